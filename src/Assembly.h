@@ -1,0 +1,160 @@
+// The whole state of one assembly run. Every operation takes the Assembly first; nothing
+// else in the assembler holds mutable state, so many runs can follow one another in a process.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "NewTypes.h"
+#include "platform/Platform.h"
+
+#include "directives/Config.h"
+#include "directives/Directiv.h"
+#include "expr/Symbols.h"
+#include "output/CodFile.h"
+#include "output/Diagnostics.h"
+#include "output/HexDump.h"
+#include "output/Lister.h"
+#include "source/Conditionals.h"
+#include "source/Macros.h"
+#include "source/Reader.h"
+#include "source/Substitute.h"
+#include "target/CoreOps.h"
+#include "target/Devices.h"
+#include "target/Mapper.h"
+
+namespace korax {
+
+// The part of the command line applied again at the start of pass 2.
+struct TCommandLineOptions {
+  std::string ProcessorName;  // at most 32 characters; empty when none
+  int32_t DefineCount = 0;    // 0..5
+  std::array<std::string, 6> DefineNames;   // entries 1..5, at most 32 characters
+  std::array<std::string, 6> DefineValues;  // entries 1..5, at most 200 characters
+};
+
+struct Assembly {
+  explicit Assembly(FrontEnd* frontEnd = nullptr);
+  Assembly(const Assembly&) = delete;
+  Assembly& operator=(const Assembly&) = delete;
+  ~Assembly();
+
+  FrontEnd& ui;          // never null: a SilentFrontEnd when none was given
+  StartTime startTime;   // read once when the run is created
+  bool UserAbort = false;  // the front end's Cancel set Aborted
+
+  // Run control and results.
+  bool FirstPass = true;
+  bool Aborted = false;
+  bool EndSeen = false;
+  bool SourceExhausted = false;
+  int Failed = 0;
+  int32_t ErrorCount = 0;
+  int32_t WarningCount = 0;
+  int32_t WarningsSuppressed = 0;
+  int32_t MessageCount = 0;
+  int32_t MessagesSuppressed = 0;
+  int32_t ErrorLevel = 0;
+  int32_t CommandLineErrorLevel = 0;
+  int32_t Lines = 0;  // statistics: total lines of all source files
+  int32_t OrgSectionCounter = 0;  // NextOrgSectionName; never reset between passes
+
+  // Options and target.
+  bool CaseSensitive = true;
+  bool ObjectMode = false;
+  bool QuietMode = false;
+  bool ErrorFileWanted = true;
+  bool ListFileWanted = true;
+  bool XrefFileWanted = false;
+  bool CodFileWanted = true;
+  uint8_t DefaultRadix = kRadixHex;
+  uint8_t Radix = kRadixHex;
+  bool RadixFromCommandLine = false;
+  bool ProcessorFromCommandLine = false;
+  uint8_t CurrentCore = cfNone;
+  uint8_t ExtendedMode = 0;  // 0 not specified, 1 on, 2 off
+  uint8_t AddressesPerWord = 1;
+  int32_t TabSize = 8;
+  bool ListMacroExpansion = true;
+  bool MacroExpansionFromCommandLine = false;
+
+  // Options parsed from the command line.
+  bool ErrorLevelFromCommandLine = false;
+  bool HexFormatFromCommandLine = false;
+  std::string SourceFileName;
+  std::string SourceExtension = ".ASM";
+  std::string ErrorFileName, ListFileName, ObjectFileName;
+  std::string XrefFileName;
+  std::string HexFileName;
+  TCommandLineOptions CommandLineOptions;
+
+  // Location and sections.
+  int32_t LocationCounter = 0;
+  int32_t CurrentSection = -1;  // index of the current object-mode section, -1 none
+  uint32_t CurrentSectionFlags = 0;
+  bool DataInCodeSection = false;
+  bool RelocatableOperand = false;
+  bool RelocatableOperand2 = false;
+  uint16_t RelocationType = 0;
+  int32_t MaxRamLimit = -1;
+  int32_t MaxRomLimit = -1;
+  bool ConfigSeen = false, ConfigInterrupted = false;
+  bool IdlocsSeen = false, IdlocsInterrupted = false;
+  bool InCblock = false;
+  bool FirstCblock = true;
+
+  // Source reading and statement processing.
+  std::array<TSourceFile*, kMaxIncludeDepth + 1> SourceFiles{};
+  uint8_t IncludeDepth = 0;
+  uint16_t FileCounter = 0;
+  std::array<uint8_t, kMaxSourceKinds + 1> SourceKinds{};
+  int32_t SourceKindDepth = 0;
+  int32_t IfDepth = 0;
+  std::array<bool, 17> IfActive{};     // entries 1..16
+  std::array<bool, 17> ElseAllowed{};  // entries 1..16
+  int32_t WhileDepth = 0;
+  bool CollectingWhile = false;
+  int32_t MacroDepth = 0;
+  int32_t ExpansionCounter = 0;
+  bool DefiningMacro = false;
+  TMacro* MacroBeingDefined = nullptr;
+  bool MacroEndSeen = false;
+  bool MacroCallLine = false;
+  bool ExitmLine = false;
+  std::string ListObjectField;
+  uint16_t ListLineNumber = 0;
+  uint16_t ListLineAddress = 0;
+  uint8_t ListLineFlags = 0;
+  uint8_t ListFileNumber = 0;
+  int32_t ListFileSymbolIndex = 0;
+
+  // Listing control.
+  bool ListingOn = true;
+  bool ListWrap = true;
+  bool FixedFormat = true;
+  int32_t ListPageLength = 59;
+  int32_t ListLineWidth = 132;
+  std::string ListTitle, ListSubtitle;
+
+  // Module state.
+  DiagnosticsState diag;
+  SourceState source;
+  DefineState defines;
+  LoopState loops;
+  MacroState macros;
+  SymbolState symbols;
+  DeviceState device;
+  InstructionSetState isa;
+  MapState maps;
+  DirectiveState directives;
+  ConfigState config;
+  ListingState listing;
+  CodState cod;
+  HexState hex;
+
+ private:
+  SilentFrontEnd silent_;
+};
+
+}  // namespace korax

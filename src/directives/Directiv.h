@@ -1,0 +1,33 @@
+// The directive table and dispatch, with the location, data and symbol directives.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace korax {
+
+struct Assembly;
+
+using TDirectiveHandler = void (*)(Assembly& a, std::string_view label, std::string_view operands);
+
+struct TDirectiveInfo {
+  std::string_view Name;
+  uint8_t OperandForm;  // 0 required, 1 none, 2 optional
+  bool LabelAllowed;
+  TDirectiveHandler Handler;
+  bool EmitsCode;
+};
+
+struct DirectiveState {
+  int32_t CblockCounter = 0;
+};
+
+// 1-based row, 0 absent.
+int LookupDirective(std::string_view name);
+const TDirectiveInfo& DirectiveRow(int row);
+void DispatchDirective(Assembly& a, int row, std::string_view label, std::string_view operands);
+bool EmitsCode(int row);
+// Every statement line inside a CBLOCK block.
+void HandleCblockLine(Assembly& a, std::string_view statement);
+
+}  // namespace korax

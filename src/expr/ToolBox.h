@@ -1,0 +1,90 @@
+// Text and number primitives shared by every module: digit strings, hex formatting,
+// label characters, field scanners, range checks, keywords, files and paths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+
+namespace korax {
+
+struct Assembly;
+
+// Number conversion of an isolated digit string (no prefix or suffix). 32-bit wrapping.
+int32_t ParseBinary(std::string_view digits);
+int32_t ParseDecimal(std::string_view digits);
+int32_t ParseHex(std::string_view digits);
+int32_t ParseOctal(std::string_view digits);
+int32_t EscapeValue(char letter);
+
+// Formatting: upper-case digits, zero-padded, no prefix.
+std::string ByteToHex(int32_t value);
+std::string WordToHex(int32_t value);
+std::string LongToHex(int32_t value);
+std::string IntToDecimal(int32_t value);
+std::string ValueToOctal(int32_t value);
+std::string ValueInRadix(const Assembly& a, int32_t value);
+
+// Names and text. Positions count from 1.
+bool IsLabelStart(char c);
+bool IsLabelChar(char c);
+bool IsValidLabel(std::string_view name, bool strict);
+std::string UpperText(std::string_view text);
+std::string UpperOutsideQuotes(std::string_view text, int bound);
+std::string TrimBlanks(std::string_view text);
+std::string TrimTrailingBlanks(std::string_view text);
+void SkipSpaces(std::string_view text, int& pos);
+std::string RepeatChar(char c, int n);
+int FindFrom(std::string_view sub, std::string_view text, int start);
+int FindLast(std::string_view sub, std::string_view text);
+bool IsAssignmentOperator(std::string_view op);
+
+// Operand scanners (1-based positions).
+int FindClosingQuote(std::string_view text, int pos);
+int FindMatchingParen(std::string_view text, int pos);
+std::string NextField(std::string_view text, int& pos, std::string_view delimiters);
+std::string NextFieldSkippingParens(std::string_view text, int& pos, std::string_view delimiters);
+std::string NextFieldSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters);
+void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string& first,
+                       std::string& rest);
+
+// Range checks; the value may be masked.
+int32_t RangeMask(int32_t hi);
+bool InRangeOrMask(int32_t& value, int32_t lo, int32_t hi);
+void CheckRangeError(Assembly& a, int32_t& value, int32_t lo, int32_t hi);
+void CheckRangeWarning(Assembly& a, int32_t& value, int32_t lo, int32_t hi);
+void CheckRangeMessage(Assembly& a, int32_t& value, int32_t lo, int32_t hi);
+
+// Keywords.
+bool ParseOnOff(Assembly& a, std::string_view text);
+bool ParseRadix(Assembly& a, std::string_view text);
+bool ParseHexFormat(Assembly& a, std::string_view text);
+
+// Files, paths and the user.
+bool OpenDataFile(Assembly& a, DataFile& file, std::string_view name, std::string_view description,
+                  size_t recordSize, bool forWriting);
+bool OpenTextFile(Assembly& a, TextReader& file, std::string_view name, std::string_view description);
+bool OpenTextFile(Assembly& a, TextWriter& file, std::string_view name, std::string_view description);
+void ReportOpenFailure(Assembly& a, std::string_view name, std::string_view description);
+void ShowErrorBox(Assembly& a, std::string_view text);
+void ShowWarningBox(Assembly& a, std::string_view text);
+void SplitPath(std::string_view path, std::string& dir, std::string& base, std::string& ext);
+bool LacksExtension(std::string_view path);
+bool SearchPath(std::string_view directoryList, std::string& name, int maxLen);
+std::string CurrentDirectory();
+std::string TodayStamp(const Assembly& a);
+int32_t TimeOfDayNumber(const Assembly& a);
+std::string NextOrgSectionName(Assembly& a);
+
+inline int32_t Max(int32_t x, int32_t y) { return x > y ? x : y; }
+inline int32_t Min(int32_t x, int32_t y) { return x < y ? x : y; }
+inline int32_t Min3(int32_t x, int32_t y, int32_t z) { return Min(Min(x, y), z); }
+
+// Cuts text to at most n bytes.
+inline std::string Cut(std::string_view text, int n) {
+  return std::string(text.substr(0, text.size() > static_cast<size_t>(n) ? n : text.size()));
+}
+
+}  // namespace korax

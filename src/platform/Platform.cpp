@@ -1,0 +1,329 @@
+// POSIX implementation of the platform layer.
+#include "platform/Platform.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+namespace korax {
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool EqualNoCase(std::string_view x, std::string_view y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(x[i])) != std::toupper(static_cast<unsigned char>(y[i])))
+      return false;
+  }
+  return true;
+}
+
+// Finds the entry of `dir` whose name equals `name` ignoring case; empty when none.
+std::string MatchInDirectory(const std::string& dir, std::string_view name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (EqualNoCase(e->d_name, name)) {
+      found = e->d_name;
+      if (found == name) break;  // an exact match wins over a case variant
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view name) {
+  std::string s(name);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+bool FileExists(std::string_view name) { return !ResolveExistingFile(name).empty(); }
+
+std::string ResolveExistingFile(std::string_view name) {
+  std::string path = NativePath(name);
+  if (path.empty()) return {};
+  if (IsRegularFile(path)) return path;
+  // Walk the components, matching each one case-insensitively.
+  std::string result;
+  size_t pos = 0;
+  if (path[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    std::string_view comp = std::string_view(path).substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    bool last = slash == std::string::npos;
+    if (comp.empty() || comp == "." || comp == "..") {
+      if (last) return {};
+      result += std::string(comp) + "/";
+    } else {
+      std::string dir = result.empty() ? std::string(".") : result;
+      std::string candidate = result + std::string(comp);
+      struct stat st;
+      if (::stat(candidate.c_str(), &st) != 0) {
+        std::string match = MatchInDirectory(dir, comp);
+        if (match.empty()) return {};
+        candidate = result + match;
+      }
+      if (last) return IsRegularFile(candidate) ? candidate : std::string();
+      if (!IsDirectory(candidate)) return {};
+      result = candidate + "/";
+    }
+    if (last) break;
+    pos = slash + 1;
+  }
+  return {};
+}
+
+// ---- TextReader ----
+
+TextReader::~TextReader() { Close(); }
+
+bool TextReader::Open(std::string_view name) {
+  Close();
+  std::string path = ResolveExistingFile(name);
+  if (path.empty()) return false;
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) return false;
+  path_ = path;
+  pos_ = len_ = 0;
+  ended_ = false;
+  return true;
+}
+
+int TextReader::Get() {
+  if (ended_) return -1;
+  if (pos_ == len_) {
+    if (!file_) return -1;
+    len_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    pos_ = 0;
+    if (len_ == 0) {
+      ended_ = true;
+      return -1;
+    }
+  }
+  unsigned char c = static_cast<unsigned char>(buffer_[pos_++]);
+  if (c == 0x1A) {
+    ended_ = true;
+    return -1;
+  }
+  return c;
+}
+
+int TextReader::Peek() {
+  int c = Get();
+  if (c >= 0) --pos_;
+  return c;
+}
+
+bool TextReader::AtEnd() { return Peek() < 0; }
+
+bool TextReader::ReadLine(std::string& line) {
+  line.clear();
+  int c = Get();
+  if (c < 0) return false;
+  while (c >= 0 && c != '\n' && c != '\r') {
+    line.push_back(static_cast<char>(c));
+    c = Get();
+  }
+  if (c == '\r' && Peek() == '\n') Get();
+  return true;
+}
+
+void TextReader::Rewind() {
+  if (!file_) return;
+  std::rewind(file_);
+  pos_ = len_ = 0;
+  ended_ = false;
+}
+
+void TextReader::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  pos_ = len_ = 0;
+  ended_ = false;
+}
+
+// ---- TextWriter ----
+
+TextWriter::~TextWriter() { Close(); }
+
+bool TextWriter::Create(std::string_view name) {
+  Close();
+  path_ = NativePath(name);
+  if (IsDirectory(path_)) return false;
+  file_ = std::fopen(path_.c_str(), "wb");
+  return file_ != nullptr;
+}
+
+void TextWriter::Write(std::string_view text) {
+  if (file_) std::fwrite(text.data(), 1, text.size(), file_);
+}
+
+void TextWriter::WriteLine(std::string_view text) {
+  if (!file_) return;
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fwrite("\r\n", 1, 2, file_);
+}
+
+void TextWriter::Flush() {
+  if (file_) std::fflush(file_);
+}
+
+bool TextWriter::Close() {
+  if (!file_) return true;
+  bool ok = !std::ferror(file_);
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  return ok;
+}
+
+void TextWriter::Remove() {
+  Close();
+  if (!path_.empty()) std::remove(path_.c_str());
+}
+
+// ---- DataFile ----
+
+DataFile::~DataFile() { Close(); }
+
+bool DataFile::Create(std::string_view name, size_t recordSize) {
+  Close();
+  path_ = NativePath(name);
+  recordSize_ = recordSize ? recordSize : 1;
+  if (IsDirectory(path_)) return false;
+  file_ = std::fopen(path_.c_str(), "w+b");
+  return file_ != nullptr;
+}
+
+bool DataFile::OpenRead(std::string_view name, size_t recordSize) {
+  Close();
+  path_ = NativePath(name);
+  recordSize_ = recordSize ? recordSize : 1;
+  if (!IsRegularFile(path_)) return false;
+  file_ = std::fopen(path_.c_str(), "rb");
+  return file_ != nullptr;
+}
+
+bool DataFile::CreateTemporary(size_t recordSize) {
+  Close();
+  path_.clear();
+  recordSize_ = recordSize ? recordSize : 1;
+  file_ = std::tmpfile();  // unique, anonymous, removed when closed
+  return file_ != nullptr;
+}
+
+bool DataFile::Seek(int64_t record) {
+  return SeekByte(record * static_cast<int64_t>(recordSize_));
+}
+
+bool DataFile::SeekByte(int64_t offset) {
+  return file_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+}
+
+int64_t DataFile::SizeInBytes() {
+  if (!file_) return 0;
+  long here = std::ftell(file_);
+  std::fseek(file_, 0, SEEK_END);
+  long size = std::ftell(file_);
+  std::fseek(file_, here, SEEK_SET);
+  return size < 0 ? 0 : size;
+}
+
+int64_t DataFile::SizeInRecords() { return SizeInBytes() / static_cast<int64_t>(recordSize_); }
+
+bool DataFile::Read(void* data, size_t bytes) {
+  return file_ && std::fread(data, 1, bytes, file_) == bytes;
+}
+
+bool DataFile::Write(const void* data, size_t bytes) {
+  return file_ && std::fwrite(data, 1, bytes, file_) == bytes;
+}
+
+void DataFile::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void DataFile::Erase() {
+  Close();
+  if (!path_.empty()) std::remove(path_.c_str());
+}
+
+// ---- Clock and directories ----
+
+StartTime CaptureStartTime() {
+  StartTime t;
+  std::time_t now = std::time(nullptr);
+  bool utc = false;
+  if (const char* env = std::getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(env, &end, 10);
+    if (*env && end && *end == '\0' && errno == 0 && v >= 0) {
+      now = static_cast<std::time_t>(v);
+      utc = true;
+    }
+  }
+  std::tm tm{};
+  if (utc)
+    ::gmtime_r(&now, &tm);
+  else
+    ::localtime_r(&now, &tm);
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec;
+  t.epochSeconds = static_cast<int64_t>(now);
+  t.fromEnvironment = utc;
+  return t;
+}
+
+std::string_view MonthAbbreviation(int month) {
+  static constexpr std::string_view kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return month >= 1 && month <= 12 ? kMonths[month - 1] : std::string_view("Jan");
+}
+
+std::string CurrentDirectoryPath() {
+  std::vector<char> buf(4096);
+  if (!::getcwd(buf.data(), buf.size())) return "./";
+  std::string dir(buf.data());
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string ProgramDirectory() {
+  std::vector<char> buf(4096);
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return CurrentDirectoryPath();
+  std::string path(buf.data(), static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? CurrentDirectoryPath() : path.substr(0, slash + 1);
+}
+
+}  // namespace korax

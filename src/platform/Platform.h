@@ -1,0 +1,153 @@
+// The layer between the assembler and the operating system: the front-end interface,
+// text and record files, anonymous temporary files, path lookup and the start-time clock.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace korax {
+
+struct Assembly;
+
+// What the assembler needs of whoever runs it: message boxes, the progress display
+// and the echo of every reported diagnostic. The terminal, the Qt window and the tests
+// each implement it.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  virtual void ShowErrorBox(std::string_view text) = 0;
+  virtual void ShowWarningBox(std::string_view text) = 0;
+  virtual void SetOperation(std::string_view text) = 0;
+  virtual void SetCurrentFile(std::string_view name) = 0;
+  virtual void SetProgress(int percent) = 0;
+  virtual void SetBarColour(uint32_t colour) = 0;
+  virtual void ShowStatistics(int32_t errors, int32_t warnings, int32_t warningsSuppressed,
+                              int32_t messages, int32_t messagesSuppressed, int32_t lines) = 0;
+  virtual void Finish() = 0;
+  // Called after every statement; a front end with a Cancel button sets Aborted from here.
+  virtual void PumpMessages(Assembly& a) = 0;
+  // One reported diagnostic: kind is "error", "warning" or "message"; number is 101..319.
+  virtual void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
+                          std::string_view text) = 0;
+};
+
+// A front end that shows nothing; the default of an Assembly made without one.
+class SilentFrontEnd final : public FrontEnd {
+ public:
+  void ShowErrorBox(std::string_view) override {}
+  void ShowWarningBox(std::string_view) override {}
+  void SetOperation(std::string_view) override {}
+  void SetCurrentFile(std::string_view) override {}
+  void SetProgress(int) override {}
+  void SetBarColour(uint32_t) override {}
+  void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  void Finish() override {}
+  void PumpMessages(Assembly&) override {}
+  void Diagnostic(std::string_view, int, std::string_view, int, std::string_view) override {}
+};
+
+// A name as written in a source or on the command line, with every '\' read as '/'.
+std::string NativePath(std::string_view name);
+
+// The path under which an existing regular file named `name` can be opened: the name as
+// written when it exists, otherwise the first match whose components agree case-insensitively.
+// Empty when there is none (or it is a directory).
+std::string ResolveExistingFile(std::string_view name);
+
+bool FileExists(std::string_view name);
+
+// Reads a text file line by line through a buffer. LF, CR LF and a lone CR end a line;
+// Ctrl-Z (0x1A) ends the file.
+class TextReader {
+ public:
+  TextReader() = default;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  ~TextReader();
+  bool Open(std::string_view name);  // resolves the name with ResolveExistingFile
+  bool IsOpen() const { return file_ != nullptr; }
+  // The next line without its end; false at the end of the file.
+  bool ReadLine(std::string& line);
+  bool AtEnd();
+  void Rewind();
+  void Close();
+  const std::string& OpenedPath() const { return path_; }
+
+ private:
+  int Get();
+  int Peek();
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  char buffer_[2048];
+  size_t pos_ = 0, len_ = 0;
+  bool ended_ = false;
+};
+
+// Writes a text file; WriteLine ends each line with CR LF.
+class TextWriter {
+ public:
+  TextWriter() = default;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  ~TextWriter();
+  bool Create(std::string_view name);
+  bool IsOpen() const { return file_ != nullptr; }
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text);
+  void Flush();
+  bool Close();  // false when a write failed
+  void Remove();  // closes and deletes the file
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+};
+
+// An unstructured binary file of fixed-size records with seek, read and write.
+// CreateTemporary makes an anonymous unique file that disappears when closed.
+class DataFile {
+ public:
+  DataFile() = default;
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+  ~DataFile();
+  bool Create(std::string_view name, size_t recordSize);
+  bool OpenRead(std::string_view name, size_t recordSize);
+  bool CreateTemporary(size_t recordSize);
+  bool IsOpen() const { return file_ != nullptr; }
+  size_t RecordSize() const { return recordSize_; }
+  bool Seek(int64_t record);          // position at the start of a record
+  bool SeekByte(int64_t offset);
+  int64_t SizeInRecords();
+  int64_t SizeInBytes();
+  bool Read(void* data, size_t bytes);   // false at a short read
+  bool Write(const void* data, size_t bytes);
+  void Close();
+  void Erase();  // closes and deletes a named file
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  size_t recordSize_ = 1;
+};
+
+// The date and time of program start. SOURCE_DATE_EPOCH, when it holds a decimal
+// number of seconds, gives that instant in UTC; otherwise local time.
+struct StartTime {
+  int year = 1970, month = 1, day = 1;  // month 1..12
+  int hour = 0, minute = 0, second = 0;
+  int64_t epochSeconds = 0;
+  bool fromEnvironment = false;
+};
+StartTime CaptureStartTime();
+// English month abbreviation, "Jan" .. "Dec".
+std::string_view MonthAbbreviation(int month);
+
+// The current directory with a '/' at its end.
+std::string CurrentDirectoryPath();
+// The directory of the running program, with a '/' at its end.
+std::string ProgramDirectory();
+
+}  // namespace korax
