@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "NewTypes.h"
 #include "platform/Platform.h"
@@ -43,6 +44,8 @@ struct Assembly {
   FrontEnd& ui;          // never null: a SilentFrontEnd when none was given
   StartTime startTime;   // read once when the run is created
   bool UserAbort = false;  // the front end's Cancel set Aborted
+  // Tests only: when set, every word that EmitWord emits is appended here.
+  std::vector<uint16_t>* EmitLog = nullptr;
 
   // Run control and results.
   bool FirstPass = true;

@@ -1,0 +1,51 @@
+// Helpers shared by the unit tests: a front end that records what it is shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Assembly.h"
+
+namespace korax::test {
+
+struct RecordedDiagnostic {
+  std::string kind;  // "error", "warning", "message"
+  int number = 0;
+  std::string text;
+  std::string path;
+  int line = 0;
+};
+
+class RecordingFrontEnd final : public FrontEnd {
+ public:
+  std::vector<std::string> errorBoxes, warningBoxes, operations;
+  std::vector<RecordedDiagnostic> diagnostics;
+  int statistics[6] = {};
+  bool finished = false;
+
+  void ShowErrorBox(std::string_view text) override { errorBoxes.emplace_back(text); }
+  void ShowWarningBox(std::string_view text) override { warningBoxes.emplace_back(text); }
+  void SetOperation(std::string_view text) override { operations.emplace_back(text); }
+  void SetCurrentFile(std::string_view) override {}
+  void SetProgress(int) override {}
+  void SetBarColour(uint32_t) override {}
+  void ShowStatistics(int32_t e, int32_t w, int32_t ws, int32_t m, int32_t ms, int32_t l) override {
+    int v[6] = {e, w, ws, m, ms, l};
+    for (int i = 0; i < 6; ++i) statistics[i] = v[i];
+  }
+  void Finish() override { finished = true; }
+  void PumpMessages(Assembly&) override {}
+  void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
+                  std::string_view text) override {
+    diagnostics.push_back({std::string(kind), number, std::string(text), std::string(path), line});
+  }
+
+  // The numbers of all recorded diagnostics, in order, e.g. {113, 302}.
+  std::vector<int> Numbers() const {
+    std::vector<int> n;
+    for (const auto& d : diagnostics) n.push_back(d.number);
+    return n;
+  }
+};
+
+}  // namespace korax::test
