@@ -12,12 +12,14 @@ namespace korax {
 
 struct Assembly;
 
-// Number conversion of an isolated digit string (no prefix or suffix). 32-bit wrapping.
-int32_t ParseBinary(std::string_view digits);
-int32_t ParseDecimal(std::string_view digits);
-int32_t ParseHex(std::string_view digits);
-int32_t ParseOctal(std::string_view digits);
-int32_t EscapeValue(char letter);
+// Number conversion of an isolated digit string (no prefix or suffix). 32-bit wrapping;
+// each bad digit is error 107 and is skipped.
+int32_t ParseBinary(Assembly& a, std::string_view digits);
+int32_t ParseDecimal(Assembly& a, std::string_view digits);
+int32_t ParseHex(Assembly& a, std::string_view digits);
+int32_t ParseOctal(Assembly& a, std::string_view digits);
+// Character code of the letter after a backslash; error 107 and 0 for an unknown letter.
+int32_t EscapeValue(Assembly& a, char letter);
 
 // Formatting: upper-case digits, zero-padded, no prefix.
 std::string ByteToHex(int32_t value);
@@ -30,7 +32,8 @@ std::string ValueInRadix(const Assembly& a, int32_t value);
 // Names and text. Positions count from 1.
 bool IsLabelStart(char c);
 bool IsLabelChar(char c);
-bool IsValidLabel(std::string_view name, bool strict);
+// Strict mode also refuses instruction, pseudo-instruction and directive names.
+bool IsValidLabel(const Assembly& a, std::string_view name, bool strict);
 std::string UpperText(std::string_view text);
 std::string UpperOutsideQuotes(std::string_view text, int bound);
 std::string TrimBlanks(std::string_view text);
