@@ -10,6 +10,9 @@ void BuildDiagnosticTables(Assembly& a) {}
 std::string_view ErrorText(int n) { return {}; }
 std::string_view WarningText(int n) { return {}; }
 std::string_view MessageText(int n) { return {}; }
+void ReportError(Assembly& a, int n, std::string_view detail) {}
+void ReportWarning(Assembly& a, int n, std::string_view detail) {}
+void ReportMessage(Assembly& a, int n, std::string_view detail) {}
 void EnableAllDiagnostics(Assembly& a) {}
 void DisableDiagnostic(Assembly& a, uint16_t code) {}
 void EnableDiagnostic(Assembly& a, uint16_t code) {}

@@ -1,22 +1,270 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// Macros: the macro table, recording of bodies, expansion with bound arguments,
+// EXITM, LOCAL symbols and the parameter lookup used by text substitution.
 #include "source/Macros.h"
 
 #include "Assembly.h"
+#include "expr/Evaluator.h"
+#include "expr/Symbols.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
+#include "source/Conditionals.h"
 
 namespace korax {
 
-void HandleMacro(Assembly& a, std::string_view label, std::string_view operands) {}
-void RecordMacroLine(Assembly& a, std::string_view line) {}
-void HandleEndm(Assembly& a, std::string_view label, std::string_view operands) {}
-void HandleExitm(Assembly& a, std::string_view label, std::string_view operands) {}
-void HandleLocal(Assembly& a, std::string_view label, std::string_view operands) {}
-TMacro* FindMacro(Assembly& a, std::string_view name) { return nullptr; }
-void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) {}
-bool NextMacroLine(Assembly& a, std::string& line) { return {}; }
-void EndExpansion(Assembly& a) {}
-bool FindParameter(Assembly& a, std::string_view word, std::string& argument) { return {}; }
-bool IsCurrentParameter(Assembly& a, std::string_view word) { return {}; }
-void DiscardMacros(Assembly& a) {}
+namespace {
+
+constexpr int kMaxMacroDepth = 16;
+
+
+// Index (0-based) just past the quoted string that starts at index i.
+size_t SkipQuote(std::string_view text, size_t i) {
+  int close = FindClosingQuote(text, static_cast<int>(i) + 1);  // 1-based
+  return static_cast<size_t>(close);  // 1-based position of the quote == 0-based index after it
+}
+
+// Splits an operand text at commas outside quoted strings (parentheses do not group).
+std::vector<std::string> SplitArguments(std::string_view text) {
+  std::vector<std::string> parts;
+  if (text.empty()) return parts;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"' || c == '\'') {
+      i = SkipQuote(text, i);
+      continue;
+    }
+    if (c == ',') {
+      parts.push_back(std::string(text.substr(start, i - start)));
+      start = i + 1;
+    }
+    ++i;
+  }
+  parts.push_back(std::string(text.substr(start < text.size() ? start : text.size())));
+  return parts;
+}
+
+void PushSourceKind(Assembly& a, uint8_t kind) {
+  if (a.SourceKindDepth < kMaxSourceKinds) {
+    a.SourceKindDepth += 1;
+    a.SourceKinds[a.SourceKindDepth] = kind;
+  }
+}
+
+std::string LocalName(const Assembly& a, std::string_view name) {
+  return Cut("_" + IntToDecimal(a.macros.ExpansionIds[a.MacroDepth]) + std::string(name), kMaxName);
+}
+
+}  // namespace
+
+int32_t ExpansionId(const Assembly& a, int depth) {
+  if (depth < 0 || depth > kMaxMacroDepth) return 0;
+  return a.macros.ExpansionIds[depth];
+}
+
+TMacro* FindMacro(Assembly& a, std::string_view name) {
+  auto it = a.macros.Table.find(name.substr(0, kMaxName));
+  return it == a.macros.Table.end() ? nullptr : it->second.get();
+}
+
+void HandleMacro(Assembly& a, std::string_view label, std::string_view operands) {
+  if (label.empty()) {
+    ReportError(a, 35);
+    return;
+  }
+  std::string name = Cut(label, kMaxName);
+  if (FindMacro(a, name)) {
+    ReportError(a, 36, name);
+    return;
+  }
+  auto macro = std::make_unique<TMacro>();
+  macro->Name = name;
+  if (TSourceFile* f = a.SourceFiles[a.IncludeDepth]) {
+    macro->FileNumber = f->FileNumber;
+    macro->FileSymbolIndex = f->ObjectSymbolIndex;
+  }
+  if (!operands.empty()) {
+    for (const std::string& part : SplitArguments(operands)) {
+      std::string param = Cut(TrimBlanks(part), kMaxName);
+      if (param.empty()) break;
+      macro->Params.push_back(param);
+    }
+  }
+  a.MacroBeingDefined = macro.get();
+  a.DefiningMacro = true;
+  a.macros.Table.emplace(name, std::move(macro));
+  DefineSymbol(a, name, skMacro, 1);
+}
+
+void RecordMacroLine(Assembly& a, std::string_view line) {
+  size_t semi = line.find(';');
+  std::string head = Cut(TrimBlanks(line.substr(0, semi)), kMaxName);
+  if (head.size() >= 4 && UpperText(head.substr(0, 4)) == "ENDM" && (head.size() == 4 || head[4] == ' ')) {
+    a.DefiningMacro = false;
+    a.MacroBeingDefined = nullptr;
+    a.MacroEndSeen = true;
+    return;
+  }
+  if (!a.MacroBeingDefined) return;
+  TSourceFile* f = a.SourceFiles[a.IncludeDepth];
+  a.MacroBeingDefined->Body.push_back({Cut(line, kMaxLine), f ? f->CurrentLine : uint16_t{0}});
+}
+
+void HandleEndm(Assembly& a, std::string_view, std::string_view) {
+  if (!a.MacroEndSeen) ReportError(a, 45);
+  a.DefiningMacro = false;
+  a.MacroBeingDefined = nullptr;
+  a.MacroEndSeen = false;
+}
+
+void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) {
+  TMacro* macro = FindMacro(a, name);
+  if (!macro) return;
+  if (a.MacroDepth >= kMaxMacroDepth) {
+    ReportError(a, 37);
+    return;
+  }
+  if (operands.size() >= 5 && UpperText(operands.substr(0, 5)) == "MACRO" &&
+      (operands.size() == 5 || operands[5] == ' ')) {
+    ReportError(a, 36, macro->Name);
+    return;
+  }
+  a.MacroCallLine = true;
+  a.MacroDepth += 1;
+  a.ExpansionCounter += 1;
+  a.macros.ExpansionIds[a.MacroDepth] = a.ExpansionCounter;
+  a.macros.MacroStack[a.MacroDepth] = {macro, 0};
+
+  // Bind the arguments.
+  macro->Args.clear();
+  std::string_view text = operands.substr(0, operands.size() > kMaxLine ? kMaxLine : operands.size());
+  std::vector<std::string> parts = SplitArguments(text);
+  size_t params = macro->Params.size();
+  if (params < parts.size()) {
+    ReportError(a, 27);
+  } else if (parts.size() < params) {
+    ReportError(a, 28);
+  } else {
+    for (std::string& part : parts) {
+      std::string arg = TrimBlanks(part);
+      QualifyLocalLabels(a, arg);
+      macro->Args.push_back(std::move(arg));
+    }
+  }
+  PushSourceKind(a, skMacroExpansion);
+  RecordReference(a, macro->Name, '.');
+}
+
+bool NextMacroLine(Assembly& a, std::string& line) {
+  if (a.MacroDepth <= 0) return false;
+  TMacroFrame& frame = a.macros.MacroStack[a.MacroDepth];
+  if (!frame.Macro || frame.NextLine >= frame.Macro->Body.size()) {
+    if (a.SourceKinds[a.SourceKindDepth] != skMacroExpansion) {
+      ReportError(a, 43, "ENDM");
+      UnwindSourceKinds(a, skMacroExpansion);
+    }
+    EndExpansion(a);
+    return false;
+  }
+  const TMacroLine& body = frame.Macro->Body[frame.NextLine++];
+  line = body.Text;
+  a.ListLineFlags = 0x90;
+  a.ListLineNumber = body.LineNumber;
+  if (a.ObjectMode) {
+    TSourceFile* f = a.SourceFiles[a.IncludeDepth];
+    a.ListFileNumber = static_cast<uint8_t>(f ? f->FileNumber : 0);
+  } else {
+    a.ListFileNumber = static_cast<uint8_t>(frame.Macro->FileNumber);
+  }
+  a.ListLineAddress = static_cast<uint16_t>(a.CurrentCore == cfCore16Enhanced ? a.LocationCounter
+                                                                              : a.LocationCounter / 2);
+  a.ListFileSymbolIndex = frame.Macro->FileSymbolIndex;
+  return true;
+}
+
+void EndExpansion(Assembly& a) {
+  if (a.MacroDepth <= 0) return;
+  TMacroFrame& frame = a.macros.MacroStack[a.MacroDepth];
+  if (frame.Macro) frame.Macro->Args.clear();
+  frame = {};
+  a.MacroDepth -= 1;
+  if (a.SourceKindDepth > 0) a.SourceKindDepth -= 1;
+}
+
+void HandleExitm(Assembly& a, std::string_view, std::string_view) {
+  if (a.MacroDepth == 0) {
+    ReportError(a, 46);
+    return;
+  }
+  UnwindSourceKinds(a, skMacroExpansion);
+  EndExpansion(a);
+  a.ExitmLine = true;
+}
+
+void HandleLocal(Assembly& a, std::string_view, std::string_view operands) {
+  int pos = 1;  // 1-based
+  const int len = static_cast<int>(operands.size());
+  bool first = true;
+  while (pos <= len) {
+    int start = pos;
+    while (pos <= len && operands[pos - 1] != ',' && operands[pos - 1] != '=') ++pos;
+    std::string name = Cut(TrimBlanks(operands.substr(start - 1, pos - start)), kMaxName);
+    std::string expression = "0";
+    bool skip = false;
+    if (pos <= len && operands[pos - 1] == '=') {
+      ++pos;
+      int exprStart = pos;
+      while (pos <= len && operands[pos - 1] != ',') ++pos;
+      expression = TrimBlanks(operands.substr(exprStart - 1, pos - exprStart));
+      if (expression.empty()) {
+        ReportError(a, 28);
+        skip = true;
+      }
+    }
+    bool endsWithComma = pos <= len && operands[pos - 1] == ',' && pos == len;
+    if (pos <= len) ++pos;  // past the comma
+    if (!skip) {
+      int32_t value = EvaluateExpression(a, expression, false);
+      DefineSymbol(a, LocalName(a, name), skLocal, value);
+      if (first) a.ListObjectField = "  " + WordToHex(value);
+      first = false;
+    }
+    if (endsWithComma) {
+      ReportError(a, 28);
+      break;
+    }
+  }
+}
+
+bool FindParameter(Assembly& a, std::string_view word, std::string& argument) {
+  for (int d = a.MacroDepth; d >= 1; --d) {
+    const TMacro* m = a.macros.MacroStack[d].Macro;
+    if (!m) continue;
+    size_t n = m->Params.size() < m->Args.size() ? m->Params.size() : m->Args.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (m->Params[i] == word) {
+        argument = m->Args[i];
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool IsCurrentParameter(Assembly& a, std::string_view word) {
+  if (a.SourceKindDepth <= 0 || a.SourceKinds[a.SourceKindDepth] != skMacroExpansion) return false;
+  if (a.MacroDepth <= 0) return false;
+  const TMacro* m = a.macros.MacroStack[a.MacroDepth].Macro;
+  if (!m) return false;
+  std::string_view w = word.substr(0, word.size() > kMaxLine ? kMaxLine : word.size());
+  for (const std::string& p : m->Params)
+    if (p == w) return true;
+  return false;
+}
+
+void DiscardMacros(Assembly& a) {
+  for (auto& frame : a.macros.MacroStack) frame = {};
+  a.macros.Table.clear();
+  a.MacroBeingDefined = nullptr;
+}
 
 }  // namespace korax

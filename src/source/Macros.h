@@ -1,17 +1,45 @@
 // Macros: recording, expansion with arguments, EXITM and LOCAL labels.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korax {
 
 struct Assembly;
 
-struct TMacro;
+struct TMacroLine {
+  std::string Text;
+  uint16_t LineNumber = 0;
+};
 
-struct MacroState {};
+struct TMacro {
+  std::string Name;
+  uint16_t FileNumber = 0;        // defining file
+  int32_t FileSymbolIndex = 0;    // its object-file symbol index
+  std::vector<std::string> Params;
+  std::vector<std::string> Args;  // bound by the latest call; empty between calls
+  std::vector<TMacroLine> Body;
+};
+
+struct TMacroFrame {
+  TMacro* Macro = nullptr;
+  size_t NextLine = 0;  // index of the next body line to deliver
+};
+
+struct MacroState {
+  std::map<std::string, std::unique_ptr<TMacro>, std::less<>> Table;
+  std::array<TMacroFrame, 17> MacroStack{};  // entries 1..16
+  std::array<int32_t, 17> ExpansionIds{};    // entry 0 is the top level
+};
+
+// The expansion number of the expansion running at depth d (0 at the top level).
+int32_t ExpansionId(const Assembly& a, int depth);
 
 void HandleMacro(Assembly& a, std::string_view label, std::string_view operands);
 void RecordMacroLine(Assembly& a, std::string_view line);

@@ -1,7 +1,9 @@
 // Text substitution: macro parameters, #DEFINE texts and the #v(expression) construct.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace korax {
@@ -9,15 +11,14 @@ namespace korax {
 struct Assembly;
 
 struct TTextDefine {
-  std::string Name;
-  std::string Params;
-  std::string Body;
-  TTextDefine* Left = nullptr;
-  TTextDefine* Right = nullptr;
+  std::string Name;                 // at most 32 characters
+  std::vector<std::string> Params;  // empty for a plain substitution
+  std::string Body;                 // at most 200 characters
 };
 
+// The substitution table, ordered by name in byte order.
 struct DefineState {
-  TTextDefine* Root = nullptr;
+  std::map<std::string, TTextDefine, std::less<>> Table;
 };
 
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate);
