@@ -1,18 +1,231 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// Table installation, lookup and dispatch shared by every core, the operand services of the
+// encoders, and the encoders whose rows appear in the tables of several cores.
 #include "target/CoreOps.h"
 
 #include "Assembly.h"
+#include "expr/Evaluator.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
+#include "source/Emit.h"
+#include "target/Core12_14.h"
+#include "target/Core16.h"
+#include "target/Mapper.h"
 
 namespace korax {
 
-void InstallInstructionTables(Assembly& a, uint8_t core) {}
-int FindMnemonic(const Assembly& a, std::string_view name) { return {}; }
-int FindPseudoOp(const Assembly& a, std::string_view name) { return {}; }
-const TOpcodeInfo& OpcodeRow(const Assembly& a, int row) { static const TOpcodeInfo kNone{}; return kNone; }
-const TPseudoInfo& PseudoRow(const Assembly& a, int row) { static const TPseudoInfo kNone{}; return kNone; }
-void DispatchInstruction(Assembly& a, int row, std::string_view operands) {}
-void DispatchPseudo(Assembly& a, int row, std::string_view operands) {}
-int ParseDestination(Assembly& a, std::string_view text) { return {}; }
+namespace {
+
+// Relocation type of a register operand.
+constexpr uint16_t kRelocRegister = 10;
+constexpr uint16_t kRelocLiteral = 4;
+
+// Longest mnemonic of any table; a longer name cannot match and is not upper-cased.
+constexpr size_t kMaxMnemonic = 13;
+
+// Byte-order comparison of an already upper-cased key with a row name.
+int CompareNames(std::string_view key, std::string_view name) { return key.compare(name); }
+
+// Upper-cases name (ASCII) into buf; false when it is too long to be any row's name.
+bool UpperKey(std::string_view name, char (&buf)[kMaxMnemonic], std::string_view& key) {
+  if (name.size() > kMaxMnemonic) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    buf[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  key = std::string_view(buf, name.size());
+  return true;
+}
+
+// Binary search over rows 1..count of a table sorted by Name; the 1-based row or 0.
+template <typename Row>
+int SearchTable(const Row* rows, int count, std::string_view name) {
+  char buf[kMaxMnemonic];
+  std::string_view key;
+  if (rows == nullptr || count <= 0 || !UpperKey(name, buf, key)) return 0;
+  int low = 1, high = count;
+  while (low <= high) {
+    int middle = (low + high) / 2;
+    int c = CompareNames(key, rows[middle - 1].Name);
+    if (c == 0) return middle;
+    if (c < 0)
+      high = middle - 1;
+    else
+      low = middle + 1;
+  }
+  return 0;
+}
+
+// Multiplier of the destination and bit-number fields of the current core.
+int32_t FieldScale(const Assembly& a) {
+  switch (a.CurrentCore) {
+    case cfCore12: return 0x20;
+    case cfCore14: return 0x80;
+    default: return 0x100;
+  }
+}
+
+bool IsCore16(const Assembly& a) {
+  return a.CurrentCore == cfCore16Basic || a.CurrentCore == cfCore16;
+}
+
+// The register operand of the file forms, with its relocation type set first.
+int32_t FileRegister(Assembly& a, std::string_view text) {
+  a.RelocationType = kRelocRegister;
+  return ParseRegister(a, text, a.device.MaxRam) & 0xFF;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+void InstallInstructionTables(Assembly& a, uint8_t core) {
+  InstructionSetState& isa = a.isa;
+  isa = InstructionSetState{};
+  auto setOpcodes = [&isa](std::span<const TOpcodeInfo> t) {
+    isa.Opcodes = t.data();
+    isa.OpcodeCount = static_cast<int>(t.size());
+  };
+  auto setPseudos = [&isa](std::span<const TPseudoInfo> t) {
+    isa.Pseudos = t.data();
+    isa.PseudoCount = static_cast<int>(t.size());
+  };
+  switch (core) {
+    case cfCore12:
+      setOpcodes(Core12Table());
+      setPseudos(Core12PseudoTable());
+      break;
+    case cfCore14:
+      setOpcodes(Core14Table());
+      setPseudos(Core14PseudoTable());
+      break;
+    case cfCore16Basic: setOpcodes(Core16BasicTable()); break;
+    case cfCore16: setOpcodes(Core16Table()); break;
+    case cfCore16Enhanced: setOpcodes(Core16EnhancedTable()); break;
+    default: break;  // no device, or a memory device: no instructions at all
+  }
+}
+
+int FindMnemonic(const Assembly& a, std::string_view name) {
+  int row = SearchTable(a.isa.Opcodes, a.isa.OpcodeCount, name);
+  if (row != 0 && a.isa.Opcodes[row - 1].ExtendedOnly && a.ExtendedMode != 1) return 0;
+  return row;
+}
+
+int FindPseudoOp(const Assembly& a, std::string_view name) {
+  return SearchTable(a.isa.Pseudos, a.isa.PseudoCount, name);
+}
+
+const TOpcodeInfo& OpcodeRow(const Assembly& a, int row) { return a.isa.Opcodes[row - 1]; }
+
+const TPseudoInfo& PseudoRow(const Assembly& a, int row) { return a.isa.Pseudos[row - 1]; }
+
+void DispatchInstruction(Assembly& a, int row, std::string_view operands) {
+  if (row < 1 || row > a.isa.OpcodeCount) return;
+  if (a.CurrentCore == cfNone) {
+    ReportError(a, 31);
+    return;
+  }
+  const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
+  info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
+}
+
+void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
+  if (row < 1 || row > a.isa.PseudoCount) return;
+  const TPseudoInfo& info = a.isa.Pseudos[row - 1];
+  if (info.Prefix != -1) EmitWord(a, info.Prefix);
+  if (a.CurrentCore == cfNone) {
+    ReportError(a, 31);
+    return;
+  }
+  info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
+}
+
+int ParseDestination(Assembly& a, std::string_view text) {
+  text = Trimmed(text);
+  if (text.empty()) {
+    if (a.CurrentCore != cfCore16Enhanced) ReportMessage(a, 5);
+    return 1;
+  }
+  if (text.size() == 1) {
+    if (text[0] == 'F' || text[0] == 'f') return 1;
+    if (text[0] == 'W' || text[0] == 'w') return 0;
+  }
+  int32_t d = EvaluateExpression(a, text, false);
+  CheckRangeWarning(a, d, 0, 1);
+  return d;
+}
+
+std::string_view StripLiteralPrefix(std::string_view text) {
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  return text;
+}
+
+int32_t ParseRegister(Assembly& a, std::string_view text, int32_t bankLimit) {
+  int32_t reg = EvaluateExpression(a, text, false);
+  CheckRamAddress(a, reg);
+  CheckRangeMessage(a, reg, 0, bankLimit);
+  return reg;
+}
+
+int32_t ParseBitNumber(Assembly& a, std::string_view text) {
+  text = Trimmed(text);
+  if (text.empty()) {
+    ReportError(a, 28);
+    return 0;
+  }
+  int32_t b = EvaluateExpression(a, text, false);
+  CheckRangeWarning(a, b, 0, 7);
+  return b;
+}
+
+int32_t ParseRomTarget(Assembly& a, std::string_view text) {
+  int32_t target = EvaluateExpression(a, text, false);
+  CheckRomAddress(a, target);
+  CheckRangeError(a, target, 0, a.device.MaxRomAddress);
+  return target;
+}
+
+int32_t CurrentWordAddress(const Assembly& a) { return a.LocationCounter / 2; }
+
+void EncodeNone(Assembly& a, uint16_t opcode, std::string_view) {
+  if (a.CurrentCore == cfCore14 && opcode == 0x0062) ReportWarning(a, 24);  // OPTION
+  EmitWord(a, opcode);
+}
+
+void EncodeLiteral(Assembly& a, uint16_t opcode, std::string_view operands) {
+  a.RelocationType = kRelocLiteral;
+  int32_t k = EvaluateExpression(a, Trimmed(StripLiteralPrefix(operands)), false);
+  CheckRangeWarning(a, k, -255, 255);
+  EmitWord(a, opcode + (k & 0xFF));
+}
+
+void EncodeFile(Assembly& a, uint16_t opcode, std::string_view operands) {
+  // MOVWF of the 16-bit cores also takes its register written as "#f".
+  if (IsCore16(a) && opcode == 0x0100) operands = Trimmed(StripLiteralPrefix(operands));
+  EmitWord(a, opcode + FileRegister(a, operands));
+}
+
+void EncodeFileSetDest(Assembly& a, uint16_t opcode, std::string_view operands) {
+  EmitWord(a, opcode + FieldScale(a) + FileRegister(a, operands));
+}
+
+void EncodeFileDest(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string reg, dest;
+  SplitFirstOperand(operands, kMaxLine, kMaxLine, reg, dest);
+  int32_t d = ParseDestination(a, dest);
+  EmitWord(a, opcode + d * FieldScale(a) + FileRegister(a, reg));
+}
+
+void EncodeBit(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string reg, bit;
+  SplitFirstOperand(operands, kMaxLine, kMaxLine, reg, bit);
+  int32_t f = FileRegister(a, reg);
+  int32_t b = ParseBitNumber(a, bit);
+  EmitWord(a, opcode + b * FieldScale(a) + f);
+}
 
 }  // namespace korax

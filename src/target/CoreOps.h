@@ -1,5 +1,5 @@
 // Instruction and pseudo-instruction tables of every core, their lookup and dispatch,
-// and the encoders that turn operand text into program words.
+// the operand services the encoders share, and the encoders common to several cores.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +9,27 @@ namespace korax {
 
 struct Assembly;
 
+// An encoder gets the low 16 bits of its row's opcode and the operand text (trimmed,
+// without comment, at most 200 characters).
 using TEncoder = void (*)(Assembly& a, uint16_t opcode, std::string_view operands);
 
 struct TOpcodeInfo {
-  std::string_view Name;
-  uint32_t Opcode;
+  std::string_view Name;  // upper case, at most 13 characters
+  uint32_t Opcode;        // only the low 16 bits are used
   TEncoder Encoder;
   uint8_t OperandForm;  // 0 required, 1 none, 2 optional
-  bool ExtendedOnly;
+  bool ExtendedOnly;    // exists only while ExtendedMode is 1
 };
 
 struct TPseudoInfo {
-  std::string_view Name;
-  int32_t Prefix;  // -1 none
-  int32_t Opcode;  // -1 when the encoder builds its words itself
+  std::string_view Name;  // upper case, at most 6 characters
+  int32_t Prefix;         // a whole word emitted before the encoder runs; -1 none
+  int32_t Opcode;         // -1 when the encoder builds its words itself
   TEncoder Encoder;
   bool HasOperand;
 };
 
-// The tables installed by SetInstructionSet.
+// The tables installed for the selected core; rows are sorted by name in byte order.
 struct InstructionSetState {
   const TOpcodeInfo* Opcodes = nullptr;
   int OpcodeCount = 0;
@@ -35,15 +37,51 @@ struct InstructionSetState {
   int PseudoCount = 0;
 };
 
-// Tables per core (row counts are the tables' sizes).
+// Operand forms of TOpcodeInfo.
+inline constexpr uint8_t kOperandsRequired = 0;
+inline constexpr uint8_t kOperandsNone = 1;
+inline constexpr uint8_t kOperandsOptional = 2;
+
+// Installs the instruction and pseudo-instruction tables of a core (TCoreFamily) in a.isa.
+// Cores without tables (none, the memory devices) leave both tables empty.
 void InstallInstructionTables(Assembly& a, uint8_t core);
 
-int FindMnemonic(const Assembly& a, std::string_view name);  // 1-based row, 0 absent
+// Lookup by binary search on the upper-cased name; 1-based row, 0 when absent.
+// FindMnemonic treats ExtendedOnly rows as absent unless ExtendedMode is 1.
+int FindMnemonic(const Assembly& a, std::string_view name);
 int FindPseudoOp(const Assembly& a, std::string_view name);
+// The row found by the lookups above (1-based; row must be valid).
 const TOpcodeInfo& OpcodeRow(const Assembly& a, int row);
 const TPseudoInfo& PseudoRow(const Assembly& a, int row);
+// Runs a row's encoder; error 131 and nothing emitted while no processor is selected.
 void DispatchInstruction(Assembly& a, int row, std::string_view operands);
+// Emits the row's prefix word (if any), then runs its encoder as DispatchInstruction does.
 void DispatchPseudo(Assembly& a, int row, std::string_view operands);
+
+// Operand services shared by the encoders of every core.
+
+// Destination operand: empty gives 1 (message 305 except on the enhanced 16-bit core),
+// a single "F" or "W" gives 1 or 0, anything else is evaluated and warning-checked 0..1.
 int ParseDestination(Assembly& a, std::string_view text);
+// The operand with one leading "#" removed (literal operands may be written "#k").
+std::string_view StripLiteralPrefix(std::string_view text);
+// A register operand: evaluated, checked against __MAXRAM/__BADRAM (warning 219), then
+// the bank check 0..bankLimit (message 302, value masked). The caller sets RelocationType.
+int32_t ParseRegister(Assembly& a, std::string_view text, int32_t bankLimit);
+// A bit number: missing gives error 128 and 0; otherwise evaluated, warning check 0..7.
+int32_t ParseBitNumber(Assembly& a, std::string_view text);
+// A program-memory target: evaluated, CheckRomAddress, error check 0..MaxRomAddress.
+int32_t ParseRomTarget(Assembly& a, std::string_view text);
+// The word address of the location counter on the word-addressed cores.
+int32_t CurrentWordAddress(const Assembly& a);
+
+// Encoders shared by the 12-, 14- and 16-bit cores. The destination and bit fields sit
+// at ×0x20 on the 12-bit core, ×0x80 on the 14-bit core and ×0x100 on the 16-bit cores.
+void EncodeNone(Assembly& a, uint16_t opcode, std::string_view operands);
+void EncodeLiteral(Assembly& a, uint16_t opcode, std::string_view operands);
+void EncodeFile(Assembly& a, uint16_t opcode, std::string_view operands);
+void EncodeFileSetDest(Assembly& a, uint16_t opcode, std::string_view operands);
+void EncodeFileDest(Assembly& a, uint16_t opcode, std::string_view operands);
+void EncodeBit(Assembly& a, uint16_t opcode, std::string_view operands);
 
 }  // namespace korax
