@@ -1,0 +1,317 @@
+// Device configuration directives: __CONFIG/__FUSES, __IDLOCS, __MAXRAM, __BADRAM,
+// __MAXROM, __BADROM and RADIX. Configuration and ID words go to fixed device addresses
+// outside the program, with the location counter saved and restored around them.
+#include "directives/Config.h"
+
+#include <string>
+
+#include "Assembly.h"
+#include "expr/Evaluator.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
+#include "output/Lister.h"
+#include "source/Emit.h"
+#include "target/Mapper.h"
+
+namespace korax {
+
+namespace {
+
+constexpr uint8_t kNoCodeFlag = 0x10;  // ListLineFlags: the line generated no code
+constexpr int32_t kMaxRamBound = 4096;
+constexpr int32_t kMaxRomBound = 0x1FFFFF;
+
+constexpr int32_t kEnhancedConfigFirst = 0x300000;
+constexpr int32_t kEnhancedConfigLast = 0x3FFFFF;
+constexpr int32_t kEnhancedIdFirst = 0x200000;
+constexpr int32_t kEnhancedIdLast = 0x200007;
+
+// Error rows and details used here.
+constexpr int kErrIllegalDirective = 23;   // 123
+constexpr int kErrOutOfRange = 26;         // 126
+constexpr int kErrMissingArgument = 28;    // 128
+constexpr int kErrNoProcessor = 31;        // 131
+constexpr int kErrHexFormat = 33;          // 133
+constexpr int kMsgIdTooLarge = 4;          // 304
+constexpr int kMsgSupersedeRam = 10;       // 310
+constexpr int kMsgSupersedeRom = 18;       // 318
+constexpr int kWarnRadixCommandLine = 16;  // 216
+constexpr int kWarnBadRadix = 18;          // 218
+
+constexpr std::string_view kNotConfigAddress = "not a valid config register address";
+
+bool Is16BitCore(uint8_t core) { return core == cfCore16Basic || core == cfCore16; }
+
+// Formats that can carry the 16-bit cores' configuration word above 64 K.
+bool HexFormatHasHighAddresses(uint8_t format) {
+  return format == 1 || format == 3 || format == 4 || format == 5 || format == 9;
+}
+
+int32_t Evaluate(Assembly& a, std::string_view text) { return EvaluateExpression(a, text, false); }
+
+// The address before the first comma outside quotes, and the value text after that comma.
+int32_t SplitAddressForm(Assembly& a, std::string_view operands, std::string& valueText) {
+  int pos = 1;
+  std::string addressText = NextFieldSkippingQuotes(operands, pos, ",");
+  std::string first;
+  SplitFirstOperand(operands, kMaxLine, kMaxLine, first, valueText);
+  return Evaluate(a, addressText);
+}
+
+// The end of every configuration or ID statement.
+void FinishDeviceWrite(Assembly& a, int32_t savedLocation) {
+  a.cod.ConfigWordWrite = false;
+  a.ListLineFlags |= kNoCodeFlag;
+  a.LocationCounter = savedLocation;
+}
+
+// One enhanced-core configuration or ID byte at the location counter. Pass 1 records it;
+// pass 2 emits the little-endian pair it belongs to once its partner is no longer pending.
+void PlaceEnhancedByte(Assembly& a, TConfigBytes& bytes, int32_t& lastIndex, int32_t value) {
+  const int index = a.LocationCounter & 0xF;
+  if (a.FirstPass) {
+    bytes.Values[index] = static_cast<uint8_t>(value & 0xFF);
+    bytes.Pending[index] = true;
+    ++bytes.Count;
+    return;
+  }
+  // Pass 2 keeps its own value, so a byte that names a symbol defined further down is
+  // placed with the symbol's final value.
+  bytes.Values[index] = static_cast<uint8_t>(value & 0xFF);
+  bytes.Pending[index] = false;
+  --bytes.Count;
+  const int even = index & ~1;
+  if (bytes.Count != 0 && (bytes.Pending[even] || bytes.Pending[even + 1])) return;
+
+  const int32_t word = bytes.Values[even + 1] * 256 + bytes.Values[even];
+  if (a.LocationCounter & 1) a.LocationCounter -= 1;
+  a.cod.ConfigWordWrite = true;
+  SetListingAddress(a);
+  EmitWord(a, word);
+  lastIndex = even;
+}
+
+// One item of a __BADRAM/__BADROM list: the text up to the next delimiter, 0-based scan.
+struct TListField {
+  std::string text;
+  char delimiter = 0;  // 0 at the end of the operand
+};
+
+TListField NextListField(std::string_view text, size_t& pos, std::string_view delimiters) {
+  size_t end = text.find_first_of(delimiters, pos);
+  TListField f;
+  if (end == std::string_view::npos) {
+    f.text = TrimBlanks(text.substr(pos));
+    pos = text.size();
+  } else {
+    f.text = TrimBlanks(text.substr(pos, end - pos));
+    f.delimiter = text[end];
+    pos = end + 1;
+  }
+  return f;
+}
+
+// Runs apply(low, high) for every item "a" or "a-b" of the list.
+template <typename Apply>
+void ForEachRange(Assembly& a, std::string_view operands, Apply apply) {
+  size_t pos = 0;
+  char last = 0;
+  while (pos < operands.size()) {
+    TListField low = NextListField(operands, pos, ",-");
+    last = low.delimiter;
+    if (low.text.empty()) {
+      ReportError(a, kErrMissingArgument);
+      if (low.delimiter == '-') last = NextListField(operands, pos, ",").delimiter;
+      continue;
+    }
+    const int32_t lowValue = Evaluate(a, low.text);
+    int32_t highValue = lowValue;
+    if (low.delimiter == '-') {
+      TListField high = NextListField(operands, pos, ",");
+      last = high.delimiter;
+      if (high.text.empty())
+        ReportError(a, kErrMissingArgument);
+      else
+        highValue = Evaluate(a, high.text);
+    }
+    apply(lowValue, highValue);
+  }
+  if (last == ',') ReportError(a, kErrMissingArgument);  // trailing comma
+}
+
+void ShowLimitValue(Assembly& a, int32_t value) { a.ListObjectField = "  " + LongToHex(value); }
+
+}  // namespace
+
+void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view operands) {
+  const uint8_t core = a.CurrentCore;
+  if (core == cfNone) {
+    ReportError(a, kErrNoProcessor);
+    return;
+  }
+  if (Is16BitCore(core) && !a.ObjectMode && !HexFormatHasHighAddresses(a.hex.HexFormat)) {
+    ReportError(a, kErrHexFormat);
+    return;
+  }
+
+  std::string valueText(operands);
+  int32_t address = 0;
+  if (a.device.ConfigWithAddress || core == cfCore16Enhanced)
+    address = SplitAddressForm(a, operands, valueText);
+
+  const int32_t saved = a.LocationCounter;
+  if (core == cfCore16Enhanced) {
+    if (address < kEnhancedConfigFirst || address > kEnhancedConfigLast) {
+      ReportError(a, kErrOutOfRange, kNotConfigAddress);
+    } else {
+      a.LocationCounter = address;
+      const int32_t value = Evaluate(a, valueText);
+      PlaceEnhancedByte(a, a.config.ConfigBytes, a.config.LastConfigIndex, value);
+    }
+    FinishDeviceWrite(a, saved);
+    return;
+  }
+
+  switch (core) {
+    case cfCore12: a.LocationCounter = 0x1FFE; break;  // word 0xFFF
+    case cfCore14:
+      if (a.device.ConfigWithAddress) {
+        if (address != 0x2007 && address != 0x2008) {
+          ReportError(a, kErrOutOfRange, kNotConfigAddress);
+          FinishDeviceWrite(a, saved);
+          return;
+        }
+        a.LocationCounter = 2 * address;
+      } else {
+        a.LocationCounter = 0x400E;  // word 0x2007
+      }
+      break;
+    case cfCore16Basic:
+    case cfCore16: a.LocationCounter = 0x1FC00; break;  // word 0xFE00
+    default: break;  // memory devices: the value goes to the current address
+  }
+  const int32_t value = Evaluate(a, valueText);
+  a.cod.ConfigWordWrite = true;
+  SetListingAddress(a);
+  EmitWord(a, value);
+  FinishDeviceWrite(a, saved);
+}
+
+void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view operands) {
+  const uint8_t core = a.CurrentCore;
+  if (core == cfNone) {
+    ReportError(a, kErrNoProcessor);
+    return;
+  }
+  if (Is16BitCore(core)) {
+    ReportError(a, kErrIllegalDirective, "Not valid for this processor");
+    return;
+  }
+
+  const int32_t saved = a.LocationCounter;
+  if (core == cfCore16Enhanced) {
+    std::string valueText;
+    const int32_t address = SplitAddressForm(a, operands, valueText);
+    if (address < kEnhancedIdFirst || address > kEnhancedIdLast) {
+      ReportError(a, kErrOutOfRange, "not a valid ID location");
+    } else {
+      a.LocationCounter = address;
+      int32_t value = Evaluate(a, valueText);
+      if (!InRangeOrMask(value, 0, 255)) ReportMessage(a, kMsgIdTooLarge, WordToHex(value));
+      PlaceEnhancedByte(a, a.config.IdBytes, a.config.LastIdIndex, value);
+    }
+    FinishDeviceWrite(a, saved);
+    return;
+  }
+
+  int32_t value = Evaluate(a, operands);
+  if (!InRangeOrMask(value, 0, 0xFFFF)) ReportMessage(a, kMsgIdTooLarge, WordToHex(value));
+  if (core == cfCore12)
+    a.LocationCounter = 2 * (a.device.MaxRomAddress + 1);  // the word after program memory
+  else if (core == cfCore14)
+    a.LocationCounter = 0x4000;  // word 0x2000
+  SetListingAddress(a);
+  a.cod.ConfigWordWrite = true;
+  // One hexadecimal digit per word, most significant first.
+  EmitWord(a, (value >> 12) & 0xF);
+  EmitWord(a, (value >> 8) & 0xF);
+  EmitWord(a, (value >> 4) & 0xF);
+  EmitWord(a, value & 0xF);
+  FinishDeviceWrite(a, saved);
+}
+
+void HandleMaxRam(Assembly& a, std::string_view /*label*/, std::string_view operands) {
+  const int32_t value = Evaluate(a, operands);
+  if (value < a.device.MaxRam) {
+    ReportError(a, kErrOutOfRange, "must be greater than or equal to " + IntToDecimal(a.device.MaxRam));
+    return;
+  }
+  if (value >= kMaxRamBound) {
+    ReportError(a, kErrOutOfRange, "must be less than " + IntToDecimal(kMaxRamBound));
+    return;
+  }
+  if (a.MaxRamLimit != -1) ReportMessage(a, kMsgSupersedeRam);
+  a.MaxRamLimit = value;
+  FillRamMap(a);
+  ShowLimitValue(a, value);
+}
+
+void HandleMaxRom(Assembly& a, std::string_view /*label*/, std::string_view operands) {
+  const int32_t value = Evaluate(a, operands);
+  if (value < a.device.DeviceMaxRom) {
+    ReportError(a, kErrOutOfRange,
+                "must be greater than or equal to " + IntToDecimal(a.device.DeviceMaxRom));
+    return;
+  }
+  if (value > kMaxRomBound) {
+    ReportError(a, kErrOutOfRange, "must be less than " + IntToDecimal(kMaxRomBound + 1));
+    return;
+  }
+  if (a.MaxRomLimit != -1) ReportMessage(a, kMsgSupersedeRom);
+  a.MaxRomLimit = value;
+  a.device.MaxRomAddress = value;
+  ClearBadRomRanges(a);
+  ShowLimitValue(a, value);
+}
+
+void HandleBadRam(Assembly& a, std::string_view /*label*/, std::string_view operands) {
+  ForEachRange(a, operands, [&a](int32_t low, int32_t high) {
+    if (a.MaxRamLimit == -1) {
+      ReportError(a, kErrOutOfRange, "__MAXRAM must be used first");
+    } else if (low > a.MaxRamLimit || high > a.MaxRamLimit) {
+      ReportError(a, kErrOutOfRange, "greater than maximum RAM");
+    } else if (high < low) {
+      ReportError(a, kErrOutOfRange, "first address greater than last");
+    } else {
+      // MaxRamLimit is below 4096, so the loop is short; negative addresses have no bit.
+      for (int32_t r = low < 0 ? 0 : low; r <= high; ++r) MarkBadRam(a, static_cast<uint16_t>(r));
+    }
+  });
+}
+
+void HandleBadRom(Assembly& a, std::string_view /*label*/, std::string_view operands) {
+  ForEachRange(a, operands, [&a](int32_t low, int32_t high) {
+    if (a.MaxRomLimit == -1) {
+      ReportError(a, kErrOutOfRange, "__MAXROM must be used first");
+    } else if (low > a.MaxRomLimit || high > a.MaxRomLimit) {
+      ReportError(a, kErrOutOfRange, "greater than maximum ROM");
+    } else if (high < low) {
+      ReportError(a, kErrOutOfRange, "first address greater than last");
+    } else {
+      AddBadRomRange(a, low, high);
+    }
+  });
+}
+
+void HandleRadix(Assembly& a, std::string_view /*label*/, std::string_view operands) {
+  if (a.RadixFromCommandLine) {
+    ReportWarning(a, kWarnRadixCommandLine);
+    return;
+  }
+  if (!ParseRadix(a, TrimBlanks(operands))) {
+    ReportWarning(a, kWarnBadRadix);
+    a.Radix = kRadixHex;
+  }
+}
+
+}  // namespace korax
