@@ -1,16 +1,247 @@
-// The korax command-line program.
+// The korax command-line program: joins its arguments into one command string, runs one
+// assembly, and shows progress, diagnostics and the outcome on standard error.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "Assembly.h"
 #include "driver/Korax.h"
 
-int main(int argc, char** argv) {
-  std::string commandLine = "korax";
-  for (int i = 1; i < argc; ++i) {
-    commandLine += ' ';
-    commandLine += argv[i];
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the progress line may be redrawn.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
+constexpr int kBarWidth = 30;
+// Pending interrupts are looked for once per this many statements.
+constexpr int kInterruptPollInterval = 256;
+
+struct SwitchHelp {
+  std::string_view form;
+  std::string_view text;
+};
+
+constexpr SwitchHelp kSwitchHelp[] = {
+    {"/a<format>", "hex file format: INHX8M, INHX8S, INHX32, INHX16, INTEL, ASCII or S1"},
+    {"/c[+|-]", "symbols are case-sensitive (default on)"},
+    {"/d<name>[=<value>]", "define a text substitution, at most five"},
+    {"/e[+|-|<file>]", "error file, or its name (default on)"},
+    {"/l[+|-|<file>]", "listing file, or its name (default on)"},
+    {"/m[+|-]", "list macro expansions"},
+    {"/o-", "no object file (object files are not made by this version)"},
+    {"/p<device>", "select the processor"},
+    {"/q[+|-]", "quiet: no progress and no statistics"},
+    {"/r<radix>", "default radix: DEC, HEX or OCT"},
+    {"/t<n>", "tab size of the listing (default 8)"},
+    {"/w<n>", "warning level: 0 all, 1 warnings and errors, 2 errors only"},
+    {"/x[+|-|<file>]", "cross-reference file, or its name"},
+    {"/y[+|-]", "extended instruction set of the enhanced 16-bit core"},
+};
+
+void PrintUsage() {
+  std::printf("usage: korax [switches] source\n");
+  std::printf("Switches start with '/' or '-' (-pKX14, -l-, -e=out.err).\n");
+  for (const SwitchHelp& s : kSwitchHelp)
+    std::printf("  %-20s %.*s\n", std::string(s.form).c_str(), static_cast<int>(s.text.size()), s.text.data());
+  std::printf("  %-20s %s\n", "--help", "show this text");
+  std::printf("  %-20s %s\n", "--version", "show the product name and version");
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HasBlank(std::string_view s) { return s.find_first_of(" \t") != std::string_view::npos; }
+
+// One program argument as a token of the command string.
+std::string CommandToken(std::string arg) {
+  if (arg.size() >= 2 && arg[0] == '-') arg[0] = '/';
+  if (!arg.empty() && arg[0] == '/') {
+    // An absolute path to an existing source: quoted, so that it is not taken for a switch.
+    if (IsRegularFile(arg) || IsRegularFile(arg + ".asm") || IsRegularFile(arg + ".ASM"))
+      return "\"" + arg + "\"";
+    if (HasBlank(arg)) {
+      // A switch value with blanks is quoted after the switch (and its '=').
+      size_t at = arg.size() > 2 && arg[2] == '=' ? 3 : 2;
+      size_t eq = arg.find('=');
+      if (arg.size() > 1 && (arg[1] == 'd' || arg[1] == 'D') && eq != std::string::npos) at = eq + 1;
+      return arg.substr(0, at) + "\"" + arg.substr(at) + "\"";
+    }
+    return arg;
   }
-  korax::Assembly a;
-  korax::Assemble(a, commandLine, "");
+  if (HasBlank(arg)) return "\"" + arg + "\"";
+  return arg;
+}
+
+// Progress, message boxes and diagnostics on standard error.
+class TerminalFrontEnd final : public korax::FrontEnd {
+ public:
+  TerminalFrontEnd() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+  void Attach(const korax::Assembly* run) { run_ = run; }
+  bool Quiet() const { return run_ && run_->QuietMode; }
+
+  void ShowErrorBox(std::string_view text) override { Line("korax: error: ", text); }
+  void ShowWarningBox(std::string_view text) override { Line("korax: warning: ", text); }
+
+  void SetOperation(std::string_view text) override {
+    if (Quiet()) return;
+    Line("", text);
+  }
+
+  void SetCurrentFile(std::string_view name) override {
+    if (name == file_) return;
+    file_ = std::string(name);
+    Draw(true);
+  }
+
+  void SetProgress(int percent) override {
+    if (percent == percent_) return;
+    percent_ = percent;
+    Draw(false);
+  }
+
+  void SetBarColour(uint32_t) override {}
+
+  void ShowStatistics(int32_t errors, int32_t warnings, int32_t warningsSuppressed, int32_t messages,
+                      int32_t messagesSuppressed, int32_t lines) override {
+    stats_ = {errors, warnings, warningsSuppressed, messages, messagesSuppressed, lines};
+  }
+
+  void Finish() override { ClearBar(); }
+
+  void PumpMessages(korax::Assembly& a) override {
+    if (++pumps_ < kInterruptPollInterval) return;
+    pumps_ = 0;
+    sigset_t pending;
+    if (::sigpending(&pending) == 0 && sigismember(&pending, SIGINT)) {
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, SIGINT);
+      int sig = 0;
+      ::sigwait(&only, &sig);
+      ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // a second Ctrl-C ends the program at once
+      a.UserAbort = true;
+      a.Aborted = true;
+    }
+  }
+
+  void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
+                  std::string_view text) override {
+    ClearBar();
+    std::fprintf(stderr, "%.*s:%d: %.*s[%d]: %.*s\n", static_cast<int>(path.size()), path.data(), line,
+                 static_cast<int>(kind.size()), kind.data(), number, static_cast<int>(text.size()),
+                 text.data());
+  }
+
+  // The statistics under the captions of the progress window, then the outcome.
+  void Report(std::string_view outcome) {
+    ClearBar();
+    if (Quiet()) return;
+    if (stats_) {
+      const auto& s = *stats_;
+      Stat("Errors:", s[0]);
+      Caption("Warnings:");
+      Stat("Reported:", s[1]);
+      Stat("Suppressed:", s[2]);
+      Caption("Messages:");
+      Stat("Reported:", s[3]);
+      Stat("Suppressed:", s[4]);
+      Stat("Lines Assembled:", s[5]);
+    }
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(outcome.size()), outcome.data());
+  }
+
+ private:
+  void Line(std::string_view prefix, std::string_view text) {
+    ClearBar();
+    std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(),
+                 static_cast<int>(text.size()), text.data());
+  }
+
+  static void Caption(const char* caption) { std::fprintf(stderr, "%16s\n", caption); }
+  static void Stat(const char* caption, int32_t value) {
+    std::fprintf(stderr, "%16s %d\n", caption, static_cast<int>(value));
+  }
+
+  void Draw(bool force) {
+    if (!terminal_ || Quiet()) return;
+    Clock::time_point now = Clock::now();
+    if (!force && barShown_ && now - lastDraw_ < kRedrawInterval) return;
+    lastDraw_ = now;
+    int p = percent_ < 0 ? 0 : percent_ > 100 ? 100 : percent_;
+    int filled = p * kBarWidth / 100;
+    std::string bar(static_cast<size_t>(filled), '#');
+    bar.append(static_cast<size_t>(kBarWidth - filled), '.');
+    std::fprintf(stderr, "\r%s [%s] %3d%%\033[K", file_.c_str(), bar.c_str(), p);
+    std::fflush(stderr);
+    barShown_ = true;
+  }
+
+  void ClearBar() {
+    if (!barShown_) return;
+    std::fprintf(stderr, "\r\033[K");
+    barShown_ = false;
+  }
+
+  const korax::Assembly* run_ = nullptr;
+  bool terminal_;
+  bool barShown_ = false;
+  std::string file_;
+  int percent_ = -1;
+  int pumps_ = 0;
+  Clock::time_point lastDraw_{};
+  std::optional<std::array<int32_t, 6>> stats_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args) {
+    if (arg == "--help") {
+      PrintUsage();
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("KORAX %s\n", korax::VersionText().c_str());
+      return 0;
+    }
+  }
+
+  std::string commandLine = "korax";
+  for (const std::string& arg : args) {
+    commandLine += ' ';
+    commandLine += CommandToken(arg);
+  }
+
+  // Ctrl-C is held pending and looked for between statements, so that it ends the run
+  // like the progress window's Cancel button: the outputs are cleaned up and closed.
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  ::sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+
+  TerminalFrontEnd frontEnd;
+  korax::Assembly a(&frontEnd);
+  frontEnd.Attach(&a);
+  int32_t result = korax::Assemble(a, commandLine, "");
+  frontEnd.Finish();
+
+  std::string_view outcome = a.UserAbort  ? "User Abort."
+                             : result == 0 ? "Assembly Successful."
+                             : result > 0  ? "Errors Found."
+                                           : "Assembler Error.";
+  frontEnd.Report(outcome);
   return a.Failed;
 }

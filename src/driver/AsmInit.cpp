@@ -1,14 +1,348 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// Command-line switches, the names of the output files and the opening of the run's files.
 #include "driver/AsmInit.h"
 
+#include <cctype>
+#include <climits>
+
 #include "Assembly.h"
+#include "expr/ToolBox.h"
+#include "output/CodFile.h"
+#include "output/Diagnostics.h"
+#include "output/Lister.h"
+#include "source/Reader.h"
+#include "source/Substitute.h"
+#include "target/Devices.h"
 
 namespace korax {
 
-void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_view sourceName) {}
-std::string NextCommandToken(std::string_view text, int& position) { return {}; }
-void DeriveOutputNames(Assembly& a) {}
-void OpenRunFiles(Assembly& a) {}
+namespace {
+
+// The longest source name the front end may pass beside the command line.
+constexpr size_t kMaxSourceName = 62;
+constexpr int32_t kMaxDefines = 5;
+
+// What one command line remembers while its switches are applied.
+struct ParseState {
+  bool extendedReversed = false;  // a /y switch undid the setting of an earlier one
+};
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// The characters of the token from (1-based) position 3 on: what follows the switch letter.
+std::string_view SwitchRest(std::string_view token) {
+  return token.size() > 2 ? token.substr(2) : std::string_view();
+}
+
+// SwitchRest without one '=' directly after the switch letter.
+std::string_view SwitchValue(std::string_view token) {
+  std::string_view rest = SwitchRest(token);
+  if (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
+  return rest;
+}
+
+void ReportParameterError(Assembly& a, std::string_view token) {
+  ShowErrorBox(a, "Error in parameter \"" + std::string(token) + "\".");
+  a.Aborted = true;
+}
+
+// A switch alone or followed by '+' is on, followed by '-' off; anything else is refused.
+bool ParseToggle(Assembly& a, std::string_view token, bool& flag) {
+  if (token.size() == 2 || (token.size() == 3 && token[2] == '+')) {
+    flag = true;
+    return true;
+  }
+  if (token.size() == 3 && token[2] == '-') {
+    flag = false;
+    return true;
+  }
+  ReportParameterError(a, token);
+  return false;
+}
+
+// /e, /l and /x: a toggle, or a file name after an optional '=' and within optional quotes.
+void ParseFileSwitch(Assembly& a, std::string_view token, bool& wanted, std::string& name) {
+  if (token.size() <= 3) {
+    ParseToggle(a, token, wanted);
+    return;
+  }
+  wanted = true;
+  std::string_view rest = SwitchValue(token);
+  if (!rest.empty() && rest.front() == '"') rest.remove_prefix(1);
+  if (!rest.empty() && rest.back() == '"') rest.remove_suffix(1);
+  name = std::string(rest);
+}
+
+// A whole decimal number of at most int32 size; false for anything else.
+bool ParseDecimalNumber(std::string_view text, int32_t& value) {
+  if (text.empty()) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > INT32_MAX) return false;
+  }
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+void ParseDefineSwitch(Assembly& a, std::string_view rawToken) {
+  TCommandLineOptions& o = a.CommandLineOptions;
+  if (o.DefineCount >= kMaxDefines) {
+    a.Aborted = true;
+    return;
+  }
+  std::string token(rawToken);
+  if (!a.CaseSensitive) token = UpperOutsideQuotes(token, static_cast<int>(token.size()) + 1);
+  int pos = 3;
+  std::string name = NextField(token, pos, "=");
+  size_t eq = token.find('=', 2);
+  std::string value = eq == std::string::npos ? std::string() : token.substr(eq + 1);
+  if ((eq != std::string::npos && value.empty()) || !IsValidLabel(a, name, false)) {
+    ReportParameterError(a, rawToken);
+    return;
+  }
+  o.DefineCount += 1;
+  o.DefineNames[o.DefineCount] = Cut(name, kMaxName);
+  o.DefineValues[o.DefineCount] = Cut(value, kMaxLine);
+  DefineText(a, o.DefineNames[o.DefineCount], "", o.DefineValues[o.DefineCount], true);
+}
+
+void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
+  if (token.size() < 2) {
+    ReportParameterError(a, token);
+    return;
+  }
+  switch (std::toupper(static_cast<unsigned char>(token[1]))) {
+    case 'A': {
+      if (ParseHexFormat(a, UpperText(TrimBlanks(SwitchValue(token))))) {
+        a.HexFormatFromCommandLine = true;
+        a.HexFileName.clear();
+      } else {
+        ReportParameterError(a, token);
+      }
+      break;
+    }
+    case 'C':
+      ParseToggle(a, token, a.CaseSensitive);
+      break;
+    case 'D':
+      ParseDefineSwitch(a, token);
+      break;
+    case 'E':
+      ParseFileSwitch(a, token, a.ErrorFileWanted, a.ErrorFileName);
+      break;
+    case 'L':
+      ParseFileSwitch(a, token, a.ListFileWanted, a.ListFileName);
+      break;
+    case 'M':
+      ParseToggle(a, token, a.ListMacroExpansion);
+      a.MacroExpansionFromCommandLine = true;
+      break;
+    case 'O':
+      // Object files are not made by this version: only "off" is accepted.
+      if (token.size() == 3 && token[2] == '-')
+        a.ObjectMode = false;
+      else
+        ReportParameterError(a, token);
+      break;
+    case 'P': {
+      std::string name(SwitchValue(token));
+      if (SelectProcessor(a, name, kMaxName) == 1) {
+        a.ProcessorFromCommandLine = true;
+        a.CommandLineOptions.ProcessorName = Cut(SwitchValue(token), kMaxName);
+      } else {
+        ReportParameterError(a, token);
+      }
+      break;
+    }
+    case 'Q':
+      ParseToggle(a, token, a.QuietMode);
+      break;
+    case 'R':
+      if (ParseRadix(a, SwitchRest(token))) {
+        a.RadixFromCommandLine = true;
+        a.DefaultRadix = a.Radix;
+      } else {
+        ReportParameterError(a, token);
+      }
+      break;
+    case 'T': {
+      int32_t n = 0;
+      if (ParseDecimalNumber(SwitchValue(token), n) && n > 0)
+        a.TabSize = n;
+      else
+        ReportParameterError(a, token);
+      break;
+    }
+    case 'W': {
+      std::string_view rest = SwitchValue(token);
+      // The level takes the leading digits even when something follows them.
+      size_t digits = 0;
+      while (digits < rest.size() && digits < 9 && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+      int32_t n = 0;
+      if (digits > 0 && ParseDecimalNumber(rest.substr(0, digits), n)) a.ErrorLevel = n;
+      if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '2') {
+        a.CommandLineErrorLevel = n;
+        a.ErrorLevelFromCommandLine = true;
+      } else {
+        ReportParameterError(a, token);
+      }
+      break;
+    }
+    case 'X':
+      ParseFileSwitch(a, token, a.XrefFileWanted, a.XrefFileName);
+      break;
+    case 'Y': {
+      bool on = false;
+      if (ParseToggle(a, token, on)) {
+        uint8_t mode = on ? 1 : 2;
+        if ((a.ExtendedMode == 2 && mode == 1) || (a.ExtendedMode == 1 && mode == 2))
+          state.extendedReversed = true;
+        a.ExtendedMode = mode;
+      }
+      break;
+    }
+    default:
+      ReportParameterError(a, token);
+      break;
+  }
+}
+
+// Extensions of the files a run writes; a source may not have one of them.
+constexpr std::string_view kOutputExtensions[] = {".ERR", ".XRF", ".LST", ".HEX",
+                                                  ".O",   ".HXH", ".HXL", ".COD"};
+
+bool IsOutputExtension(std::string_view ext) {
+  std::string upper = UpperText(ext);
+  for (std::string_view e : kOutputExtensions)
+    if (upper == e) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string NextCommandToken(std::string_view text, int& position) {
+  // position is 1-based; past the end gives an empty token.
+  const int length = static_cast<int>(text.size());
+  if (position < 1) position = 1;
+  while (position <= length && IsSeparator(text[position - 1])) ++position;
+  if (position > length) return {};
+  const int start = position;
+  bool quoted = false;
+  while (position <= length) {
+    char c = text[position - 1];
+    if (quoted) {
+      ++position;
+      if (c == '"') break;  // the closing quote belongs to the token
+    } else {
+      if (IsSeparator(c)) break;
+      if (c == '"') quoted = true;
+      ++position;
+    }
+  }
+  return std::string(text.substr(start - 1, position - start));
+}
+
+void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_view sourceName) {
+  if (sourceName.size() > kMaxSourceName && !a.ObjectMode) {
+    ShowErrorBox(a, "Source file path may not exceed " + std::to_string(kMaxSourceName) + " characters");
+    // The run ends here with exit code 1; the caller owns the process.
+    a.Failed = 1;
+    a.Aborted = true;
+    return;
+  }
+
+  a.SourceFileName.clear();
+  int position = 1;
+  NextCommandToken(commandLine, position);  // the program's own name
+  a.SourceFileName = std::string(sourceName);
+
+  ParseState state;
+  for (;;) {
+    std::string token = NextCommandToken(commandLine, position);
+    if (token.empty()) break;  // only past the end
+    if (UpperText(token.substr(0, 4)) == "ENV:") continue;
+    if (token[0] == '/')
+      ParseOption(a, token, state);
+    else if (a.SourceFileName.empty())
+      a.SourceFileName = token;
+  }
+
+  std::string& name = a.SourceFileName;
+  if (!name.empty() && name.front() == '"') name.erase(0, 1);
+  if (!name.empty() && name.back() == '"') name.pop_back();
+
+  if (state.extendedReversed) {
+    ShowWarningBox(a, a.ExtendedMode == 1
+                          ? "Warning: extended mode is in effect -- previous setting overriden"
+                          : "Warning: extended mode is not in effect -- previous setting overriden");
+  }
+  if (a.ExtendedMode == 1 && a.CurrentCore != cfNone && !a.device.HasExtended) {
+    ShowErrorBox(a, "Error: extended mode not available for this device");
+    a.Aborted = true;
+    a.ExtendedMode = 0;
+  }
+
+  if (name.empty())
+    ShowErrorBox(a, "Parameter Error.  No source file specified.");
+  else
+    DeriveOutputNames(a);
+
+  size_t hxh = a.HexFileName.find("/HXH");
+  if (hxh != std::string::npos) a.HexFileName.erase(hxh);
+
+  OpenRunFiles(a);
+  SetCodSourceName(a, a.SourceFileName);
+}
+
+void DeriveOutputNames(Assembly& a) {
+  std::string dir, base, ext;
+  SplitPath(a.SourceFileName, dir, base, ext);
+  if (!ext.empty()) a.SourceExtension = ext;
+  if (IsOutputExtension(ext)) {
+    ShowErrorBox(a, "Illegal source file name \"" + a.SourceFileName + "\".");
+    a.Aborted = true;
+  }
+  const std::string stem = dir + base;
+  if (a.ErrorFileWanted && a.ErrorFileName.empty()) a.ErrorFileName = stem + ".ERR";
+  if (a.XrefFileWanted && a.XrefFileName.empty()) a.XrefFileName = stem + ".XRF";
+  if (a.ListFileWanted && a.ListFileName.empty()) a.ListFileName = stem + ".LST";
+  if (a.hex.HexFormat != 0 && a.HexFileName.empty()) a.HexFileName = stem;
+  if (a.ObjectMode && a.ObjectFileName.empty()) a.ObjectFileName = stem + ".O";
+}
+
+void OpenRunFiles(Assembly& a) {
+  std::string dir, base, ext;
+  SplitPath(a.SourceFileName, dir, base, ext);
+  a.SourceExtension = ext.empty() ? std::string(".ASM") : ext;
+  if (dir.empty() && base.empty()) {
+    // No file to name the outputs after: nothing is opened or created.
+    a.Aborted = true;
+    return;
+  }
+  // The file-name part is kept whole: "prog.rev.asm" is that file, not "prog.asm".
+  std::string fileName = a.SourceFileName.substr(dir.size());
+  if (dir.empty()) dir = CurrentDirectory();
+  a.SourceFileName = dir + fileName + (ext.empty() ? a.SourceExtension : std::string());
+
+  TSourceFile* main = CreateMainSourceFile(a, a.SourceFileName);
+  if (!main || !main->File.IsOpen()) {
+    // Nothing else is created for a source that cannot be read.
+    ReportOpenFailure(a, a.SourceFileName, "source file");
+    return;
+  }
+
+  // After a file that cannot be created the run is over: no further files are made.
+  const bool abortedBefore = a.Aborted;
+  auto failed = [&] { return a.Aborted && !abortedBefore; };
+  OpenCodeImage(a, dir + base + ".COD");
+  if (failed()) return;
+  if (!a.ErrorFileName.empty()) OpenErrorFile(a, a.ErrorFileName);
+  if (failed()) return;
+  if (!a.ListFileName.empty())
+    OpenListingFile(a, a.ListFileName);
+  else
+    a.ListingOn = false;
+}
 
 }  // namespace korax

@@ -1,17 +1,194 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// One assembly run: option parsing, pass 1, pass 2 and the building of the output files.
 #include "driver/Korax.h"
 
 #include "Assembly.h"
+#include "driver/AsmInit.h"
+#include "expr/Symbols.h"
+#include "output/CodFile.h"
+#include "output/Diagnostics.h"
+#include "output/HexDump.h"
+#include "output/Lister.h"
+#include "source/Macros.h"
+#include "source/Reader.h"
+#include "source/Substitute.h"
+#include "target/Devices.h"
 
 namespace korax {
 
-int32_t Assemble(Assembly& a, std::string_view commandLine, std::string_view sourceName) { return {}; }
-void RunPass1(Assembly& a) {}
-void RunPass2(Assembly& a) {}
-void RunLineLoop(Assembly& a) {}
-void ResetPassState(Assembly& a) {}
-void BuildFiles(Assembly& a) {}
-std::string VersionText() { return {}; }
+int32_t Assemble(Assembly& a, std::string_view commandLine, std::string_view sourceName) {
+  // The command line is taken whole: cutting it could cut a path and name another file.
+  ParseCommandLine(a, commandLine, sourceName);
+  RunPass1(a);
+  RunPass2(a);
+  BuildFiles(a);
+  if (a.Aborted) a.ErrorCount = -(a.ErrorCount + 1);
+  return a.ErrorCount;
+}
+
+void RunPass1(Assembly& a) {
+  if (a.Aborted) return;
+  a.ui.SetOperation("Building symbol table...");
+  a.FirstPass = true;
+  ResetPassState(a);
+  RunLineLoop(a);
+  // Include files get their totals when they end; pass 2 shows progress against them.
+  if (TSourceFile* main = a.SourceFiles[0]) main->TotalLines = main->CurrentLine;
+}
+
+void RunPass2(Assembly& a) {
+  if (a.Aborted) return;
+  a.ui.SetOperation("Assembling...");
+  a.FirstPass = false;
+  ResetPassState(a);
+  StartListingPage(a, 0);
+  RunLineLoop(a);
+  // A run stopped by an abort did not reach the end of its source: nothing is missing.
+  if (!a.EndSeen && !a.Aborted) {
+    if (a.DefiningMacro) ReportError(a, 29, "ENDM");
+    ReportError(a, 29, "END");
+  }
+}
+
+void RunLineLoop(Assembly& a) {
+  std::string line, statement;
+  line.reserve(kMaxText + 1);
+  statement.reserve(kMaxText + 1);
+  for (;;) {
+    ReadSourceLine(a, line, statement);
+    if (a.Aborted || a.SourceExhausted || a.EndSeen) break;  // this line is not processed
+    ProcessStatement(a, line, statement);
+    a.ui.PumpMessages(a);
+  }
+}
+
+void ResetPassState(Assembly& a) {
+  a.LocationCounter = 0;
+  a.CurrentSection = -1;
+  a.CurrentSectionFlags = 0;
+
+  a.DefiningMacro = false;
+  a.MacroBeingDefined = nullptr;
+  a.CollectingWhile = false;
+  a.SourceExhausted = false;
+  a.EndSeen = false;
+  a.ErrorCount = 0;
+  a.MacroEndSeen = false;
+  a.ExitmLine = false;
+  a.FirstCblock = true;
+  a.FixedFormat = true;
+  a.IfDepth = 0;
+  a.InCblock = false;
+  a.IncludeDepth = 0;
+  a.FileCounter = 0;
+  a.ListLineNumber = 0;
+  a.ListLineAddress = 0;
+  a.ListWrap = true;
+  a.ListingOn = a.ListFileWanted;
+  a.MacroCallLine = false;
+  a.ExpansionCounter = 0;
+  a.MacroDepth = 0;
+  a.DataInCodeSection = false;
+  a.MaxRamLimit = -1;
+  a.MaxRomLimit = -1;
+  a.MessageCount = 0;
+  a.MessagesSuppressed = 0;
+  a.ListPageLength = 59;
+  a.ListLineWidth = 132;
+  a.Radix = a.DefaultRadix;
+  a.SourceKindDepth = 0;
+  a.ListSubtitle.clear();
+  a.ListTitle.clear();
+  a.WarningCount = 0;
+  a.WarningsSuppressed = 0;
+  a.ErrorLevel = a.CommandLineErrorLevel;
+  a.WhileDepth = 0;
+  a.ConfigSeen = false;
+  a.ConfigInterrupted = false;
+  a.IdlocsSeen = false;
+  a.IdlocsInterrupted = false;
+
+  if (TSourceFile* main = a.SourceFiles[0]) main->File.Rewind();
+
+  if (a.FirstPass) {
+    if (!a.ProcessorFromCommandLine) a.CurrentCore = cfNone;
+  } else {
+    for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) f->CurrentLine = 0;
+    DiscardMacros(a);
+    DiscardDefines(a);
+    PurgeForPass2(a);
+    a.CurrentCore = cfNone;
+    const TCommandLineOptions& o = a.CommandLineOptions;
+    if (!o.ProcessorName.empty()) {
+      std::string name = o.ProcessorName;
+      SelectProcessor(a, name, kMaxName);
+    }
+    for (int i = 1; i <= o.DefineCount; ++i) DefineText(a, o.DefineNames[i], "", o.DefineValues[i], true);
+    if (a.CodFileWanted) CreateLineInfoFile(a);
+  }
+
+  if (!a.MacroExpansionFromCommandLine) a.ListMacroExpansion = true;
+  if (!a.Aborted) EnableAllDiagnostics(a);
+}
+
+void BuildFiles(Assembly& a) {
+  if (a.Aborted) {
+    a.Failed = 1;
+    CloseCodeImage(a);
+    DeleteCodeImage(a);
+    return;
+  }
+  if (a.CurrentCore == cfNone) ReportError(a, 31);  // counted: FirstPass is false here
+  a.ui.SetOperation("Building files...");
+
+  FlushCodeBlocks(a);
+  WriteRangeTable(a);
+  WriteDirectory(a);
+  PurgeLocalLabels(a);
+
+  uint16_t lines = 0;  // the sum is kept in 16 bits
+  for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
+    lines = static_cast<uint16_t>(lines + f->TotalLines);
+  a.Lines = lines;
+
+  LinkDirectories(a);
+  if (a.ListFileWanted) {
+    a.ListingOn = true;
+    a.ListLineWidth = 132;
+    ListSymbolTable(a);
+    if (!a.ObjectMode) ListMemoryMap(a);
+    WriteListingSummary(a);
+  }
+
+  ReadDirectory(a, 0);
+  MarkExtendedMode(a);
+  WriteShortSymbolTable(a);
+  WriteLongSymbolTable(a);
+  CopyDebugMessages(a);
+  WriteSourceNames(a);
+  CopyLineInfo(a);
+  WriteDirectory(a);
+  CloseErrorFile(a);
+  if (a.ListFileWanted) CloseListingFile(a);
+  CloseCodeImage(a);
+  DiscardDefines(a);
+  DiscardMacros(a);
+  FreeSymbolTable(a);
+  FreeSourceFiles(a);
+
+  if (a.ErrorCount == 0) {
+    a.FirstPass = true;  // whatever the hex writer reports is dropped
+    if (a.hex.HexFormat != 0 && !a.ObjectMode && !WriteHexFile(a)) a.Failed = 1;
+  } else {
+    a.Failed = 1;
+  }
+  if (a.ObjectMode) DeleteCodeImage(a);
+  a.ui.ShowStatistics(a.ErrorCount, a.WarningCount, a.WarningsSuppressed, a.MessageCount,
+                      a.MessagesSuppressed, a.Lines);
+}
+
+std::string VersionText() {
+  std::string_view v = kVersionString;
+  return std::string(v.substr(0, v.find(' ')));
+}
 
 }  // namespace korax

@@ -9,6 +9,9 @@ namespace korax {
 
 struct Assembly;
 
+// The product's version string; VersionText gives its first word.
+inline constexpr std::string_view kVersionString = "03.90 Released";
+
 int32_t Assemble(Assembly& a, std::string_view commandLine, std::string_view sourceName);
 void RunPass1(Assembly& a);
 void RunPass2(Assembly& a);
