@@ -1,60 +1,505 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// Text and number primitives shared by every module: digit strings, hex formatting,
+// label characters, field scanners, range checks, keywords, files and paths.
 #include "expr/ToolBox.h"
 
 #include "Assembly.h"
+#include "directives/Directiv.h"
+#include "output/Diagnostics.h"
+#include "target/CoreOps.h"
 
 namespace korax {
 
-int32_t ParseBinary(std::string_view digits) { return {}; }
-int32_t ParseDecimal(std::string_view digits) { return {}; }
-int32_t ParseHex(std::string_view digits) { return {}; }
-int32_t ParseOctal(std::string_view digits) { return {}; }
-int32_t EscapeValue(char letter) { return {}; }
-std::string ByteToHex(int32_t value) { return {}; }
-std::string WordToHex(int32_t value) { return {}; }
-std::string LongToHex(int32_t value) { return {}; }
-std::string IntToDecimal(int32_t value) { return {}; }
-std::string ValueToOctal(int32_t value) { return {}; }
-std::string ValueInRadix(const Assembly& a, int32_t value) { return {}; }
-bool IsLabelStart(char c) { return {}; }
-bool IsLabelChar(char c) { return {}; }
-bool IsValidLabel(std::string_view name, bool strict) { return {}; }
-std::string UpperText(std::string_view text) { return {}; }
-std::string UpperOutsideQuotes(std::string_view text, int bound) { return {}; }
-std::string TrimBlanks(std::string_view text) { return {}; }
-std::string TrimTrailingBlanks(std::string_view text) { return {}; }
-void SkipSpaces(std::string_view text, int& pos) {}
-std::string RepeatChar(char c, int n) { return {}; }
-int FindFrom(std::string_view sub, std::string_view text, int start) { return {}; }
-int FindLast(std::string_view sub, std::string_view text) { return {}; }
-bool IsAssignmentOperator(std::string_view op) { return {}; }
-int FindClosingQuote(std::string_view text, int pos) { return {}; }
-int FindMatchingParen(std::string_view text, int pos) { return {}; }
-std::string NextField(std::string_view text, int& pos, std::string_view delimiters) { return {}; }
-std::string NextFieldSkippingParens(std::string_view text, int& pos, std::string_view delimiters) { return {}; }
-std::string NextFieldSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters) { return {}; }
-void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string& first, std::string& rest) {}
-int32_t RangeMask(int32_t hi) { return {}; }
-bool InRangeOrMask(int32_t& value, int32_t lo, int32_t hi) { return {}; }
-void CheckRangeError(Assembly& a, int32_t& value, int32_t lo, int32_t hi) {}
-void CheckRangeWarning(Assembly& a, int32_t& value, int32_t lo, int32_t hi) {}
-void CheckRangeMessage(Assembly& a, int32_t& value, int32_t lo, int32_t hi) {}
-bool ParseOnOff(Assembly& a, std::string_view text) { return {}; }
-bool ParseRadix(Assembly& a, std::string_view text) { return {}; }
-bool ParseHexFormat(Assembly& a, std::string_view text) { return {}; }
-bool OpenDataFile(Assembly& a, DataFile& file, std::string_view name, std::string_view description, size_t recordSize, bool forWriting) { return {}; }
-bool OpenTextFile(Assembly& a, TextReader& file, std::string_view name, std::string_view description) { return {}; }
-bool OpenTextFile(Assembly& a, TextWriter& file, std::string_view name, std::string_view description) { return {}; }
-void ReportOpenFailure(Assembly& a, std::string_view name, std::string_view description) {}
-void ShowErrorBox(Assembly& a, std::string_view text) {}
-void ShowWarningBox(Assembly& a, std::string_view text) {}
-void SplitPath(std::string_view path, std::string& dir, std::string& base, std::string& ext) {}
-bool LacksExtension(std::string_view path) { return {}; }
-bool SearchPath(std::string_view directoryList, std::string& name, int maxLen) { return {}; }
-std::string CurrentDirectory() { return {}; }
-std::string TodayStamp(const Assembly& a) { return {}; }
-int32_t TimeOfDayNumber(const Assembly& a) { return {}; }
-std::string NextOrgSectionName(Assembly& a) { return {}; }
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Digit value of c in the given radix, or -1 when c is not one of its digits.
+int DigitValue(char c, int radix) {
+  int d = -1;
+  if (c >= '0' && c <= '9') {
+    d = c - '0';
+  } else if (radix == 16) {
+    char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (u >= 'A' && u <= 'F') d = u - 'A' + 10;
+  }
+  return d >= 0 && d < radix ? d : -1;
+}
+
+// Shared by the four digit parsers: a bad character is error 107 and is skipped.
+int32_t ParseDigits(Assembly& a, std::string_view digits, int radix, std::string_view radixWord) {
+  uint32_t value = 0;  // unsigned, so that the wrap-around is defined
+  for (char c : digits) {
+    int d = DigitValue(c, radix);
+    if (d < 0) {
+      std::string detail(1, c);
+      detail += radixWord;
+      ReportError(a, 7, detail);
+      continue;
+    }
+    value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(d);
+  }
+  return static_cast<int32_t>(value);
+}
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+bool IsDirectorySeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+
+// Character at 1-based position p; p must lie in 1..length.
+char At(std::string_view text, int p) { return text[static_cast<size_t>(p - 1)]; }
+
+int Length(std::string_view text) { return static_cast<int>(text.size()); }
+
+// The characters of text from 1-based position `from` up to and including `to`,
+// clipped to the text.
+std::string_view Slice(std::string_view text, int from, int to) {
+  if (from < 1) from = 1;
+  if (to > Length(text)) to = Length(text);
+  if (to < from) return {};
+  return text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
+}
+
+// Names that an operator of the expression language owns; never valid as labels.
+constexpr std::string_view kReservedNames[] = {
+    "UPPER",       "HIGH",        "SCNSZ_LOW",    "SCNSZ_HIGH",    "SCNSZ_UPPER",
+    "SCNEND_LOW",  "SCNEND_HIGH", "SCNEND_UPPER", "SCNSTART_LOW",  "SCNSTART_HIGH",
+    "SCNSTART_UPPER", "PAGE",     "BANK",
+};
+
+struct THexFormatKeyword {
+  std::string_view Keyword;
+  uint8_t Code;
+};
+
+constexpr THexFormatKeyword kHexFormats[] = {
+    {"INTEL", 2}, {"INHX16", 5}, {"INHX8M", 2}, {"INHX32", 1},
+    {"INHX8S", 3}, {"ASCII", 9}, {"S1", 6},
+};
+
+struct TEscapeLetter {
+  char Letter;
+  int32_t Value;
+};
+
+constexpr TEscapeLetter kEscapes[] = {
+    {'"', 34}, {'\'', 39}, {'?', 63}, {'\\', 92}, {'0', 0}, {'B', 8},
+    {'N', 10}, {'R', 13},  {'T', 9},  {'V', 11},  {'A', 7}, {'F', 12},
+};
+
+std::string TwoDigits(int n) {
+  n %= 100;
+  if (n < 0) n += 100;
+  std::string s(2, '0');
+  s[0] = static_cast<char>('0' + n / 10);
+  s[1] = static_cast<char>('0' + n % 10);
+  return s;
+}
+
+}  // namespace
+
+// ---- Number conversion ----
+
+int32_t ParseBinary(Assembly& a, std::string_view digits) { return ParseDigits(a, digits, 2, " in binary"); }
+int32_t ParseDecimal(Assembly& a, std::string_view digits) { return ParseDigits(a, digits, 10, " in decimal"); }
+int32_t ParseHex(Assembly& a, std::string_view digits) { return ParseDigits(a, digits, 16, " in hexidecimal"); }
+int32_t ParseOctal(Assembly& a, std::string_view digits) { return ParseDigits(a, digits, 8, " in octal"); }
+
+int32_t EscapeValue(Assembly& a, char letter) {
+  char key = UpperChar(letter);
+  for (const TEscapeLetter& row : kEscapes)
+    if (row.Letter == key) return row.Value;
+  ReportError(a, 7, std::string(1, letter));
+  return 0;
+}
+
+// ---- Formatting ----
+
+std::string ByteToHex(int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  return {kHexDigits[(v >> 4) & 0xF], kHexDigits[v & 0xF]};
+}
+
+std::string WordToHex(int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  return {kHexDigits[(v >> 12) & 0xF], kHexDigits[(v >> 8) & 0xF], kHexDigits[(v >> 4) & 0xF],
+          kHexDigits[v & 0xF]};
+}
+
+std::string LongToHex(int32_t value) {
+  return WordToHex(static_cast<int32_t>(static_cast<uint32_t>(value) >> 16)) + WordToHex(value);
+}
+
+std::string IntToDecimal(int32_t value) { return std::to_string(value); }
+
+std::string ValueToOctal(int32_t value) {
+  // Values up to 65535 (negative ones too) show bits 0..14, larger ones bits 0..29.
+  int digits = value <= 65535 ? 5 : 10;
+  uint32_t v = static_cast<uint32_t>(value);
+  std::string s;
+  for (int k = digits - 1; k >= 0; --k) s += static_cast<char>('0' + ((v >> (3 * k)) & 7));
+  return s;
+}
+
+std::string ValueInRadix(const Assembly& a, int32_t value) {
+  switch (a.Radix) {
+    case kRadixHex: return WordToHex(value);
+    case kRadixOctal: return ValueToOctal(value);
+    default: return IntToDecimal(value);
+  }
+}
+
+// ---- Names and text ----
+
+bool IsLabelStart(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return c == '#' || c == '.' || c == '?' || c == '@' || c == '_' || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z') || (u >= 0x80 && u <= 0xFE);
+}
+
+bool IsLabelChar(char c) { return IsLabelStart(c) || (c >= '0' && c <= '9'); }
+
+bool IsValidLabel(const Assembly& a, std::string_view name, bool strict) {
+  std::string key = UpperText(Cut(name, kMaxName));
+  if (name.empty()) return false;
+  if (strict && key == "LOW") return false;
+  for (std::string_view reserved : kReservedNames)
+    if (key == reserved) return false;
+  bool ok = IsLabelStart(name[0]);
+  for (size_t i = 1; ok && i < name.size(); ++i) ok = IsLabelChar(name[i]);
+  if (!strict) return ok;
+  return ok && FindMnemonic(a, name) == 0 && FindPseudoOp(a, name) == 0 && LookupDirective(key) == 0;
+}
+
+std::string UpperText(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = UpperChar(c);
+  return s;
+}
+
+std::string UpperOutsideQuotes(std::string_view text, int bound) {
+  std::string s(text);
+  const int len = Length(s);
+  int i = 1;  // 1-based
+  while (i < bound && i <= len) {
+    char c = At(s, i);
+    if (IsQuote(c)) {
+      int j = i + 1;
+      while (j <= len && At(s, j) != c) ++j;
+      i = j + 1;  // over the closing quote (or past the end)
+    } else {
+      s[static_cast<size_t>(i - 1)] = UpperChar(c);
+      ++i;
+    }
+  }
+  return s;
+}
+
+std::string TrimBlanks(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsBlank(text[b])) ++b;
+  while (e > b && IsBlank(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+  size_t e = text.size();
+  while (e > 0 && IsBlank(text[e - 1])) --e;
+  return std::string(text.substr(0, e));
+}
+
+void SkipSpaces(std::string_view text, int& pos) {
+  if (pos < 1) pos = 1;
+  while (pos <= Length(text) && At(text, pos) == ' ') ++pos;
+}
+
+std::string RepeatChar(char c, int n) { return n > 0 ? std::string(static_cast<size_t>(n), c) : std::string(); }
+
+int FindFrom(std::string_view sub, std::string_view text, int start) {
+  if (text.empty() || sub.empty()) return 0;
+  if (start < 1) start = 1;
+  if (start > Length(text)) return 0;
+  size_t p = text.find(sub, static_cast<size_t>(start - 1));
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+int FindLast(std::string_view sub, std::string_view text) {
+  if (text.empty() || sub.empty()) return 0;
+  size_t p = text.rfind(sub);
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+bool IsAssignmentOperator(std::string_view op) {
+  constexpr std::string_view kOperators = " = += ++ -= -- *= /= %= &= |= ^= <<= >>= ";
+  std::string key = " ";
+  key += op;
+  key += ' ';
+  return kOperators.find(key) != std::string_view::npos;
+}
+
+// ---- Scanners (1-based positions) ----
+
+int FindClosingQuote(std::string_view text, int pos) {
+  const int len = Length(text);
+  if (pos < 1 || pos > len) return len + 1;
+  const char q = At(text, pos);
+  int i = pos + 1;
+  while (i <= len) {
+    if (At(text, i) == q) {
+      // Escaped when preceded by a backslash that is not itself preceded by one.
+      bool escaped = At(text, i - 1) == '\\' && !(i - 2 >= 1 && At(text, i - 2) == '\\');
+      if (!escaped) break;
+    }
+    ++i;
+  }
+  return i;
+}
+
+int FindMatchingParen(std::string_view text, int pos) {
+  const int len = Length(text);
+  int depth = 1;
+  int i = pos;
+  do {
+    ++i;
+    if (i >= 1 && i <= len) {
+      char c = At(text, i);
+      if (IsQuote(c))
+        i = FindClosingQuote(text, i);
+      else if (c == '(')
+        ++depth;
+      else if (c == ')')
+        --depth;
+    }
+  } while (depth != 0 && i <= len);
+  return i;
+}
+
+namespace {
+
+enum class TSkip { kNone, kParens, kQuotes };
+
+std::string ScanField(std::string_view text, int& pos, std::string_view delimiters, TSkip skip) {
+  SkipSpaces(text, pos);
+  const int len = Length(text);
+  const int start = pos;
+  while (pos <= len && delimiters.find(At(text, pos)) == std::string_view::npos) {
+    char c = At(text, pos);
+    if (skip == TSkip::kParens && c == '(')
+      pos = FindMatchingParen(text, pos);
+    else if (skip == TSkip::kQuotes && IsQuote(c))
+      pos = FindClosingQuote(text, pos);
+    ++pos;
+  }
+  std::string field = Cut(TrimBlanks(Slice(text, start, pos - 1)), kMaxLine);
+  if (pos <= len) ++pos;  // over the delimiter
+  return field;
+}
+
+}  // namespace
+
+std::string NextField(std::string_view text, int& pos, std::string_view delimiters) {
+  return ScanField(text, pos, delimiters, TSkip::kNone);
+}
+
+std::string NextFieldSkippingParens(std::string_view text, int& pos, std::string_view delimiters) {
+  return ScanField(text, pos, delimiters, TSkip::kParens);
+}
+
+std::string NextFieldSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters) {
+  return ScanField(text, pos, delimiters, TSkip::kQuotes);
+}
+
+void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string& first,
+                       std::string& rest) {
+  int pos = 1;
+  first = Cut(NextField(text, pos, ","), maxFirst);
+  SkipSpaces(text, pos);
+  rest = Cut(Slice(text, pos, Length(text)), maxRest);
+}
+
+// ---- Range checks ----
+
+int32_t RangeMask(int32_t hi) {
+  int64_t mask = 1;
+  while (mask < hi) mask = mask * 2 + 1;
+  return static_cast<int32_t>(mask);
+}
+
+bool InRangeOrMask(int32_t& value, int32_t lo, int32_t hi) {
+  if (lo <= value && value <= hi) return true;
+  value &= RangeMask(hi);
+  return false;
+}
+
+void CheckRangeError(Assembly& a, int32_t& value, int32_t lo, int32_t hi) {
+  const int32_t old = value;
+  if (InRangeOrMask(value, lo, hi)) return;
+  ReportError(a, 26,
+              ValueInRadix(a, old) + " not between " + ValueInRadix(a, lo) + " and " + ValueInRadix(a, hi));
+}
+
+void CheckRangeWarning(Assembly& a, int32_t& value, int32_t lo, int32_t hi) {
+  if (!InRangeOrMask(value, lo, hi)) ReportWarning(a, 2);
+}
+
+void CheckRangeMessage(Assembly& a, int32_t& value, int32_t lo, int32_t hi) {
+  if (!InRangeOrMask(value, lo, hi)) ReportMessage(a, 2);
+}
+
+// ---- Keywords ----
+
+bool ParseOnOff(Assembly& a, std::string_view text) {
+  if (text == "ON") return true;
+  if (text == "OFF") return false;
+  std::string detail = "\"ON\" or \"OFF\", got \"";
+  detail += text;
+  detail += '"';
+  ReportError(a, 29, detail);
+  return true;
+}
+
+bool ParseRadix(Assembly& a, std::string_view text) {
+  std::string key = UpperText(Cut(text, kMaxText));
+  if (key == "D" || key == "DEC" || key == "DECIMAL") {
+    a.Radix = kRadixDecimal;
+  } else if (key == "H" || key == "HEX" || key == "HEXADECIMAL") {
+    a.Radix = kRadixHex;
+  } else if (key == "O" || key == "OCT" || key == "OCTAL") {
+    a.Radix = kRadixOctal;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseHexFormat(Assembly& a, std::string_view text) {
+  for (const THexFormatKeyword& row : kHexFormats) {
+    if (row.Keyword == text) {
+      a.hex.HexFormat = row.Code;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- Files, paths and the user ----
+
+namespace {
+
+void ReportCannotOpen(Assembly& a, std::string_view name, std::string_view description) {
+  std::string detail(description);
+  detail += " \"";
+  detail += name;
+  detail += '"';
+  ReportError(a, 5, detail);
+}
+
+}  // namespace
+
+bool OpenDataFile(Assembly& a, DataFile& file, std::string_view name, std::string_view description,
+                  size_t recordSize, bool forWriting) {
+  bool ok;
+  if (forWriting) {
+    ok = file.Create(name, recordSize);
+  } else {
+    std::string path = ResolveExistingFile(name);
+    ok = !path.empty() && file.OpenRead(path, recordSize);
+  }
+  if (!ok) ReportCannotOpen(a, name, description);
+  return ok;
+}
+
+bool OpenTextFile(Assembly& a, TextReader& file, std::string_view name, std::string_view description) {
+  bool ok = file.Open(name);
+  if (!ok) ReportCannotOpen(a, name, description);
+  return ok;
+}
+
+bool OpenTextFile(Assembly& a, TextWriter& file, std::string_view name, std::string_view description) {
+  bool ok = file.Create(name);
+  if (!ok) ReportCannotOpen(a, name, description);
+  return ok;
+}
+
+void ReportOpenFailure(Assembly& a, std::string_view name, std::string_view description) {
+  a.Aborted = true;
+  std::string text = "Couldn't open ";
+  text += description;
+  text += " \"";
+  text += name;
+  text += "\".";
+  ShowErrorBox(a, text);
+}
+
+void ShowErrorBox(Assembly& a, std::string_view text) { a.ui.ShowErrorBox(text); }
+
+void ShowWarningBox(Assembly& a, std::string_view text) { a.ui.ShowWarningBox(text); }
+
+void SplitPath(std::string_view path, std::string& dir, std::string& base, std::string& ext) {
+  size_t nameStart = 0;
+  for (size_t i = path.size(); i > 0; --i) {
+    if (IsDirectorySeparator(path[i - 1])) {
+      nameStart = i;
+      break;
+    }
+  }
+  std::string_view name = path.substr(nameStart);
+  dir = std::string(path.substr(0, nameStart));
+  size_t lastDot = name.rfind('.');
+  ext = lastDot == std::string_view::npos ? std::string() : std::string(name.substr(lastDot));
+  size_t firstDot = name.find('.');
+  base = std::string(name.substr(0, firstDot));
+}
+
+bool LacksExtension(std::string_view path) {
+  std::string dir, base, ext;
+  SplitPath(path, dir, base, ext);
+  return ext.empty() && (path.empty() || path.back() != '.');
+}
+
+bool SearchPath(std::string_view directoryList, std::string& name, int maxLen) {
+  if (FileExists(name)) return true;
+  size_t pos = 0;
+  while (pos <= directoryList.size()) {
+    size_t semi = directoryList.find(';', pos);
+    std::string_view dir =
+        directoryList.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos);
+    // An empty entry would make the name absolute from the root: it names no directory.
+    if (!dir.empty()) {
+      std::string candidate(dir);
+      if (!IsDirectorySeparator(dir.back())) candidate += '/';
+      candidate += name;
+      if (FileExists(candidate)) {
+        name = Cut(candidate, maxLen);
+        return true;
+      }
+    }
+    if (semi == std::string_view::npos) break;
+    pos = semi + 1;
+  }
+  return false;
+}
+
+std::string CurrentDirectory() {
+  std::string dir = CurrentDirectoryPath();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string TodayStamp(const Assembly& a) {
+  return TwoDigits(a.startTime.day) + std::string(MonthAbbreviation(a.startTime.month)) +
+         TwoDigits(a.startTime.year);
+}
+
+int32_t TimeOfDayNumber(const Assembly& a) { return a.startTime.hour * 100 + a.startTime.minute; }
+
+std::string NextOrgSectionName(Assembly& a) {
+  std::string name = Cut(".org_" + IntToDecimal(a.OrgSectionCounter), kMaxName);
+  ++a.OrgSectionCounter;
+  return name;
+}
 
 }  // namespace korax

@@ -1,22 +1,332 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// Numbered errors, warnings and messages: their text tables, the rules that decide whether
+// a diagnostic is shown, and the error file.
 #include "output/Diagnostics.h"
 
 #include "Assembly.h"
+#include "expr/ToolBox.h"
+#include "output/Lister.h"
+#include "source/Conditionals.h"
+#include "source/Reader.h"
 
 namespace korax {
 
-void BuildDiagnosticTables(Assembly& a) {}
-std::string_view ErrorText(int n) { return {}; }
-std::string_view WarningText(int n) { return {}; }
-std::string_view MessageText(int n) { return {}; }
-void ReportError(Assembly& a, int n, std::string_view detail) {}
-void ReportWarning(Assembly& a, int n, std::string_view detail) {}
-void ReportMessage(Assembly& a, int n, std::string_view detail) {}
-void EnableAllDiagnostics(Assembly& a) {}
-void DisableDiagnostic(Assembly& a, uint16_t code) {}
-void EnableDiagnostic(Assembly& a, uint16_t code) {}
-void OpenErrorFile(Assembly& a, std::string_view name) {}
-void CloseErrorFile(Assembly& a) {}
+constexpr std::array<TDiagnosticRow, kErrorRows> kErrorTexts = {{
+    {101, "ERROR:"},
+    {102, "Out of memory"},
+    {103, "Symbol table full"},
+    {104, "Temp file creation error"},
+    {105, "Cannot open file"},
+    {106, "String substitution too complex"},
+    {107, "Illegal digit"},
+    {108, "Illegal character"},
+    {109, "Unmatched ("},
+    {110, "Unmatched )"},
+    {111, "Missing symbol"},
+    {112, "Missing operator"},
+    {113, "Symbol not previously defined"},
+    {114, "Divide by zero"},
+    {115, "Duplicate label"},
+    {116, "Address label duplicated or different in second pass"},
+    {117, "Address wrapped around 0"},
+    {118, "Overwriting previous address contents"},
+    {119, "Code too fragmented"},
+    {120, "Call or jump not allowed at this address"},
+    {121, "Illegal label"},
+    {122, "Illegal opcode"},
+    {123, "Illegal directive"},
+    {124, "Illegal argument"},
+    {125, "Illegal condition"},
+    {126, "Argument out of range"},
+    {127, "Too many arguments"},
+    {128, "Missing argument(s)"},
+    {129, "Expected"},
+    {130, "Processor type previously defined"},
+    {131, "Processor type is undefined"},
+    {132, "Unknown processor"},
+    {133, "Hex file format INHX32 required"},
+    {134, "Illegal hex file format"},
+    {135, "Macro name missing"},
+    {136, "Duplicate macro name"},
+    {137, "Macros nested too deep"},
+    {138, "Include files nested too deep"},
+    {139, "Maximum of 100 lines inside WHILE-ENDW"},
+    {140, "WHILE must terminate within 256 iterations"},
+    {141, "WHILEs nested too deep"},
+    {142, "IFs nested too deep"},
+    {143, "Illegal nesting"},
+    {144, "Unmatched ENDC"},
+    {145, "Unmatched ENDM"},
+    {146, "Unmatched EXITM"},
+    {147, "Instruction/operation not allowed when generating an object file"},
+    {148, "Expanded source line exceeded 200 characters."},
+    {149, "Directive only allowed when generating an object file"},
+    {150, "Labels must be defined in a code or data section when making an object file"},
+    {151, "Operand contains unresolvable labels or is too complex"},
+    {152, "Executable code and data must be defined in an appropriate section"},
+    {153, "Page or Bank bits cannot be evaluated for the operand"},
+    {154, "Each object file section must be contiguous"},
+    {155, "All overlayed sections of the same name must have the same starting address"},
+    {156, "Operand must be an address label"},
+    {157, "ORG at odd address"},
+    {158, "Cannot use RES directive with odd number of bytes"},
+    {159, "Cannot use FILL directive with odd number of bytes"},
+    {160, "CODE_PACK directive not available for this part; substituting CODE"},
+    {161, "Non-negative value required in this context"},
+    {162, "Expected a section name"},
+    {163, "__CONFIG directives must be contiguous"},
+    {164, "__IDLOC directives must be contiguous"},
+    {165, "Extended mode not available for this device"},
+    {166, "Left bracket missing from offset operand"},
+    {167, "Right bracket missing from offset operand"},
+    {168, "Square brackets required around offset operand"},
+    {169, "Access bit cannot be specified with indexed mode"},
+    {170, "Expression within brackets must be constant"},
+    {171, "Address specified is not in access ram range of [0x60, 0xFF]"},
+    {172, "PCL, TOSL, TOSH, or TOSU cannot be a destination of MOVFF or MOVSF"},
+    {173, "Source file path exceeds 62 characters"},
+    {174, "UNKNOWN ERROR"},
+}};
+
+constexpr std::array<TDiagnosticRow, kWarningRows> kWarningTexts = {{
+    {201, "Symbol not previously defined"},
+    {202, "Argument out of range.  Least significant bits used."},
+    {203, "Found opcode in column 1."},
+    {204, "Found pseudo-op in column 1."},
+    {205, "Found directive in column 1."},
+    {206, "Found call to macro in column 1."},
+    {207, "Found label after column 1."},
+    {208, "Label truncated at 32 characters."},
+    {209, "Missing quote"},
+    {210, "Extra \",\""},
+    {211, "Extraneous arguments on the line."},
+    {212, "Expected"},
+    {213, "The EXTERN directive should only be used when making a .O file."},
+    {214, "Unmatched ("},
+    {215, "Processor superseded by command line.  Verify processor symbol."},
+    {216, "Radix superseded by command line."},
+    {217, "Hex file format specified on command line."},
+    {218, "Expected DEC, OCT, HEX.  Will use HEX"},
+    {219, "Invalid RAM location specified."},
+    {220, "Address exceeds maximum range for this processor."},
+    {221, "Invalid message number"},
+    {222, "Error messages cannot be disabled."},
+    {223, "Redefining processor."},
+    {224, "Use of this instruction is not recommended."},
+    {225, "Invalid label in operand"},
+    {226, "Destination address must be word aligned"},
+    {227, "Substituting RETLW 0 for RETURN pseudo-op"},
+    {228, "Invalid ROM location specified."},
+    {229, "Extended mode is not in effect -- overriden by command line"},
+    {230, "UNKNOWN WARNING"},
+}};
+
+constexpr std::array<TDiagnosticRow, kMessageRows> kMessageTexts = {{
+    {301, "MESSAGE:"},
+    {302, "Register in operand not in bank 0.  Ensure that bank bits are correct."},
+    {303, "Program word too large.  Truncated to core size."},
+    {304, "ID Locations value too large.  Last four hex digits used."},
+    {305, "Using default destination of 1 (file)."},
+    {306, "Crossing page boundary -- ensure page bits are set."},
+    {307, "Setting page bits."},
+    {308, "Warning level superseded by command line value."},
+    {309, "Macro expansion superseded by command line."},
+    {310, "Superseding current maximum RAM and RAM map."},
+    {311, "Operand of HIGH operator was larger than H'FFFF'."},
+    {312, "Page or Bank selection not needed for this device.  No code generated."},
+    {313, "CBLOCK constants will start with a value of 0."},
+    {314, "LFSR instruction is not supported on some versions of the KX16EB devices."},
+    {315, "Please refer to Quenlat document RN47261 for more details."},
+    {316, "W Register modified. "},
+    {317, "W Register not modified. BSF/BCF STATUS instructions used instead."},
+    {318, "Superseding current maximum ROM and ROM map."},
+    {319, "UNKNOWN MESSAGE"},
+}};
+
+
+namespace {
+
+// Row n of a table must carry the printed number base + n.
+template <size_t N>
+constexpr bool NumberedInOrder(const std::array<TDiagnosticRow, N>& rows, int base) {
+  for (size_t i = 0; i < N; ++i)
+    if (rows[i].Number != base + static_cast<int>(i) + 1) return false;
+  return true;
+}
+static_assert(NumberedInOrder(kErrorTexts, 100));
+static_assert(NumberedInOrder(kWarningTexts, 200));
+static_assert(NumberedInOrder(kMessageTexts, 300));
+
+// Flags of a diagnostic's line in the listing's line table.
+constexpr uint8_t kDiagnosticLineFlags = 0x12;
+
+enum class TKind { kError, kWarning, kMessage };
+
+struct TKindInfo {
+  int Base;                       // printed number = Base + row
+  std::string_view Opening;       // "Error[", ...
+  std::string_view FileGap;       // after the closing bracket in the error file
+  std::string_view ListGap;       // after the closing bracket in the listing
+  std::string_view FrontEndName;  // as the front end names the kind
+};
+
+// With a three-digit number the error-file prefixes are all 13 characters wide and the
+// listing prefixes all 14, so the texts line up.
+constexpr TKindInfo kKinds[] = {
+    {100, "Error[", "]   ", "]  : ", "error"},
+    {200, "Warning[", "] ", "]: ", "warning"},
+    {300, "Message[", "] ", "]: ", "message"},
+};
+
+// Out-of-range row numbers select the table's last row.
+int ClampRow(int n, int rows) { return n < 1 || n > rows ? rows : n; }
+
+bool LineIsAssembled(const Assembly& a) { return AssemblyActive(a); }
+
+std::string ComposeText(std::string_view rowText, std::string_view detail) {
+  if (detail.empty()) return std::string(rowText);
+  std::string text = Cut(std::string(rowText) + " (", 77);
+  text += detail;
+  text += ')';
+  return Cut(text, kMaxText);
+}
+
+// A detail enclosed in a pair of the same quote character loses the pair.
+std::string_view StripQuotes(std::string_view detail) {
+  if (detail.empty()) return detail;
+  char first = detail.front();
+  if ((first == '"' || first == '\'') && detail.back() == first) {
+    detail.remove_prefix(1);
+    if (!detail.empty()) detail.remove_suffix(1);
+  }
+  return detail;
+}
+
+// Writes one reported diagnostic to the error file, the front end and the listing.
+void Publish(Assembly& a, TKind kind, int row, const std::string& text) {
+  const TKindInfo& info = kKinds[static_cast<int>(kind)];
+  const int number = info.Base + row;
+  const std::string numberText = IntToDecimal(number);
+  const TSourceFile* source = FindSourceFile(a, a.ListFileNumber);
+
+  if (a.diag.ErrorFileOpen) {
+    std::string line(info.Opening);
+    line += numberText;
+    line += info.FileGap;
+    if (source) line += source->Name;
+    line += ' ';
+    line += IntToDecimal(a.ListLineNumber);
+    line += " : ";
+    line += text;
+    a.diag.errorFile.WriteLine(line);
+  }
+  a.ui.Diagnostic(source ? std::string_view(source->OpenName) : std::string_view(), a.ListLineNumber,
+                  info.FrontEndName, number, text);
+
+  const uint8_t savedFlags = a.ListLineFlags;
+  a.ListLineFlags = kDiagnosticLineFlags;
+  std::string listed(info.Opening);
+  listed += numberText;
+  listed += info.ListGap;
+  listed += text;
+  ListLine(a, Cut(listed, kMaxText));
+  a.ListLineFlags = savedFlags;
+}
+
+}  // namespace
+
+void BuildDiagnosticTables(Assembly& a) {
+  for (int n = 1; n <= kErrorRows; ++n) a.diag.ErrorTexts[n] = {true, kErrorTexts[n - 1].Text};
+  for (int n = 1; n <= kWarningRows; ++n) a.diag.WarningTexts[n] = {true, kWarningTexts[n - 1].Text};
+  for (int n = 1; n <= kMessageRows; ++n) a.diag.MessageTexts[n] = {true, kMessageTexts[n - 1].Text};
+}
+
+std::string_view ErrorText(int n) { return kErrorTexts[ClampRow(n, kErrorRows) - 1].Text; }
+std::string_view WarningText(int n) { return kWarningTexts[ClampRow(n, kWarningRows) - 1].Text; }
+std::string_view MessageText(int n) { return kMessageTexts[ClampRow(n, kMessageRows) - 1].Text; }
+
+void ReportError(Assembly& a, int n, std::string_view detail) {
+  // Error 142 is reported even from inside a false conditional block.
+  if (!LineIsAssembled(a) && n != 42) return;
+  n = ClampRow(n, kErrorRows);
+  if (a.FirstPass) return;
+  ++a.ErrorCount;  // errors cannot be disabled
+  Publish(a, TKind::kError, n, ComposeText(ErrorText(n), detail));
+}
+
+void ReportWarning(Assembly& a, int n, std::string_view detail) {
+  if (!LineIsAssembled(a)) return;
+  n = ClampRow(n, kWarningRows);
+  if (a.FirstPass || !a.diag.WarningTexts[n].Enabled || a.ErrorLevel > 1) {
+    ++a.WarningsSuppressed;
+    return;
+  }
+  ++a.WarningCount;
+  Publish(a, TKind::kWarning, n, ComposeText(WarningText(n), detail));
+}
+
+void ReportMessage(Assembly& a, int n, std::string_view detail) {
+  if (!LineIsAssembled(a)) return;
+  n = ClampRow(n, kMessageRows);
+  // Message 308 tells that the command line's level wins, so the level cannot hide it.
+  if (a.FirstPass || !a.diag.MessageTexts[n].Enabled || (a.ErrorLevel != 0 && n != 8)) {
+    ++a.MessagesSuppressed;
+    return;
+  }
+  ++a.MessageCount;
+  Publish(a, TKind::kMessage, n, ComposeText(MessageText(n), StripQuotes(detail)));
+}
+
+void EnableAllDiagnostics(Assembly& a) {
+  for (auto& row : a.diag.ErrorTexts) row.Enabled = true;
+  for (auto& row : a.diag.WarningTexts) row.Enabled = true;
+  for (auto& row : a.diag.MessageTexts) row.Enabled = true;
+}
+
+namespace {
+
+// The catch-all rows (230, 319) cannot be switched.
+bool SetDiagnosticEnabled(Assembly& a, uint16_t code, bool enabled) {
+  const int kind = code / 100, index = code % 100;
+  if (kind == 1 && enabled && index >= 1 && index <= kErrorRows - 1) {
+    a.diag.ErrorTexts[index].Enabled = true;  // no effect on reporting
+  } else if (kind == 2 && index >= 1 && index <= kWarningRows - 1) {
+    a.diag.WarningTexts[index].Enabled = enabled;
+  } else if (kind == 3 && index >= 1 && index <= kMessageRows - 1) {
+    a.diag.MessageTexts[index].Enabled = enabled;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void DisableDiagnostic(Assembly& a, uint16_t code) {
+  if (code / 100 == 1) {
+    ReportWarning(a, 22);  // "Error messages cannot be disabled."
+    return;
+  }
+  if (!SetDiagnosticEnabled(a, code, false)) ReportWarning(a, 21, IntToDecimal(code));
+}
+
+void EnableDiagnostic(Assembly& a, uint16_t code) {
+  if (!SetDiagnosticEnabled(a, code, true)) ReportWarning(a, 21, IntToDecimal(code));
+}
+
+void OpenErrorFile(Assembly& a, std::string_view name) {
+  a.diag.ErrorFileName = Cut(name, kMaxText);
+  const std::string key = UpperText(name);
+  a.diag.ErrorFileOpen = !name.empty() && key != "CON" && key != "CON:";
+  if (!a.diag.ErrorFileOpen) return;
+  if (!OpenTextFile(a, a.diag.errorFile, name, "error file")) {
+    a.diag.ErrorFileOpen = false;
+    ReportOpenFailure(a, name, "error file");
+  }
+}
+
+void CloseErrorFile(Assembly& a) {
+  if (a.diag.ErrorFileOpen) a.diag.errorFile.Close();
+  a.diag.ErrorFileOpen = false;
+}
 
 }  // namespace korax

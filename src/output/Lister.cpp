@@ -1,22 +1,301 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// The paged listing file: page headers, the object-code column, wrapping of long lines,
+// the memory usage map and the closing summary. Every physical line written also gets a
+// line record in the debug file.
 #include "output/Lister.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Assembly.h"
+#include "expr/ToolBox.h"
+#include "output/CodFile.h"
+#include "target/Mapper.h"
 
 namespace korax {
 
-void OpenListingFile(Assembly& a, std::string_view name) {}
-void CloseListingFile(Assembly& a) {}
-bool StartListingPage(Assembly& a, int linesNeeded) { return {}; }
-void ListLine(Assembly& a, std::string_view text) {}
-void ListBlankLine(Assembly& a) {}
-void ListSourceLine(Assembly& a, std::string_view sourceText) {}
-void SetListingAddress(Assembly& a) {}
-void SetListingHeadings(Assembly& a, std::string_view first, std::string_view second) {}
-void WriteListingRaw(Assembly& a, std::string_view text) {}
-std::string LineNumberText(const Assembly& a) { return {}; }
-void ListMemoryMap(Assembly& a) {}
-void WriteListingSummary(Assembly& a) {}
+namespace {
+
+constexpr std::string_view kProductName = "KORAX";
+constexpr std::string_view kVersion = "03.90 Released";
+constexpr int kVersionWidth = 21;
+constexpr int kHeaderNameWidth = 32;
+constexpr int kHeaderLines = 6;     // header line, title, subtitle, two headings, blank
+constexpr int kObjectWidth = 22;    // object-code column of the first line of a statement
+constexpr int kObjectMore = 15;     // object code on each further line
+constexpr int kContinuationIndent = 28;  // wrapped text starts below the source column
+
+constexpr uint8_t kFirstLineFlag = 0x80;   // first physical line of a source line
+constexpr uint8_t kFirstPageFlags = 0xFF;  // the whole first page header, one record
+constexpr uint8_t kHeaderFlags = 0x02;     // header, memory map and summary lines
+
+std::string PadRight(std::string_view text, int width) {
+  std::string s(text);
+  if (static_cast<int>(s.size()) < width) s.append(static_cast<size_t>(width) - s.size(), ' ');
+  return s;
+}
+
+std::string PadLeft(std::string_view text, int width) {
+  std::string s(text);
+  if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), ' ');
+  return s;
+}
+
+// A number right-aligned in `width` characters (never cut).
+std::string Number(int32_t value, int width) { return PadLeft(IntToDecimal(value), width); }
+
+std::string TwoDigits(int n) {
+  std::string s = IntToDecimal(n);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+// The main source file's name without its directory, upper case, at most 32 characters.
+std::string HeaderFileName(const Assembly& a) {
+  std::string_view path = a.SourceFileName;
+  size_t cut = path.find_last_of("/\\");
+  std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  return UpperText(Cut(name, kHeaderNameWidth));
+}
+
+bool ListingWritable(const Assembly& a) {
+  return !a.FirstPass && a.ListFileWanted && a.listing.ListingFileOpen;
+}
+
+// One line of the memory map for the segment address `start`; adds its used
+// addresses within program memory to `used`.
+std::string MemoryMapLine(Assembly& a, uint32_t start, int32_t& used) {
+  const bool words = a.AddressesPerWord == 1;
+  const uint32_t high = static_cast<uint32_t>(a.cod.Directory.HighAddress) << 16;
+  uint32_t label = high + start;
+  if (words) label /= 2;
+  std::string line = WordToHex(static_cast<int32_t>(label & 0xFFFF)) + " :";
+  for (int group = 0; group < 4; ++group) {
+    line += ' ';
+    for (int i = 0; i < 16; ++i) {
+      const int k = group * 16 + i;
+      // One character per word (tested at its first byte) or per byte.
+      const uint32_t byteAddress = start + static_cast<uint32_t>(words ? 2 * k : k);
+      const bool isUsed = IsProgramUsed(a, static_cast<uint16_t>(byteAddress));
+      line += isUsed ? 'X' : '-';
+      const int64_t address = words ? (high + byteAddress) / 2 : high + byteAddress;
+      if (isUsed && address <= a.device.MaxRomAddress) ++used;
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string PageHeaderLine(const Assembly& a, int32_t pageNumber) {
+  const StartTime& t = a.startTime;
+  std::string line(kProductName);
+  line += ' ';
+  line += PadRight(kVersion, kVersionWidth);
+  line += "  ";
+  line += PadLeft(HeaderFileName(a), kHeaderNameWidth);
+  line += "   ";
+  line += IntToDecimal(t.month) + "-" + IntToDecimal(t.day) + "-" + IntToDecimal(t.year);
+  line += "  ";
+  line += IntToDecimal(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+  line += "         PAGE ";
+  line += Number(pageNumber, 2);
+  return line;
+}
+
+void OpenListingFile(Assembly& a, std::string_view name) {
+  const std::string key = UpperText(name);
+  a.listing.ListingFileOpen = key != "CON" && key != "CON:";
+  if (!a.listing.ListingFileOpen) return;
+  if (!OpenTextFile(a, a.listing.file, name, "listing file")) {
+    a.listing.ListingFileOpen = false;
+    ReportOpenFailure(a, name, "list file");
+  }
+}
+
+void CloseListingFile(Assembly& a) {
+  if (a.listing.ListingFileOpen) a.listing.file.Close();
+  a.listing.ListingFileOpen = false;
+}
+
+bool StartListingPage(Assembly& a, int linesNeeded) {
+  if (a.FirstPass || !a.ListingOn) return false;
+  ListingState& l = a.listing;
+  const int32_t pageLength = a.ListPageLength & 0xFF;  // only the low byte counts
+  if (linesNeeded > 0 && (pageLength == 0 || linesNeeded <= pageLength - l.PageLine)) return false;
+
+  ++l.PageNumber;
+  if (l.PageNumber > 1) {
+    l.file.Write("\f");
+    l.file.Flush();
+  }
+  l.file.WriteLine(PageHeaderLine(a, l.PageNumber));
+  l.file.WriteLine(a.ListTitle);
+  l.file.WriteLine(a.ListSubtitle);
+  l.file.WriteLine(l.ListHeading1);
+  l.file.WriteLine(l.ListHeading2);
+  l.file.WriteLine("");
+  l.PageLine = kHeaderLines;
+
+  const uint8_t savedFlags = a.ListLineFlags;
+  if (l.PageNumber == 1) {
+    // The whole first header is one record; its address field stays 6 until the
+    // next source line is read.
+    a.ListLineFlags = kFirstPageFlags;
+    a.ListLineAddress = kHeaderLines;
+    RecordListingLine(a);
+  } else {
+    a.ListLineFlags = kHeaderFlags;
+    for (int i = 0; i < kHeaderLines; ++i) RecordListingLine(a);
+  }
+  a.ListLineFlags = savedFlags;
+  return true;
+}
+
+void WriteListingLine(Assembly& a, std::string_view text) {
+  StartListingPage(a, 1);
+  a.listing.file.WriteLine(text);
+  RecordListingLine(a);
+  if ((a.ListPageLength & 0xFF) != 0) ++a.listing.PageLine;
+}
+
+void ListLine(Assembly& a, std::string_view text) {
+  if (!ListingWritable(a)) return;
+  text = text.substr(0, std::min<size_t>(text.size(), kMaxText));
+  const int width = a.ListLineWidth;
+  const int length = static_cast<int>(text.size());
+  if (width <= 0 || length <= width) {
+    WriteListingLine(a, text);
+    return;
+  }
+  WriteListingLine(a, text.substr(0, static_cast<size_t>(width)));
+  // Continuation lines start below the source column; with no room there (a width of
+  // 28 or less) the rest is dropped as when wrapping is off.
+  const int room = width - kContinuationIndent;
+  if (!a.ListWrap || room <= 0) return;
+  a.ListLineFlags &= static_cast<uint8_t>(~kFirstLineFlag);
+  const std::string indent(kContinuationIndent, ' ');
+  for (int pos = width; pos < length; pos += room) {
+    WriteListingLine(a, indent + std::string(text.substr(static_cast<size_t>(pos), static_cast<size_t>(room))));
+  }
+}
+
+void ListBlankLine(Assembly& a) { ListLine(a, ""); }
+
+void ListSourceLine(Assembly& a, std::string_view sourceText) {
+  if (a.FirstPass || !a.ListingOn) return;
+  const std::string_view field = a.ListObjectField;
+  const bool callLine = a.MacroCallLine && a.MacroDepth == 1;
+  const bool shown = a.MacroDepth == 0 || a.ListMacroExpansion || callLine;
+
+  // First piece: 22 characters of the object field, the line number, the source text.
+  if (shown) {
+    std::string line = PadRight(field.substr(0, std::min<size_t>(field.size(), kObjectWidth)), kObjectWidth);
+    if ((a.MacroDepth <= 0 || callLine) && !a.ExitmLine)
+      line += LineNumberText(a) + " ";
+    else
+      line += "    M ";
+    line += sourceText;
+    ListLine(a, Cut(line, kMaxText));
+  }
+  a.ListLineFlags &= static_cast<uint8_t>(~kFirstLineFlag);
+
+  // Further pieces: 7 spaces and the next 15 characters each.
+  for (size_t pos = kObjectWidth; pos < field.size(); pos += kObjectMore) {
+    if (shown) ListLine(a, "       " + std::string(field.substr(pos, kObjectMore)));
+    a.ListLineFlags &= static_cast<uint8_t>(~kFirstLineFlag);
+  }
+}
+
+void SetListingAddress(Assembly& a) {
+  const int32_t lc = a.LocationCounter;
+  switch (a.AddressesPerWord) {
+    case 0:
+      a.ListObjectField = WordToHex(lc) + " ";
+      break;
+    case 2:
+      a.ListObjectField = ByteToHex(lc >> 16) + WordToHex(lc) + " ";
+      break;
+    default:
+      a.ListObjectField = WordToHex(lc / 2) + "   ";
+      break;
+  }
+}
+
+void SetListingHeadings(Assembly& a, std::string_view first, std::string_view second) {
+  a.listing.ListHeading1 = Cut(first, kMaxText);
+  a.listing.ListHeading2 = Cut(second, kMaxText);
+}
+
+void WriteListingRaw(Assembly& a, std::string_view text) {
+  if (!ListingWritable(a)) return;
+  a.listing.file.Write(text);
+  a.listing.file.Flush();
+}
+
+std::string LineNumberText(const Assembly& a) {
+  std::string digits = Cut(IntToDecimal(a.ListLineNumber), 5);
+  return std::string(5 - digits.size(), '0') + digits;
+}
+
+void ListMemoryMap(Assembly& a) {
+  if (!a.listing.MemoryMapWanted) return;
+  a.ListLineFlags = kHeaderFlags;
+  const uint32_t perLine = a.AddressesPerWord == 1 ? 128 : 64;  // bytes per map line
+
+  const std::string heading = "MEMORY USAGE MAP ('X' = Used,  '-' = Unused)";
+  SetListingHeadings(a, heading, "");
+  if (!StartListingPage(a, 13)) {
+    ListBlankLine(a);
+    ListBlankLine(a);
+    ListLine(a, heading);
+    ListBlankLine(a);
+  }
+
+  int32_t used = 0;
+  // Segments in address order, from block 0 along NextDirectory; a block met twice
+  // would mean a damaged chain, so the walk stops there.
+  std::vector<int32_t> visited;
+  int32_t block = 0;
+  do {
+    for (int32_t seen : visited)
+      if (seen == block) block = -1;
+    if (block < 0) break;
+    visited.push_back(block);
+    ReadDirectory(a, block);
+    LoadUsedMap(a);
+    for (uint32_t start = 0; start < 65536; start += perLine) {
+      if (!AnyProgramUsed(a, static_cast<uint16_t>(start), static_cast<uint16_t>(perLine))) continue;
+      std::string line = MemoryMapLine(a, start, used);
+      StartListingPage(a, 8);
+      ListLine(a, line);
+    }
+    block = a.cod.Directory.NextDirectory;
+  } while (block != 0);
+
+  ListBlankLine(a);
+  ListLine(a, "All other memory blocks unused.");
+  ListBlankLine(a);
+
+  std::string_view kind = a.AddressesPerWord == 0   ? "Memory Bytes"
+                          : a.AddressesPerWord == 2 ? "Program Memory Bytes"
+                                                    : "Program Memory Words";
+  ListLine(a, std::string(kind) + " Used: " + Number(used, 5));
+  if (a.CurrentCore != cfCore16Basic && a.CurrentCore != cfCore16)
+    ListLine(a, std::string(kind) + " Free: " + Number(a.device.MaxRomAddress + 1 - used, 5));
+  ListBlankLine(a);
+  a.listing.PageLine += 2;
+}
+
+void WriteListingSummary(Assembly& a) {
+  SetListingHeadings(a, "", "");
+  ListBlankLine(a);
+  StartListingPage(a, 4);
+  ListLine(a, "Errors   : " + Number(a.ErrorCount, 5));
+  ListLine(a, "Warnings : " + Number(a.WarningCount, 5) + " reported, " + Number(a.WarningsSuppressed, 5) +
+                  " suppressed");
+  ListLine(a, "Messages : " + Number(a.MessageCount, 5) + " reported, " + Number(a.MessagesSuppressed, 5) +
+                  " suppressed");
+  ListBlankLine(a);
+  WriteListingRaw(a, "\f");
+}
 
 }  // namespace korax
