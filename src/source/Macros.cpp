@@ -43,13 +43,6 @@ std::vector<std::string> SplitArguments(std::string_view text) {
   return parts;
 }
 
-void PushSourceKind(Assembly& a, uint8_t kind) {
-  if (a.SourceKindDepth < kMaxSourceKinds) {
-    a.SourceKindDepth += 1;
-    a.SourceKinds[a.SourceKindDepth] = kind;
-  }
-}
-
 std::string LocalName(const Assembly& a, std::string_view name) {
   return Cut("_" + IntToDecimal(a.macros.ExpansionIds[a.MacroDepth]) + std::string(name), kMaxName);
 }
@@ -150,7 +143,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
       macro->Args.push_back(std::move(arg));
     }
   }
-  PushSourceKind(a, skMacroExpansion);
+  PushSourceEntry(a, skMacroExpansion);
   RecordReference(a, macro->Name, '.');
 }
 

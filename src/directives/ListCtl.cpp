@@ -1,0 +1,258 @@
+// Listing control and message directives. Several of them give way to a setting made on
+// the command line and then only report that the command line wins.
+#include "directives/ListCtl.h"
+
+#include "Assembly.h"
+#include "directives/Config.h"
+#include "expr/Evaluator.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
+#include "output/Lister.h"
+#include "target/Devices.h"
+
+namespace korax {
+
+namespace {
+
+// A text enclosed in a pair of equal quotes loses them.
+std::string WithoutQuotes(std::string_view text) {
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+    return std::string(text.substr(1, text.size() - 2));
+  return std::string(text);
+}
+
+std::string WithoutSpaces(std::string_view text) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ') s.push_back(c);
+  return s;
+}
+
+// LIST PE=device: select the device and switch extended mode on unless the command line
+// turned it off.
+void ListProcessorExtended(Assembly& a, std::string_view value) {
+  HandleProcessor(a, "", value);
+  if (a.CurrentCore == cfNone) return;
+  if (!a.device.HasExtended) {
+    ReportError(a, 65);
+    a.ExtendedMode = 0;
+  } else if (a.ExtendedMode == 2 || a.ExtendedNoticeGiven) {
+    a.ExtendedNoticeGiven = true;
+    ReportWarning(a, 29);
+  } else {
+    a.ExtendedMode = 1;
+  }
+}
+
+// LIST P=device: select the device; extended mode asked for on a device without it is refused.
+void ListProcessor(Assembly& a, std::string_view value) {
+  HandleProcessor(a, "", value);
+  if ((a.ExtendedMode == 1 || a.ExtendedErrorGiven) && a.CurrentCore != cfNone && !a.device.HasExtended) {
+    a.ExtendedErrorGiven = true;
+    ReportError(a, 65);
+    a.ExtendedMode = 0;
+  }
+}
+
+// The options that take a value, selected by the keyword's first letter.
+void ListLetterOption(Assembly& a, char letter, const std::string& option, const std::string& value) {
+  switch (letter) {
+    case 'A':
+      ParseOnOff(a, value);
+      break;
+    case 'B': {
+      int32_t v = EvaluateExpression(a, value, false);
+      if (v >= 1 && v <= 20)
+        a.TabSize = v;
+      else
+        ReportError(a, 26, IntToDecimal(v));
+      break;
+    }
+    case 'C': {
+      int32_t v = EvaluateExpression(a, value, false);
+      if (v >= 28 && v <= 255)
+        a.ListLineWidth = v;
+      else
+        ReportError(a, 26, IntToDecimal(v));
+      break;
+    }
+    case 'D':
+    case 'E':
+      break;
+    case 'F':
+      if (a.HexFormatFromCommandLine)
+        ReportWarning(a, 17);
+      else if (!ParseHexFormat(a, value))
+        ReportError(a, 34, value);
+      break;
+    case 'L':
+    case 'N': {
+      int32_t v = EvaluateExpression(a, value, false);
+      if (v >= 6)
+        a.ListPageLength = v & 0xFF;
+      else if (v == 0)
+        a.ListPageLength = 0;
+      else
+        ReportError(a, 26, IntToDecimal(v));
+      break;
+    }
+    case 'M':
+      HandleMaxRom(a, "", value);
+      break;
+    case 'P':
+      ListProcessor(a, value);
+      break;
+    case 'R':
+      HandleRadix(a, "", value);
+      break;
+    case 'T':
+      a.ListWrap = !ParseOnOff(a, value);
+      break;
+    case 'W':
+      HandleErrorlevel(a, "", value);
+      break;
+    case 'X':
+      if (ParseOnOff(a, value))
+        HandleExpand(a, "", "");
+      else
+        HandleNoexpand(a, "", "");
+      break;
+    default:
+      ReportError(a, 24, option);
+      break;
+  }
+}
+
+void ListOption(Assembly& a, const std::string& option) {
+  uint8_t savedRadix = a.Radix;
+  a.Radix = kRadixDecimal;  // option values are decimal unless written otherwise
+  size_t eq = option.find('=');
+  std::string keyword = option.substr(0, eq);
+  std::string value = eq == std::string::npos ? std::string() : option.substr(eq + 1);
+  bool hasValue = eq != std::string::npos;
+
+  if (keyword == "WRAP" || keyword == "NOWRAP") {
+    if (hasValue)
+      ReportError(a, 27);
+    else
+      a.ListWrap = keyword == "WRAP";
+  } else if (keyword == "FIXED") {
+    a.FixedFormat = true;
+  } else if (keyword == "FREE") {
+    a.FixedFormat = false;
+  } else if (keyword == "XREF") {
+  } else if (keyword == "MM") {
+    a.listing.MemoryMapWanted = ParseOnOff(a, value);
+  } else if (keyword == "PE") {
+    ListProcessorExtended(a, value);
+  } else if (keyword == "ST") {
+    a.ListSymbolTableWanted = ParseOnOff(a, value);
+  } else if (keyword.size() >= 2 && keyword != "COLUMNS" && keyword != "LINES" && keyword != "TRUNC") {
+    ReportError(a, 24, option);
+  } else if (value.empty()) {
+    ReportError(a, 28);
+  } else {
+    ListLetterOption(a, keyword.empty() ? '\0' : keyword[0], option, value);
+  }
+
+  if (!(option.size() > 0 && option[0] == 'R' && !a.RadixFromCommandLine)) a.Radix = savedRadix;
+}
+
+}  // namespace
+
+void HandleList(Assembly& a, std::string_view, std::string_view operands) {
+  if (operands.empty()) {
+    if (a.ListFileWanted) a.ListingOn = true;
+    return;
+  }
+  int pos = 1;
+  const int len = static_cast<int>(operands.size());
+  while (pos <= len) {
+    std::string option = UpperText(WithoutSpaces(NextField(operands, pos, ",")));
+    if (option.empty()) break;
+    ListOption(a, option);
+  }
+}
+
+void HandleNolist(Assembly& a, std::string_view, std::string_view operands) {
+  if (!operands.empty()) ReportWarning(a, 11);
+  a.ListingOn = false;
+}
+
+void HandlePage(Assembly& a, std::string_view, std::string_view operands) {
+  if (!operands.empty()) ReportWarning(a, 11);
+  if (a.ListingOn) StartListingPage(a, 0);
+}
+
+void HandleSpace(Assembly& a, std::string_view, std::string_view operands) {
+  int32_t n = operands.empty() ? 0 : EvaluateExpression(a, operands, false);
+  if (n < 0) {
+    ReportError(a, 26, IntToDecimal(n));
+    return;
+  }
+  a.ListObjectField.clear();
+  if (!a.ListingOn) return;
+  // Never past the end of the page.
+  int32_t room = a.ListPageLength - a.listing.PageLine;
+  for (int32_t i = 0; i < n && i < room; ++i) ListLine(a, "");
+}
+
+void HandleTitle(Assembly& a, std::string_view, std::string_view operands) {
+  a.ListTitle = Cut(WithoutQuotes(operands), kMaxText);
+}
+
+void HandleSubtitle(Assembly& a, std::string_view, std::string_view operands) {
+  a.ListSubtitle = Cut(WithoutQuotes(operands), kMaxText);
+}
+
+void HandleExpand(Assembly& a, std::string_view, std::string_view) {
+  if (a.MacroExpansionFromCommandLine)
+    ReportMessage(a, 9);
+  else
+    a.ListMacroExpansion = true;
+}
+
+void HandleNoexpand(Assembly& a, std::string_view, std::string_view) {
+  if (a.MacroExpansionFromCommandLine)
+    ReportMessage(a, 9);
+  else
+    a.ListMacroExpansion = false;
+}
+
+void HandleErrorlevel(Assembly& a, std::string_view, std::string_view operands) {
+  uint8_t savedRadix = a.Radix;
+  a.Radix = kRadixDecimal;
+  int pos = 1;
+  const int len = static_cast<int>(operands.size());
+  while (pos <= len) {
+    std::string item = NextField(operands, pos, ",");
+    if (item.empty()) continue;
+    if (item[0] == '+') {
+      EnableDiagnostic(a, static_cast<uint16_t>(EvaluateExpression(a, std::string_view(item).substr(1), false)));
+    } else if (item[0] == '-') {
+      DisableDiagnostic(a, static_cast<uint16_t>(EvaluateExpression(a, std::string_view(item).substr(1), false)));
+    } else if (a.ErrorLevelFromCommandLine) {
+      ReportMessage(a, 8, IntToDecimal(a.ErrorLevel));
+    } else {
+      int32_t level = EvaluateExpression(a, item, false);
+      if (level < 0 || level > 2) {
+        a.ErrorLevel = 0;
+        ReportError(a, 24, "expected 0, 1, 2, or +|-<message number>");
+      } else {
+        a.ErrorLevel = level;
+      }
+    }
+  }
+  if (!operands.empty() && operands.back() == ',') ReportWarning(a, 10);
+  a.Radix = savedRadix;
+}
+
+void HandleError(Assembly& a, std::string_view, std::string_view operands) {
+  ReportError(a, 1, WithoutQuotes(operands));
+}
+
+void HandleMessg(Assembly& a, std::string_view, std::string_view operands) {
+  ReportMessage(a, 1, operands);
+}
+
+}  // namespace korax
