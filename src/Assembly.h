@@ -78,6 +78,8 @@ struct Assembly {
   uint8_t CurrentCore = cfNone;
   uint8_t ExtendedMode = 0;  // 0 not specified, 1 on, 2 off
   uint8_t AddressesPerWord = 1;
+  bool ExtendedNoticeGiven = false;  // LIST PE gave warning 229; kept for the whole run
+  bool ExtendedErrorGiven = false;   // LIST P gave error 165; kept for the whole run
   int32_t TabSize = 8;
   bool ListMacroExpansion = true;
   bool MacroExpansionFromCommandLine = false;

@@ -1,10 +1,718 @@
-// Placeholder bodies until this module is written.
+// Instruction tables and encoders of the 16-bit cores: the 16-bit core in its full and basic
+// sets, and the enhanced 16-bit core with its access bank, indexed offsets and extended mode.
 #include "target/Core16.h"
+
+#include <array>
+#include <string>
+
+#include "Assembly.h"
+#include "expr/Evaluator.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
+#include "source/Emit.h"
+#include "target/Devices.h"
+#include "target/Mapper.h"
 
 namespace korax {
 
-std::span<const TOpcodeInfo> Core16BasicTable() { return {}; }
-std::span<const TOpcodeInfo> Core16Table() { return {}; }
-std::span<const TOpcodeInfo> Core16EnhancedTable() { return {}; }
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Operand helpers
+
+void Split(std::string_view text, std::string& first, std::string& rest) {
+  SplitFirstOperand(text, kMaxLine, kMaxLine, first, rest);
+}
+
+// Evaluates a value that may not be relocatable and warning-checks it against lo..hi.
+int32_t ParseSmallValue(Assembly& a, std::string_view text, int32_t lo, int32_t hi) {
+  int32_t value = EvaluateExpression(a, text, false);
+  CheckRangeWarning(a, value, lo, hi);
+  return value;
+}
+
+// Evaluates a value that may not be relocatable and error-checks it against lo..hi.
+int32_t ParseFieldValue(Assembly& a, std::string_view text, int32_t lo, int32_t hi) {
+  int32_t value = EvaluateExpression(a, text, false);
+  CheckRangeError(a, value, lo, hi);
+  return value;
+}
+
+// A literal "k" or "#k" of relocation type `relocation`, warning-checked against lo..hi.
+int32_t ParseLiteral(Assembly& a, std::string_view text, uint16_t relocation, int32_t lo,
+                     int32_t hi) {
+  a.RelocationType = relocation;
+  int32_t value = EvaluateExpression(a, StripLiteralPrefix(text), true);
+  if (!a.RelocatableOperand) CheckRangeWarning(a, value, lo, hi);
+  return value;
+}
+
+// Removes the brackets around an index offset, reporting the one that is missing.
+// Returns false (and leaves the text alone) when there is no bracket at all.
+bool StripOffsetBrackets(Assembly& a, std::string& text) {
+  const bool left = !text.empty() && text.front() == '[';
+  const bool right = !text.empty() && text.back() == ']';
+  if (!left && !right) return false;
+  if (!left) ReportError(a, 66);   // Left bracket missing from offset operand
+  if (!right) ReportError(a, 67);  // Right bracket missing from offset operand
+  if (left) text.erase(0, 1);
+  if (right && !text.empty()) text.pop_back();
+  text = TrimBlanks(text);
+  return true;
+}
+
+// A bracketed offset of MOVSF and MOVSS: brackets required, constant, 0..127.
+int32_t ParseBracketedOffset(Assembly& a, std::string text) {
+  if (!StripOffsetBrackets(a, text)) ReportError(a, 68);  // Square brackets required
+  a.RelocationType = 4;
+  int32_t value = EvaluateExpression(a, text, true);
+  if (a.RelocatableOperand) ReportError(a, 70);  // Expression within brackets must be constant
+  CheckRangeError(a, value, 0, 127);
+  return value;
+}
+
+// A 16-bit core register operand "reg": RAM check and bank check 0..MaxRam, low 8 bits.
+int32_t ParseRegister16(Assembly& a, std::string_view text) {
+  a.RelocationType = 10;
+  return ParseRegister(a, text, a.device.MaxRam) & 0xFF;
+}
+
+// ---------------------------------------------------------------------------------------
+// 16-bit core encoders
+
+void EncodeFile16(Assembly& a, uint16_t opcode, std::string_view operands) {
+  // MOVWF takes its register also written as "#reg".
+  if (opcode == 0x0100) operands = StripLiteralPrefix(operands);
+  EmitWord(a, opcode + ParseRegister16(a, operands));
+}
+
+void EncodeFileDest16(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string reg, dest;
+  Split(operands, reg, dest);
+  const int d = ParseDestination(a, dest);
+  EmitWord(a, opcode + d * 0x100 + ParseRegister16(a, reg));
+}
+
+void EncodeBit16(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string reg, bit;
+  Split(operands, reg, bit);
+  const int32_t f = ParseRegister16(a, reg);
+  const bool relocatable = a.RelocatableOperand;
+  const int32_t b = ParseBitNumber(a, bit);
+  a.RelocatableOperand = relocatable;  // the word's relocatable field is the register
+  EmitWord(a, opcode + b * 0x100 + f);
+}
+
+// The word of MOVFP and MOVPF, after both operands have been evaluated. The relocation type
+// left behind decides which digits the listing masks.
+void EmitPeripheralMove(Assembly& a, uint16_t opcode, int32_t port, bool portRelocatable,
+                        int32_t reg, bool regRelocatable) {
+  if (regRelocatable) a.RelocationType = portRelocatable ? 2 : 10;
+  a.RelocatableOperand = regRelocatable || portRelocatable;
+  EmitWord(a, opcode + port * 0x100 + reg);
+}
+
+// The peripheral operand "p" of MOVFP and MOVPF: bank check 0..31.
+int32_t ParsePort(Assembly& a, std::string_view text) {
+  a.RelocationType = 5;
+  int32_t value = EvaluateExpression(a, text, true);
+  if (!a.RelocatableOperand) CheckRangeMessage(a, value, 0, 31);
+  return value;
+}
+
+void EncodeMovfp(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string reg, port;
+  Split(operands, reg, port);
+  const int32_t f = ParseRegister16(a, StripLiteralPrefix(reg));
+  const bool regRelocatable = a.RelocatableOperand;
+  int32_t p = 0;
+  bool portRelocatable = false;
+  if (port.empty()) {
+    ReportError(a, 28);  // Missing argument(s)
+  } else {
+    p = ParsePort(a, port);
+    portRelocatable = a.RelocatableOperand;
+  }
+  EmitPeripheralMove(a, opcode, p, portRelocatable, f, regRelocatable);
+}
+
+void EncodeMovpf(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string port, reg;
+  Split(operands, port, reg);
+  int32_t f = 0;
+  bool regRelocatable = false;
+  if (reg.empty()) {
+    ReportError(a, 28);
+  } else {
+    f = ParseRegister16(a, reg);
+    regRelocatable = a.RelocatableOperand;
+  }
+  const int32_t p = ParsePort(a, port);
+  EmitPeripheralMove(a, opcode, p, a.RelocatableOperand, f, regRelocatable);
+}
+
+// TABLRD/TABLWT t, i, reg
+void EncodeTable(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string tText, rest, iText, reg;
+  Split(operands, tText, rest);
+  const int32_t t = ParseSmallValue(a, tText, 0, 1);
+  int32_t i = 0;
+  int32_t f = 0;
+  if (rest.empty()) {
+    ReportError(a, 28);
+  } else {
+    Split(rest, iText, reg);
+    i = ParseSmallValue(a, iText, 0, 1);
+    if (reg.empty())
+      ReportError(a, 28);
+    else
+      f = ParseRegister16(a, reg);
+  }
+  EmitWord(a, opcode + t * 0x200 + i * 0x100 + f);
+}
+
+// TLRD/TLWT t, reg
+void EncodeTableLatch(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string tText, reg;
+  Split(operands, tText, reg);
+  const int32_t t = ParseSmallValue(a, tText, 0, 1);
+  int32_t f = 0;
+  if (reg.empty())
+    ReportError(a, 28);
+  else
+    f = ParseRegister16(a, reg);
+  EmitWord(a, opcode + t * 0x200 + f);
+}
+
+void EncodeLcall(Assembly& a, uint16_t opcode, std::string_view operands) {
+  a.RelocationType = 4;
+  const int32_t target = ParseRomTarget(a, operands);
+  EmitWord(a, opcode + (target & 0xFF));
+}
+
+// CALL and GOTO reach 8 K words: the target must lie in the page of the branch itself.
+void EncodeBranch16(Assembly& a, uint16_t opcode, std::string_view operands) {
+  a.RelocationType = opcode == 0xE000 ? 1 : 2;
+  int32_t target = EvaluateExpression(a, operands, true);
+  if (!a.RelocatableOperand) {
+    if ((target & 0xE000) != (CurrentWordAddress(a) & 0xE000)) ReportError(a, 26, operands);
+    target &= 0x1FFF;
+    CheckRomAddress(a, target);
+    CheckRangeError(a, target, 0, a.device.MaxRomAddress);
+  }
+  EmitWord(a, opcode + (target & 0x1FFF));
+}
+
+// MOVLB k (both cores)
+void EncodeMovlb(Assembly& a, uint16_t opcode, std::string_view operands) {
+  EmitWord(a, opcode + ParseLiteral(a, operands, 13, 0, 15));
+}
+
+void EncodeMovlr(Assembly& a, uint16_t opcode, std::string_view operands) {
+  EmitWord(a, opcode + ParseLiteral(a, operands, 12, 0, 15) * 0x10);
+}
+
+// ---------------------------------------------------------------------------------------
+// Enhanced core: register instructions with an access operand
+
+struct TAccessOperand {
+  int32_t Register;
+  int Access;
+  bool Relocatable;
+};
+
+// The register operand f of the access forms with its access bit, given the text of the
+// "a" operand. In extended mode a bracketed f is an index offset 0..95 with access bit 0.
+TAccessOperand ParseAccessOperand(Assembly& a, std::string fText, std::string_view aText) {
+  bool indexed = false;
+  if (a.ExtendedMode == 1) {
+    indexed = StripOffsetBrackets(a, fText);
+    if (indexed && !aText.empty()) ReportError(a, 69);  // Access bit cannot be specified ...
+  }
+  a.RelocationType = 10;
+  int32_t f = EvaluateExpression(a, fText, a.ObjectMode);
+  const bool relocatable = a.RelocatableOperand;
+  int access = 0;
+  if (indexed) {
+    if (relocatable) ReportError(a, 70);
+    CheckRangeError(a, f, 0, 95);
+  } else {
+    access = ParseAccessBit(a, aText, f, relocatable);
+  }
+  a.RelocatableOperand = relocatable;
+  return {f, access, relocatable};
+}
+
+// f, d, a
+void EncodeFileDestAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string fText, rest, dText, aText;
+  Split(operands, fText, rest);
+  Split(rest, dText, aText);
+  const TAccessOperand f = ParseAccessOperand(a, fText, aText);
+  const int d = ParseDestination(a, dText);
+  a.RelocatableOperand = f.Relocatable;
+  EmitWord(a, opcode + d * 0x200 + f.Access * 0x100 + (f.Register & 0xFF));
+}
+
+// f, a
+void EncodeFileAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string fText, aText;
+  Split(operands, fText, aText);
+  const TAccessOperand f = ParseAccessOperand(a, fText, aText);
+  EmitWord(a, opcode + f.Access * 0x100 + (f.Register & 0xFF));
+}
+
+// f, b, a
+void EncodeBitAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string fText, rest, bText, aText;
+  Split(operands, fText, rest);
+  Split(rest, bText, aText);
+  const int32_t b = ParseBitNumber(a, bText);
+  const TAccessOperand f = ParseAccessOperand(a, fText, aText);
+  EmitWord(a, opcode + b * 0x200 + f.Access * 0x100 + (f.Register & 0xFF));
+}
+
+// ---------------------------------------------------------------------------------------
+// Enhanced core: branches
+
+// The word offset from the word after the branch to the target byte address.
+int32_t BranchOffset(Assembly& a, std::string_view operands, uint16_t relocation, int32_t lo,
+                     int32_t hi) {
+  a.RelocationType = relocation;
+  const int32_t target = EvaluateExpression(a, operands, true);
+  if (a.RelocatableOperand) return 0;
+  if (target % 2 != 0) ReportWarning(a, 26);  // Destination address must be word aligned
+  int32_t offset = target / 2 - a.LocationCounter / 2 - 1;
+  CheckRangeError(a, offset, lo, hi);
+  return offset;
+}
+
+// BC, BN, BNC, BNN, BNOV, BNZ, BOV, BZ
+void EncodeCondBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
+  EmitWord(a, opcode + (BranchOffset(a, operands, 20, -128, 127) & 0xFF));
+}
+
+// BRA, RCALL
+void EncodeRelBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
+  EmitWord(a, opcode + (BranchOffset(a, operands, 19, -1024, 1023) & 0x7FF));
+}
+
+// The word address of a GOTO or CALL target given as a byte address.
+int32_t ParseLongTarget(Assembly& a, std::string_view text, uint16_t relocation) {
+  a.RelocationType = relocation;
+  int32_t target = ParseRomTarget(a, text);
+  if (a.RelocatableOperand) return 0;
+  if (target % 2 != 0) ReportWarning(a, 26);
+  return target / 2;
+}
+
+void EmitLongTargetHigh(Assembly& a, int32_t target) {
+  a.RelocationType = 14;
+  EmitWord(a, 0xF000 + ((target / 0x100) & 0xFFF));
+}
+
+void EncodeGotoLong(Assembly& a, uint16_t opcode, std::string_view operands) {
+  const int32_t target = ParseLongTarget(a, operands, 2);
+  EmitWord(a, opcode + (target & 0xFF));
+  EmitLongTargetHigh(a, target);
+}
+
+// CALL target [, s]
+void EncodeCallLong(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string targetText, sText;
+  Split(operands, targetText, sText);
+  const int32_t target = ParseLongTarget(a, targetText, 1);
+  const bool relocatable = a.RelocatableOperand;
+  const int s = ParseFastBit(a, sText);
+  a.RelocatableOperand = relocatable;
+  EmitWord(a, opcode + (target & 0xFF) + s * 0x100);
+  EmitLongTargetHigh(a, target);
+}
+
+// RETURN [s], RETFIE [s]
+void EncodeFastReturn(Assembly& a, uint16_t opcode, std::string_view operands) {
+  EmitWord(a, opcode + ParseFastBit(a, operands));
+}
+
+// ---------------------------------------------------------------------------------------
+// Enhanced core: moves and FSR instructions
+
+// A full 12-bit register address: RAM check and bank check 0..4095.
+int32_t ParseRegister12(Assembly& a, std::string_view text, uint16_t relocation) {
+  a.RelocationType = relocation;
+  return ParseRegister(a, text, 4095);
+}
+
+// MOVFF source, destination. PCL (0xFF9) and the top-of-stack registers (0xFFD..0xFFF)
+// cannot be written: the second word is then left out.
+void EncodeMovff(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string source, destination;
+  Split(operands, source, destination);
+  EmitWord(a, opcode + (ParseRegister12(a, source, 15) & 0xFFF));
+  int32_t d = 0;
+  if (destination.empty()) {
+    ReportError(a, 28);
+  } else {
+    d = ParseRegister12(a, destination, 16);
+    if (!a.RelocatableOperand && (d > 4092 || d == 4089)) {
+      ReportError(a, 72);  // PCL, TOSL, TOSH, or TOSU cannot be a destination ...
+      return;
+    }
+  }
+  EmitWord(a, 0xF000 + (d & 0xFFF));
+}
+
+// The FSR number n of LFSR and its section forms: constant, 0..2.
+int32_t ParseFsrNumber(Assembly& a, std::string_view text) {
+  return text.empty() ? 0 : ParseFieldValue(a, text, 0, 2);
+}
+
+void EmitLfsr(Assembly& a, uint16_t opcode, int32_t n, int32_t k, uint16_t secondRelocation) {
+  EmitWord(a, opcode + n * 0x10 + ((k / 0x100) & 0xF));
+  a.RelocationType = secondRelocation;
+  EmitWord(a, 0xF000 + (k & 0xFF));
+}
+
+// LFSR n, k
+void EncodeLfsr(Assembly& a, uint16_t opcode, std::string_view operands) {
+  if (a.device.LfsrNotice) {
+    ReportMessage(a, 14);  // LFSR instruction is not supported on some versions ...
+    ReportMessage(a, 15);  // Please refer to ... for more details.
+  }
+  std::string nText, kText;
+  Split(operands, nText, kText);
+  const int32_t n = ParseFsrNumber(a, nText);
+  if (nText.empty() || kText.empty()) ReportError(a, 28);
+  int32_t k = 0;
+  a.RelocationType = 17;
+  if (!kText.empty()) {
+    k = EvaluateExpression(a, kText, true);
+    if (!a.RelocatableOperand) CheckRangeError(a, k, 0, 4095);
+  }
+  EmitLfsr(a, opcode, n, k, 18);
+}
+
+// SCNSTART_LFSR / SCNEND_LFSR n, section: loads an FSR with a section's start or end address,
+// which only the linker knows; outside object mode the value is 0.
+void EncodeSectionLfsr(Assembly& a, uint16_t opcode, std::string_view operands,
+                       std::string_view mnemonic, uint16_t firstRelocation,
+                       uint16_t secondRelocation) {
+  std::string nText, section;
+  Split(operands, nText, section);
+  const int32_t n = ParseFsrNumber(a, nText);
+  if (nText.empty() || section.empty()) ReportError(a, 28);
+  a.RelocationType = firstRelocation;
+  if (!section.empty() && !a.ObjectMode) ReportError(a, 47, mnemonic);
+  EmitLfsr(a, opcode, n, 0, secondRelocation);
+}
+
+void EncodeSectionStartLfsr(Assembly& a, uint16_t opcode, std::string_view operands) {
+  EncodeSectionLfsr(a, opcode, operands, "SCNSTART_LFSR", 17, 18);
+}
+
+void EncodeSectionEndLfsr(Assembly& a, uint16_t opcode, std::string_view operands) {
+  EncodeSectionLfsr(a, opcode, operands, "SCNEND_LFSR", 31, 32);
+}
+
+// TBLRD/TBLWT *, *+, *-, +*
+void EncodeTableOp(Assembly& a, uint16_t opcode, std::string_view operands) {
+  constexpr std::array<std::string_view, 4> kModes = {"*", "*+", "*-", "+*"};
+  for (int mode = 0; mode < 4; ++mode) {
+    if (operands == kModes[mode]) {
+      EmitWord(a, opcode + mode);
+      return;
+    }
+  }
+  ReportError(a, 24, operands);  // Illegal argument
+  EmitWord(a, opcode);
+}
+
+// ADDFSR/SUBFSR n, k
+void EncodeFsrArith(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string nText, kText;
+  Split(operands, nText, kText);
+  if (kText.empty()) ReportError(a, 28);
+  const int32_t n = ParseFieldValue(a, nText, 0, 2);
+  const int32_t k = kText.empty() ? 0 : ParseFieldValue(a, kText, 0, 63);
+  EmitWord(a, opcode + (n & 3) * 0x40 + (k & 0x3F));
+}
+
+// ADDULNK/SUBULNK k
+void EncodeUlnk(Assembly& a, uint16_t opcode, std::string_view operands) {
+  EmitWord(a, opcode + (ParseFieldValue(a, operands, 0, 63) & 0x3F));
+}
+
+// MOVSF [zs], destination
+void EncodeMovsf(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string source, destination;
+  Split(operands, source, destination);
+  EmitWord(a, opcode + (ParseBracketedOffset(a, source) & 0x7F));
+  int32_t d = 0;
+  if (destination.empty()) {
+    ReportError(a, 28);
+  } else {
+    a.RelocationType = 16;
+    d = EvaluateExpression(a, destination, true);
+    if (!a.RelocatableOperand) {
+      CheckRamAddress(a, d);
+      if (d == 4089 || d == 4093 || d == 4094 || d == 4095) ReportError(a, 72);
+      CheckRangeError(a, d, 0, 4095);
+    }
+  }
+  EmitWord(a, 0xF000 + (d & 0xFFF));
+}
+
+// MOVSS [zs], [zd]
+void EncodeMovss(Assembly& a, uint16_t opcode, std::string_view operands) {
+  std::string source, rest, destination, extra;
+  Split(operands, source, rest);
+  Split(rest, destination, extra);
+  EmitWord(a, opcode + (ParseBracketedOffset(a, source) & 0x7F));
+  int32_t zd = 0;
+  if (destination.empty()) {
+    ReportError(a, 28);
+  } else {
+    if (rest.find(',') != std::string::npos) ReportError(a, 8, ",");  // Illegal character
+    zd = ParseBracketedOffset(a, destination);
+  }
+  EmitWord(a, 0xF000 + (zd & 0x7F));
+}
+
+// MOVFX reg: a full register address in the second word of the indexed moves.
+void EncodeMovfx(Assembly& a, uint16_t opcode, std::string_view operands) {
+  EmitWord(a, opcode + (ParseRegister12(a, operands, 15) & 0xFFF));
+}
+
+// ---------------------------------------------------------------------------------------
+// Tables, sorted by name in byte order for the binary search of FindMnemonic.
+
+constexpr uint8_t kReq = kOperandsRequired;
+constexpr uint8_t kNone = kOperandsNone;
+constexpr uint8_t kOpt = kOperandsOptional;
+
+// One row of the 16-bit core table with its membership of the basic set.
+struct TCore16Row {
+  TOpcodeInfo Info;
+  bool Basic;
+};
+
+constexpr TCore16Row kCore16Rows[] = {
+    {{"ADDLW", 0xB100, EncodeLiteral, kReq, false}, true},
+    {{"ADDWF", 0x0E00, EncodeFileDest16, kReq, false}, true},
+    {{"ADDWFC", 0x1000, EncodeFileDest16, kReq, false}, true},
+    {{"ANDLW", 0xB500, EncodeLiteral, kReq, false}, true},
+    {{"ANDWF", 0x0A00, EncodeFileDest16, kReq, false}, true},
+    {{"BCF", 0x8800, EncodeBit16, kReq, false}, true},
+    {{"BSF", 0x8000, EncodeBit16, kReq, false}, true},
+    {{"BTFSC", 0x9800, EncodeBit16, kReq, false}, true},
+    {{"BTFSS", 0x9000, EncodeBit16, kReq, false}, true},
+    {{"BTG", 0x3800, EncodeBit16, kReq, false}, true},
+    {{"CALL", 0xE000, EncodeBranch16, kReq, false}, true},
+    {{"CLRF", 0x2800, EncodeFileDest16, kReq, false}, true},
+    {{"CLRWDT", 0x0004, EncodeNone, kNone, false}, true},
+    {{"COMF", 0x1200, EncodeFileDest16, kReq, false}, true},
+    {{"CPFSEQ", 0x3100, EncodeFile16, kReq, false}, true},
+    {{"CPFSGT", 0x3200, EncodeFile16, kReq, false}, true},
+    {{"CPFSLT", 0x3000, EncodeFile16, kReq, false}, true},
+    {{"DAW", 0x2E00, EncodeFileDest16, kReq, false}, true},
+    {{"DCFSNZ", 0x2600, EncodeFileDest16, kReq, false}, true},
+    {{"DECF", 0x0600, EncodeFileDest16, kReq, false}, true},
+    {{"DECFSZ", 0x1600, EncodeFileDest16, kReq, false}, true},
+    {{"GOTO", 0xC000, EncodeBranch16, kReq, false}, true},
+    {{"HALT", 0x0001, EncodeNone, kNone, false}, true},
+    {{"INCF", 0x1400, EncodeFileDest16, kReq, false}, true},
+    {{"INCFSZ", 0x1E00, EncodeFileDest16, kReq, false}, true},
+    {{"INFSNZ", 0x2400, EncodeFileDest16, kReq, false}, true},
+    {{"IORLW", 0xB300, EncodeLiteral, kReq, false}, true},
+    {{"IORWF", 0x0800, EncodeFileDest16, kReq, false}, true},
+    {{"LCALL", 0xB700, EncodeLcall, kReq, false}, true},
+    {{"MOVFP", 0x6000, EncodeMovfp, kReq, false}, true},
+    {{"MOVLB", 0xB800, EncodeMovlb, kReq, false}, true},
+    {{"MOVLR", 0xBA00, EncodeMovlr, kReq, false}, false},
+    {{"MOVLW", 0xB000, EncodeLiteral, kReq, false}, true},
+    {{"MOVPF", 0x4000, EncodeMovpf, kReq, false}, true},
+    {{"MOVWF", 0x0100, EncodeFile16, kReq, false}, true},
+    {{"MULLW", 0xBC00, EncodeLiteral, kReq, false}, false},
+    {{"MULWF", 0x3400, EncodeFile16, kReq, false}, false},
+    {{"NEGW", 0x2C00, EncodeFileDest16, kReq, false}, true},
+    {{"NOP", 0x0000, EncodeNone, kNone, false}, true},
+    {{"RETFIE", 0x0005, EncodeNone, kNone, false}, true},
+    {{"RETLW", 0xB600, EncodeLiteral, kReq, false}, true},
+    {{"RETURN", 0x0002, EncodeNone, kNone, false}, true},
+    {{"RLCF", 0x1A00, EncodeFileDest16, kReq, false}, true},
+    {{"RLNCF", 0x2200, EncodeFileDest16, kReq, false}, true},
+    {{"RRCF", 0x1800, EncodeFileDest16, kReq, false}, true},
+    {{"RRNCF", 0x2000, EncodeFileDest16, kReq, false}, true},
+    {{"SETF", 0x2A00, EncodeFileDest16, kReq, false}, true},
+    {{"SLEEP", 0x0003, EncodeNone, kNone, false}, true},
+    {{"SUBLW", 0xB200, EncodeLiteral, kReq, false}, true},
+    {{"SUBWF", 0x0400, EncodeFileDest16, kReq, false}, true},
+    {{"SUBWFB", 0x0200, EncodeFileDest16, kReq, false}, true},
+    {{"SWAPF", 0x1C00, EncodeFileDest16, kReq, false}, true},
+    {{"TABLRD", 0xA800, EncodeTable, kReq, false}, true},
+    {{"TABLWT", 0xAC00, EncodeTable, kReq, false}, true},
+    {{"TLRD", 0xA000, EncodeTableLatch, kReq, false}, true},
+    {{"TLWT", 0xA400, EncodeTableLatch, kReq, false}, true},
+    {{"TSTFSZ", 0x3300, EncodeFile16, kReq, false}, true},
+    {{"XORLW", 0xB400, EncodeLiteral, kReq, false}, true},
+    {{"XORWF", 0x0C00, EncodeFileDest16, kReq, false}, true},
+};
+
+template <bool BasicOnly>
+constexpr auto SelectCore16Rows() {
+  constexpr size_t count = [] {
+    size_t n = 0;
+    for (const auto& row : kCore16Rows) n += (!BasicOnly || row.Basic) ? 1 : 0;
+    return n;
+  }();
+  std::array<TOpcodeInfo, count> rows{};
+  size_t i = 0;
+  for (const auto& row : kCore16Rows)
+    if (!BasicOnly || row.Basic) rows[i++] = row.Info;
+  return rows;
+}
+
+constexpr auto kCore16Table = SelectCore16Rows<false>();
+constexpr auto kCore16BasicTable = SelectCore16Rows<true>();
+
+constexpr TOpcodeInfo kCore16EnhancedTable[] = {
+    {"ADDFSR", 0xE800, EncodeFsrArith, kReq, true},
+    {"ADDLW", 0x0F00, EncodeLiteral, kReq, false},
+    {"ADDULNK", 0xE8C0, EncodeUlnk, kReq, true},
+    {"ADDWF", 0x2400, EncodeFileDestAccess, kReq, false},
+    {"ADDWFC", 0x2000, EncodeFileDestAccess, kReq, false},
+    {"ANDLW", 0x0B00, EncodeLiteral, kReq, false},
+    {"ANDWF", 0x1400, EncodeFileDestAccess, kReq, false},
+    {"BC", 0xE200, EncodeCondBranch, kReq, false},
+    {"BCF", 0x9000, EncodeBitAccess, kReq, false},
+    {"BN", 0xE600, EncodeCondBranch, kReq, false},
+    {"BNC", 0xE300, EncodeCondBranch, kReq, false},
+    {"BNN", 0xE700, EncodeCondBranch, kReq, false},
+    {"BNOV", 0xE500, EncodeCondBranch, kReq, false},
+    {"BNZ", 0xE100, EncodeCondBranch, kReq, false},
+    {"BOV", 0xE400, EncodeCondBranch, kReq, false},
+    {"BRA", 0xD000, EncodeRelBranch, kReq, false},
+    {"BSF", 0x8000, EncodeBitAccess, kReq, false},
+    {"BTFSC", 0xB000, EncodeBitAccess, kReq, false},
+    {"BTFSS", 0xA000, EncodeBitAccess, kReq, false},
+    {"BTG", 0x7000, EncodeBitAccess, kReq, false},
+    {"BZ", 0xE000, EncodeCondBranch, kReq, false},
+    {"CALL", 0xEC00, EncodeCallLong, kReq, false},
+    {"CALLW", 0x0014, EncodeNone, kNone, true},
+    {"CLRF", 0x6A00, EncodeFileAccess, kReq, false},
+    {"CLRWDT", 0x0004, EncodeNone, kNone, false},
+    {"COMF", 0x1C00, EncodeFileDestAccess, kReq, false},
+    {"CPFSEQ", 0x6200, EncodeFileAccess, kReq, false},
+    {"CPFSGT", 0x6400, EncodeFileAccess, kReq, false},
+    {"CPFSLT", 0x6000, EncodeFileAccess, kReq, false},
+    {"DAW", 0x0007, EncodeNone, kNone, false},
+    {"DCFSNZ", 0x4C00, EncodeFileDestAccess, kReq, false},
+    {"DECF", 0x0400, EncodeFileDestAccess, kReq, false},
+    {"DECFSZ", 0x2C00, EncodeFileDestAccess, kReq, false},
+    {"EMULDIS", 0x0016, EncodeNone, kNone, true},
+    {"EMULEN", 0x0015, EncodeNone, kNone, true},
+    {"GOTO", 0xEF00, EncodeGotoLong, kReq, false},
+    {"HALT", 0x0001, EncodeNone, kNone, false},
+    {"INCF", 0x2800, EncodeFileDestAccess, kReq, false},
+    {"INCFSZ", 0x3C00, EncodeFileDestAccess, kReq, false},
+    {"INFSNZ", 0x4800, EncodeFileDestAccess, kReq, false},
+    {"IORLW", 0x0900, EncodeLiteral, kReq, false},
+    {"IORWF", 0x1000, EncodeFileDestAccess, kReq, false},
+    {"LFSR", 0xEE00, EncodeLfsr, kReq, false},
+    {"MOVF", 0x5000, EncodeFileDestAccess, kReq, false},
+    {"MOVFF", 0xC000, EncodeMovff, kReq, false},
+    {"MOVFX", 0xF000, EncodeMovfx, kReq, true},
+    {"MOVLB", 0x0100, EncodeMovlb, kReq, false},
+    {"MOVLW", 0x0E00, EncodeLiteral, kReq, false},
+    {"MOVSF", 0xEB00, EncodeMovsf, kReq, true},
+    {"MOVSS", 0xEB80, EncodeMovss, kReq, true},
+    {"MOVWF", 0x6E00, EncodeFileAccess, kReq, false},
+    {"MULLW", 0x0D00, EncodeLiteral, kReq, false},
+    {"MULWF", 0x0200, EncodeFileAccess, kReq, false},
+    {"NEGF", 0x6C00, EncodeFileAccess, kReq, false},
+    {"NOP", 0x0000, EncodeNone, kNone, false},
+    {"POP", 0x0006, EncodeNone, kNone, false},
+    {"PUSH", 0x0005, EncodeNone, kNone, false},
+    {"PUSHL", 0xEA00, EncodeLiteral, kReq, true},
+    {"RCALL", 0xD800, EncodeRelBranch, kReq, false},
+    {"RESET", 0x00FF, EncodeNone, kNone, false},
+    {"RETFIE", 0x0010, EncodeFastReturn, kOpt, false},
+    {"RETLW", 0x0C00, EncodeLiteral, kReq, false},
+    {"RETURN", 0x0012, EncodeFastReturn, kOpt, false},
+    {"RLCF", 0x3400, EncodeFileDestAccess, kReq, false},
+    {"RLNCF", 0x4400, EncodeFileDestAccess, kReq, false},
+    {"RRCF", 0x3000, EncodeFileDestAccess, kReq, false},
+    {"RRNCF", 0x4000, EncodeFileDestAccess, kReq, false},
+    {"SCNEND_LFSR", 0xEE00, EncodeSectionEndLfsr, kReq, false},
+    {"SCNSTART_LFSR", 0xEE00, EncodeSectionStartLfsr, kReq, false},
+    {"SETF", 0x6800, EncodeFileAccess, kReq, false},
+    {"SLEEP", 0x0003, EncodeNone, kNone, false},
+    {"SUBFSR", 0xE900, EncodeFsrArith, kReq, true},
+    {"SUBFWB", 0x5400, EncodeFileDestAccess, kReq, false},
+    {"SUBLW", 0x0800, EncodeLiteral, kReq, false},
+    {"SUBULNK", 0xE9C0, EncodeUlnk, kReq, true},
+    {"SUBWF", 0x5C00, EncodeFileDestAccess, kReq, false},
+    {"SUBWFB", 0x5800, EncodeFileDestAccess, kReq, false},
+    {"SWAPF", 0x3800, EncodeFileDestAccess, kReq, false},
+    {"TBLRD", 0x0008, EncodeTableOp, kReq, false},
+    {"TBLWT", 0x000C, EncodeTableOp, kReq, false},
+    {"TRAP", 0x00E0, EncodeNone, kNone, false},
+    {"TRET", 0x00E1, EncodeNone, kNone, false},
+    {"TSTFSZ", 0x6600, EncodeFileAccess, kReq, false},
+    {"XORLW", 0x0A00, EncodeLiteral, kReq, false},
+    {"XORWF", 0x1800, EncodeFileDestAccess, kReq, false},
+};
+
+}  // namespace
+
+std::span<const TOpcodeInfo> Core16BasicTable() { return kCore16BasicTable; }
+std::span<const TOpcodeInfo> Core16Table() { return kCore16Table; }
+std::span<const TOpcodeInfo> Core16EnhancedTable() { return kCore16EnhancedTable; }
+
+bool IsAccessAddress(const Assembly& a, int32_t address) {
+  if (a.ExtendedMode == 1)
+    return (address >= 0x60 && address <= a.device.AccessSplit) ||
+           address >= a.device.AccessSfrStart;
+  return address <= a.device.AccessSplit || address >= a.device.AccessSfrStart;
+}
+
+int ParseAccessBit(Assembly& a, std::string_view text, int32_t registerValue,
+                   bool registerRelocatable) {
+  if (text.empty()) return IsAccessAddress(a, registerValue) ? 0 : 1;
+  const int32_t access = ParseSmallValue(a, text, 0, 1);
+  if (a.ExtendedMode == 1 && !registerRelocatable && access == 0 &&
+      (registerValue & 0xFF) <= 0x5F)
+    ReportError(a, 71);  // Address specified is not in access ram range of [0x60, 0xFF]
+  return access;
+}
+
+int ParseFastBit(Assembly& a, std::string_view text) {
+  if (text.empty()) return 0;
+  return ParseSmallValue(a, text, 0, 1);
+}
+
+void HandleListProcessorExtended(Assembly& a, std::string_view value) {
+  HandleProcessor(a, {}, value);
+  if (a.CurrentCore == cfNone) return;
+  if (!a.device.HasExtended) {
+    ReportError(a, 65);  // Extended mode not available for this device
+    a.ExtendedMode = 0;
+  } else if (a.ExtendedMode == 2 || a.ExtendedNoticeGiven) {
+    a.ExtendedNoticeGiven = true;
+    ReportWarning(a, 29);  // Extended mode is not in effect -- overriden by command line
+  } else {
+    a.ExtendedMode = 1;
+  }
+}
+
+void HandleListProcessor(Assembly& a, std::string_view value) {
+  HandleProcessor(a, {}, value);
+  if ((a.ExtendedMode == 1 || a.ExtendedErrorGiven) && a.CurrentCore != cfNone &&
+      !a.device.HasExtended) {
+    a.ExtendedErrorGiven = true;
+    ReportError(a, 65);
+    a.ExtendedMode = 0;
+  }
+}
 
 }  // namespace korax

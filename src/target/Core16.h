@@ -1,7 +1,9 @@
-// Instruction tables and encoders of the 16-bit cores (basic, full and enhanced).
+// Instruction tables and encoders of the 16-bit cores (basic, full and enhanced), with the
+// enhanced core's access-bank and extended-mode operand rules.
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "target/CoreOps.h"
 
@@ -9,6 +11,24 @@ namespace korax {
 
 std::span<const TOpcodeInfo> Core16BasicTable();    // 56 rows
 std::span<const TOpcodeInfo> Core16Table();         // 59 rows
-std::span<const TOpcodeInfo> Core16EnhancedTable(); // 85 rows
+std::span<const TOpcodeInfo> Core16EnhancedTable(); // 85 rows, some ExtendedOnly
+
+// Enhanced core: whether a register address lies in the access bank. In extended mode the
+// addresses 0x00..0x5F are index offsets, not access addresses.
+bool IsAccessAddress(const Assembly& a, int32_t address);
+// The access operand "a" of an enhanced-core register instruction: chosen from the register
+// address when the text is empty; error 171 for an explicit 0 on an index-offset address.
+int ParseAccessBit(Assembly& a, std::string_view text, int32_t registerValue,
+                   bool registerRelocatable);
+// The fast-register operand "s" of CALL, RETURN and RETFIE: 0 when empty, else 0..1.
+int ParseFastBit(Assembly& a, std::string_view text);
+
+// LIST option PE=device: selects the device through PROCESSOR and turns extended mode on,
+// reporting error 165 when the device lacks it and warning 229 when the command line
+// turned it off (the warning is remembered for the whole run).
+void HandleListProcessorExtended(Assembly& a, std::string_view value);
+// LIST option P=device: selects the device through PROCESSOR; error 165 when extended mode
+// was asked for (or refused before in this run) and the device lacks it.
+void HandleListProcessor(Assembly& a, std::string_view value);
 
 }  // namespace korax
