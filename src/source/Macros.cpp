@@ -3,6 +3,7 @@
 #include "source/Macros.h"
 
 #include "Assembly.h"
+#include "directives/DataDirectives.h"
 #include "expr/Evaluator.h"
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
@@ -41,10 +42,6 @@ std::vector<std::string> SplitArguments(std::string_view text) {
   }
   parts.push_back(std::string(text.substr(start < text.size() ? start : text.size())));
   return parts;
-}
-
-std::string LocalName(const Assembly& a, std::string_view name) {
-  return Cut("_" + IntToDecimal(a.macros.ExpansionIds[a.MacroDepth]) + std::string(name), kMaxName);
 }
 
 }  // namespace
@@ -194,38 +191,7 @@ void HandleExitm(Assembly& a, std::string_view, std::string_view) {
 }
 
 void HandleLocal(Assembly& a, std::string_view, std::string_view operands) {
-  int pos = 1;  // 1-based
-  const int len = static_cast<int>(operands.size());
-  bool first = true;
-  while (pos <= len) {
-    int start = pos;
-    while (pos <= len && operands[pos - 1] != ',' && operands[pos - 1] != '=') ++pos;
-    std::string name = Cut(TrimBlanks(operands.substr(start - 1, pos - start)), kMaxName);
-    std::string expression = "0";
-    bool skip = false;
-    if (pos <= len && operands[pos - 1] == '=') {
-      ++pos;
-      int exprStart = pos;
-      while (pos <= len && operands[pos - 1] != ',') ++pos;
-      expression = TrimBlanks(operands.substr(exprStart - 1, pos - exprStart));
-      if (expression.empty()) {
-        ReportError(a, 28);
-        skip = true;
-      }
-    }
-    bool endsWithComma = pos <= len && operands[pos - 1] == ',' && pos == len;
-    if (pos <= len) ++pos;  // past the comma
-    if (!skip) {
-      int32_t value = EvaluateExpression(a, expression, false);
-      DefineSymbol(a, LocalName(a, name), skLocal, value);
-      if (first) a.ListObjectField = "  " + WordToHex(value);
-      first = false;
-    }
-    if (endsWithComma) {
-      ReportError(a, 28);
-      break;
-    }
-  }
+  DefineSymbolList(a, operands, skLocal);
 }
 
 bool FindParameter(Assembly& a, std::string_view word, std::string& argument) {

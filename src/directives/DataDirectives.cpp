@@ -1,0 +1,448 @@
+// Location, data and symbol directives. Data lists share one engine that pairs bytes into
+// program words the way each core stores them.
+#include "directives/DataDirectives.h"
+
+#include "Assembly.h"
+#include "expr/Evaluator.h"
+#include "expr/Symbols.h"
+#include "expr/ToolBox.h"
+#include "output/CodFile.h"
+#include "output/Diagnostics.h"
+#include "output/Lister.h"
+#include "source/Emit.h"
+#include "source/Macros.h"
+#include "target/CoreOps.h"
+
+namespace korax {
+
+namespace {
+
+enum class TDataMode { kByte, kWord, kOnePerValue };
+
+struct TDataList {
+  TDataMode mode;
+  int32_t base;  // added to each word of the one-per-value mode
+  bool pack7;    // DA strings on the 14-bit core: 7 bits per character
+};
+
+// The width to which every stored word of the current core is cut.
+uint16_t CoreWordMask(uint8_t core) {
+  switch (core) {
+    case cfCore12: return 0x0FFF;
+    case cfCore14: return 0x3FFF;
+    case cfMemory8: return 0x00FF;
+    default: return 0xFFFF;
+  }
+}
+
+bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Places bytes and words of one data list.
+class DataPlacer {
+ public:
+  DataPlacer(Assembly& a, const TDataList& list) : a_(a), list_(list) {
+    byteStream_ = a.CurrentCore == cfMemory8;
+  }
+
+  void Number(int32_t value) {
+    switch (list_.mode) {
+      case TDataMode::kOnePerValue: EmitWord(a_, list_.base + (value & 0xFF)); break;
+      case TDataMode::kWord: EmitWord(a_, list_.base + value); break;
+      case TDataMode::kByte: Byte(value); break;
+    }
+  }
+
+  void StringStart() {
+    if (list_.mode == TDataMode::kWord) pending_ = false;
+  }
+
+  void StringChar(int32_t value) {
+    if (list_.mode == TDataMode::kOnePerValue)
+      EmitWord(a_, list_.base + (value & 0xFF));
+    else
+      Byte(value);
+  }
+
+  // Each string of a word list fills whole words.
+  void StringEnd() {
+    if (list_.mode == TDataMode::kWord && pending_) Byte(0);
+  }
+
+  // A byte list ends on a whole word.
+  void Finish() {
+    if (list_.mode == TDataMode::kByte && pending_) Byte(0);
+  }
+
+ private:
+  void Byte(int32_t value) {
+    int32_t b = value & 0xFF;
+    if (byteStream_) {
+      EmitWord(a_, b);
+      return;
+    }
+    if (!pending_) {
+      pending_ = true;
+      first_ = b;
+      return;
+    }
+    pending_ = false;
+    if (list_.pack7)
+      EmitWord(a_, first_ * 128 + (b & 0x7F));
+    else if (a_.CurrentCore == cfCore16Enhanced)
+      EmitWord(a_, b * 256 + first_);
+    else
+      EmitWord(a_, first_ * 256 + b);
+  }
+
+  Assembly& a_;
+  const TDataList& list_;
+  bool byteStream_ = false;
+  bool pending_ = false;
+  int32_t first_ = 0;
+};
+
+// Reads one string item starting at the double quote at 0-based index i; returns the index
+// after it. Escapes: \xHH, \ooo (three octal digits) and the character escapes.
+size_t ReadString(Assembly& a, std::string_view text, size_t i, DataPlacer& placer) {
+  placer.StringStart();
+  ++i;  // past the opening quote
+  bool closed = false;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"') {
+      closed = true;
+      ++i;
+      break;
+    }
+    int32_t value;
+    if (c == '\\') {
+      if (i + 1 >= text.size()) {
+        ReportError(a, 7, "\\");
+        value = 0;
+        i += 1;
+      } else if (text[i + 1] == 'x' || text[i + 1] == 'X') {
+        size_t n = 0;
+        while (n < 2 && i + 2 + n < text.size() && IsHexDigit(text[i + 2 + n])) ++n;
+        value = n ? ParseHex(a, text.substr(i + 2, n)) : 0;
+        i += 2 + n;
+      } else if (IsOctalDigit(text[i + 1])) {
+        size_t n = 1;
+        while (n < 3 && i + 1 + n < text.size() && text[i + 1 + n] != '"') ++n;
+        value = ParseOctal(a, text.substr(i + 1, n));
+        i += 1 + n;
+      } else {
+        value = EscapeValue(a, text[i + 1]);
+        i += 2;
+      }
+    } else {
+      value = static_cast<unsigned char>(c);
+      i += 1;
+    }
+    CheckRangeWarning(a, value, 0, 255);
+    placer.StringChar(value);
+  }
+  if (!closed) ReportWarning(a, 9);
+  placer.StringEnd();
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && text[i] == ',') ++i;
+  return i;
+}
+
+void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list) {
+  a.RelocationType = list.mode == TDataMode::kByte ? 4 : 8;
+  SetListingAddress(a);
+  DataPlacer placer(a, list);
+  const int32_t lo = list.mode == TDataMode::kWord ? -32768 : -128;
+  const int32_t hi = list.mode == TDataMode::kWord ? 65535 : 255;
+  const int len = static_cast<int>(operands.size());
+  int pos = 1;  // 1-based
+  while (pos <= len) {
+    SkipSpaces(operands, pos);
+    if (pos > len) break;
+    a.RelocationType = list.mode == TDataMode::kByte ? 4 : 8;
+    if (operands[pos - 1] == '"') {
+      pos = static_cast<int>(ReadString(a, operands, static_cast<size_t>(pos - 1), placer)) + 1;
+      continue;
+    }
+    std::string item = NextFieldSkippingQuotes(operands, pos, ",");
+    int32_t value = item.empty() ? 0 : EvaluateExpression(a, item, true);
+    if (!a.RelocatableOperand) CheckRangeWarning(a, value, lo, hi);
+    placer.Number(value);
+  }
+  placer.Finish();
+  if (!operands.empty() && operands.back() == ',') ReportWarning(a, 10);
+}
+
+// Label first; nothing is placed while no device is selected.
+bool StartDataDirective(Assembly& a, std::string_view label) {
+  if (!label.empty()) DefineLabelHere(a, label);
+  if (a.CurrentCore == cfNone) {
+    ReportError(a, 31);
+    return false;
+  }
+  return true;
+}
+
+// The name a LOCAL symbol is stored under in the current expansion.
+std::string LocalName(const Assembly& a, std::string_view name) {
+  return Cut("_" + IntToDecimal(ExpansionId(a, a.MacroDepth)) + std::string(name), kMaxName);
+}
+
+// True when the last NextField call stopped at one of `delimiters` (1-based pos past it).
+bool StoppedAt(std::string_view text, int pos, std::string_view delimiters) {
+  return pos >= 2 && pos - 1 <= static_cast<int>(text.size()) &&
+         delimiters.find(text[pos - 2]) != std::string_view::npos;
+}
+
+}  // namespace
+
+void HandleOrg(Assembly& a, std::string_view label, std::string_view operands) {
+  if (operands.empty()) {
+    ReportError(a, 28);
+    return;
+  }
+  int32_t value = EvaluateExpression(a, operands, false);
+  if (a.AddressesPerWord == 1) {
+    a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u);
+  } else {
+    a.LocationCounter = value;
+    if (a.CurrentCore == cfCore16Enhanced && (value & 1)) ReportError(a, 57);
+  }
+  if (!label.empty()) DefineLabelHere(a, label);
+  SetListingAddress(a);
+}
+
+void HandleRes(Assembly& a, std::string_view label, std::string_view operands) {
+  SetListingAddress(a);
+  if (!label.empty()) DefineLabelHere(a, label);
+  if (operands.empty()) {
+    ReportError(a, 28);
+    return;
+  }
+  int32_t count = EvaluateExpression(a, operands, false);
+  if (count < 0) {
+    ReportError(a, 61, operands);
+    return;
+  }
+  uint32_t step = a.AddressesPerWord == 2 ? static_cast<uint32_t>(count) : static_cast<uint32_t>(count) * 2u;
+  a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + step);
+}
+
+void HandleFill(Assembly& a, std::string_view label, std::string_view operands) {
+  if (!StartDataDirective(a, label)) return;
+  SetListingAddress(a);
+  int pos = 1;
+  std::string first = NextFieldSkippingParens(operands, pos, ",");
+  if (!StoppedAt(operands, pos, ",")) {
+    pos = 1;
+    first = NextField(operands, pos, ",");
+  }
+  std::string second =
+      StoppedAt(operands, pos, ",") ? TrimBlanks(operands.substr(static_cast<size_t>(pos - 1))) : std::string();
+  if (first.empty() || second.empty()) {
+    ReportError(a, 28);
+    return;
+  }
+  int32_t count = EvaluateExpression(a, second, false);
+  if (a.CurrentCore == cfCore16Enhanced) {
+    if (count & 1)
+      ReportError(a, 59);
+    else
+      count /= 2;
+  }
+
+  if (first[0] != '(') {
+    a.RelocationType = 8;
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t value = EvaluateExpression(a, first, true);
+      if (i == 0)
+        EmitWord(a, value);
+      else
+        StoreCodeWord(a, static_cast<uint16_t>(value & CoreWordMask(a.CurrentCore)));
+    }
+    return;
+  }
+
+  std::string body = first.substr(1);
+  if (!body.empty() && body.back() == ')')
+    body.pop_back();
+  else
+    ReportWarning(a, 14);
+  body = TrimBlanks(body);
+  size_t space = body.find(' ');
+  std::string mnemonic = body.substr(0, space);
+  std::string args = space == std::string::npos ? std::string() : TrimBlanks(body.substr(space + 1));
+  int row = FindMnemonic(a, mnemonic);
+  if (row == 0) {
+    ReportError(a, 22, mnemonic);
+    return;
+  }
+  const TOpcodeInfo& info = OpcodeRow(a, row);
+  if (info.OperandForm == 0 && args.empty()) {
+    ReportError(a, 28);
+    return;
+  }
+  if (info.OperandForm == 1 && !args.empty()) {
+    ReportError(a, 27);
+    return;
+  }
+  size_t kept = std::string::npos;
+  for (int32_t i = 0; i < count; ++i) {
+    DispatchInstruction(a, row, args);
+    if (kept == std::string::npos)
+      kept = a.ListObjectField.size();
+    else
+      a.ListObjectField.resize(kept);
+  }
+}
+
+void HandleDb(Assembly& a, std::string_view label, std::string_view operands) {
+  if (!StartDataDirective(a, label)) return;
+  EmitDataList(a, operands, {TDataMode::kByte, 0, false});
+}
+
+void HandleDw(Assembly& a, std::string_view label, std::string_view operands) {
+  if (!StartDataDirective(a, label)) return;
+  TDataMode mode = a.CurrentCore == cfMemory8 ? TDataMode::kByte : TDataMode::kWord;
+  EmitDataList(a, operands, {mode, 0, false});
+}
+
+void HandleDa(Assembly& a, std::string_view label, std::string_view operands) {
+  if (!StartDataDirective(a, label)) return;
+  TDataMode mode = a.CurrentCore == cfMemory8 ? TDataMode::kByte : TDataMode::kWord;
+  EmitDataList(a, operands, {mode, 0, a.CurrentCore == cfCore14});
+}
+
+void HandleDe(Assembly& a, std::string_view label, std::string_view operands) {
+  if (!StartDataDirective(a, label)) return;
+  TDataMode mode = a.CurrentCore == cfCore16Enhanced ? TDataMode::kByte : TDataMode::kOnePerValue;
+  EmitDataList(a, operands, {mode, 0, false});
+}
+
+void HandleDt(Assembly& a, std::string_view label, std::string_view operands) {
+  if (!StartDataDirective(a, label)) return;
+  int row = FindMnemonic(a, "RETLW");
+  if (row == 0) {  // a device without instructions has no RETLW to build the table from
+    ReportError(a, 22, "RETLW");
+    return;
+  }
+  EmitDataList(a, operands, {TDataMode::kOnePerValue, static_cast<int32_t>(OpcodeRow(a, row).Opcode & 0xFFFF), false});
+}
+
+void HandleCblock(Assembly& a, std::string_view, std::string_view operands) {
+  if (!operands.empty()) {
+    a.directives.CblockCounter = EvaluateExpression(a, operands, false);
+  } else if (a.FirstCblock) {
+    ReportMessage(a, 13);
+    a.directives.CblockCounter = 0;
+  }
+  a.InCblock = true;
+  a.FirstCblock = false;
+}
+
+void CblockBodyLine(Assembly& a, std::string_view statement) {
+  a.ListObjectField.clear();
+  size_t start = 0;
+  while (start < statement.size() && statement[start] == ' ') ++start;
+  std::string_view rest = statement.substr(start);
+  if (rest.size() >= 4 && UpperText(rest.substr(0, 4)) == "ENDC" && (rest.size() == 4 || rest[4] == ' ')) {
+    if (start == 0) ReportWarning(a, 5, "ENDC");
+    HandleEndc(a, "", TrimBlanks(rest.substr(4)));
+    return;
+  }
+  const int len = static_cast<int>(statement.size());
+  int pos = 1;
+  bool first = true;
+  while (pos <= len) {
+    std::string item = NextField(statement, pos, ",");
+    if (item.empty()) {
+      ReportError(a, 28);
+      continue;
+    }
+    size_t colon = item.find(':');
+    std::string name = TrimBlanks(item.substr(0, colon));
+    int32_t increment = 1;
+    if (colon != std::string::npos) increment = EvaluateExpression(a, TrimBlanks(item.substr(colon + 1)), false);
+    DefineSymbol(a, name, skConstant, a.directives.CblockCounter);
+    if (first) a.ListObjectField = "  " + LongToHex(a.directives.CblockCounter);
+    first = false;
+    a.directives.CblockCounter =
+        static_cast<int32_t>(static_cast<uint32_t>(a.directives.CblockCounter) + static_cast<uint32_t>(increment));
+  }
+  if (!statement.empty() && statement.back() == ',') ReportWarning(a, 10);
+}
+
+void HandleEndc(Assembly& a, std::string_view, std::string_view operands) {
+  if (!operands.empty())
+    ReportError(a, 27, operands);
+  else if (!a.InCblock)
+    ReportError(a, 44);
+  a.InCblock = false;
+}
+
+void HandleEqu(Assembly& a, std::string_view label, std::string_view operands) {
+  if (label.empty()) {
+    ReportError(a, 11);
+    return;
+  }
+  int32_t value = EvaluateExpression(a, operands, false);
+  a.ListObjectField = "  " + LongToHex(value);
+  DefineSymbol(a, label, skConstant, value);
+}
+
+void HandleSet(Assembly& a, std::string_view label, std::string_view operands) {
+  if (label.empty()) {
+    ReportError(a, 11);
+    return;
+  }
+  int32_t value = EvaluateExpression(a, operands, false);
+  a.ListObjectField = "  " + LongToHex(value);
+  DefineSymbol(a, label, skVariable, value);
+}
+
+void HandleConstant(Assembly& a, std::string_view, std::string_view operands) {
+  DefineSymbolList(a, operands, skConstant);
+}
+
+void HandleVariable(Assembly& a, std::string_view, std::string_view operands) {
+  DefineSymbolList(a, operands, skVariable);
+}
+
+void DefineSymbolList(Assembly& a, std::string_view operands, uint8_t kind) {
+  const int len = static_cast<int>(operands.size());
+  int pos = 1;
+  bool first = true;
+  bool lastWasComma = false;
+  while (pos <= len) {
+    std::string name = Cut(NextField(operands, pos, ",="), kMaxName);
+    bool equals = StoppedAt(operands, pos, "=") && operands[pos - 2] == '=';
+    lastWasComma = !equals && StoppedAt(operands, pos, ",");
+    if (kind == skLocal) name = LocalName(a, name);
+    int32_t value = 0;
+    if (equals) {
+      std::string expression = NextField(operands, pos, ",");
+      lastWasComma = StoppedAt(operands, pos, ",");
+      if (kind == skExternal || kind == skGlobal) {
+        ReportError(a, 27, "external \"" + name + "\"");
+        continue;
+      }
+      if (expression.empty()) {
+        ReportError(a, 28);
+        continue;
+      }
+      value = EvaluateExpression(a, expression, false);
+    } else if (kind == skConstant) {
+      ReportError(a, 28, "value for \"" + name + "\"");
+      continue;
+    }
+    DefineSymbol(a, name, kind, value);
+    if (first) a.ListObjectField = "  " + WordToHex(value);
+    first = false;
+  }
+  if (len > 1 && lastWasComma) ReportError(a, 28);
+}
+
+}  // namespace korax
