@@ -55,18 +55,9 @@ int SearchTable(const Row* rows, int count, std::string_view name) {
   return 0;
 }
 
-// Multiplier of the destination and bit-number fields of the current core.
-int32_t FieldScale(const Assembly& a) {
-  switch (a.CurrentCore) {
-    case cfCore12: return 0x20;
-    case cfCore14: return 0x80;
-    default: return 0x100;
-  }
-}
-
-bool IsCore16(const Assembly& a) {
-  return a.CurrentCore == cfCore16Basic || a.CurrentCore == cfCore16;
-}
+// Multiplier of the destination and bit-number fields: 0x20 on the 12-bit core, 0x80 on
+// the 14-bit core.
+int32_t FieldScale(const Assembly& a) { return a.CurrentCore == cfCore12 ? 0x20 : 0x80; }
 
 // The register operand of the file forms, with its relocation type set first.
 int32_t FileRegister(Assembly& a, std::string_view text) {
@@ -204,8 +195,6 @@ void EncodeLiteral(Assembly& a, uint16_t opcode, std::string_view operands) {
 }
 
 void EncodeFile(Assembly& a, uint16_t opcode, std::string_view operands) {
-  // MOVWF of the 16-bit cores also takes its register written as "#f".
-  if (IsCore16(a) && opcode == 0x0100) operands = Trimmed(StripLiteralPrefix(operands));
   EmitWord(a, opcode + FileRegister(a, operands));
 }
 

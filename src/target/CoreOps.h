@@ -75,8 +75,9 @@ int32_t ParseRomTarget(Assembly& a, std::string_view text);
 // The word address of the location counter on the word-addressed cores.
 int32_t CurrentWordAddress(const Assembly& a);
 
-// Encoders shared by the 12-, 14- and 16-bit cores. The destination and bit fields sit
-// at ×0x20 on the 12-bit core, ×0x80 on the 14-bit core and ×0x100 on the 16-bit cores.
+// Encoders of the 12- and 14-bit tables; EncodeNone and EncodeLiteral serve the 16-bit
+// tables too. The destination and bit fields sit at ×0x20 on the 12-bit core and ×0x80
+// on the 14-bit core.
 void EncodeNone(Assembly& a, uint16_t opcode, std::string_view operands);
 void EncodeLiteral(Assembly& a, uint16_t opcode, std::string_view operands);
 void EncodeFile(Assembly& a, uint16_t opcode, std::string_view operands);
