@@ -9,6 +9,7 @@
 #include "expr/Evaluator.h"
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
+#include "output/HexDump.h"
 #include "output/Lister.h"
 #include "source/Emit.h"
 #include "target/Mapper.h"
@@ -44,7 +45,8 @@ bool Is16BitCore(uint8_t core) { return core == cfCore16Basic || core == cfCore1
 
 // Formats that can carry the 16-bit cores' configuration word above 64 K.
 bool HexFormatHasHighAddresses(uint8_t format) {
-  return format == 1 || format == 3 || format == 4 || format == 5 || format == 9;
+  return format == hfInhx32 || format == hfInhx8sLow || format == hfInhx8sHigh ||
+         format == hfInhx16 || format == hfAscii;
 }
 
 int32_t Evaluate(Assembly& a, std::string_view text) { return EvaluateExpression(a, text, false); }
