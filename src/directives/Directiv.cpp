@@ -1,15 +1,108 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// The directive table, its lookup by name and the dispatch of a directive statement.
 #include "directives/Directiv.h"
 
 #include "Assembly.h"
+#include "directives/Config.h"
+#include "directives/DataDirectives.h"
+#include "output/Diagnostics.h"
+#include "source/Conditionals.h"
+#include "source/Reader.h"
+#include "target/Devices.h"
 
 namespace korax {
 
-int LookupDirective(std::string_view name) { return {}; }
-const TDirectiveInfo& DirectiveRow(int row) { static const TDirectiveInfo kNone{}; return kNone; }
-void DispatchDirective(Assembly& a, int row, std::string_view label, std::string_view operands) {}
-bool EmitsCode(int row) { return {}; }
-void HandleCblockLine(Assembly& a, std::string_view statement) {}
+namespace {
+
+// Operand forms.
+constexpr uint8_t kRequired = 0;
+constexpr uint8_t kNone = 1;
+constexpr uint8_t kOptional = 2;
+
+constexpr bool kTaken = true;
+constexpr bool kRefused = false;
+constexpr bool kCode = true;
+constexpr bool kNoCode = false;
+
+// Sorted by name in byte order ('#' and '.' before letters, '_' after them): the lookup is
+// a binary search. Adding a directive is adding its row in order.
+constexpr TDirectiveInfo kDirectives[] = {
+    {"#ELSE", kNone, kRefused, HandleElse, kNoCode},
+    {"#ENDIF", kNone, kRefused, HandleEndif, kNoCode},
+    {"#IF", kRequired, kRefused, HandleIf, kNoCode},
+    {"#IFDEF", kRequired, kRefused, HandleIfdef, kNoCode},
+    {"#IFNDEF", kRequired, kRefused, HandleIfndef, kNoCode},
+    {"#INCLUDE", kRequired, kRefused, HandleInclude, kNoCode},
+    {".ELSE", kNone, kRefused, HandleElse, kNoCode},
+    {".ENDIF", kNone, kRefused, HandleEndif, kNoCode},
+    {".ENDW", kNone, kRefused, HandleEndw, kNoCode},
+    {".FI", kNone, kRefused, HandleEndif, kNoCode},
+    {".IF", kRequired, kRefused, HandleIf, kNoCode},
+    {".WHILE", kRequired, kRefused, HandleWhile, kNoCode},
+    {"ELSE", kNone, kRefused, HandleElse, kNoCode},
+    {"END", kNone, kRefused, HandleEnd, kNoCode},
+    {"ENDIF", kNone, kRefused, HandleEndif, kNoCode},
+    {"ENDW", kNone, kRefused, HandleEndw, kNoCode},
+    {"IF", kRequired, kRefused, HandleIf, kNoCode},
+    {"IFDEF", kRequired, kRefused, HandleIfdef, kNoCode},
+    {"IFNDEF", kRequired, kRefused, HandleIfndef, kNoCode},
+    {"INCLUDE", kRequired, kRefused, HandleInclude, kNoCode},
+    {"PROCESSOR", kRequired, kRefused, HandleProcessor, kNoCode},
+    {"RADIX", kRequired, kRefused, HandleRadix, kNoCode},
+    {"WHILE", kRequired, kRefused, HandleWhile, kNoCode},
+    {"__BADRAM", kRequired, kRefused, HandleBadRam, kNoCode},
+    {"__BADROM", kRequired, kRefused, HandleBadRom, kNoCode},
+    {"__CONFIG", kRequired, kRefused, HandleConfig, kCode},
+    {"__FUSES", kRequired, kRefused, HandleConfig, kCode},
+    {"__IDLOCS", kRequired, kRefused, HandleIdlocs, kCode},
+    {"__MAXRAM", kRequired, kRefused, HandleMaxRam, kNoCode},
+    {"__MAXROM", kRequired, kRefused, HandleMaxRom, kNoCode},
+};
+
+constexpr int kDirectiveCount = static_cast<int>(sizeof kDirectives / sizeof kDirectives[0]);
+
+constexpr TDirectiveInfo kNoDirective{{}, kOptional, kRefused, nullptr, kNoCode};
+
+}  // namespace
+
+std::span<const TDirectiveInfo> DirectiveTable() { return kDirectives; }
+
+int LookupDirective(std::string_view name) {
+  // The key is the name cut to 32 characters and upper-cased.
+  char key[kMaxName];
+  const size_t n = name.size() < static_cast<size_t>(kMaxName) ? name.size() : kMaxName;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = name[i];
+    key[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view k(key, n);
+  int low = 1, high = kDirectiveCount;  // 1-based rows
+  while (low <= high) {
+    const int middle = (low + high) / 2;
+    const int order = k.compare(kDirectives[middle - 1].Name);
+    if (order == 0) return middle;
+    if (order < 0) high = middle - 1;
+    else low = middle + 1;
+  }
+  return 0;
+}
+
+const TDirectiveInfo& DirectiveRow(int row) {
+  return row >= 1 && row <= kDirectiveCount ? kDirectives[row - 1] : kNoDirective;
+}
+
+void DispatchDirective(Assembly& a, int row, std::string_view label, std::string_view operands) {
+  if (row < 1 || row > kDirectiveCount) return;
+  const TDirectiveInfo& d = kDirectives[row - 1];
+  if (!d.LabelAllowed && !label.empty()) ReportError(a, 21, label);
+  if (d.OperandForm == kRequired && operands.empty()) {
+    ReportError(a, 28);
+    return;
+  }
+  if (d.Handler) d.Handler(a, label, operands);
+}
+
+bool EmitsCode(int row) { return DirectiveRow(row).EmitsCode; }
+
+void HandleCblockLine(Assembly& a, std::string_view statement) { CblockBodyLine(a, statement); }
 
 }  // namespace korax

@@ -1,7 +1,8 @@
-// The directive table and dispatch, with the location, data and symbol directives.
+// The directive table, its lookup by name and the dispatch of directive statements.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace korax {
@@ -22,6 +23,8 @@ struct DirectiveState {
   int32_t CblockCounter = 0;
 };
 
+// The rows, sorted by name in byte order.
+std::span<const TDirectiveInfo> DirectiveTable();
 // 1-based row, 0 absent.
 int LookupDirective(std::string_view name);
 const TDirectiveInfo& DirectiveRow(int row);

@@ -1,21 +1,353 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// Conditional assembly levels, WHILE loops (collected once, replayed as a line source), and
+// the SourceKinds stack operations that keep every depth counter in step with the stack.
 #include "source/Conditionals.h"
 
+#include <utility>
+
 #include "Assembly.h"
+#include "expr/Evaluator.h"
+#include "expr/Symbols.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
+#include "output/Lister.h"
+#include "source/Macros.h"
+#include "source/Reader.h"
 
 namespace korax {
 
-bool AssemblyActive(const Assembly& a) { return {}; }
-bool IsConditionalKeyword(std::string_view mnemonic) { return {}; }
-void HandleIf(Assembly& a, std::string_view label, std::string_view operands) {}
-void HandleIfdef(Assembly& a, std::string_view label, std::string_view operands) {}
-void HandleIfndef(Assembly& a, std::string_view label, std::string_view operands) {}
-void HandleElse(Assembly& a, std::string_view label, std::string_view operands) {}
-void HandleEndif(Assembly& a, std::string_view label, std::string_view operands) {}
-void HandleWhile(Assembly& a, std::string_view label, std::string_view operands) {}
-void HandleEndw(Assembly& a, std::string_view label, std::string_view operands) {}
-bool NextLoopLine(Assembly& a, std::string& line) { return {}; }
-void UnwindSourceKinds(Assembly& a, int kind) {}
+namespace {
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameNoCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (UpperChar(text[i]) != upper[i]) return false;
+  return true;
+}
+
+bool IsWhileLine(std::string_view statement) {
+  return FirstWordIs(statement, "WHILE") || FirstWordIs(statement, ".WHILE");
+}
+
+bool IsEndwLine(std::string_view statement) {
+  return FirstWordIs(statement, "ENDW") || FirstWordIs(statement, ".ENDW");
+}
+
+uint16_t CurrentListAddress(const Assembly& a) {
+  return static_cast<uint16_t>(a.CurrentCore == cfCore16Enhanced ? a.LocationCounter
+                                                                  : a.LocationCounter / 2);
+}
+
+// Pops the topmost entry and ends what it stands for. Never called for an include-file
+// entry: include files are closed only by the reader.
+void PopEntry(Assembly& a) {
+  const uint8_t top = a.SourceKinds[a.SourceKindDepth];
+  switch (top) {
+    case skWhileLoop:
+      a.SourceKindDepth -= 1;
+      if (a.WhileDepth > 0) {
+        a.loops.Loops[a.WhileDepth] = TWhileLoop{};
+        a.WhileDepth -= 1;
+      }
+      break;
+    case skConditional:
+      a.SourceKindDepth -= 1;
+      if (a.IfDepth > 0) a.IfDepth -= 1;
+      break;
+    default: {
+      // A macro expansion: end it, so that its arguments are released as well.
+      const int32_t before = a.SourceKindDepth;
+      EndExpansion(a);
+      if (a.SourceKindDepth == before) a.SourceKindDepth -= 1;
+      break;
+    }
+  }
+}
+
+// Moves the nearest entry of `kind` below the top to the top of the stack.
+void RaiseEntry(Assembly& a, int kind) {
+  for (int32_t i = a.SourceKindDepth - 1; i >= 1; --i) {
+    if (a.SourceKinds[i] != kind) continue;
+    for (int32_t j = i; j < a.SourceKindDepth; ++j) a.SourceKinds[j] = a.SourceKinds[j + 1];
+    a.SourceKinds[a.SourceKindDepth] = static_cast<uint8_t>(kind);
+    return;
+  }
+}
+
+void OpenLevel(Assembly& a, bool active) {
+  if (!PushSourceEntry(a, skConditional)) {
+    ReportError(a, 42);
+    return;
+  }
+  a.IfDepth += 1;
+  a.ElseAllowed[a.IfDepth] = true;
+  a.IfActive[a.IfDepth] = active;
+}
+
+// Closes the innermost loop: the blocks its body left open are closed with it.
+void CloseInnermostLoop(Assembly& a) {
+  if (a.WhileDepth > 0) {
+    a.loops.Loops[a.WhileDepth] = TWhileLoop{};
+    a.WhileDepth -= 1;
+  }
+  if (TopSourceKind(a) != skWhileLoop) UnwindSourceKinds(a, skWhileLoop);
+  if (a.SourceKindDepth > 0 && TopSourceKind(a) == skWhileLoop) a.SourceKindDepth -= 1;
+}
+
+}  // namespace
+
+bool PushSourceEntry(Assembly& a, uint8_t kind) {
+  if (a.SourceKindDepth < 0) a.SourceKindDepth = 0;
+  if (a.SourceKindDepth >= kMaxSourceKinds) return false;
+  a.SourceKindDepth += 1;
+  a.SourceKinds[a.SourceKindDepth] = kind;
+  return true;
+}
+
+uint8_t TopSourceKind(const Assembly& a) {
+  return a.SourceKindDepth > 0 ? a.SourceKinds[a.SourceKindDepth] : a.SourceKinds[0];
+}
+
+uint8_t CurrentLineSource(const Assembly& a) {
+  for (int32_t i = a.SourceKindDepth; i > 0; --i)
+    if (a.SourceKinds[i] != skConditional) return a.SourceKinds[i];
+  return a.SourceKinds[0];
+}
+
+void UnwindSourceKinds(Assembly& a, int kind) {
+  while (a.SourceKindDepth > 0) {
+    const uint8_t top = a.SourceKinds[a.SourceKindDepth];
+    if (top == kind) return;
+    if (top == skIncludeFile) {
+      // The include file keeps being read; only the block asked for goes.
+      RaiseEntry(a, kind);
+      return;
+    }
+    PopEntry(a);
+  }
+}
+
+bool AssemblyActive(const Assembly& a) {
+  if (a.EndSeen) return true;
+  const int32_t depth = a.IfDepth < kMaxIfDepth ? a.IfDepth : kMaxIfDepth;
+  for (int32_t i = 1; i <= depth; ++i)
+    if (!a.IfActive[i]) return false;
+  return true;
+}
+
+bool IsConditionalKeyword(std::string_view mnemonic) {
+  if (!mnemonic.empty() && (mnemonic.front() == '#' || mnemonic.front() == '.'))
+    mnemonic.remove_prefix(1);
+  for (std::string_view k : {"IF", "IFDEF", "IFNDEF", "ELSE", "ENDIF", "FI", "END"})
+    if (SameNoCase(mnemonic, k)) return true;
+  return false;
+}
+
+void HandleIf(Assembly& a, std::string_view, std::string_view operands) {
+  if (a.IfDepth >= kMaxIfDepth) {
+    ReportError(a, 42);
+    return;
+  }
+  // In a skipped region the expression is not evaluated and the level starts false.
+  int32_t value = 0;
+  if (AssemblyActive(a)) value = EvaluateExpression(a, operands);
+  OpenLevel(a, value != 0);
+}
+
+void HandleIfdef(Assembly& a, std::string_view, std::string_view operands) {
+  if (!IsValidLabel(a, operands, false)) {
+    ReportError(a, 21, operands);
+    return;
+  }
+  if (a.IfDepth >= kMaxIfDepth) {
+    ReportError(a, 42);
+    return;
+  }
+  bool defined = false;
+  if (AssemblyActive(a)) defined = IsSymbolDefined(a, operands);
+  OpenLevel(a, defined);
+}
+
+void HandleIfndef(Assembly& a, std::string_view, std::string_view operands) {
+  if (!IsValidLabel(a, operands, false)) {
+    ReportError(a, 21, operands);
+    return;
+  }
+  if (a.IfDepth >= kMaxIfDepth) {
+    ReportError(a, 42);
+    return;
+  }
+  bool active = false;
+  if (AssemblyActive(a)) active = !IsSymbolDefined(a, operands);
+  OpenLevel(a, active);
+}
+
+void HandleElse(Assembly& a, std::string_view, std::string_view) {
+  if (a.IfDepth > 0 && a.IfDepth <= kMaxIfDepth && a.ElseAllowed[a.IfDepth]) {
+    a.ElseAllowed[a.IfDepth] = false;
+    a.IfActive[a.IfDepth] = !a.IfActive[a.IfDepth];
+  } else {
+    ReportError(a, 25);
+  }
+}
+
+void HandleEndif(Assembly& a, std::string_view, std::string_view) {
+  if (a.IfDepth <= 0) {
+    ReportError(a, 25, "ENDIF");
+    return;
+  }
+  a.IfDepth -= 1;
+  if (TopSourceKind(a) != skConditional) {
+    ReportError(a, 43, "ENDIF");
+    UnwindSourceKinds(a, skConditional);
+  }
+  if (a.SourceKindDepth > 0 && TopSourceKind(a) == skConditional) a.SourceKindDepth -= 1;
+}
+
+void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
+  if (a.WhileDepth >= kMaxWhileDepth) {
+    ReportError(a, 41);
+    return;
+  }
+  a.CollectingWhile = true;
+  const uint16_t savedLine = a.ListLineNumber;
+  const uint8_t savedFile = a.ListFileNumber;
+  const uint8_t savedFlags = a.ListLineFlags;
+  const uint16_t savedAddress = a.ListLineAddress;
+  const int32_t savedSymbolIndex = a.ListFileSymbolIndex;
+
+  // Collected apart: reading the body may close an outer loop (see NextLoopLine), so the
+  // index is fixed only when the loop opens.
+  TWhileLoop loop;
+  loop.WhileLine = a.ListLineNumber;
+  loop.Condition = Cut(operands, kMaxLine);
+  loop.FileNumber = a.ListFileNumber;
+
+  std::string line, statement;
+  int nest = 1;
+  int count = 0;
+  bool closed = false;
+  do {
+    ReadSourceLine(a, line, statement);
+    if (a.SourceExhausted || a.Aborted) break;
+    loop.Body.push_back(line);
+    count += 1;
+    if (IsWhileLine(statement)) {
+      nest += 1;
+    } else if (IsEndwLine(statement)) {
+      nest -= 1;
+      closed = nest == 0;
+    }
+  } while (!closed && count <= kMaxWhileLines);
+
+  if (!a.Aborted) {
+    if (closed) {
+      loop.EndLine = std::move(loop.Body.back());
+      loop.Body.pop_back();
+      count -= 1;
+    } else if (count > kMaxWhileLines) {
+      ReportError(a, 39);
+      loop.Condition = "0";
+      // Skip to the matching ENDW; a WHILE read here does not nest.
+      std::string last = line;
+      while (nest > 0) {
+        ReadSourceLine(a, line, statement);
+        if (a.SourceExhausted || a.Aborted) break;
+        last = line;
+        if (IsEndwLine(statement)) nest -= 1;
+      }
+      loop.EndLine = std::move(last);
+    }
+    if (a.SourceExhausted) {
+      ReportError(a, 29, "ENDW");
+    } else if (!a.Aborted && a.WhileDepth < kMaxWhileDepth && PushSourceEntry(a, skWhileLoop)) {
+      loop.BodyCount = count;
+      a.WhileDepth += 1;
+      a.loops.Loops[a.WhileDepth] = std::move(loop);
+    }
+  }
+
+  a.ListLineNumber = savedLine;
+  a.ListFileNumber = savedFile;
+  a.ListLineFlags = savedFlags;
+  a.ListLineAddress = savedAddress;
+  a.ListFileSymbolIndex = savedSymbolIndex;
+  a.CollectingWhile = false;
+}
+
+bool NextLoopLine(Assembly& a, std::string& line) {
+  if (a.WhileDepth <= 0 || a.WhileDepth > kMaxWhileDepth) {
+    // A loop entry without a loop: drop it.
+    a.WhileDepth = 0;
+    UnwindSourceKinds(a, skWhileLoop);
+    if (a.SourceKindDepth > 0 && TopSourceKind(a) == skWhileLoop) a.SourceKindDepth -= 1;
+    return false;
+  }
+  TWhileLoop& loop = a.loops.Loops[a.WhileDepth];
+  if (loop.EndDelivered) {
+    // The end line went out but its ENDW was not executed (it was skipped, recorded into
+    // a macro or taken by a CBLOCK): the loop cannot close itself, so close it here.
+    ReportError(a, 43, "ENDW");
+    CloseInnermostLoop(a);
+    return false;
+  }
+  for (;;) {
+    if (loop.Position < 0) {
+      a.ListLineNumber = loop.WhileLine;
+      loop.Position = 0;
+      loop.Delivered = 0;
+      const int32_t value = EvaluateExpression(a, loop.Condition);
+      if (value != 0) {
+        loop.Iterations += 1;
+        if (loop.Iterations > kMaxWhileIterations) ReportError(a, 40);
+      }
+      if (value == 0 || loop.Iterations > kMaxWhileIterations) {
+        line = loop.EndLine;
+        loop.Delivered = loop.BodyCount + 1;
+        loop.EndDelivered = true;
+        break;
+      }
+    }
+    if (loop.Body.empty()) {
+      loop.Position = -1;  // nothing to deliver: the next iteration starts at once
+      continue;
+    }
+    line = loop.Body[static_cast<size_t>(loop.Position)];
+    loop.Delivered += 1;
+    loop.Position += 1;
+    if (loop.Position >= static_cast<int32_t>(loop.Body.size())) loop.Position = -1;
+    break;
+  }
+  a.ListLineFlags = 0x90;
+  a.ListLineNumber = static_cast<uint16_t>(loop.WhileLine + loop.Delivered);
+  a.ListLineAddress = CurrentListAddress(a);
+  a.ListFileNumber = loop.FileNumber;
+  return true;
+}
+
+void HandleEndw(Assembly& a, std::string_view, std::string_view) {
+  if (a.WhileDepth <= 0) {
+    ReportError(a, 25, "ENDW");
+    return;
+  }
+  TWhileLoop& loop = a.loops.Loops[a.WhileDepth];
+  if (loop.Iterations == 0) {
+    // The condition was false at once: the body still appears in the listing.
+    a.ListObjectField.clear();
+    for (size_t i = 0; i < loop.Body.size(); ++i) {
+      a.ListLineNumber = static_cast<uint16_t>(loop.WhileLine + i + 1);
+      ListSourceLine(a, loop.Body[i]);
+    }
+    a.ListLineNumber = static_cast<uint16_t>(loop.WhileLine + loop.BodyCount + 1);
+  }
+  loop = TWhileLoop{};
+  a.WhileDepth -= 1;
+  if (TopSourceKind(a) != skWhileLoop) {
+    ReportError(a, 43, "ENDW");
+    UnwindSourceKinds(a, skWhileLoop);
+  }
+  if (a.SourceKindDepth > 0 && TopSourceKind(a) == skWhileLoop) a.SourceKindDepth -= 1;
+}
 
 }  // namespace korax

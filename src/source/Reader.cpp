@@ -1,18 +1,678 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// The source reader and statement dispatcher: every line of every file, macro body and loop
+// body comes through ReadSourceLine and ProcessStatement. Also INCLUDE, END and assignments.
 #include "source/Reader.h"
 
+#include <algorithm>
+
 #include "Assembly.h"
+#include "directives/Directiv.h"
+#include "expr/Evaluator.h"
+#include "expr/Symbols.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
+#include "output/Lister.h"
+#include "source/Conditionals.h"
+#include "source/Macros.h"
+#include "source/Substitute.h"
+#include "target/CoreOps.h"
 
 namespace korax {
 
-TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) { return nullptr; }
-void FreeSourceFiles(Assembly& a) {}
-TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber) { return nullptr; }
-void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {}
-void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {}
-void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::string_view operands) {}
-void HandleInclude(Assembly& a, std::string_view label, std::string_view operands) {}
-void HandleEnd(Assembly& a, std::string_view label, std::string_view operands) {}
+namespace {
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool SameNoCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (UpperChar(text[i]) != upper[i]) return false;
+  return true;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The first blank-delimited word of text and, after it, the second.
+std::string_view FirstWord(std::string_view text, std::string_view* rest = nullptr) {
+  size_t b = 0;
+  while (b < text.size() && IsBlank(text[b])) ++b;
+  size_t e = b;
+  while (e < text.size() && !IsBlank(text[e])) ++e;
+  if (rest) *rest = text.substr(e);
+  return text.substr(b, e - b);
+}
+
+bool IsAnyOf(std::string_view word, std::initializer_list<std::string_view> keys) {
+  for (std::string_view k : keys)
+    if (SameNoCase(word, k)) return true;
+  return false;
+}
+
+uint16_t CurrentListAddress(const Assembly& a) {
+  return static_cast<uint16_t>(a.CurrentCore == cfCore16Enhanced ? a.LocationCounter
+                                                                  : a.LocationCounter / 2);
+}
+
+// A listing named CON goes to the console, which also carries no progress display.
+bool ListingToConsole(const Assembly& a) {
+  return SameNoCase(a.ListFileName, "CON") || SameNoCase(a.ListFileName, "CON:");
+}
+
+std::string_view BaseName(std::string_view path) {
+  size_t slash = path.find_last_of("/\\:");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void ShowProgress(Assembly& a, const TSourceFile& f) {
+  const int percent = f.TotalLines == 0 ? 100 : f.CurrentLine * 100 / f.TotalLines;
+  if (a.source.ShownFile != &f) {
+    a.source.ShownFile = &f;
+    a.ui.SetCurrentFile(BaseName(f.Name));
+  }
+  if (a.source.ShownPercent != percent) {
+    a.source.ShownPercent = percent;
+    a.ui.SetProgress(percent);
+  }
+}
+
+// Bookkeeping for a line just read from a file: counts, progress, tabs, listing fields.
+void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
+  f.CurrentLine = static_cast<uint16_t>(f.CurrentLine + 1);
+  if (a.FirstPass) {
+    a.source.ShownFile = nullptr;
+    a.source.ShownPercent = -1;
+  } else if (!ListingToConsole(a)) {
+    ShowProgress(a, f);
+  }
+  std::string& raw = a.source.RawLine;
+  if (raw.size() > static_cast<size_t>(kMaxLine)) raw.resize(kMaxLine);
+  line = ExpandTabs(raw, a.TabSize);
+  a.ListLineFlags = 0x90;
+  a.ListLineNumber = f.CurrentLine;
+  a.ListLineAddress = CurrentListAddress(a);
+  a.ListFileNumber = static_cast<uint8_t>(f.FileNumber);
+  a.ListFileSymbolIndex = f.ObjectSymbolIndex;
+}
+
+// Removes the innermost include file's SourceKinds entry. Only conditional levels can lie
+// above it (any other line source would have been read instead of the file); they stay
+// open, so a conditional may end in the including file.
+void RemoveIncludeEntry(Assembly& a) {
+  for (int32_t i = a.SourceKindDepth; i >= 1; --i) {
+    if (a.SourceKinds[i] != skIncludeFile) continue;
+    for (int32_t j = i; j < a.SourceKindDepth; ++j) a.SourceKinds[j] = a.SourceKinds[j + 1];
+    a.SourceKindDepth -= 1;
+    return;
+  }
+}
+
+void CloseIncludeFile(Assembly& a) {
+  if (TSourceFile* f = a.SourceFiles[a.IncludeDepth]) {
+    f->TotalLines = f->CurrentLine;
+    f->File.Close();
+  }
+  a.SourceFiles[a.IncludeDepth] = nullptr;
+  a.IncludeDepth -= 1;
+  RemoveIncludeEntry(a);
+}
+
+// A line source that reported its end without leaving the stack is dropped here, so that
+// the reader always makes progress.
+void DropLineSource(Assembly& a, uint8_t kind) {
+  UnwindSourceKinds(a, kind);
+  if (a.SourceKindDepth > 0 && a.SourceKinds[a.SourceKindDepth] == kind) {
+    a.SourceKindDepth -= 1;
+    if (kind == skMacroExpansion && a.MacroDepth > 0) a.MacroDepth -= 1;
+    if (kind == skWhileLoop && a.WhileDepth > 0) a.WhileDepth -= 1;
+  }
+}
+
+// The next raw line from the innermost line source; false at the end of the main file.
+bool FetchRawLine(Assembly& a, std::string& line) {
+  for (;;) {
+    const uint8_t k = CurrentLineSource(a);
+    if (k == skMacroExpansion || k == skWhileLoop) {
+      const int32_t depth = a.SourceKindDepth;
+      const bool got = k == skMacroExpansion ? NextMacroLine(a, line) : NextLoopLine(a, line);
+      if (got) {
+        if (line.size() > static_cast<size_t>(kMaxLine)) line.resize(kMaxLine);
+        return true;
+      }
+      if (a.SourceKindDepth >= depth) DropLineSource(a, k);
+      continue;
+    }
+    if (a.IncludeDepth > 0) {
+      TSourceFile* f = a.SourceFiles[a.IncludeDepth];
+      if (f && f->File.ReadLine(a.source.RawLine)) {
+        TakeFileLine(a, *f, line);
+        return true;
+      }
+      CloseIncludeFile(a);
+      continue;
+    }
+    TSourceFile* main = a.SourceFiles[0];
+    if (main && main->File.ReadLine(a.source.RawLine)) {
+      TakeFileLine(a, *main, line);
+      return true;
+    }
+    if (main) main->TotalLines = main->CurrentLine;
+    return false;
+  }
+}
+
+bool IsIdentifierStart(char c) { return IsLabelStart(c); }
+bool IsIdentifierChar(char c) { return IsLabelChar(c); }
+
+// The directory part of a path, with its separator; empty when there is none.
+std::string DirectoryOf(std::string_view path) {
+  size_t slash = path.find_last_of("/\\:");
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+// Finds an include file: as written (a name with a directory only there), then beside the
+// main source, then beside the program. The found path replaces the name.
+bool SearchInclude(Assembly& a, const std::string& name, std::string& found) {
+  const bool hasDirectory = name.find_first_of("/\\:") != std::string::npos;
+  if (FileExists(name)) {
+    found = hasDirectory ? name : CurrentDirectoryPath() + name;
+    return true;
+  }
+  if (hasDirectory) return false;
+  const TSourceFile* main = a.SourceFiles[0];
+  const std::string mainDirectory = DirectoryOf(main ? std::string_view(main->OpenName)
+                                                     : std::string_view(a.SourceFileName));
+  if (!mainDirectory.empty() && FileExists(mainDirectory + name)) {
+    found = mainDirectory + name;
+    return true;
+  }
+  const std::string programDirectory = ProgramDirectory();
+  if (FileExists(programDirectory + name)) {
+    found = programDirectory + name;
+    return true;
+  }
+  return false;
+}
+
+TSourceFile* AddRecord(Assembly& a, std::unique_ptr<TSourceFile> record) {
+  TSourceFile* f = record.get();
+  SourceState& s = a.source;
+  if (!s.FirstFile) {
+    s.FirstFile = std::move(record);
+  } else {
+    s.IncludeRecords.push_back(std::move(record));
+    if (s.LastFile) s.LastFile->Next = f;
+  }
+  s.LastFile = f;
+  if (s.ByNumber.size() <= f->FileNumber) s.ByNumber.resize(f->FileNumber + 1u, nullptr);
+  if (!s.ByNumber[f->FileNumber]) s.ByNumber[f->FileNumber] = f;
+  s.ByName[f->Name].push_back(f);
+  return f;
+}
+
+// The pass-1 record for an include file met again in pass 2: the first one of that name
+// that is not being read already (a file that includes itself has one record per level).
+TSourceFile* FindRecordForPass2(Assembly& a, const std::string& name) {
+  auto it = a.source.ByName.find(name);
+  if (it == a.source.ByName.end()) return nullptr;
+  for (TSourceFile* f : it->second) {
+    bool reading = false;
+    for (int i = 0; i < a.IncludeDepth && !reading; ++i) reading = a.SourceFiles[i] == f;
+    if (!reading) return f;
+  }
+  return nullptr;
+}
+
+bool StartsAssignmentOperator(std::string_view text, size_t i, int& length) {
+  const char c = text[i];
+  if (c == '=') {
+    length = 1;
+    return true;
+  }
+  const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+  if ((c == '+' || c == '-') && next == c) {
+    length = 2;
+    return true;
+  }
+  if (next == '=' && (c == '+' || c == '-' || c == '*' || c == '/' || c == '%' || c == '&' ||
+                      c == '|' || c == '^')) {
+    length = 2;
+    return true;
+  }
+  if ((c == '<' || c == '>') && next == c && i + 2 < text.size() && text[i + 2] == '=') {
+    length = 3;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- Source-file records ----
+
+TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
+  FreeSourceFiles(a);
+  auto record = std::make_unique<TSourceFile>();
+  record->FileNumber = 0;
+  record->Name = UpperText(name);
+  record->OpenName = record->File.Open(name) ? record->File.OpenedPath() : NativePath(name);
+  TSourceFile* f = AddRecord(a, std::move(record));
+  a.SourceFiles[0] = f;
+  return f;
+}
+
+void FreeSourceFiles(Assembly& a) {
+  SourceState& s = a.source;
+  s.IncludeRecords.clear();
+  s.FirstFile.reset();
+  s.LastFile = nullptr;
+  s.ByNumber.clear();
+  s.ByName.clear();
+  s.ShownFile = nullptr;
+  s.ShownPercent = -1;
+  a.SourceFiles.fill(nullptr);
+}
+
+TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber) {
+  return fileNumber < a.source.ByNumber.size() ? a.source.ByNumber[fileNumber] : nullptr;
+}
+
+// ---- Line preparation ----
+
+std::string ExpandTabs(std::string_view line, int tabSize) {
+  if (tabSize < 1) tabSize = 1;
+  std::string out;
+  out.reserve(line.size() < static_cast<size_t>(kMaxLine) ? line.size() : kMaxLine);
+  for (char c : line) {
+    if (out.size() >= static_cast<size_t>(kMaxLine)) break;
+    if (c != '\t') {
+      out.push_back(c);
+      continue;
+    }
+    const int p = static_cast<int>(out.size()) + 1;  // 1-based column of the tab
+    const int blanks = tabSize - (p - 1) % tabSize;
+    const size_t room = static_cast<size_t>(kMaxLine) - out.size();
+    out.append(std::min(static_cast<size_t>(blanks), room), ' ');
+  }
+  return out;
+}
+
+int FindCommentStart(std::string_view line) {
+  const int n = static_cast<int>(line.size());
+  int i = 1;
+  while (i <= n) {
+    const char c = line[i - 1];
+    if (c == ';') return i;
+    if (c == '\'' || c == '"') {
+      // The string ends at the next equal quote that no single backslash escapes.
+      int j = i + 1;
+      while (j <= n) {
+        if (line[j - 1] == c) {
+          const bool escaped = j - 2 >= i && line[j - 2] == '\\' && !(j - 3 >= i && line[j - 3] == '\\');
+          if (!escaped) break;
+        }
+        ++j;
+      }
+      i = j + 1;
+      continue;
+    }
+    ++i;
+  }
+  return n + 1;
+}
+
+bool FirstWordIs(std::string_view text, std::string_view word) {
+  return SameNoCase(FirstWord(text), word);
+}
+
+void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
+  a.RelocatableOperand = false;
+  if (!FetchRawLine(a, line)) {
+    line.clear();
+    statement.clear();
+    a.SourceExhausted = true;
+    return;
+  }
+  const int c = FindCommentStart(line);  // 1-based
+  if (!a.CaseSensitive) line = UpperOutsideQuotes(line, c);
+  statement.assign(line, 0, static_cast<size_t>(c - 1));
+
+  std::string_view rest;
+  const std::string_view first = FirstWord(statement, &rest);
+  const bool ifdefLine = IsAnyOf(first, {"IFDEF", "#IFDEF", "IFNDEF", "#IFNDEF"});
+  const bool defineLine = !ifdefLine && IsAnyOf(first, {"UNDEFINE", "#UNDEFINE", "DEFINE", "#DEFINE"});
+
+  if (ifdefLine) {
+    // The tested name keeps its own text unless it is a parameter of the running macro.
+    if (IsCurrentParameter(a, FirstWord(rest))) statement = SubstituteText(a, statement, kMaxLine + 1, true);
+  } else if (defineLine) {
+    statement = SubstituteText(a, statement, kMaxLine, false);
+  } else if (!a.DefiningMacro) {
+    statement = SubstituteText(a, statement, kMaxLine + 1, true);
+  }
+  while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
+
+  if (!a.FirstPass && !ifdefLine && !defineLine && !a.DefiningMacro && !a.CollectingWhile) {
+    // The listed copy shows macro parameters replaced, the comment pulled back toward the
+    // column where it started.
+    const int limit = c < kMaxLine ? c : kMaxLine;
+    std::string listed = SubstituteText(a, std::string_view(line).substr(0, static_cast<size_t>(c - 1)), limit, true);
+    int comment = static_cast<int>(listed.size()) + 1;  // 1-based
+    listed.append(line, static_cast<size_t>(c - 1));
+    while (comment > c && comment >= 3 && listed[comment - 2] == ' ' && listed[comment - 3] == ' ') {
+      listed.erase(static_cast<size_t>(comment - 2), 1);
+      comment -= 1;
+    }
+    if (listed.size() > static_cast<size_t>(kMaxLine)) listed.resize(kMaxLine);
+    line = std::move(listed);
+  }
+}
+
+// ---- Statement parsing ----
+
+TToken ScanToken(std::string_view text, int& pos) {
+  const int n = static_cast<int>(text.size());
+  while (pos <= n && IsBlank(text[pos - 1])) ++pos;
+  TToken t;
+  t.Start = pos;
+  if (pos > n) return t;
+  int length = 0;
+  if (StartsAssignmentOperator(text, static_cast<size_t>(pos - 1), length)) {
+    t.Kind = tkOperator;
+    t.Length = length;
+    pos += length;
+    return t;
+  }
+  if (!IsIdentifierStart(text[pos - 1])) {
+    t.Kind = tkIllegal;
+    t.Length = 1;
+    pos += 1;
+    return t;
+  }
+  int e = pos + 1;
+  while (e <= n && IsIdentifierChar(text[e - 1])) ++e;
+  t.Kind = tkIdentifier;
+  t.Length = e - pos;
+  pos = e;
+  return t;
+}
+
+bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token, TStatement& st) {
+  const std::string_view word = statement.substr(static_cast<size_t>(token.Start - 1), static_cast<size_t>(token.Length));
+  const std::string_view rest = statement.substr(static_cast<size_t>(token.Start - 1 + token.Length));
+  const bool column1 = token.Start == 1 && a.FixedFormat;
+  bool separate = false, required = false;
+  int row = 0;
+  if ((row = FindMnemonic(a, word)) > 0) {
+    if (column1) ReportWarning(a, 3, word);
+    const uint8_t form = OpcodeRow(a, row).OperandForm;
+    st.Kind = stInstruction;
+    separate = form != 1;
+    required = form == 0;
+  } else if ((row = FindPseudoOp(a, word)) > 0) {
+    if (column1) ReportWarning(a, 4, word);
+    st.Kind = stPseudo;
+    separate = required = PseudoRow(a, row).HasOperand;
+  } else if ((row = LookupDirective(word)) > 0) {
+    if (column1 && word.front() != '#') ReportWarning(a, 5, word);
+    const uint8_t form = DirectiveRow(row).OperandForm;
+    st.Kind = stDirective;
+    separate = form != 1;
+    required = form == 0;
+  } else if (FindMacro(a, word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))))) {
+    if (column1) ReportWarning(a, 6, word);
+    st.Kind = stMacroCall;
+    st.Mnemonic = Cut(word, kMaxName);
+    st.Operands = Cut(Trimmed(rest), kMaxLine);
+    return true;
+  } else {
+    return false;
+  }
+  st.Index = row;
+  st.Mnemonic = Cut(word, kMaxName);
+  if (separate) {
+    st.Operands = Cut(Trimmed(rest), kMaxLine);
+    if (st.Operands.empty() && required) {
+      ReportError(a, 28);
+      st.Ok = false;
+    }
+  } else if (!Trimmed(rest).empty()) {
+    ReportWarning(a, 11);
+  }
+  return true;
+}
+
+TStatement ParseStatement(Assembly& a, std::string_view statement) {
+  TStatement st;
+  int pos = 1;
+  TToken t = ScanToken(statement, pos);
+  if (t.Kind == tkIllegal) {
+    ReportError(a, 8, statement.substr(static_cast<size_t>(t.Start - 1), 1));
+    st.Ok = false;
+    return st;
+  }
+  if (t.Kind == tkOperator) {
+    ReportError(a, 11);
+    st.Ok = false;
+    return st;
+  }
+  if (t.Kind == tkEnd) return st;
+  if (ClassifyMnemonic(a, statement, t, st)) return st;
+
+  // Not a mnemonic: the label.
+  const std::string_view label = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
+  if (t.Start != 1 && a.FixedFormat) ReportWarning(a, 7, label);
+  if (label.size() > static_cast<size_t>(kMaxName)) ReportWarning(a, 8, label);
+  st.Label = Cut(label, kMaxName);
+  if (pos <= static_cast<int>(statement.size()) && statement[pos - 1] == ':') ++pos;
+
+  t = ScanToken(statement, pos);
+  if (t.Kind == tkIllegal) {
+    if (AssemblyActive(a)) {
+      ReportError(a, 8, statement.substr(static_cast<size_t>(t.Start - 1), 1));
+      st.Ok = false;
+    }
+    return st;
+  }
+  if (t.Kind == tkEnd) return st;
+  if (t.Kind == tkOperator) {
+    st.Mnemonic = std::string(statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length)));
+    st.Kind = stAssignment;
+    if (st.Mnemonic != "++" && st.Mnemonic != "--") {
+      st.Operands = Cut(Trimmed(statement.substr(static_cast<size_t>(pos - 1))), kMaxLine);
+      if (st.Operands.empty()) {
+        ReportError(a, 28);
+        st.Ok = false;
+      }
+    }
+    return st;
+  }
+  if (!ClassifyMnemonic(a, statement, t, st)) {
+    ReportError(a, 22, statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length)));
+    st.Ok = false;
+  }
+  return st;
+}
+
+// ---- Statement execution ----
+
+void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
+  if (a.DefiningMacro) RecordMacroLine(a, line);
+  if (a.InCblock) {
+    HandleCblockLine(a, statement);
+  } else if (!a.DefiningMacro) {
+    TStatement st = ParseStatement(a, statement);
+    if (st.Ok) {
+      a.ListObjectField.clear();
+      a.MacroCallLine = false;
+      a.ExitmLine = false;
+      // Conditional directives run in skipped regions too, so that nesting stays right.
+      if (AssemblyActive(a) || (a.IfDepth > 0 && IsConditionalKeyword(st.Mnemonic))) {
+        // Device words placed by __CONFIG / __IDLOCS must follow one another.
+        const bool isDirective = st.Kind == stDirective;
+        const std::string_view name = isDirective ? DirectiveRow(st.Index).Name : std::string_view();
+        const bool emits = st.Kind == stInstruction || st.Kind == stPseudo ||
+                           (isDirective && EmitsCode(st.Index));
+        const bool config = isDirective && (name == "__CONFIG" || name == "__FUSES");
+        const bool idlocs = isDirective && name == "__IDLOCS";
+        if (!config && emits && a.ConfigSeen) a.ConfigInterrupted = true;
+        if (config) {
+          if (a.ObjectMode && a.ConfigInterrupted) {
+            ReportError(a, 63);
+            a.ConfigInterrupted = false;
+          } else {
+            a.ConfigSeen = true;
+          }
+        }
+        if (!idlocs && emits && a.IdlocsSeen) a.IdlocsInterrupted = true;
+        if (idlocs) {
+          if (a.ObjectMode && a.IdlocsInterrupted) {
+            ReportError(a, 64);
+            a.IdlocsInterrupted = false;
+          } else {
+            a.IdlocsSeen = true;
+          }
+        }
+
+        switch (st.Kind) {
+          case stDirective:
+            DispatchDirective(a, st.Index, st.Label, st.Operands);
+            break;
+          case stInstruction:
+            SetListingAddress(a);
+            if (!st.Label.empty()) DefineLabelHere(a, st.Label);
+            DispatchInstruction(a, st.Index, st.Operands);
+            break;
+          case stPseudo:
+            SetListingAddress(a);
+            if (!st.Label.empty()) DefineLabelHere(a, st.Label);
+            DispatchPseudo(a, st.Index, st.Operands);
+            break;
+          case stAssignment:
+            AssignSymbol(a, st.Label, st.Mnemonic, st.Operands);
+            break;
+          case stMacroCall:
+            if (!st.Label.empty()) DefineLabelHere(a, st.Label);
+            ExpandMacro(a, st.Mnemonic, st.Operands);
+            break;
+          default:
+            if (!st.Label.empty()) {
+              SetListingAddress(a);
+              DefineLabelHere(a, st.Label);
+            }
+            break;
+        }
+      }
+    }
+  }
+  ListSourceLine(a, line);
+}
+
+int32_t CombineAssignment(std::string_view op, int32_t current, int32_t value, bool& divideByZero) {
+  divideByZero = false;
+  const uint32_t cur = static_cast<uint32_t>(current);
+  const uint32_t v = static_cast<uint32_t>(value);
+  const uint32_t negated = 0u - v;  // -value without overflow
+  uint32_t r = v;
+  if (op == "+=") r = cur + v;
+  else if (op == "-=") r = cur - v;
+  else if (op == "*=") r = cur * v;
+  else if (op == "/=" || op == "%=") {
+    if (value == 0) {
+      divideByZero = true;
+      r = 0;
+    } else if (current == INT32_MIN && value == -1) {
+      r = op == "/=" ? cur : 0;  // the quotient wraps; the remainder is 0
+    } else {
+      r = static_cast<uint32_t>(op == "/=" ? current / value : current % value);
+    }
+  } else if (op == "<<=") r = value >= 0 ? cur << (v % 32) : cur >> (negated % 32);
+  else if (op == ">>=") r = value >= 0 ? cur >> (v % 32) : cur << (negated % 32);
+  else if (op == "&=") r = cur & v;
+  else if (op == "|=") r = cur | v;
+  else if (op == "^=") r = cur ^ v;
+  else if (op == "++") r = cur + 1;
+  else if (op == "--") r = cur - 1;
+  return static_cast<int32_t>(r);
+}
+
+void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::string_view operands) {
+  uint8_t kind = SymbolKind(a, name);
+  if (kind == skUndefined) kind = skVariable;
+  const int32_t v = EvaluateExpression(a, operands);
+  int32_t current = 0;
+  if (op != "=") {
+    std::string n(name);
+    current = SymbolValue(a, n);  // reports an undefined symbol and gives 0
+  }
+  bool divideByZero = false;
+  const int32_t result = CombineAssignment(op, current, v, divideByZero);
+  if (divideByZero) ReportError(a, 14);
+  DefineSymbol(a, name, kind, result);
+  a.ListObjectField = "  " + LongToHex(result);
+}
+
+// ---- INCLUDE and END ----
+
+void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
+  if (a.IncludeDepth >= kMaxIncludeDepth) {
+    ReportError(a, 38);
+    return;
+  }
+  std::string name = Cut(operands, kMaxLine);
+  if (!name.empty() && ((name.front() == '"' && name.back() == '"') ||
+                        (name.front() == '<' && name.back() == '>'))) {
+    name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
+  }
+  if (LacksExtension(name)) name += ".ASM";
+
+  std::string found;
+  if (!SearchInclude(a, name, found)) {
+    ReportError(a, 5, "Include File \"" + name + "\" not found");
+    return;
+  }
+  const std::string key = UpperText(found);
+  a.IncludeDepth += 1;
+  a.FileCounter = static_cast<uint16_t>(a.FileCounter + 1);
+  TSourceFile* f = nullptr;
+  if (a.FirstPass) {
+    auto record = std::make_unique<TSourceFile>();
+    record->FileNumber = a.FileCounter;
+    record->Name = key;
+    f = AddRecord(a, std::move(record));
+  } else {
+    f = FindRecordForPass2(a, key);
+    if (!f) {
+      a.IncludeDepth -= 1;
+      ReportError(a, 5, "Include File \"" + found + "\"");
+      return;
+    }
+  }
+  if (!f->File.Open(found)) {
+    ReportError(a, 5, "Include File \"" + f->Name + "\"");
+    a.IncludeDepth -= 1;
+    return;
+  }
+  if (!PushSourceEntry(a, skIncludeFile)) {
+    f->File.Close();
+    a.IncludeDepth -= 1;
+    ReportError(a, 38);
+    return;
+  }
+  f->OpenName = f->File.OpenedPath();
+  f->CurrentLine = 0;  // a file read again counts its lines from 1 again
+  a.SourceFiles[a.IncludeDepth] = f;
+}
+
+void HandleEnd(Assembly& a, std::string_view, std::string_view) {
+  a.EndSeen = true;
+  if (a.InCblock) ReportError(a, 29, "ENDC");
+  if (a.WhileDepth > 0) ReportError(a, 29, "ENDW");
+  if (a.IfDepth > 0) ReportWarning(a, 12, "ENDIF");
+}
 
 }  // namespace korax

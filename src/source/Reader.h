@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -28,9 +30,16 @@ struct TSourceFile {
 struct SourceState {
   std::unique_ptr<TSourceFile> FirstFile;  // the list of all records, main file first
   TSourceFile* LastFile = nullptr;
+  std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first
+  std::vector<TSourceFile*> ByNumber;  // first record of each file number
+  std::unordered_map<std::string, std::vector<TSourceFile*>> ByName;  // records per name, in order
+  std::string RawLine;  // read buffer, kept to reuse its capacity
+  const TSourceFile* ShownFile = nullptr;  // progress display: last file and percentage shown
+  int ShownPercent = -1;
 };
 
-// Creates the record of the main file as SourceFiles entry 0 and opens it.
+// Creates the record of the main file as SourceFiles entry 0 and opens it (a file that
+// cannot be opened reads as empty).
 TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name);
 void FreeSourceFiles(Assembly& a);
 TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber);
@@ -40,5 +49,39 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement);
 void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::string_view operands);
 void HandleInclude(Assembly& a, std::string_view label, std::string_view operands);
 void HandleEnd(Assembly& a, std::string_view label, std::string_view operands);
+
+// ---- Line preparation and statement parsing (positions count from 1) ----
+
+// Each tab becomes blanks up to the next column that is a multiple of tabSize plus one.
+// The result is cut at kMaxLine characters.
+std::string ExpandTabs(std::string_view line, int tabSize);
+// Position of the ';' that starts the comment, or length + 1. Quoted strings hide it.
+int FindCommentStart(std::string_view line);
+// Whether the first blank-delimited word of text, upper-cased, is `word` (given in upper case).
+bool FirstWordIs(std::string_view text, std::string_view word);
+
+enum TTokenKind : uint8_t { tkEnd, tkOperator, tkIdentifier, tkIllegal };
+struct TToken {
+  TTokenKind Kind = tkEnd;
+  int Start = 0;   // 1-based position of the first character
+  int Length = 0;  // 1 for an illegal character
+};
+// Skips blanks from pos and takes the next token; pos ends just after it.
+TToken ScanToken(std::string_view text, int& pos);
+
+struct TStatement {
+  bool Ok = true;
+  std::string Label, Mnemonic, Operands;
+  uint8_t Kind = 0;  // TStatementKind
+  int Index = 0;     // table row of the directive, instruction or pseudo-instruction
+};
+TStatement ParseStatement(Assembly& a, std::string_view statement);
+// Tries the instruction, pseudo-instruction, directive and macro tables for the token;
+// false when it is none of them. Fills st (and clears st.Ok on a missing operand).
+bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token, TStatement& st);
+
+// The value an assignment operator gives, in 32-bit wrapping arithmetic. A zero divisor
+// of "/=" or "%=" sets divideByZero and gives 0.
+int32_t CombineAssignment(std::string_view op, int32_t current, int32_t value, bool& divideByZero);
 
 }  // namespace korax
