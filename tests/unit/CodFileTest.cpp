@@ -1,0 +1,566 @@
+// The code image and debug file, read back block by block: directories, code blocks,
+// range tables, segments, line records, debugger commands, symbols and source names.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <unistd.h>
+
+#include "Assembly.h"
+#include "TestSupport.h"
+#include "expr/Symbols.h"
+#include "output/CodFile.h"
+#include "output/HexDump.h"
+#include "source/Reader.h"
+
+namespace korax {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint16_t At16(const Bytes& b, size_t off) { return static_cast<uint16_t>(b[off] | (b[off + 1] << 8)); }
+
+// An image in a scratch file, with a device set up by hand.
+class CodImage : public ::testing::Test {
+ protected:
+  test::RecordingFrontEnd ui;
+  Assembly a{&ui};
+  std::string path;
+
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    path = ::testing::TempDir() + "cod_" + name + "_" + std::to_string(::getpid()) + ".COD";
+    OpenCodeImage(a, path);
+    ASSERT_TRUE(a.cod.file.IsOpen());
+    a.FirstPass = false;
+    Device(cfCore14, 1, 0x1FFF);
+  }
+  void TearDown() override {
+    CloseCodeImage(a);
+    std::remove(path.c_str());
+  }
+
+  void Device(uint8_t core, uint8_t addressesPerWord, int32_t maxRom) {
+    a.CurrentCore = core;
+    a.AddressesPerWord = addressesPerWord;
+    a.device.MaxRomAddress = maxRom;
+  }
+
+  // Stores a word at a location-counter (byte) address.
+  void WordAt(int32_t lc, uint16_t value) {
+    a.LocationCounter = lc;
+    StoreCodeWord(a, value);
+  }
+
+  // The completion steps, in the order the assembly runs them.
+  void Complete() {
+    FlushCodeBlocks(a);
+    WriteRangeTable(a);
+    WriteDirectory(a);
+    LinkDirectories(a);
+    ReadDirectory(a, 0);
+    MarkExtendedMode(a);
+    WriteShortSymbolTable(a);
+    WriteLongSymbolTable(a);
+    CopyDebugMessages(a);
+    WriteSourceNames(a);
+    CopyLineInfo(a);
+    WriteDirectory(a);
+    CloseCodeImage(a);
+  }
+
+  Bytes FileBytes() const {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  Bytes Block(int n) const {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(512 * n);
+    Bytes b(512, 0);
+    if (!in.read(reinterpret_cast<char*>(b.data()), 512)) return Bytes(512, 0xEE);  // missing
+    return b;
+  }
+  // The entries of a range block up to and including the first {0, 0} after a run.
+  static std::vector<std::pair<int, int>> Ranges(const Bytes& b) {
+    std::vector<std::pair<int, int>> r;
+    for (int i = 0; i < 128; ++i) {
+      r.emplace_back(At16(b, 4 * i), At16(b, 4 * i + 2));
+      if (r.back().second == 0) break;
+    }
+    return r;
+  }
+};
+
+using RangeList = std::vector<std::pair<int, int>>;
+
+TEST_F(CodImage, EmptyProgramGivesDirectoryAndSingleRangeEntry) {
+  a.startTime.day = 21;
+  a.startTime.month = 12;
+  a.startTime.year = 1998;
+  a.startTime.hour = 14;
+  a.startTime.minute = 35;
+  CloseCodeImage(a);
+  OpenCodeImage(a, path);  // picks up the date and time set above
+  SetCodSourceName(a, "/WORK/MAIN.ASM");
+  SetCodProcessor(a, "KX16C84");
+  Complete();
+
+  Bytes all = FileBytes();
+  ASSERT_EQ(all.size(), 1024u);  // block 0 directory, block 1 range table
+  Bytes d = Block(0);
+  for (int i = 0; i < 128; ++i) EXPECT_EQ(At16(d, 2 * i), 0) << "chunk " << i;
+  EXPECT_EQ(d[256], 14);
+  EXPECT_EQ(std::string(d.begin() + 257, d.begin() + 271), "/WORK/MAIN.ASM");
+  EXPECT_EQ(d[320], 7);
+  EXPECT_EQ(std::string(d.begin() + 321, d.begin() + 328), "21Dec98");
+  EXPECT_EQ(At16(d, 328), 1435);
+  EXPECT_EQ(d[330], 19);
+  EXPECT_EQ(std::string(d.begin() + 331, d.begin() + 350), "03.90 Released     ");
+  EXPECT_EQ(d[350], 5);
+  EXPECT_EQ(std::string(d.begin() + 351, d.begin() + 356), "KORAX");
+  EXPECT_EQ(d[438], 4);
+  EXPECT_EQ(At16(d, 439), 0);  // HighAddress
+  EXPECT_EQ(At16(d, 441), 0);  // NextDirectory
+  EXPECT_EQ(At16(d, 443), 1);  // RangesStart
+  EXPECT_EQ(At16(d, 445), 1);  // RangesEnd
+  EXPECT_EQ(d[453], 7);
+  EXPECT_EQ(std::string(d.begin() + 454, d.begin() + 461), "KX16C84");
+  // Tables without records start at the next free block and end at 0.
+  for (int off : {426, 430, 434, 462}) {
+    EXPECT_EQ(At16(d, off), 2) << off;
+    EXPECT_EQ(At16(d, off + 2), 0) << off;
+  }
+  EXPECT_EQ(At16(d, 466), 0);  // no debugger commands
+  EXPECT_EQ(At16(d, 468), 0);
+  EXPECT_EQ(d[470], 0);
+  // Unlisted bytes are zero.
+  for (int i = 356; i < 426; ++i) ASSERT_EQ(d[i], 0) << i;
+  for (int i = 471; i < 512; ++i) ASSERT_EQ(d[i], 0) << i;
+
+  Bytes r = Block(1);
+  for (uint8_t byte : r) ASSERT_EQ(byte, 0);  // one entry {0, 0}, the rest zero
+}
+
+struct ByteOrderCase {
+  uint8_t core;
+  uint8_t addressesPerWord;
+  Bytes stored;  // bytes at offsets 4.. of the code block
+  int32_t nextLocation;
+  RangeList ranges;
+};
+
+class CodByteOrder : public CodImage, public ::testing::WithParamInterface<ByteOrderCase> {};
+
+TEST_P(CodByteOrder, StoresWordBytesInCoreOrder) {
+  const ByteOrderCase& c = GetParam();
+  Device(c.core, c.addressesPerWord, 0xFFFF);
+  WordAt(4, 0x2805);
+  EXPECT_EQ(a.LocationCounter, c.nextLocation);
+  Complete();
+  Bytes d = Block(0);
+  EXPECT_EQ(At16(d, 0), 1);  // chunk 0 got the first free block
+  Bytes code = Block(1);
+  for (int i = 0; i < 512; ++i) {
+    uint8_t expected = i >= 4 && i < 4 + static_cast<int>(c.stored.size()) ? c.stored[i - 4] : 0;
+    ASSERT_EQ(code[i], expected) << "offset " << i;
+  }
+  EXPECT_EQ(At16(d, 443), 2);
+  EXPECT_EQ(Ranges(Block(2)), c.ranges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cores, CodByteOrder,
+    ::testing::Values(ByteOrderCase{cfCore14, 1, {0x05, 0x28}, 6, {{4, 5}, {0, 0}}},
+                      ByteOrderCase{cfCore16Enhanced, 2, {0x05, 0x28}, 6, {{4, 5}, {0, 0}}},
+                      ByteOrderCase{cfMemory16, 0, {0x28, 0x05}, 6, {{4, 5}, {0, 0}}},
+                      ByteOrderCase{cfMemory8, 0, {0x05}, 5, {{4, 4}, {0, 0}}}));
+
+TEST_F(CodImage, ClearsNoCodeFlagWhenStoring) {
+  a.ListLineFlags = 0x90;
+  WordAt(0, 0x3FFF);
+  EXPECT_EQ(a.ListLineFlags, 0x80);
+}
+
+TEST_F(CodImage, FirstPassStoresNothingButAdvances) {
+  a.FirstPass = true;
+  WordAt(0, 0x2805);
+  EXPECT_EQ(a.LocationCounter, 2);
+  a.FirstPass = false;
+  Complete();
+  EXPECT_EQ(At16(Block(0), 0), 0);  // no code block
+  EXPECT_EQ(FileBytes().size(), 1024u);
+}
+
+TEST_F(CodImage, TwoSegmentsAreLinkedInAddressOrder) {
+  Device(cfCore16Enhanced, 2, 0x1FFFFF);
+  WordAt(0x0000, 0x1234);
+  WordAt(0x10000, 0xABCD);
+  EXPECT_TRUE(ui.Numbers().empty());
+  Complete();
+
+  // Blocks: 1 segment-0 code, 2 its ranges (written on leaving it), 3 segment-1 directory,
+  // 4 its code, 5 its ranges; the tables follow from 6.
+  Bytes d0 = Block(0);
+  EXPECT_EQ(At16(d0, 439), 0);
+  EXPECT_EQ(At16(d0, 441), 3);  // NextDirectory
+  EXPECT_EQ(At16(d0, 0), 1);
+  EXPECT_EQ(At16(d0, 443), 2);
+  EXPECT_EQ(At16(d0, 445), 2);
+  EXPECT_EQ(At16(d0, 426), 6);
+  Bytes d1 = Block(3);
+  EXPECT_EQ(At16(d1, 439), 1);
+  EXPECT_EQ(At16(d1, 441), 0);
+  EXPECT_EQ(At16(d1, 0), 4);
+  EXPECT_EQ(At16(d1, 443), 5);
+  EXPECT_EQ(At16(d1, 445), 5);
+  EXPECT_EQ(At16(d1, 426), 0);  // table fields are filled in block 0 only
+  EXPECT_EQ(std::string(d1.begin() + 351, d1.begin() + 356), "KORAX");
+  Bytes code0 = Block(1);
+  EXPECT_EQ(code0[0], 0x34);
+  EXPECT_EQ(code0[1], 0x12);
+  Bytes code1 = Block(4);
+  EXPECT_EQ(code1[0], 0xCD);
+  EXPECT_EQ(code1[1], 0xAB);
+  EXPECT_EQ(Ranges(Block(2)), (RangeList{{0, 1}, {0, 0}}));
+  EXPECT_EQ(Ranges(Block(5)), (RangeList{{0, 1}, {0, 0}}));
+}
+
+TEST_F(CodImage, ReturningToSegmentRestoresItsUsedMap) {
+  Device(cfCore16Enhanced, 2, 0x1FFFFF);
+  WordAt(0x0000, 0x1111);
+  WordAt(0x10000, 0x2222);
+  WordAt(0x0002, 0x3333);  // back in segment 0
+  EXPECT_TRUE(ui.Numbers().empty());
+  WordAt(0x0000, 0x4444);  // a second write to bytes 0 and 1 of segment 0
+  EXPECT_EQ(ui.Numbers(), (std::vector<int>{118, 118}));
+  Complete();
+  Bytes d0 = Block(0);
+  // Segment 0's range table is rewritten in place.
+  EXPECT_EQ(Ranges(Block(At16(d0, 443))), (RangeList{{0, 3}, {0, 0}}));
+  Bytes code0 = Block(At16(d0, 0));
+  EXPECT_EQ(code0[0], 0x44);
+  EXPECT_EQ(code0[1], 0x44);
+  EXPECT_EQ(code0[2], 0x33);
+}
+
+TEST_F(CodImage, SecondWriteToWordReportsBothBytesWithWordAddress) {
+  WordAt(0x20, 0x0001);
+  WordAt(0x20, 0x0002);
+  ASSERT_EQ(ui.Numbers(), (std::vector<int>{118, 118}));
+  for (const auto& d : ui.diagnostics) EXPECT_NE(d.text.find("(0010)"), std::string::npos) << d.text;
+  Complete();
+  Bytes code = Block(1);
+  EXPECT_EQ(code[0x20], 0x02);  // the new word replaces the old
+}
+
+TEST_F(CodImage, CacheWritesBackWhenThirdChunkIsNeeded) {
+  // Three chunks in turn, then the first again: its block must be read back intact.
+  WordAt(0x000, 0x0101);
+  WordAt(0x200, 0x0202);
+  WordAt(0x400, 0x0303);
+  WordAt(0x002, 0x0404);
+  WordAt(0x202, 0x0505);
+  Complete();
+  Bytes d = Block(0);
+  ASSERT_EQ(At16(d, 0), 1);
+  ASSERT_EQ(At16(d, 2), 2);
+  ASSERT_EQ(At16(d, 4), 3);
+  EXPECT_EQ(Block(1)[0], 0x01);
+  EXPECT_EQ(Block(1)[2], 0x04);
+  EXPECT_EQ(Block(2)[0], 0x02);
+  EXPECT_EQ(Block(2)[2], 0x05);
+  EXPECT_EQ(Block(3)[0], 0x03);
+  EXPECT_EQ(Ranges(Block(At16(d, 443))), (RangeList{{0, 3}, {0x200, 0x203}, {0x400, 0x401}, {0, 0}}));
+}
+
+TEST_F(CodImage, RunReachingTopOfSegmentHasNoTerminator) {
+  WordAt(0xFFFE, 0x3FFF);
+  Complete();
+  Bytes r = Block(At16(Block(0), 443));
+  EXPECT_EQ(At16(r, 0), 0xFFFE);
+  EXPECT_EQ(At16(r, 2), 0xFFFF);
+  for (int i = 4; i < 512; ++i) ASSERT_EQ(r[i], 0);
+}
+
+TEST_F(CodImage, LongRangeTableSpansConsecutiveBlocks) {
+  Device(cfCore16Enhanced, 2, 0xFFFF);
+  for (int k = 0; k < 200; ++k) WordAt(4 * k, 0x1234);  // 200 runs of two bytes
+  Complete();
+  Bytes d = Block(0);
+  int start = At16(d, 443), end = At16(d, 445);
+  ASSERT_EQ(end, start + 1);
+  Bytes first = Block(start), second = Block(end);
+  EXPECT_EQ(At16(first, 0), 0);
+  EXPECT_EQ(At16(first, 2), 1);
+  EXPECT_EQ(At16(first, 4 * 127), 4 * 127);
+  EXPECT_EQ(At16(first, 4 * 127 + 2), 4 * 127 + 1);
+  EXPECT_EQ(At16(second, 0), 4 * 128);
+  EXPECT_EQ(At16(second, 4 * 71), 4 * 199);
+  EXPECT_EQ(At16(second, 4 * 72), 0);  // the terminator
+  EXPECT_EQ(At16(second, 4 * 72 + 2), 0);
+
+  // The reader's cursor walks across the block boundary.
+  ASSERT_TRUE(ReopenCodeImage(a));
+  OpenSegmentForReading(a, 0);
+  std::vector<std::pair<int, int>> runs;
+  for (int chunk = 0; chunk < 4096; chunk += 16) {
+    int s = 0, l = 0;
+    while (s < 16 && UsedPartOfChunk(a, static_cast<uint16_t>(chunk), 16, s, l)) {
+      runs.emplace_back(chunk + s, chunk + l);
+      s = l + 1;
+    }
+  }
+  ASSERT_EQ(runs.size(), 200u);
+  for (int k = 0; k < 200; ++k) EXPECT_EQ(runs[k], std::make_pair(4 * k, 4 * k + 1)) << k;
+}
+
+TEST_F(CodImage, RewrittenRangeTableThatGrowsReportsFragmentation) {
+  Device(cfCore16Enhanced, 2, 0x1FFFFF);
+  WordAt(0, 0x1111);        // segment 0: one run, a one-block table when it is left
+  WordAt(0x10000, 0x2222);
+  for (int k = 1; k <= 130; ++k) WordAt(4 * k, 0x3333);  // 131 runs: two blocks needed
+  EXPECT_TRUE(ui.Numbers().empty());
+  Complete();
+  EXPECT_EQ(ui.Numbers(), std::vector<int>{119});
+  Bytes d0 = Block(0);
+  EXPECT_EQ(At16(d0, 443), At16(d0, 445));
+  Bytes r = Block(At16(d0, 443));
+  EXPECT_EQ(At16(r, 4 * 127), 4 * 127);  // the first 128 runs are kept
+  EXPECT_EQ(At16(r, 4 * 127 + 2), 4 * 127 + 1);
+}
+
+TEST_F(CodImage, MoreThanSixtyFourSegmentsRunOutOfMemory) {
+  Device(cfCore16Enhanced, 2, 0x7FFFFF);
+  for (int seg = 1; seg <= 63; ++seg) WordAt(seg << 16, 0x1000);
+  EXPECT_TRUE(ui.Numbers().empty());  // segment 0 and 63 others fill the list
+  WordAt(64 << 16, 0x1000);
+  EXPECT_EQ(ui.Numbers(), std::vector<int>{102});
+  Complete();
+  // Following NextDirectory from block 0 visits the 64 listed segments only.
+  int block = 0, count = 0, lastHigh = -1;
+  for (; count < 100; ++count) {
+    Bytes d = Block(block);
+    EXPECT_GT(At16(d, 439), lastHigh);
+    lastHigh = At16(d, 439);
+    block = At16(d, 441);
+    if (block == 0) break;
+  }
+  EXPECT_EQ(count + 1, 64);
+  EXPECT_EQ(lastHigh, 63);
+}
+
+struct AddressCase {
+  int32_t lc;
+  uint8_t format;
+  bool refused;  // error 133
+};
+
+class CodHexFormatLimit : public CodImage, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(CodHexFormatLimit, AddressesTheFormatCannotExpressAreRefused) {
+  const AddressCase& c = GetParam();
+  Device(cfCore16Enhanced, 2, 0x7FFFFF);
+  a.hex.HexFormat = c.format;
+  WordAt(c.lc, 0x1234);
+  if (c.refused) {
+    EXPECT_EQ(ui.Numbers(), std::vector<int>{133});
+    EXPECT_EQ(a.LocationCounter, c.lc);
+    EXPECT_EQ(a.cod.SegmentList.size(), 1u);  // no segment was entered
+  } else {
+    EXPECT_TRUE(ui.Numbers().empty());
+    EXPECT_EQ(a.LocationCounter, c.lc + 2);
+    EXPECT_EQ(a.cod.Directory.HighAddress, c.lc >> 16);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CodHexFormatLimit,
+    ::testing::Values(AddressCase{0xFFFE, hfInhx8m, false}, AddressCase{0x10000, hfInhx8m, true},
+                      AddressCase{0x10000, hfS1, true}, AddressCase{0x10000, hfInhx8sLow, false},
+                      AddressCase{0x10000, hfInhx16, false}, AddressCase{0x1FFFE, hfInhx16, false},
+                      AddressCase{0x20000, hfInhx16, true}, AddressCase{0x20000, hfInhx8sLow, true},
+                      AddressCase{0x20000, hfInhx8sHigh, true}, AddressCase{0x20000, hfInhx32, false},
+                      AddressCase{0x20000, hfAscii, false}));
+
+TEST_F(CodImage, AddressBeyondTwoSegmentsWrapsToZeroOnWordCores) {
+  a.device.MaxRomAddress = 0x1FFF;
+  WordAt(0x20000, 0x2805);
+  EXPECT_EQ(ui.Numbers(), (std::vector<int>{220, 117}));
+  EXPECT_EQ(a.LocationCounter, 2);  // stored at 0
+  Complete();
+  EXPECT_EQ(Block(1)[0], 0x05);
+  EXPECT_EQ(Block(1)[1], 0x28);
+}
+
+struct RomLimitCase {
+  int32_t wordAddress;
+  bool config;
+  bool warning220;
+};
+
+class CodRomLimit : public CodImage, public ::testing::WithParamInterface<RomLimitCase> {};
+
+TEST_P(CodRomLimit, WarnsBeyondMaximumOutsideEepromAndConfiguration) {
+  const RomLimitCase& c = GetParam();
+  Device(cfCore14, 1, 0x7FF);
+  a.device.EepromBase = 0x2100;
+  a.device.EepromLast = 0x3F;
+  a.cod.ConfigWordWrite = c.config;
+  WordAt(2 * c.wordAddress, 0x0000);
+  EXPECT_EQ(ui.Numbers(), c.warning220 ? std::vector<int>{220} : std::vector<int>{});
+  EXPECT_EQ(a.LocationCounter, 2 * c.wordAddress + 2);  // stored either way
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, CodRomLimit,
+                         ::testing::Values(RomLimitCase{0x7FF, false, false}, RomLimitCase{0x800, false, true},
+                                           RomLimitCase{0x2007, true, false}, RomLimitCase{0x2007, false, true},
+                                           RomLimitCase{0x20FF, false, true}, RomLimitCase{0x2100, false, false},
+                                           RomLimitCase{0x213F, false, false},
+                                           RomLimitCase{0x2140, false, true}));
+
+TEST_F(CodImage, LineRecordsFillBlocksOfEightyFive) {
+  CreateLineInfoFile(a);
+  a.FirstPass = true;
+  RecordListingLine(a);  // pass 1 records nothing
+  a.FirstPass = false;
+  for (int i = 1; i <= 86; ++i) {
+    a.ListFileNumber = static_cast<uint8_t>(i % 3);
+    a.ListLineFlags = 0x90;
+    a.ListLineNumber = static_cast<uint16_t>(i);
+    a.ListLineAddress = static_cast<uint16_t>(0x1200 + i);
+    RecordListingLine(a);
+  }
+  Complete();
+  Bytes d = Block(0);
+  int start = At16(d, 434), end = At16(d, 436);
+  ASSERT_EQ(start, 2);
+  ASSERT_EQ(end, 3);
+  Bytes first = Block(start);
+  // Record 1: file 1, flags 0x90, line 1, address 0x1201.
+  EXPECT_EQ(Bytes(first.begin(), first.begin() + 6), (Bytes{1, 0x90, 1, 0, 0x01, 0x12}));
+  // Record 85 (the last of the block): file 1, line 85, address 0x1255.
+  EXPECT_EQ(Bytes(first.begin() + 504, first.begin() + 510), (Bytes{1, 0x90, 85, 0, 0x55, 0x12}));
+  EXPECT_EQ(first[510], 0);
+  EXPECT_EQ(first[511], 0);
+  Bytes second = Block(end);
+  EXPECT_EQ(Bytes(second.begin(), second.begin() + 6), (Bytes{2, 0x90, 86, 0, 0x56, 0x12}));
+  for (int i = 6; i < 512; ++i) ASSERT_EQ(second[i], 0);
+}
+
+TEST_F(CodImage, DebuggerCommandsArePackedWithAddressMostSignificantFirst) {
+  a.LocationCounter = 0x2468;  // word address 0x1234
+  WriteDebugMessage(a, 'a', "go");
+  std::string longText(250, 'x');
+  WriteDebugMessage(a, 'b', longText);  // 8 + 256 bytes: still fits the first block
+  WriteDebugMessage(a, 'c', longText);  // 264 + 256 > 511: starts the second block
+  Complete();
+  Bytes d = Block(0);
+  int start = At16(d, 466), end = At16(d, 468);
+  ASSERT_NE(start, 0);
+  ASSERT_EQ(end, start + 1);
+  Bytes first = Block(start);
+  EXPECT_EQ(Bytes(first.begin(), first.begin() + 8), (Bytes{0, 0, 0x12, 0x34, 'a', 2, 'g', 'o'}));
+  EXPECT_EQ(Bytes(first.begin() + 8, first.begin() + 14), (Bytes{0, 0, 0x12, 0x34, 'b', 250}));
+  EXPECT_EQ(first[263], 'x');
+  for (int i = 264; i < 512; ++i) ASSERT_EQ(first[i], 0);
+  Bytes second = Block(end);
+  EXPECT_EQ(Bytes(second.begin(), second.begin() + 6), (Bytes{0, 0, 0x12, 0x34, 'c', 250}));
+}
+
+TEST_F(CodImage, DebuggerCommandsOfFirstPassAreDropped) {
+  a.FirstPass = true;
+  WriteDebugMessage(a, 'a', "go");
+  a.FirstPass = false;
+  Complete();
+  EXPECT_EQ(At16(Block(0), 466), 0);
+  EXPECT_EQ(At16(Block(0), 468), 0);
+}
+
+TEST_F(CodImage, ExtendedModeIsMarkedInBlockZero) {
+  a.ExtendedMode = 1;
+  Complete();
+  EXPECT_EQ(Block(0)[470], 1);
+}
+
+TEST_F(CodImage, ExtendedModeOffLeavesMarkClear) {
+  a.ExtendedMode = 2;
+  Complete();
+  EXPECT_EQ(Block(0)[470], 0);
+}
+
+TEST_F(CodImage, ProcessorNameIsCutToEightCharacters) {
+  SetCodProcessor(a, "KX18F4520XYZ");
+  Complete();
+  Bytes d = Block(0);
+  EXPECT_EQ(d[453], 8);
+  EXPECT_EQ(std::string(d.begin() + 454, d.begin() + 462), "KX18F452");
+}
+
+struct SourceNameCase {
+  size_t length;
+  bool error173;
+  bool shortened;  // stored as file name and extension only
+};
+
+class CodSourceName : public CodImage, public ::testing::WithParamInterface<SourceNameCase> {};
+
+TEST_P(CodSourceName, LongPathsAreReportedAndShortened) {
+  const SourceNameCase& c = GetParam();
+  std::string fileName = "PROG.ASM";
+  std::string name = "/" + std::string(c.length - fileName.size() - 2, 'D') + "/" + fileName;
+  ASSERT_EQ(name.size(), c.length);
+  SetCodSourceName(a, name);
+  EXPECT_EQ(ui.Numbers(), c.error173 ? std::vector<int>{173} : std::vector<int>{});
+  EXPECT_EQ(a.cod.Directory.SourceName, c.shortened ? fileName : name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CodSourceName,
+                         ::testing::Values(SourceNameCase{62, false, false}, SourceNameCase{63, true, false},
+                                           SourceNameCase{64, true, true}));
+
+// Source-file records made by hand; the test owns them and detaches them at the end.
+class CodSourceFiles : public CodImage {
+ protected:
+  std::vector<std::unique_ptr<TSourceFile>> files;
+  void AddFile(std::string name) {
+    auto f = std::make_unique<TSourceFile>();
+    f->FileNumber = static_cast<uint16_t>(files.size());
+    f->Name = std::move(name);
+    if (!files.empty()) files.back()->Next = f.get();
+    files.push_back(std::move(f));
+    a.source.FirstFile.release();
+    a.source.FirstFile.reset(files.front().get());
+    a.source.LastFile = files.back().get();
+  }
+  void TearDown() override {
+    a.source.FirstFile.release();
+    a.source.LastFile = nullptr;
+    CodImage::TearDown();
+  }
+};
+
+TEST_F(CodSourceFiles, NamesGoToSlotsOfEight) {
+  for (int i = 0; i < 9; ++i) AddFile("/SRC/F" + std::to_string(i) + ".INC");
+  files[3]->Name = "/" + std::string(70, 'L') + "/X.INC";  // 77 characters
+  Complete();
+  EXPECT_EQ(ui.Numbers(), std::vector<int>{173});
+  Bytes d = Block(0);
+  int start = At16(d, 430), end = At16(d, 432);
+  ASSERT_EQ(end, start + 1);
+  Bytes first = Block(start), second = Block(end);
+  EXPECT_EQ(first[0], 11);
+  EXPECT_EQ(std::string(first.begin() + 1, first.begin() + 12), "/SRC/F0.INC");
+  EXPECT_EQ(std::string(first.begin() + 7 * 64 + 1, first.begin() + 7 * 64 + 12), "/SRC/F7.INC");
+  EXPECT_EQ(first[3 * 64], 63);  // cut to 63 characters
+  EXPECT_EQ(std::string(first.begin() + 3 * 64 + 1, first.begin() + 4 * 64), "/" + std::string(62, 'L'));
+  EXPECT_EQ(std::string(second.begin() + 1, second.begin() + 12), "/SRC/F8.INC");
+  for (int i = 64; i < 512; ++i) ASSERT_EQ(second[i], 0);
+}
+
+}  // namespace
+}  // namespace korax

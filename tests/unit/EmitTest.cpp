@@ -1,0 +1,132 @@
+// EmitWord: word widths per core, message 303, the object-code column and the emitted-word log.
+#include <gtest/gtest.h>
+
+#include "Assembly.h"
+#include "TestSupport.h"
+#include "source/Emit.h"
+
+namespace korax {
+namespace {
+
+struct EmitCase {
+  uint8_t core;
+  int32_t value;
+  uint16_t stored;
+  bool message303;
+  const char* detail;  // the value before masking, as message 303 shows it
+  const char* listed;
+};
+
+class EmitWordTest : public ::testing::TestWithParam<EmitCase> {};
+
+TEST_P(EmitWordTest, FitsWordToCore) {
+  const EmitCase& c = GetParam();
+  test::RecordingFrontEnd ui;
+  Assembly a(&ui);
+  a.FirstPass = false;
+  a.CurrentCore = c.core;
+  a.AddressesPerWord = c.core == cfMemory8 || c.core == cfMemory16 ? 0 : (c.core == cfCore16Enhanced ? 2 : 1);
+  a.device.MaxRomAddress = 0xFFFF;
+  std::vector<uint16_t> log;
+  a.EmitLog = &log;
+
+  EmitWord(a, c.value);
+
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], c.stored);
+  EXPECT_EQ(a.ListObjectField, c.listed);
+  if (c.message303) {
+    ASSERT_EQ(ui.Numbers(), std::vector<int>{303});
+    EXPECT_NE(ui.diagnostics[0].text.find("Program word too large.  Truncated to core size."),
+              std::string::npos);
+    EXPECT_NE(ui.diagnostics[0].text.find(std::string("(") + c.detail + ")"), std::string::npos)
+        << ui.diagnostics[0].text;
+  } else {
+    EXPECT_TRUE(ui.Numbers().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cores, EmitWordTest,
+    ::testing::Values(
+        // 12-bit core: -2047 .. 0xFFF
+        EmitCase{cfCore12, 0xFFF, 0xFFF, false, "", "0FFF "},
+        EmitCase{cfCore12, 0x1000, 0x000, true, "1000", "0000 "},
+        EmitCase{cfCore12, -2048, 0x800, true, "F800", "0800 "},
+        EmitCase{cfCore12, -2047, 0x801, false, "", "0801 "},
+        // 14-bit core: -8191 .. 0x3FFF
+        EmitCase{cfCore14, 0x2805, 0x2805, false, "", "2805 "},
+        EmitCase{cfCore14, -8191, 0x2001, false, "", "2001 "},
+        EmitCase{cfCore14, -8192, 0x2000, true, "E000", "2000 "},
+        EmitCase{cfCore14, 0x4000, 0x0000, true, "4000", "0000 "},
+        // 16-bit cores: -32767 .. 0xFFFF, eight digits in the message
+        EmitCase{cfCore16, 0xFFFF, 0xFFFF, false, "", "FFFF "},
+        EmitCase{cfCore16, 0x10000, 0x0000, true, "00010000", "0000 "},
+        EmitCase{cfCore16Basic, -32768, 0x8000, true, "FFFF8000", "8000 "},
+        EmitCase{cfCore16Enhanced, -32767, 0x8001, false, "", "8001 "},
+        EmitCase{cfMemory16, 0x12345, 0x2345, true, "00012345", "2345 "},
+        // 8-bit memory device: -127 .. 0xFF, listed as one byte
+        EmitCase{cfMemory8, 0x41, 0x41, false, "", "41 "},
+        EmitCase{cfMemory8, -127, 0x81, false, "", "81 "},
+        EmitCase{cfMemory8, 0x100, 0x00, true, "0100", "00 "},
+        EmitCase{cfMemory8, -128, 0x80, true, "FF80", "80 "},
+        // no processor: the value is left as it is
+        EmitCase{cfNone, 0x7FFF, 0x7FFF, false, "", "7FFF "}));
+
+TEST(EmitWord, ListsEveryWordAndAdvancesByTwoBytes) {
+  Assembly a;
+  a.FirstPass = false;
+  a.CurrentCore = cfCore14;
+  a.device.MaxRomAddress = 0x1FFF;
+  a.ListObjectField = "0003   ";
+  a.LocationCounter = 6;
+  EmitWord(a, 0x2805);
+  EmitWord(a, 0x3FFF);
+  EXPECT_EQ(a.ListObjectField, "0003   2805 3FFF ");
+  EXPECT_EQ(a.LocationCounter, 10);
+}
+
+TEST(EmitWord, EightBitMemoryAdvancesByOneByte) {
+  Assembly a;
+  a.FirstPass = false;
+  a.CurrentCore = cfMemory8;
+  a.AddressesPerWord = 0;
+  a.device.MaxRomAddress = 0xFF;
+  EmitWord(a, 0x12);
+  EXPECT_EQ(a.LocationCounter, 1);
+}
+
+TEST(EmitWord, LogsOnlyInSecondPass) {
+  Assembly a;
+  a.CurrentCore = cfCore14;
+  a.device.MaxRomAddress = 0x1FFF;
+  std::vector<uint16_t> log;
+  a.EmitLog = &log;
+  a.FirstPass = true;
+  EmitWord(a, 0x0123);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(a.LocationCounter, 2);  // pass 1 still moves the location counter
+  a.FirstPass = false;
+  EmitWord(a, 0x0456);
+  EXPECT_EQ(log, std::vector<uint16_t>{0x0456});
+}
+
+TEST(EmitWord, ObjectModeOutsideCodeSectionEmitsNothing) {
+  test::RecordingFrontEnd ui;
+  Assembly a(&ui);
+  a.FirstPass = false;
+  a.CurrentCore = cfCore14;
+  a.ObjectMode = true;
+  a.CurrentSectionFlags = 0x40;  // a data section
+  a.LocationCounter = 0x20;
+  std::vector<uint16_t> log;
+  a.EmitLog = &log;
+  EmitWord(a, 0x2805);
+  EXPECT_EQ(ui.Numbers(), std::vector<int>{152});
+  EXPECT_EQ(a.LocationCounter, 0x20);
+  EXPECT_TRUE(a.ListObjectField.empty());
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
+}  // namespace korax
