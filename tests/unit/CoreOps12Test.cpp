@@ -13,6 +13,7 @@
 #include "target/Core12_14.h"
 #include "target/Core16.h"
 #include "target/CoreOps.h"
+#include "target/Mapper.h"
 
 namespace korax {
 namespace {
@@ -218,6 +219,19 @@ TEST(CoreOps12, SingleLetterDestinationIgnoresSymbols) {
   ASSERT_TRUE(f.Run("ADDWF 0x20,f"));
   EXPECT_EQ(f.words, (std::vector<uint16_t>{0x0720, 0x07A0}));
   EXPECT_TRUE(f.frontEnd.Numbers().empty());
+}
+
+TEST(CoreOps12, DeviceMemoryLimitsComeBeforeTheRangeChecks) {
+  Fixture f(k14);
+  f.a.MaxRamLimit = 0x4F;
+  FillRamMap(f.a);
+  f.a.MaxRomLimit = 0x3FF;
+  ASSERT_TRUE(f.Run("CLRF 0x50"));   // beyond __MAXRAM, inside bank 0
+  ASSERT_TRUE(f.Run("CLRF 0xA0"));   // beyond both
+  ASSERT_TRUE(f.Run("GOTO 0x400"));  // beyond __MAXROM, inside the device
+  ASSERT_TRUE(f.Run("CALL 0x3FF"));
+  EXPECT_EQ(f.words, (std::vector<uint16_t>{0x01D0, 0x01A0, 0x2C00, 0x23FF}));
+  EXPECT_EQ(f.frontEnd.Numbers(), (std::vector<int>{219, 219, 302, 228}));
 }
 
 TEST(CoreOps12, NoProcessorSelected) {
