@@ -12,6 +12,7 @@
 
 #include "directives/Config.h"
 #include "directives/Directiv.h"
+#include "expr/Evaluator.h"
 #include "expr/Symbols.h"
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
@@ -102,6 +103,7 @@ struct Assembly {
   bool RelocatableOperand = false;
   bool RelocatableOperand2 = false;
   uint16_t RelocationType = 0;
+  bool SectionOperandContext = false;  // the operand of a section operator is being parsed
   int32_t MaxRamLimit = -1;
   int32_t MaxRomLimit = -1;
   bool ConfigSeen = false, ConfigInterrupted = false;
@@ -141,6 +143,7 @@ struct Assembly {
   int32_t ListPageLength = 59;
   int32_t ListLineWidth = 132;
   std::string ListTitle, ListSubtitle;
+  bool ListSymbolTableWanted = true;  // LIST ST; not reset between passes
 
   // Module state.
   DiagnosticsState diag;
@@ -157,6 +160,7 @@ struct Assembly {
   ListingState listing;
   CodState cod;
   HexState hex;
+  EvaluatorState expr;
 
  private:
   SilentFrontEnd silent_;

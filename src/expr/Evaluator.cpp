@@ -1,12 +1,581 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// The expression evaluator. The text is first built into a small tree and then evaluated.
+// The tree builder compares a new operator only with the root of the tree built so far,
+// and the right operand of a tighter-binding or unary operator is one term; sources rely
+// on the values this gives, so the rule is kept as it is rather than replaced by a
+// conventional precedence parser.
+//
+// Text positions count from 1, as in the ToolBox scanners: the character at position p
+// is text[p - 1].
 #include "expr/Evaluator.h"
 
+#include <array>
+
 #include "Assembly.h"
+#include "expr/Symbols.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
 
 namespace korax {
 
-int32_t EvaluateExpression(Assembly& a, std::string_view text, bool allowRelocation) { return {}; }
-int32_t OperatorPrecedence(std::string_view op) { return {}; }
+namespace {
+
+struct TPrecedenceRow {
+  std::string_view Operators;  // blank-separated, with a blank at each end
+  int32_t Precedence;
+};
+
+// Searched in this order.
+constexpr std::array<TPrecedenceRow, 8> kPrecedences = {{
+    {" * / % ", 7},
+    {" + - ", 6},
+    {" << >> ", 5},
+    {" >= > < <= == != ", 4},
+    {" & ", 3},
+    {" ^ | ", 2},
+    {" && ", 1},
+    {" || ", 0},
+}};
+
+constexpr std::string_view kTwoCharOperators = " << >> && || == <= >= != ";
+
+struct TOperatorKeyword {
+  std::string_view Name;
+  bool Section;  // a section operator, allowed only in object files
+};
+
+constexpr std::array<TOperatorKeyword, 14> kOperatorKeywords = {{
+    {"UPPER", false},         {"HIGH", false},          {"LOW", false},
+    {"SCNSZ_LOW", true},      {"SCNSZ_HIGH", true},     {"SCNSZ_UPPER", true},
+    {"SCNEND_LOW", true},     {"SCNEND_HIGH", true},    {"SCNEND_UPPER", true},
+    {"SCNSTART_LOW", true},   {"SCNSTART_HIGH", true},  {"SCNSTART_UPPER", true},
+    {"PAGE", false},          {"BANK", false},
+}};
+
+constexpr uint8_t kOperand = 0, kBinary = 1, kUnary = 2;
+constexpr int kNone = -1;
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsHexDigit(char c) {
+  char u = UpperChar(c);
+  return IsDigit(c) || (u >= 'A' && u <= 'F');
+}
+
+// The keyword row whose name equals word in upper case, or null.
+const TOperatorKeyword* FindOperatorKeyword(std::string_view word) {
+  for (const TOperatorKeyword& k : kOperatorKeywords) {
+    if (k.Name.size() != word.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < word.size() && same; ++i) same = UpperChar(word[i]) == k.Name[i];
+    if (same) return &k;
+  }
+  return nullptr;
+}
+
+bool IsSectionOperator(std::string_view op) {
+  const TOperatorKeyword* k = FindOperatorKeyword(op);
+  return k && k->Section;
+}
+
+// Characters first..last (1-based, inclusive) of text; empty when first > last.
+std::string_view Span(std::string_view text, int first, int last) {
+  if (first > last) return {};
+  return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+}
+
+uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
+int32_t S(uint32_t v) { return static_cast<int32_t>(v); }
+
+enum TTokenKind : uint8_t { tkNone, tkOperand, tkBinary, tkUnary };
+
+struct TToken {
+  TTokenKind Kind = tkNone;
+  std::string_view Text;  // operator text; keywords in upper case
+  int Leaf = kNone;       // operand: its node
+};
+
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Assembly& a) : a_(a) {}
+
+  int ParseExpression(std::string_view text, int& position, bool& ok);
+  int32_t EvaluateTree(int node);
+
+ private:
+  TExprNode& Node(int i) { return a_.expr.Nodes[static_cast<size_t>(i)]; }
+  int NewNode(uint8_t kind);
+  bool IsOpenBinary(int root) { return root != kNone && Node(root).Kind == kBinary && Node(root).Right == kNone; }
+
+  void InsertGroup(std::string_view text, int& position, bool& ok, int& root);
+  void InsertOperand(int leaf, bool& ok, int& root);
+  void InsertBinary(std::string_view op, std::string_view text, int& position, bool& ok, int& root);
+  void InsertUnary(std::string_view op, std::string_view text, int& position, bool& ok, int& root);
+  std::string_view ExtractTerm(std::string_view text, int& position, bool& ok);
+  TToken NextToken(std::string_view text, int& position, bool& ok, int root);
+  TToken ScanOperand(std::string_view text, int& position);
+  std::string_view QuotedContent(std::string_view text, int quote, int& position);
+  int Constant(int32_t value, std::string_view name);
+  int SymbolOperand(std::string_view word);
+
+  Assembly& a_;
+};
+
+int TreeBuilder::NewNode(uint8_t kind) {
+  EvaluatorState& pool = a_.expr;
+  if (pool.NodesInUse == static_cast<int32_t>(pool.Nodes.size())) pool.Nodes.emplace_back();
+  TExprNode& n = pool.Nodes[static_cast<size_t>(pool.NodesInUse)];
+  n.Kind = kind;
+  n.Left = n.Right = kNone;
+  n.Op.clear();  // clear keeps the capacity, so a warm pool does not allocate
+  n.Precedence = 0;
+  n.Value = 0;
+  n.Name.clear();
+  n.SymbolKind = skConstant;
+  n.SectionId = -1;
+  n.ObjectSymbol = -1;
+  return pool.NodesInUse++;
+}
+
+int TreeBuilder::ParseExpression(std::string_view text, int& position, bool& ok) {
+  int root = kNone;
+  if (a_.SectionOperandContext) {
+    if (!IsValidLabel(a_, text, true)) ReportError(a_, 62, text);
+    DefineSymbol(a_, "." + std::string(text), skExternal, 0);
+  }
+  for (;;) {
+    TToken t = NextToken(text, position, ok, root);
+    if (t.Kind == tkNone || !ok) break;
+    switch (t.Kind) {
+      case tkBinary:
+        if (t.Text == "(") {
+          InsertGroup(text, position, ok, root);
+        } else if (t.Text == ")") {
+          ReportError(a_, 10);
+          ok = false;
+        } else {
+          InsertBinary(t.Text, text, position, ok, root);
+        }
+        break;
+      case tkUnary:
+        if (IsSectionOperator(t.Text)) {
+          a_.SectionOperandContext = true;
+          if (!a_.ObjectMode) ReportError(a_, 47, t.Text);
+          InsertUnary(t.Text, text, position, ok, root);
+          a_.SectionOperandContext = false;
+        } else {
+          InsertUnary(t.Text, text, position, ok, root);
+        }
+        break;
+      case tkOperand:
+        InsertOperand(t.Leaf, ok, root);
+        break;
+      case tkNone:
+        break;
+    }
+  }
+  if (IsOpenBinary(root)) {
+    ReportError(a_, 28);
+    ok = false;
+  }
+  return root;
+}
+
+// A parenthesised group: its inner text is parsed with the same ok flag, so an error
+// inside stops the whole parse.
+void TreeBuilder::InsertGroup(std::string_view text, int& position, bool& ok, int& root) {
+  --position;  // back onto the '('
+  std::string_view term = ExtractTerm(text, position, ok);
+  std::string_view inner = term.size() >= 2 ? term.substr(1, term.size() - 2) : std::string_view{};
+  int innerPosition = 1;
+  int sub = ParseExpression(inner, innerPosition, ok);
+  if (sub == kNone) {
+    ReportError(a_, 24);
+    ok = false;
+    return;
+  }
+  if (Node(sub).Kind != kOperand) Node(sub).Precedence = 9;
+  if (root == kNone) {
+    root = sub;
+  } else if (IsOpenBinary(root)) {
+    Node(root).Right = sub;
+  } else {
+    ReportError(a_, 12);
+    ok = false;
+  }
+}
+
+void TreeBuilder::InsertOperand(int leaf, bool& ok, int& root) {
+  if (root == kNone) {
+    root = leaf;
+  } else if (IsOpenBinary(root)) {
+    Node(root).Right = leaf;
+  } else {
+    ReportError(a_, 12);
+    ok = false;
+  }
+}
+
+void TreeBuilder::InsertBinary(std::string_view op, std::string_view text, int& position, bool& ok,
+                               int& root) {
+  if (root == kNone || IsOpenBinary(root)) {
+    ReportError(a_, 28);
+    ok = false;
+    return;
+  }
+  int n = NewNode(kBinary);
+  Node(n).Op = Cut(op, kMaxOperatorText);
+  Node(n).Precedence = OperatorPrecedence(op);
+  if (Node(root).Kind == kOperand || Node(root).Precedence >= Node(n).Precedence) {
+    Node(n).Left = root;  // equal precedence groups to the left
+    root = n;
+    return;
+  }
+  // The new operator binds tighter than the root: it takes the root's right operand as
+  // its left one, and one term as its right one.
+  Node(n).Left = Node(root).Right;
+  Node(root).Right = n;
+  std::string_view term = ExtractTerm(text, position, ok);
+  int termPosition = 1;
+  bool termOk = true;
+  int sub = ParseExpression(term, termPosition, termOk);
+  if (sub == kNone) {
+    ReportError(a_, 28);
+    ok = false;
+  }
+  Node(n).Right = sub;
+}
+
+void TreeBuilder::InsertUnary(std::string_view op, std::string_view text, int& position, bool& ok,
+                              int& root) {
+  if (root != kNone && Node(root).Kind != kBinary) {
+    ReportError(a_, 28);
+    ok = false;
+    return;
+  }
+  if (root != kNone && Node(root).Right != kNone) {
+    ReportError(a_, 12);
+    ok = false;
+    return;
+  }
+  int n = NewNode(kUnary);
+  Node(n).Op = Cut(op, kMaxOperatorText);
+  Node(n).Precedence = 8;
+  if (root == kNone) {
+    root = n;
+  } else {
+    Node(root).Right = n;
+  }
+  std::string_view term = ExtractTerm(text, position, ok);
+  int termPosition = 1;
+  bool termOk = true;
+  int sub = ParseExpression(term, termPosition, termOk);
+  if (sub == kNone) {
+    ReportError(a_, 28);
+    ok = false;
+  }
+  Node(n).Right = sub;
+}
+
+// One term: a (possibly negated) parenthesised group, or a run of label characters led by
+// any one character, optionally followed by a quoted part.
+std::string_view TreeBuilder::ExtractTerm(std::string_view text, int& position, bool& ok) {
+  const int len = static_cast<int>(text.size());
+  SkipSpaces(text, position);
+  int start = position;
+  if (position <= len && text[position - 1] == '-') ++position;
+  if (position > len) return {};
+  if (text[position - 1] == '(') {
+    int end = FindMatchingParen(text, position);
+    if (end > len) {
+      ReportError(a_, 9);
+      ok = false;
+    }
+    position = end + 1;
+    return Span(text, start, end > len ? len : end);
+  }
+  if (text[position - 1] != '\'') ++position;
+  while (position <= len && IsLabelChar(text[position - 1])) ++position;
+  if (position <= len && text[position - 1] == '\'') {
+    size_t next = text.find('\'', static_cast<size_t>(position));  // 0-based search after it
+    position = next == std::string_view::npos ? len + 1 : static_cast<int>(next) + 2;
+  }
+  return Span(text, start, position - 1);
+}
+
+TToken TreeBuilder::NextToken(std::string_view text, int& position, bool& ok, int root) {
+  const int len = static_cast<int>(text.size());
+  SkipSpaces(text, position);
+  if (position > len) return {};
+  const int at = position;
+  const char c1 = text[at - 1];
+  const char c2 = at < len ? text[at] : ' ';
+  TToken scanned = ScanOperand(text, position);
+  if (scanned.Kind != tkNone) return scanned;
+
+  const char padded[4] = {' ', c1, c2, ' '};
+  if (kTwoCharOperators.find(std::string_view(padded, 4)) != std::string_view::npos) {
+    position += 2;
+    return {tkBinary, text.substr(static_cast<size_t>(at - 1), 2), kNone};
+  }
+  std::string_view one = text.substr(static_cast<size_t>(at - 1), 1);
+  switch (c1) {
+    case '*': case '/': case '&': case '|': case '^':
+    case '(': case ')': case '%': case '<': case '>':
+      position += 1;
+      return {tkBinary, one, kNone};
+    case '!': case '~':
+      position += 1;
+      return {tkUnary, one, kNone};
+    case '$': {
+      position += 1;
+      int32_t lc = a_.LocationCounter;
+      return {tkOperand, one, Constant(a_.AddressesPerWord == 1 ? S(U(lc) >> 1) : lc, "$")};
+    }
+    case '+': case '-': {
+      bool binary = at == len || text[at] == ' ' ||
+                    (root != kNone && (Node(root).Kind == kOperand || Node(root).Right != kNone));
+      position += 1;
+      return {binary ? tkBinary : tkUnary, one, kNone};
+    }
+    default:
+      ReportError(a_, 8, one);
+      ok = false;
+      return {};
+  }
+}
+
+int TreeBuilder::Constant(int32_t value, std::string_view name) {
+  int n = NewNode(kOperand);
+  Node(n).Value = value;
+  Node(n).Name = Cut(name, kMaxName);
+  Node(n).SymbolKind = skConstant;
+  return n;
+}
+
+// The content of the quoted text whose opening quote is at position quote; the position
+// moves after the closing quote. An unterminated text takes the rest of the line.
+std::string_view TreeBuilder::QuotedContent(std::string_view text, int quote, int& position) {
+  const int len = static_cast<int>(text.size());
+  int close = FindClosingQuote(text, quote);
+  if (close > len) {
+    ReportWarning(a_, 9);
+    position = len + 1;
+    return Span(text, quote + 1, len);
+  }
+  position = close + 1;
+  return Span(text, quote + 1, close - 1);
+}
+
+int TreeBuilder::SymbolOperand(std::string_view word) {
+  std::string name = a_.SectionOperandContext ? Cut("." + std::string(word), kMaxName)
+                                              : Cut(word, kMaxName);
+  int32_t value = SymbolValue(a_, name);
+  uint8_t kind = SymbolKind(a_, name);
+  int32_t sectionId = -1, objectSymbol = -1;
+  SymbolPlacement(a_, name, sectionId, objectSymbol);
+  if (kind != skAddress && kind != skConstant && (kind < skLocal || kind > skSection))
+    ReportWarning(a_, 25, name);
+  int n = NewNode(kOperand);
+  TExprNode& node = Node(n);
+  node.Value = value;
+  node.Name = name;
+  node.SymbolKind = kind;
+  node.SectionId = sectionId;
+  node.ObjectSymbol = objectSymbol;
+  return n;
+}
+
+TToken TreeBuilder::ScanOperand(std::string_view text, int& position) {
+  const int len = static_cast<int>(text.size());
+  const int at = position;
+  const char c = text[at - 1];
+  auto operand = [](std::string_view name, int leaf) { return TToken{tkOperand, name, leaf}; };
+
+  if (IsDigit(c)) {
+    int p = at;
+    int32_t value = 0;
+    std::string_view run;
+    if (at + 2 <= len && UpperChar(text[at]) == 'X') {
+      p = at + 2;
+      while (p <= len && IsHexDigit(text[p - 1])) ++p;
+      run = Span(text, at + 2, p - 1);
+      value = ParseHex(a_, run);
+    } else {
+      while (p <= len && IsHexDigit(text[p - 1])) ++p;
+      run = Span(text, at, p - 1);
+      const char next = p <= len ? UpperChar(text[p - 1]) : '\0';
+      const char last = UpperChar(run.back());
+      if (next == 'H') {
+        ++p;
+        value = ParseHex(a_, run);
+      } else if (next == 'O' || next == 'Q') {
+        ++p;
+        value = ParseOctal(a_, run);
+      } else if (last == 'B' && a_.Radix != kRadixHex) {
+        value = ParseBinary(a_, run.substr(0, run.size() - 1));
+      } else if (last == 'D' && a_.Radix != kRadixHex) {
+        value = ParseDecimal(a_, run.substr(0, run.size() - 1));
+      } else if (a_.Radix == kRadixHex) {
+        value = ParseHex(a_, run);
+      } else if (a_.Radix == kRadixOctal) {
+        value = ParseOctal(a_, run);
+      } else {
+        value = ParseDecimal(a_, run);
+      }
+    }
+    position = p;
+    return operand(run, Constant(value, run));
+  }
+
+  const bool quoteFollows = at < len && text[at] == '\'';
+  if (c == '"' || c == '\'' || ((c == 'A' || c == 'a') && quoteFollows)) {
+    int quote = (c == 'A' || c == 'a') ? at + 1 : at;
+    std::string_view content = QuotedContent(text, quote, position);
+    int32_t value = 0;
+    if (!content.empty() && content[0] == '\\') {
+      if (content.size() == 2) {
+        value = EscapeValue(a_, content[1]);
+      } else if (content.size() == 1) {
+        ReportError(a_, 8, "\\");
+      } else if (content[1] >= '0' && content[1] <= '7') {
+        value = ParseOctal(a_, content.substr(1, 3));
+      } else if (UpperChar(content[1]) == 'X') {
+        value = ParseHex(a_, content.substr(2, 2));
+      } else {
+        ReportError(a_, 8, "\\");
+      }
+    } else {
+      if (!content.empty()) value = static_cast<unsigned char>(content[0]);
+      if (content.size() != 1) ReportError(a_, 24, "expected single character");
+    }
+    return operand(content, Constant(value, content));
+  }
+
+  const char u = UpperChar(c);
+  if ((u == 'B' || u == 'D' || u == 'H' || u == 'O' || u == 'Q') && quoteFollows) {
+    std::string_view content = QuotedContent(text, at + 1, position);
+    int32_t value = u == 'B'   ? ParseBinary(a_, content)
+                    : u == 'D' ? ParseDecimal(a_, content)
+                    : u == 'H' ? ParseHex(a_, content)
+                               : ParseOctal(a_, content);
+    return operand(content, Constant(value, content));
+  }
+
+  if ((c == '.' && !a_.SectionOperandContext) || c == '\\') {
+    int p = at + 1;
+    while (p <= len && IsHexDigit(text[p - 1])) ++p;
+    std::string_view run = Span(text, at + 1, p - 1);
+    int32_t value = 0;
+    if (run.empty()) {
+      ReportError(a_, 7);
+    } else {
+      value = c == '.' ? ParseDecimal(a_, run) : ParseOctal(a_, run);
+    }
+    position = p;
+    return operand(run, Constant(value, run));
+  }
+
+  if (IsLabelStart(c)) {
+    int p = at + 1;
+    while (p <= len && IsLabelChar(text[p - 1])) ++p;
+    std::string_view word = Span(text, at, p - 1);
+    position = p;
+    if (const TOperatorKeyword* k = FindOperatorKeyword(word)) return {tkUnary, k->Name, kNone};
+    int leaf = SymbolOperand(word);
+    return operand(word, leaf);
+  }
+  return {};
+}
+
+int32_t TreeBuilder::EvaluateTree(int node) {
+  if (node == kNone) return 0;
+  // No node is created while a tree is evaluated, so these references stay valid.
+  const TExprNode& n = Node(node);
+  if (n.Kind == kOperand) return n.Value;
+  const std::string_view op = n.Op;
+
+  if (n.Kind == kUnary) {
+    if (IsSectionOperator(op)) return 0;  // reported while parsing; no value outside object files
+    const uint32_t v = U(EvaluateTree(n.Right));
+    if (op == "+") return S(v);
+    if (op == "-") return S(0u - v);
+    if (op == "!") return v == 0 ? 1 : 0;
+    if (op == "~") return S(~v);
+    if (op == "UPPER") return S((v >> 16) & 0xFF);
+    if (op == "LOW") return S(v & 0xFF);
+    // HIGH, PAGE and BANK
+    if (v >= 0x10000) ReportMessage(a_, 11);
+    return S((v >> 8) & 0xFF);
+  }
+
+  if (op == "/" || op == "%") {
+    const int32_t r = EvaluateTree(n.Right);
+    if (r == 0) {
+      ReportError(a_, 14);
+      return 0;
+    }
+    const int32_t l = EvaluateTree(n.Left);
+    if (r == -1) return op == "/" ? S(0u - U(l)) : 0;  // the one quotient that overflows
+    return op == "/" ? l / r : l % r;
+  }
+  if (op == "<<" || op == ">>") {
+    const int32_t count = EvaluateTree(n.Right);
+    const uint32_t l = U(EvaluateTree(n.Left));
+    const bool left = (op == "<<") == (count >= 0);
+    const uint32_t by = (count >= 0 ? U(count) : 0u - U(count)) & 31u;
+    return S(left ? l << by : l >> by);
+  }
+  if (op == "&&") {
+    if (EvaluateTree(n.Left) == 0) return 0;
+    return EvaluateTree(n.Right) != 0 ? 1 : 0;
+  }
+  if (op == "||") {
+    if (EvaluateTree(n.Left) != 0) return 1;
+    return EvaluateTree(n.Right) != 0 ? 1 : 0;
+  }
+
+  const int32_t l = EvaluateTree(n.Left);
+  const int32_t r = EvaluateTree(n.Right);
+  if (op == "*") return S(U(l) * U(r));
+  if (op == "+") return S(U(l) + U(r));
+  if (op == "-") return S(U(l) - U(r));
+  if (op == "&") return S(U(l) & U(r));
+  if (op == "^") return S(U(l) ^ U(r));
+  if (op == "|") return S(U(l) | U(r));
+  if (op == "<") return l < r;
+  if (op == "<=") return l <= r;
+  if (op == ">") return l > r;
+  if (op == ">=") return l >= r;
+  if (op == "==") return l == r;
+  if (op == "!=") return l != r;
+  return 0;
+}
+
+}  // namespace
+
+int32_t OperatorPrecedence(std::string_view op) {
+  std::string padded = " " + std::string(op) + " ";
+  for (const TPrecedenceRow& row : kPrecedences)
+    if (row.Operators.find(padded) != std::string_view::npos) return row.Precedence;
+  return -1;
+}
+
+// Object files are not written yet: there is no folding to constants or relocation, and
+// the tree is always evaluated. allowRelocation is for those object-file forms.
+int32_t EvaluateExpression(Assembly& a, std::string_view text, bool /*allowRelocation*/) {
+  // Operand fields are at most kMaxLine characters; the cut also bounds the nesting depth.
+  if (text.size() > static_cast<size_t>(kMaxLine)) text = text.substr(0, kMaxLine);
+  a.RelocatableOperand = false;
+  const int32_t poolBase = a.expr.NodesInUse;
+  TreeBuilder builder(a);
+  int position = 1;
+  bool ok = true;
+  int tree = builder.ParseExpression(text, position, ok);
+  int32_t result = ok ? builder.EvaluateTree(tree) : 0;
+  a.expr.NodesInUse = poolBase;
+  return result;
+}
 
 }  // namespace korax

@@ -1,26 +1,450 @@
-// Placeholder bodies until this module is written.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+// The symbol table: an AVL tree of symbols ordered by name in byte order, each with its
+// list of cross-reference entries; macro-local lookup; the listing's symbol-table section.
 #include "expr/Symbols.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
 #include "Assembly.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
+#include "output/Lister.h"
+#include "source/Macros.h"
+#include "source/Substitute.h"
 
 namespace korax {
 
-TSymbol* FindSymbolExact(Assembly& a, std::string_view name) { return nullptr; }
-TSymbol* FindSymbol(Assembly& a, std::string& name) { return nullptr; }
-void DefineSymbol(Assembly& a, std::string_view name, uint8_t kind, int32_t value) {}
-void DefineLabelHere(Assembly& a, std::string_view name) {}
-int32_t SymbolValue(Assembly& a, std::string& name) { return {}; }
-uint8_t SymbolKind(Assembly& a, std::string_view name) { return {}; }
-void SymbolPlacement(Assembly& a, std::string& name, int32_t& sectionId, int32_t& objectSymbol) {}
-bool IsSymbolDefined(Assembly& a, std::string_view name) { return {}; }
-void DeleteSymbol(Assembly& a, std::string_view name) {}
-void PurgeForPass2(Assembly& a) {}
-void PurgeLocalLabels(Assembly& a) {}
-void QualifyLocalLabels(Assembly& a, std::string& text) {}
-void RecordReference(Assembly& a, std::string_view name, char mark) {}
-void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action) {}
-void ListSymbolTable(Assembly& a) {}
-void FreeSymbolTable(Assembly& a) {}
+namespace {
+
+std::string_view CutName(std::string_view name) {
+  return name.substr(0, std::min(name.size(), static_cast<size_t>(kMaxName)));
+}
+
+// "_" + the decimal expansion number + name, cut to kMaxName characters, built without
+// allocating since every symbol use in an operand may ask for it twice.
+class QualifiedName {
+ public:
+  QualifiedName(int32_t expansion, std::string_view name) {
+    char digits[12];
+    auto end = std::to_chars(digits, digits + sizeof digits, expansion).ptr;
+    Append("_");
+    Append(std::string_view(digits, static_cast<size_t>(end - digits)));
+    Append(name);
+  }
+  std::string_view View() const { return std::string_view(text_, length_); }
+
+ private:
+  void Append(std::string_view part) {
+    size_t n = std::min(part.size(), sizeof text_ - length_);
+    std::copy_n(part.data(), n, text_ + length_);
+    length_ += n;
+  }
+  char text_[kMaxName];
+  size_t length_ = 0;
+};
+
+// Byte order: characters compare as unsigned bytes, and a name that is a prefix of
+// another comes first.
+int CompareNames(std::string_view key, const std::string& name) {
+  const size_t n = key.size() < name.size() ? key.size() : name.size();
+  if (int c = std::memcmp(key.data(), name.data(), n)) return c;
+  return key.size() < name.size() ? -1 : (key.size() > name.size() ? 1 : 0);
+}
+
+// Names of the form "_" digit..., the only ones the macro-local rule can find.
+bool HasLocalForm(std::string_view name) {
+  return name.size() >= 2 && name[0] == '_' && name[1] >= '0' && name[1] <= '9';
+}
+
+TSymbol* Lookup(TSymbol* p, std::string_view key) {
+  while (p) {
+    int c = CompareNames(key, p->Name);
+    if (c == 0) return p;
+    p = c < 0 ? p->Left : p->Right;
+  }
+  return nullptr;
+}
+
+// Rotations keep Balance = height(Right) - height(Left) correct for any balances.
+void RotateLeft(TSymbol*& p) {
+  TSymbol* r = p->Right;
+  p->Right = r->Left;
+  r->Left = p;
+  p->Balance = static_cast<int8_t>(p->Balance - 1 - std::max<int>(r->Balance, 0));
+  r->Balance = static_cast<int8_t>(r->Balance - 1 + std::min<int>(p->Balance, 0));
+  p = r;
+}
+
+void RotateRight(TSymbol*& p) {
+  TSymbol* l = p->Left;
+  p->Left = l->Right;
+  l->Right = p;
+  p->Balance = static_cast<int8_t>(p->Balance + 1 - std::min<int>(l->Balance, 0));
+  l->Balance = static_cast<int8_t>(l->Balance + 1 + std::max<int>(p->Balance, 0));
+  p = l;
+}
+
+// Restores a node whose Balance reached -2 or +2.
+void Rebalance(TSymbol*& p) {
+  if (p->Balance < -1) {
+    if (p->Left->Balance > 0) RotateLeft(p->Left);
+    RotateRight(p);
+  } else if (p->Balance > 1) {
+    if (p->Right->Balance < 0) RotateRight(p->Right);
+    RotateLeft(p);
+  }
+}
+
+// Inserts s (its name not yet in the tree); returns whether the subtree grew.
+bool Insert(TSymbol*& p, TSymbol* s) {
+  if (!p) {
+    p = s;
+    return true;
+  }
+  if (CompareNames(s->Name, p->Name) < 0) {
+    if (!Insert(p->Left, s)) return false;
+    p->Balance = static_cast<int8_t>(p->Balance - 1);
+  } else {
+    if (!Insert(p->Right, s)) return false;
+    p->Balance = static_cast<int8_t>(p->Balance + 1);
+  }
+  if (p->Balance == 0) return false;
+  if (p->Balance == -1 || p->Balance == 1) return true;
+  Rebalance(p);  // after an insertion this restores the previous height
+  return false;
+}
+
+// After the left subtree of p became lower; returns whether p's subtree became lower.
+bool LeftShrunk(TSymbol*& p) {
+  p->Balance = static_cast<int8_t>(p->Balance + 1);
+  if (p->Balance == 1) return false;
+  if (p->Balance == 0) return true;
+  int rightBalance = p->Right->Balance;
+  Rebalance(p);
+  return rightBalance != 0;
+}
+
+bool RightShrunk(TSymbol*& p) {
+  p->Balance = static_cast<int8_t>(p->Balance - 1);
+  if (p->Balance == -1) return false;
+  if (p->Balance == 0) return true;
+  int leftBalance = p->Left->Balance;
+  Rebalance(p);
+  return leftBalance != 0;
+}
+
+// Detaches the leftmost node of p into out; returns whether p's subtree became lower.
+bool DetachMin(TSymbol*& p, TSymbol*& out) {
+  if (!p->Left) {
+    out = p;
+    p = p->Right;
+    return true;
+  }
+  return DetachMin(p->Left, out) && LeftShrunk(p);
+}
+
+// Detaches the node named key into out (null when there is none); returns whether the
+// subtree became lower.
+bool Detach(TSymbol*& p, std::string_view key, TSymbol*& out) {
+  if (!p) return false;
+  int c = CompareNames(key, p->Name);
+  if (c < 0) return Detach(p->Left, key, out) && LeftShrunk(p);
+  if (c > 0) return Detach(p->Right, key, out) && RightShrunk(p);
+  out = p;
+  if (!p->Left || !p->Right) {
+    p = p->Left ? p->Left : p->Right;
+    return true;
+  }
+  TSymbol* successor = nullptr;
+  bool shrunk = DetachMin(p->Right, successor);
+  successor->Left = p->Left;
+  successor->Right = p->Right;
+  successor->Balance = p->Balance;
+  p = successor;
+  return shrunk && RightShrunk(p);
+}
+
+void FreeSymbol(SymbolState& t, TSymbol* s) {
+  if (HasLocalForm(s->Name)) t.LocalForms -= 1;
+  for (TSymbolRef* r = s->References; r;) {
+    TSymbolRef* next = r->Next;
+    delete r;
+    r = next;
+  }
+  delete s;
+}
+
+// The symbols in ascending name order.
+std::vector<TSymbol*> InOrder(TSymbol* root, size_t count) {
+  std::vector<TSymbol*> out, stack;
+  out.reserve(count);
+  for (TSymbol* p = root; p || !stack.empty();) {
+    if (p) {
+      stack.push_back(p);
+      p = p->Left;
+    } else {
+      p = stack.back();
+      stack.pop_back();
+      out.push_back(p);
+      p = p->Right;
+    }
+  }
+  return out;
+}
+
+// A balanced tree of v[lo, hi), already in ascending order.
+TSymbol* Build(const std::vector<TSymbol*>& v, size_t lo, size_t hi, int& height) {
+  if (lo >= hi) {
+    height = 0;
+    return nullptr;
+  }
+  size_t mid = lo + (hi - lo) / 2;
+  int leftHeight = 0, rightHeight = 0;
+  TSymbol* s = v[mid];
+  s->Left = Build(v, lo, mid, leftHeight);
+  s->Right = Build(v, mid + 1, hi, rightHeight);
+  s->Balance = static_cast<int8_t>(rightHeight - leftHeight);
+  height = 1 + std::max(leftHeight, rightHeight);
+  return s;
+}
+
+// Removes, in one walk, every symbol for which drop holds, and rebuilds the tree from
+// the rest; linear in the size of the table.
+template <typename Predicate>
+void RemoveWhere(Assembly& a, Predicate drop) {
+  SymbolState& t = a.symbols;
+  std::vector<TSymbol*> all = InOrder(t.Root, static_cast<size_t>(t.Count));
+  std::vector<TSymbol*> kept;
+  kept.reserve(all.size());
+  for (TSymbol* s : all) {
+    if (drop(*s))
+      FreeSymbol(t, s);
+    else
+      kept.push_back(s);
+  }
+  int height = 0;
+  t.Root = Build(kept, 0, kept.size(), height);
+  t.Count = static_cast<int32_t>(kept.size());
+}
+
+bool IsStandardSectionName(std::string_view name) {
+  return name == ".text" || name == ".idata" || name == ".udata" || name == ".udata_shared";
+}
+
+// A label's address: the word address on the word-addressed cores.
+int32_t LabelAddress(const Assembly& a) {
+  if (a.AddressesPerWord == 1) return static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) >> 1);
+  return a.LocationCounter;
+}
+
+}  // namespace
+
+TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
+  return Lookup(a.symbols.Root, CutName(name));
+}
+
+TSymbol* FindSymbol(Assembly& a, std::string& name) {
+  if (a.symbols.LocalForms == 0) return FindSymbolExact(a, name);  // nothing local to find
+  if (a.MacroDepth > 0) {
+    QualifiedName local(ExpansionId(a, a.MacroDepth), name);
+    if (TSymbol* s = Lookup(a.symbols.Root, local.View())) {
+      name.assign(local.View());
+      return s;
+    }
+  }
+  QualifiedName topLevel(0, name);
+  if (TSymbol* s = Lookup(a.symbols.Root, topLevel.View())) {
+    name.assign(topLevel.View());
+    return s;
+  }
+  return FindSymbolExact(a, name);
+}
+
+void DefineSymbol(Assembly& a, std::string_view name, uint8_t kind, int32_t value) {
+  const bool strict = kind != skDefineWithParams && kind != skDefine;
+  if (!IsValidLabel(a, name, strict) && !(kind == skSection && IsStandardSectionName(name))) {
+    ReportError(a, 21, name);
+    return;
+  }
+  std::string key(CutName(name));
+  TSymbol* node = FindSymbol(a, key);
+  if (node) {
+    const uint8_t c = node->Kind;
+    if ((c == skExternal && kind != skExternal) || (c == skConstant && value != node->Value)) {
+      ReportError(a, 15, "\"" + key + "\" or redefining symbol that cannot be redefined");
+    } else if (kind == skGlobal) {
+      // An address label is made global by the object writer; anything else cannot be.
+      if (c != skAddress) ReportError(a, 56, name);
+    } else if (c == skAddress) {
+      // Kind and value stay; pass 2 defines every label again at the same address.
+      if (value != node->Value && !(kind == skLocal && value == 0)) ReportError(a, 16, key);
+    } else {
+      node->Kind = kind;
+      node->Value = value;
+    }
+  } else if (kind == skGlobal) {
+    ReportError(a, 13, name);
+  } else {
+    auto* s = new TSymbol;
+    s->Name = key;
+    s->Kind = kind;
+    s->Value = value;
+    s->Serial = a.symbols.NextSerial++;
+    Insert(a.symbols.Root, s);
+    a.symbols.Count += 1;
+    if (HasLocalForm(key)) a.symbols.LocalForms += 1;
+  }
+  RecordReference(a, key, kDefinitionMark);
+}
+
+void DefineLabelHere(Assembly& a, std::string_view name) {
+  DefineSymbol(a, name, skAddress, LabelAddress(a));
+}
+
+int32_t SymbolValue(Assembly& a, std::string& name) {
+  TSymbol* s = FindSymbol(a, name);
+  RecordReference(a, name, kUseMark);
+  if (s) return s->Value;
+  ReportError(a, 13, name);
+  return 0;
+}
+
+uint8_t SymbolKind(Assembly& a, std::string_view name) {
+  std::string copy(name);
+  TSymbol* s = FindSymbol(a, copy);
+  return s ? s->Kind : static_cast<uint8_t>(skUndefined);
+}
+
+void SymbolPlacement(Assembly& a, std::string& name, int32_t& sectionId, int32_t& objectSymbol) {
+  if (TSymbol* s = FindSymbol(a, name)) {
+    sectionId = s->SectionId;
+    objectSymbol = s->ObjectSymbol;
+  } else {
+    sectionId = -1;
+    objectSymbol = -1;
+  }
+}
+
+bool IsSymbolDefined(Assembly& a, std::string_view name) {
+  RecordReference(a, name, kUseMark);
+  return FindSymbolExact(a, name) != nullptr;
+}
+
+void DeleteSymbol(Assembly& a, std::string_view name) {
+  std::string key(CutName(name));
+  if (!FindSymbol(a, key)) return;
+  TSymbol* removed = nullptr;
+  Detach(a.symbols.Root, key, removed);
+  if (removed) {
+    FreeSymbol(a.symbols, removed);
+    a.symbols.Count -= 1;
+  }
+}
+
+void PurgeForPass2(Assembly& a) {
+  RemoveWhere(a, [](const TSymbol& s) {
+    return s.Kind != skAddress && s.Kind != skConstant && s.Kind != skExternal && s.Kind != skSection;
+  });
+}
+
+// A name starts with "_" + the decimal form of some n in 0..ExpansionCounter exactly when
+// its first digit is at most ExpansionCounter: longer digit prefixes give larger numbers.
+void PurgeLocalLabels(Assembly& a) {
+  const int32_t last = a.ExpansionCounter;
+  if (last < 0) return;
+  RemoveWhere(a, [last](const TSymbol& s) {
+    return s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9' &&
+           s.Name[1] - '0' <= last;
+  });
+}
+
+void QualifyLocalLabels(Assembly& a, std::string& text) {
+  const int32_t expansion = ExpansionId(a, a.MacroDepth - 1);
+  size_t i = 0;  // 0-based
+  while (i < text.size()) {
+    const char c = text[i];
+    if (!IsLabelStart(c)) {
+      if (c == '"' || c == '\'') i = static_cast<size_t>(FindClosingQuote(text, static_cast<int>(i) + 1)) - 1;
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < text.size() && IsLabelChar(text[end])) ++end;
+    const std::string word = text.substr(i, end - i);
+    QualifiedName local(expansion, word);
+    if (FindSymbolExact(a, local.View())) {
+      const std::string qualified(local.View());
+      RecordReference(a, qualified, kUseMark);
+      text.replace(i, word.size(), qualified);
+      if (text.size() > static_cast<size_t>(kMaxLine)) {
+        ReportError(a, 48);
+        text.resize(kMaxLine);
+      }
+      i += qualified.size();
+    } else {
+      if (FindSymbolExact(a, word)) RecordReference(a, word, kUseMark);
+      i = end;
+    }
+  }
+}
+
+void RecordReference(Assembly& a, std::string_view name, char mark) {
+  if (a.FirstPass || a.XrefFileName.empty()) return;
+  TSymbol* s = FindSymbolExact(a, name);
+  if (!s) return;
+  const uint64_t key = (static_cast<uint64_t>(s->Serial) << 24) |
+                       (static_cast<uint64_t>(a.ListFileNumber) << 16) | a.ListLineNumber;
+  if (!a.symbols.ReferenceKeys.insert(key).second) return;  // this line already has its entry
+  auto* r = new TSymbolRef;
+  r->FileNumber = a.ListFileNumber;
+  r->Mark = mark;
+  r->Line = a.ListLineNumber;
+  if (s->LastReference)
+    s->LastReference->Next = r;
+  else
+    s->References = r;
+  s->LastReference = r;
+}
+
+void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action) {
+  for (TSymbol* s : InOrder(a.symbols.Root, static_cast<size_t>(a.symbols.Count))) action(*s);
+}
+
+void ListSymbolTable(Assembly& a) {
+  if (!a.ListSymbolTableWanted) return;
+  a.ListLineFlags = 2;
+  SetListingHeadings(a, "SYMBOL TABLE", "  LABEL" + std::string(27, ' ') + "  VALUE ");
+  StartListingPage(a, 0);
+  std::string line;
+  ForEachSymbol(a, [&](TSymbol& s) {
+    line = s.Name;
+    line.resize(std::max(line.size(), size_t{34}), ' ');
+    if (s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine) {
+      if (const TTextDefine* d = FindDefine(a, s.Name)) line += d->Body;
+    } else {
+      line += LongToHex(s.Value);
+    }
+    ListLine(a, line);
+  });
+}
+
+void FreeSymbolTable(Assembly& a) {
+  SymbolState& t = a.symbols;
+  std::vector<TSymbol*> stack;
+  if (t.Root) stack.push_back(t.Root);
+  while (!stack.empty()) {
+    TSymbol* s = stack.back();
+    stack.pop_back();
+    if (s->Left) stack.push_back(s->Left);
+    if (s->Right) stack.push_back(s->Right);
+    FreeSymbol(t, s);
+  }
+  t.Root = nullptr;
+  t.Count = 0;
+  t.ReferenceKeys.clear();
+  t.LocalForms = 0;
+}
 
 }  // namespace korax

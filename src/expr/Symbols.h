@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace korax {
 
 struct Assembly;
 
+// One cross-reference entry.
 struct TSymbolRef {
   uint8_t FileNumber = 0;
   char Mark = '.';  // '*' definition, '.' use
@@ -20,22 +22,32 @@ struct TSymbolRef {
 };
 
 struct TSymbol {
-  int8_t Balance = 0;
+  int8_t Balance = 0;  // height of the right subtree minus height of the left one
   uint8_t Kind = 0;
   int32_t Value = 0;
   TSymbol* Left = nullptr;
   TSymbol* Right = nullptr;
-  std::string Name;
+  std::string Name;  // at most 32 characters; macro-local names qualified
   int32_t SectionId = 0;
   int32_t ObjectSymbol = 0;
-  TSymbolRef* References = nullptr;
+  TSymbolRef* References = nullptr;  // in the order recorded
   TSymbolRef* LastReference = nullptr;
+  uint32_t Serial = 0;  // never reused within a run; keys the cross-reference duplicate check
 };
 
+// The table owns its symbols and their references; FreeSymbolTable releases them.
 struct SymbolState {
   TSymbol* Root = nullptr;
   int32_t Count = 0;
+  uint32_t NextSerial = 1;
+  int32_t LocalForms = 0;  // symbols named "_" digit..., which macro-local lookups can find
+  // (Serial, file number, line) of every recorded reference, so that the one-entry-per-line
+  // check does not walk long reference lists.
+  std::unordered_set<uint64_t> ReferenceKeys;
 };
+
+inline constexpr char kDefinitionMark = '*';
+inline constexpr char kUseMark = '.';
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name);
 TSymbol* FindSymbol(Assembly& a, std::string& name);
@@ -50,6 +62,7 @@ void PurgeForPass2(Assembly& a);
 void PurgeLocalLabels(Assembly& a);
 void QualifyLocalLabels(Assembly& a, std::string& text);
 void RecordReference(Assembly& a, std::string_view name, char mark);
+// Visits every symbol in ascending name order. The action must not add or remove symbols.
 void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action);
 void ListSymbolTable(Assembly& a);
 void FreeSymbolTable(Assembly& a);

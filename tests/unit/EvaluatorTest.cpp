@@ -1,0 +1,263 @@
+// The expression evaluator: one table of operand texts with their values and diagnostics.
+#include "expr/Evaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "expr/Symbols.h"
+
+namespace korax {
+namespace {
+
+constexpr uint8_t D = kRadixDecimal, H = kRadixHex, O = kRadixOctal;
+
+struct Case {
+  const char* text;
+  uint8_t radix;
+  int32_t value;
+  std::vector<int> diagnostics;
+};
+
+// Symbols of the fixture: CONST EQU 0x1234, lab at address 0x10, MAC a macro (value 1),
+// VAR a variable 7. The location counter is 0x20 on a word-addressed core.
+const Case kCases[] = {
+    // Empty text.
+    {"", H, 0, {}},
+    // Numbers in every notation and radix.
+    {"10", D, 10, {}},
+    {"10", H, 16, {}},
+    {"10", O, 8, {}},
+    {"8", O, 0, {107}},
+    {"0x1F", D, 31, {}},
+    {"0X1f", O, 31, {}},
+    {"1x10", D, 16, {}},
+    {"1x10", H, 16, {}},
+    {"0FFh", D, 255, {}},
+    {"12h", O, 18, {}},
+    {"17o", D, 15, {}},
+    {"17q", H, 15, {}},
+    {"101b", D, 5, {}},
+    {"101b", H, 0x101B, {}},
+    {"12d", D, 12, {}},
+    {"12D", O, 12, {}},
+    {"12D", H, 0x12D, {}},
+    {"1B", H, 0x1B, {}},
+    {"B'0101'", H, 5, {}},
+    {"D'10'", H, 10, {}},
+    {"H'FF'", D, 255, {}},
+    {"h'ff'", D, 255, {}},
+    {"O'17'", H, 15, {}},
+    {"Q'17'", H, 15, {}},
+    {".100", H, 100, {}},
+    {".", H, 0, {107}},
+    {"\\17", D, 15, {}},
+    {"\\", D, 0, {107}},
+    {"4294967297", D, 1, {}},
+    // Character constants and escapes.
+    {"'a'", H, 97, {}},
+    {"\"a\"", H, 97, {}},
+    {"A'a'", H, 97, {}},
+    {"'\\n'", H, 10, {}},
+    {"'\\N'", H, 10, {}},
+    {"'\\101'", H, 65, {}},
+    {"'\\x41'", H, 65, {}},
+    {"'\\07'", H, 7, {}},
+    {"'\\7'", H, 0, {107}},
+    {"'\\''", H, 39, {}},
+    {"'\\zz'", H, 0, {108}},
+    {"'\xE9'", H, 0xE9, {}},
+    {"'AB'", H, 65, {124}},
+    {"''", H, 0, {124}},
+    {"'a", H, 97, {209}},
+    {"'a' + 1", H, 98, {}},
+    // The location counter: half the byte counter on a word-addressed core.
+    {"$", H, 0x10, {}},
+    {"$+1", H, 0x11, {}},
+    // Precedence: a new operator is compared with the root only.
+    {"1 + 2 * 3 - 4", D, 3, {}},
+    {"0 || 2 && 3 == 1", D, 1, {}},
+    {"1 << 2 + 3 * 4", D, 1048576, {}},
+    {"1 | 0 ^ 1", D, 0, {}},
+    {"1 + 2 * (HIGH 0x1234)", D, 37, {}},
+    // The term after '*' is the keyword alone; the number then has no operator.
+    {"1 + 2 * HIGH 0x1234", D, 0, {128, 112}},
+    {"2 * 3 + 4", D, 10, {}},
+    {"10 - 4 - 3", D, 3, {}},
+    {"(1 + 2) * 3", D, 9, {}},
+    {"2 * (3 + 4)", D, 14, {}},
+    {"1 + (2) * 3", D, 7, {}},
+    {"1 - (2 - 3) * 2", D, 3, {}},
+    {"1<<2", D, 4, {}},
+    {"4>>1", D, 2, {}},
+    // Unary operators apply to one term.
+    {"-2 * 3", D, -6, {}},
+    {"2 * -5", D, -10, {}},
+    {"1 + 2 * -5", D, -9, {}},
+    {"- 5", D, 0, {128}},
+    {"5 - 3", D, 2, {}},
+    {"5 -3", D, 2, {}},
+    {"VAR-1", D, 6, {}},
+    {"-(2 + 3)", D, -5, {}},
+    {"+4", D, 4, {}},
+    {"~0", D, -1, {}},
+    {"!0", D, 1, {}},
+    {"!5", D, 0, {}},
+    {"HIGH 0x1234 + 1", D, 0x13, {}},
+    {"LOW 0x12FF + 1", D, 0x100, {}},
+    {"LOW (0x12FF + 1)", D, 0, {}},
+    // Shifts take the count modulo 32, a negative count shifting the other way.
+    {"1 << 33", D, 2, {}},
+    {"1 << -1", D, 0, {}},
+    {"-1 >> 28", D, 15, {}},
+    {"1 >> -4", D, 16, {}},
+    {"0x80000000 >> 31", D, 1, {}},
+    // Division truncates toward zero; a zero divisor is reported and gives 0.
+    {"-7 / 2", D, -3, {}},
+    {"-7 % 2", D, -1, {}},
+    {"7 % -2", D, 1, {}},
+    {"10 / 0", D, 0, {114}},
+    {"10 % 0", D, 0, {114}},
+    // The divisor is evaluated first and the dividend not at all when it is 0.
+    {"HIGH 0x10000 / 0", H, 0, {114}},
+    // && and || do not evaluate their right operand when the left one decides.
+    {"0 && 1 / 0", D, 0, {}},
+    {"1 || 1 / 0", D, 1, {}},
+    {"1 && 1 / 0", D, 0, {114}},
+    {"2 && 3", D, 1, {}},
+    {"0 || 0", D, 0, {}},
+    // Comparisons are signed.
+    {"-1 < 1", D, 1, {}},
+    {"0xFFFFFFFF < 1", D, 1, {}},
+    {"3 >= 3", D, 1, {}},
+    {"2 <= 1", D, 0, {}},
+    {"2 > 1", D, 1, {}},
+    {"2 == 2", D, 1, {}},
+    {"3 != 3", D, 0, {}},
+    // Byte selection.
+    {"HIGH 0xFFFF", H, 0xFF, {}},
+    {"HIGH 0x10000", H, 0, {311}},
+    {"HIGH -1", H, 0xFF, {311}},
+    {"high 1234", H, 0x12, {}},
+    {"PAGE 0x1234", H, 0x12, {}},
+    {"BANK 0x10000", H, 0, {311}},
+    {"UPPER 0x3FFFF", H, 3, {}},
+    {"LOW -1", H, 0xFF, {}},
+    // Errors that stop the parse give 0.
+    {"5 6", D, 0, {112}},
+    {"5 +", D, 0, {128}},
+    {"(1 + 2", D, 0, {109, 124}},
+    {"1 + 2)", D, 0, {110}},
+    {"()", D, 0, {124}},
+    {"5 = 3", D, 0, {108}},
+    {"(5 6) + 1", D, 0, {112}},
+    // Symbols.
+    {"CONST", H, 0x1234, {}},
+    {"CONST + lab", H, 0x1244, {}},
+    {"nothere", H, 0, {113}},
+    {"nothere + 1", H, 1, {113}},
+    {"MAC", H, 1, {225}},
+};
+
+class EvaluatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a.FirstPass = false;
+    DefineSymbol(a, "CONST", skConstant, 0x1234);
+    DefineSymbol(a, "lab", skAddress, 0x10);
+    DefineSymbol(a, "MAC", skMacro, 1);
+    DefineSymbol(a, "VAR", skVariable, 7);
+    a.LocationCounter = 0x20;
+    fe.diagnostics.clear();
+  }
+  test::RecordingFrontEnd fe;
+  Assembly a{&fe};
+};
+
+TEST_F(EvaluatorTest, TableOfExpressions) {
+  for (const Case& c : kCases) {
+    fe.diagnostics.clear();
+    a.Radix = c.radix;
+    EXPECT_EQ(EvaluateExpression(a, c.text), c.value) << "text: " << c.text;
+    EXPECT_EQ(fe.Numbers(), c.diagnostics) << "text: " << c.text;
+  }
+}
+
+TEST_F(EvaluatorTest, DetailsOfDiagnostics) {
+  struct Detail {
+    const char* text;
+    const char* diagnostic;
+  };
+  const Detail details[] = {
+      {"nothere", "Symbol not previously defined (nothere)"},
+      {"'AB'", "Illegal argument (expected single character)"},
+      {"5 ` 3", "Illegal character (`)"},
+      {"MAC", "Invalid label in operand (MAC)"},
+      {"()", "Illegal argument"},
+  };
+  for (const Detail& d : details) {
+    fe.diagnostics.clear();
+    EvaluateExpression(a, d.text);
+    ASSERT_EQ(fe.diagnostics.size(), 1u) << d.text;
+    EXPECT_EQ(fe.diagnostics[0].text, d.diagnostic) << d.text;
+  }
+}
+
+TEST_F(EvaluatorTest, ByteAddressedCoresTakeTheLocationCounterAsItIs) {
+  a.AddressesPerWord = 2;
+  EXPECT_EQ(EvaluateExpression(a, "$"), 0x20);
+  a.AddressesPerWord = 0;
+  EXPECT_EQ(EvaluateExpression(a, "$ + 1"), 0x21);
+}
+
+TEST_F(EvaluatorTest, PassOneIsSilentAndForwardReferencesCountAsZero) {
+  a.FirstPass = true;
+  EXPECT_EQ(EvaluateExpression(a, "later + 2"), 2);
+  EXPECT_EQ(EvaluateExpression(a, "5 / 0"), 0);
+  EXPECT_TRUE(fe.diagnostics.empty());
+}
+
+TEST_F(EvaluatorTest, OverflowingQuotientDoesNotTrap) {
+  a.Radix = kRadixDecimal;
+  EvaluateExpression(a, "-2147483648 / -1");
+  EvaluateExpression(a, "-2147483648 % -1");
+  EvaluateExpression(a, "0x80000000 * 2 + 0x7FFFFFFF + 1");
+  EXPECT_EQ(EvaluateExpression(a, "0x7FFFFFFF + 1"), INT32_MIN);
+  EXPECT_EQ(EvaluateExpression(a, "-(-2147483648)"), INT32_MIN);
+  EXPECT_TRUE(fe.diagnostics.empty());
+}
+
+TEST_F(EvaluatorTest, SectionOperatorOutsideObjectFilesIsReportedAndNamesAnExternal) {
+  EvaluateExpression(a, "SCNSZ_LOW mysec");
+  EXPECT_EQ(fe.Numbers(), std::vector<int>{147});
+  EXPECT_EQ(SymbolKind(a, ".mysec"), skExternal);
+  EXPECT_FALSE(a.SectionOperandContext);
+}
+
+TEST_F(EvaluatorTest, MacroLocalLabelHidesTheGlobalOne) {
+  DefineSymbol(a, "loop", skAddress, 1);
+  a.MacroDepth = 1;
+  a.macros.ExpansionIds[1] = 3;
+  DefineSymbol(a, "_3loop", skLocal, 9);
+  EXPECT_EQ(EvaluateExpression(a, "loop"), 9);
+  a.MacroDepth = 0;
+  EXPECT_EQ(EvaluateExpression(a, "loop"), 1);
+}
+
+TEST(OperatorPrecedence, Levels) {
+  struct Level {
+    const char* op;
+    int32_t precedence;
+  };
+  const Level levels[] = {{"*", 7},  {"/", 7},  {"%", 7},  {"+", 6},  {"-", 6},  {"<<", 5},
+                          {">>", 5}, {"<", 4},  {"<=", 4}, {">", 4},  {">=", 4}, {"==", 4},
+                          {"!=", 4}, {"&", 3},  {"^", 2},  {"|", 2},  {"&&", 1}, {"||", 0},
+                          {"=", -1}, {"!", -1}, {"", -1},  {"HIGH", -1}};
+  for (const Level& l : levels) EXPECT_EQ(OperatorPrecedence(l.op), l.precedence) << l.op;
+}
+
+}  // namespace
+}  // namespace korax

@@ -1,0 +1,313 @@
+// The symbol table: redefinition rules, pass-2 checks, order, name cuts, macro-local
+// lookup, purges, cross-reference entries, and the balance of the tree.
+#include "expr/Symbols.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace korax {
+namespace {
+
+class SymbolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { a.FirstPass = false; }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    ForEachSymbol(a, [&](TSymbol& s) { names.push_back(s.Name); });
+    return names;
+  }
+
+  test::RecordingFrontEnd fe;
+  Assembly a{&fe};
+};
+
+TEST_F(SymbolsTest, RedefinitionRulesPerKind) {
+  struct Case {
+    uint8_t firstKind;
+    int32_t firstValue;
+    uint8_t secondKind;
+    int32_t secondValue;
+    std::vector<int> diagnostics;
+    uint8_t kindAfter;
+    int32_t valueAfter;
+  };
+  const Case cases[] = {
+      {skConstant, 5, skConstant, 5, {}, skConstant, 5},
+      {skConstant, 5, skConstant, 6, {115}, skConstant, 5},
+      {skConstant, 5, skVariable, 5, {}, skVariable, 5},
+      {skVariable, 1, skVariable, 2, {}, skVariable, 2},
+      {skVariable, 2, skConstant, 3, {}, skConstant, 3},
+      {skAddress, 0x10, skAddress, 0x10, {}, skAddress, 0x10},
+      {skAddress, 0x10, skAddress, 0x11, {116}, skAddress, 0x10},
+      {skAddress, 0x10, skConstant, 0x10, {}, skAddress, 0x10},
+      {skAddress, 0x10, skConstant, 0x20, {116}, skAddress, 0x10},
+      {skAddress, 0x10, skLocal, 0, {}, skAddress, 0x10},
+      {skExternal, 0, skAddress, 4, {115}, skExternal, 0},
+      {skExternal, 0, skExternal, 0, {}, skExternal, 0},
+      {skLocal, 0, skAddress, 5, {}, skAddress, 5},
+      {skMacro, 1, skMacro, 1, {}, skMacro, 1},
+      {skDefine, 0, skVariable, 3, {}, skVariable, 3},
+      {skConstant, 0, skGlobal, 0, {156}, skConstant, 0},
+      {skVariable, 4, skGlobal, 0, {156}, skVariable, 4},
+      {skAddress, 8, skGlobal, 0, {}, skAddress, 8},
+  };
+  for (const Case& c : cases) {
+    FreeSymbolTable(a);
+    DefineSymbol(a, "X", c.firstKind, c.firstValue);
+    fe.diagnostics.clear();
+    DefineSymbol(a, "X", c.secondKind, c.secondValue);
+    SCOPED_TRACE(std::to_string(c.firstKind) + " then " + std::to_string(c.secondKind));
+    EXPECT_EQ(fe.Numbers(), c.diagnostics);
+    TSymbol* s = FindSymbolExact(a, "X");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Kind, c.kindAfter);
+    EXPECT_EQ(s->Value, c.valueAfter);
+  }
+}
+
+TEST_F(SymbolsTest, DiagnosticDetails) {
+  DefineSymbol(a, "X", skConstant, 5);
+  DefineSymbol(a, "X", skConstant, 6);
+  DefineSymbol(a, "L", skAddress, 1);
+  DefineSymbol(a, "L", skAddress, 2);
+  DefineSymbol(a, "none", skGlobal, 0);
+  std::string name = "missing";
+  EXPECT_EQ(SymbolValue(a, name), 0);
+  ASSERT_EQ(fe.Numbers(), (std::vector<int>{115, 116, 113, 113}));
+  EXPECT_EQ(fe.diagnostics[0].text,
+            "Duplicate label (\"X\" or redefining symbol that cannot be redefined)");
+  EXPECT_EQ(fe.diagnostics[1].text, "Address label duplicated or different in second pass (L)");
+  EXPECT_EQ(fe.diagnostics[2].text, "Symbol not previously defined (none)");
+  EXPECT_EQ(fe.diagnostics[3].text, "Symbol not previously defined (missing)");
+  EXPECT_EQ(FindSymbolExact(a, "none"), nullptr);
+}
+
+TEST_F(SymbolsTest, IllegalNamesDefineNothing) {
+  DefineSymbol(a, "9abc", skAddress, 0);
+  DefineSymbol(a, "High", skVariable, 0);
+  DefineSymbol(a, "low", skConstant, 0);
+  DefineSymbol(a, "", skConstant, 0);
+  EXPECT_EQ(fe.Numbers(), (std::vector<int>{121, 121, 121, 121}));
+  EXPECT_EQ(a.symbols.Count, 0);
+  // Substitution names are checked leniently, so LOW is one.
+  fe.diagnostics.clear();
+  DefineSymbol(a, "low", skDefine, 0);
+  DefineSymbol(a, ".udata_shared", skSection, 0);
+  EXPECT_TRUE(fe.diagnostics.empty());
+  EXPECT_EQ(a.symbols.Count, 2);
+}
+
+TEST_F(SymbolsTest, NamesAreCutTo32Characters) {
+  const std::string first = std::string(32, 'N') + "_FIRST__";
+  const std::string second = std::string(32, 'N') + "_SECOND_";
+  DefineSymbol(a, first, skAddress, 0x10);
+  DefineSymbol(a, second, skAddress, 0x11);
+  EXPECT_EQ(fe.Numbers(), std::vector<int>{116});
+  EXPECT_EQ(Names(), std::vector<std::string>{std::string(32, 'N')});
+  EXPECT_NE(FindSymbolExact(a, second), nullptr);
+}
+
+TEST_F(SymbolsTest, CaseMatters) {
+  DefineSymbol(a, "Loop", skAddress, 1);
+  DefineSymbol(a, "LOOP", skAddress, 2);
+  EXPECT_TRUE(fe.diagnostics.empty());
+  EXPECT_EQ(FindSymbolExact(a, "Loop")->Value, 1);
+  EXPECT_EQ(FindSymbolExact(a, "LOOP")->Value, 2);
+}
+
+TEST_F(SymbolsTest, WalkIsInByteOrder) {
+  for (const char* n : {"a", "\xC0x", "ABC", "_a", "AC", "B", "AB", "?q"}) DefineSymbol(a, n, skVariable, 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"?q", "AB", "ABC", "AC", "B", "_a", "a", "\xC0x"}));
+}
+
+TEST_F(SymbolsTest, LabelsTakeTheWordAddressOnWordAddressedCores) {
+  a.LocationCounter = 0x20;
+  DefineLabelHere(a, "w");
+  a.AddressesPerWord = 2;
+  DefineLabelHere(a, "b");
+  EXPECT_EQ(FindSymbolExact(a, "w")->Value, 0x10);
+  EXPECT_EQ(FindSymbolExact(a, "b")->Value, 0x20);
+  EXPECT_EQ(FindSymbolExact(a, "b")->Kind, skAddress);
+}
+
+TEST_F(SymbolsTest, MacroLocalLookup) {
+  a.macros.ExpansionIds[1] = 7;
+  DefineSymbol(a, "loop", skAddress, 1);
+  DefineSymbol(a, "_7loop", skLocal, 2);
+  DefineSymbol(a, "top", skAddress, 3);
+  DefineSymbol(a, "_0top", skLocal, 4);
+
+  std::string name = "loop";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 1);
+  EXPECT_EQ(name, "loop");
+  name = "top";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 4);
+  EXPECT_EQ(name, "_0top");
+
+  a.MacroDepth = 1;
+  name = "loop";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 2);
+  EXPECT_EQ(name, "_7loop");
+  name = "top";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 4);
+  EXPECT_EQ(SymbolKind(a, "loop"), skLocal);
+  EXPECT_EQ(SymbolKind(a, "nothing"), skUndefined);
+
+  // A definition inside the expansion reaches the local symbol.
+  DefineSymbol(a, "loop", skLocal, 9);
+  EXPECT_EQ(FindSymbolExact(a, "_7loop")->Value, 9);
+  EXPECT_EQ(FindSymbolExact(a, "loop")->Value, 1);
+
+  // IFDEF looks the name up as written.
+  a.MacroDepth = 0;
+  DefineSymbol(a, "_0only", skLocal, 0);
+  EXPECT_FALSE(IsSymbolDefined(a, "only"));
+  EXPECT_TRUE(IsSymbolDefined(a, "_0only"));
+  EXPECT_TRUE(fe.diagnostics.empty());
+}
+
+TEST_F(SymbolsTest, PlacementOfUndefinedNames) {
+  int32_t section = 5, object = 5;
+  std::string name = "nothing";
+  SymbolPlacement(a, name, section, object);
+  EXPECT_EQ(section, -1);
+  EXPECT_EQ(object, -1);
+  DefineSymbol(a, "lab", skAddress, 0);
+  name = "lab";
+  SymbolPlacement(a, name, section, object);
+  EXPECT_EQ(section, 0);
+  EXPECT_EQ(object, 0);
+}
+
+TEST_F(SymbolsTest, DeleteSymbolFindsLocalForms) {
+  DefineSymbol(a, "keep", skDefine, 0);
+  DefineSymbol(a, "_0gone", skDefine, 0);
+  DeleteSymbol(a, "gone");
+  DeleteSymbol(a, "absent");
+  EXPECT_EQ(Names(), std::vector<std::string>{"keep"});
+  EXPECT_EQ(a.symbols.Count, 1);
+}
+
+TEST_F(SymbolsTest, PurgeForPass2KeepsLabelsConstantsExternalsAndSections) {
+  const uint8_t kinds[] = {skAddress, skConstant, skDefineWithParams, skMacro, skDefine,
+                           skLocal,   skVariable, skExternal,         skSection};
+  for (uint8_t k : kinds) DefineSymbol(a, "S" + std::to_string(k), k, k);
+  PurgeForPass2(a);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"S140", "S142", "S46", "S47"}));
+  EXPECT_EQ(a.symbols.Count, 4);
+  EXPECT_EQ(FindSymbolExact(a, "S47")->Value, 47);
+}
+
+TEST_F(SymbolsTest, PurgeLocalLabelsRemovesNamesOfExpansionNumbers) {
+  a.ExpansionCounter = 3;
+  for (const char* n : {"_0start", "_3x", "_4x", "_12y", "_x", "plain", "_"}) DefineSymbol(a, n, skAddress, 0);
+  PurgeLocalLabels(a);
+  // "_12y" starts with "_1", a number of the range; "_4x" does not.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"_", "_4x", "_x", "plain"}));
+}
+
+TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {
+  a.MacroDepth = 2;
+  a.macros.ExpansionIds[1] = 4;
+  a.macros.ExpansionIds[2] = 5;
+  DefineSymbol(a, "_4cnt", skLocal, 0);
+  DefineSymbol(a, "_5other", skLocal, 0);
+  std::string text = "cnt+1, 'cnt', other,cnt";
+  QualifyLocalLabels(a, text);
+  EXPECT_EQ(text, "_4cnt+1, 'cnt', other,_4cnt");
+
+  std::string longText = "cnt," + std::string(195, 'x');
+  QualifyLocalLabels(a, longText);
+  EXPECT_EQ(longText, "_4cnt," + std::string(194, 'x'));
+  EXPECT_EQ(fe.Numbers(), std::vector<int>{148});
+}
+
+TEST_F(SymbolsTest, ReferencesOneEntryPerLineFirstMarkKept) {
+  a.XrefFileName = "T.XRF";
+  a.ListFileNumber = 0;
+  a.ListLineNumber = 5;
+  DefineSymbol(a, "L", skAddress, 0);
+  std::string name = "L";
+  SymbolValue(a, name);
+  a.ListLineNumber = 6;
+  SymbolValue(a, name);
+  SymbolValue(a, name);
+  a.ListFileNumber = 1;
+  a.ListLineNumber = 5;
+  IsSymbolDefined(a, "L");
+  a.ListFileNumber = 0;
+  SymbolValue(a, name);  // line 5 of file 0 again, after other lines
+
+  std::vector<std::string> entries;
+  for (TSymbolRef* r = FindSymbolExact(a, "L")->References; r; r = r->Next)
+    entries.push_back(std::to_string(r->FileNumber) + ":" + std::to_string(r->Line) + r->Mark);
+  EXPECT_EQ(entries, (std::vector<std::string>{"0:5*", "0:6.", "1:5."}));
+
+  // A symbol deleted and defined again starts a new list.
+  DeleteSymbol(a, "L");
+  DefineSymbol(a, "L", skVariable, 0);
+  ASSERT_NE(FindSymbolExact(a, "L")->References, nullptr);
+  EXPECT_EQ(FindSymbolExact(a, "L")->References->Mark, '*');
+}
+
+TEST_F(SymbolsTest, NoReferencesInPassOneOrWithoutCrossReferenceFile) {
+  DefineSymbol(a, "A1", skAddress, 0);
+  a.XrefFileName = "T.XRF";
+  a.FirstPass = true;
+  DefineSymbol(a, "A2", skAddress, 0);
+  EXPECT_EQ(FindSymbolExact(a, "A1")->References, nullptr);
+  EXPECT_EQ(FindSymbolExact(a, "A2")->References, nullptr);
+}
+
+// Checks order and balances; returns the height.
+int CheckSubtree(const TSymbol* s, const std::string* low, const std::string* high, bool& good) {
+  if (!s) return 0;
+  if ((low && !(*low < s->Name)) || (high && !(s->Name < *high))) good = false;
+  int l = CheckSubtree(s->Left, low, &s->Name, good);
+  int r = CheckSubtree(s->Right, &s->Name, high, good);
+  if (s->Balance != r - l || s->Balance < -1 || s->Balance > 1) good = false;
+  return 1 + std::max(l, r);
+}
+
+TEST_F(SymbolsTest, HundredThousandLabelsStayBalanced) {
+  const int n = 100000;
+  for (int i = 0; i < n; ++i) {
+    a.LocationCounter = 2 * i;
+    DefineLabelHere(a, "L" + std::to_string(1000000 + i));  // ascending: the worst order for a plain tree
+  }
+  ASSERT_EQ(a.symbols.Count, n);
+  bool good = true;
+  int height = CheckSubtree(a.symbols.Root, nullptr, nullptr, good);
+  EXPECT_TRUE(good);
+  EXPECT_LE(height, static_cast<int>(1.45 * std::log2(n + 2.0)));
+
+  // Deleting every other one keeps the tree ordered and balanced.
+  for (int i = 0; i < n; i += 2) DeleteSymbol(a, "L" + std::to_string(1000000 + i));
+  EXPECT_EQ(a.symbols.Count, n / 2);
+  good = true;
+  CheckSubtree(a.symbols.Root, nullptr, nullptr, good);
+  EXPECT_TRUE(good);
+  EXPECT_EQ(FindSymbolExact(a, "L1000001")->Value, 1);
+  EXPECT_EQ(FindSymbolExact(a, "L1000000"), nullptr);
+  EXPECT_TRUE(fe.diagnostics.empty());
+}
+
+TEST_F(SymbolsTest, PurgesLeaveABalancedTree) {
+  for (int i = 0; i < 1000; ++i)
+    DefineSymbol(a, "V" + std::to_string(i), i % 3 ? skVariable : skConstant, i);
+  PurgeForPass2(a);
+  EXPECT_EQ(a.symbols.Count, 334);
+  bool good = true;
+  CheckSubtree(a.symbols.Root, nullptr, nullptr, good);
+  EXPECT_TRUE(good);
+}
+
+}  // namespace
+}  // namespace korax
