@@ -1,0 +1,619 @@
+// The assembly driver: switches and their errors, output names, opening the run's files,
+// the result of a run, and the korax program itself.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Assembly.h"
+#include "TestSupport.h"
+#include "driver/AsmInit.h"
+#include "driver/Korax.h"
+#include "source/Substitute.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using korax::Assembly;
+using korax::test::RecordingFrontEnd;
+
+// Runs in a fresh directory holding prog.asm, W/a.asm and "my prog.asm".
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/kxd-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    fs::create_directory("W");
+    for (const char* name : {"prog.asm", "W/a.asm", "my prog.asm", "test.lst", "test.Lst"})
+      Write(name, "\tend\n");
+  }
+  void TearDown() override {
+    a_.reset();
+    std::error_code ec;
+    fs::current_path(old_, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  static void Write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+
+  // Option parsing alone, as the first step of a run.
+  Assembly& Parse(const std::string& commandLine, const std::string& sourceName = "") {
+    ui_ = std::make_unique<RecordingFrontEnd>();
+    a_ = std::make_unique<Assembly>(ui_.get());
+    korax::ParseCommandLine(*a_, commandLine, sourceName);
+    return *a_;
+  }
+
+  // A whole run.
+  int32_t Run(const std::string& commandLine, const std::string& sourceName = "") {
+    ui_ = std::make_unique<RecordingFrontEnd>();
+    a_ = std::make_unique<Assembly>(ui_.get());
+    return korax::Assemble(*a_, commandLine, sourceName);
+  }
+
+  std::string Cwd() const { return dir_.string() + "/"; }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir_).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_, old_;
+  std::unique_ptr<RecordingFrontEnd> ui_;
+  std::unique_ptr<Assembly> a_;
+};
+
+TEST(NextCommandToken, BlanksAndTabsSeparateAndQuotesHoldBlanks) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> tokens;
+  };
+  const Case cases[] = {
+      {"korax prog.asm /l-", {"korax", "prog.asm", "/l-"}},
+      {"  a\t\tb  ", {"a", "b"}},
+      {"korax \"my prog.asm\" /q", {"korax", "\"my prog.asm\"", "/q"}},
+      {"/e=\"out file.err\" x", {"/e=\"out file.err\"", "x"}},
+      // The token ends with its closing quote, even without a blank after it.
+      {"\"a b\"c d", {"\"a b\"", "c", "d"}},
+      // An unclosed quote runs to the end of the text.
+      {"x \"open to the end", {"x", "\"open to the end"}},
+      {"", {}},
+      {" \t ", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> tokens;
+    int pos = 1;
+    for (std::string t = korax::NextCommandToken(c.text, pos); !t.empty();
+         t = korax::NextCommandToken(c.text, pos))
+      tokens.push_back(t);
+    EXPECT_EQ(tokens, c.tokens) << c.text;
+  }
+}
+
+TEST_F(DriverTest, OutputNamesFollowTheSourceAndTheFileSwitches) {
+  struct Case {
+    std::string commandLine, sourceName;
+    std::string errorFile, listFile, xrefFile, hexFile;
+  };
+  const Case cases[] = {
+      {"korax /e- /l /x", "W\\a.asm", "", "W\\a.LST", "W\\a.XRF", "W\\a"},
+      {"korax W/a.asm", "", "W/a.ERR", "W/a.LST", "", "W/a"},
+      // A named file is relative to the current directory, whatever the source's directory.
+      {"korax W/a.asm /eerr.txt", "", "err.txt", "W/a.LST", "", "W/a"},
+      {"korax prog.asm /e=out.err /l=\"my list.lst\"", "", "out.err", "my list.lst", "", "prog"},
+      {"korax prog.asm /xcross.x", "", "prog.ERR", "prog.LST", "cross.x", "prog"},
+      // A name followed by the same switch with '-' keeps the name.
+      {"korax prog.asm /elater.err /e-", "", "later.err", "prog.LST", "", "prog"},
+      {"korax /l- /e+ prog", "", "prog.ERR", "", "", "prog"},
+      {"korax W/a.asm /aINHX8M", "", "W/a.ERR", "W/a.LST", "", "W/a"},
+  };
+  for (const Case& c : cases) {
+    Assembly& a = Parse(c.commandLine, c.sourceName);
+    SCOPED_TRACE(c.commandLine + " [" + c.sourceName + "]");
+    EXPECT_FALSE(a.Aborted);
+    EXPECT_TRUE(ui_->errorBoxes.empty()) << ui_->errorBoxes.front();
+    EXPECT_EQ(a.ErrorFileName, c.errorFile);
+    EXPECT_EQ(a.ListFileName, c.listFile);
+    EXPECT_EQ(a.XrefFileName, c.xrefFile);
+    EXPECT_EQ(a.HexFileName, c.hexFile);
+  }
+}
+
+TEST_F(DriverTest, FilesOpenedForTheFirstCaseAreTheListingAndTheDebugFile) {
+  Parse("korax /e- /l /x", "W\\a.asm");
+  a_.reset();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"W/a.COD", "W/a.LST", "W/a.asm", "my prog.asm",
+                                               "prog.asm", "test.Lst", "test.lst"}));
+}
+
+TEST_F(DriverTest, SourceNameIsCompletedWithExtensionAndDirectory) {
+  struct Case {
+    std::string commandLine, sourceName, expected, extension;
+  };
+  const Case cases[] = {
+      {"korax prog", "", "prog.ASM", ".ASM"},
+      {"korax prog.asm", "", "prog.asm", ".asm"},
+      {"korax \"my prog.asm\"", "", "my prog.asm", ".asm"},
+      {"korax ENV:anything ENV:x=1 prog.asm", "", "prog.asm", ".asm"},
+      {"korax W/a", "", "W/a.ASM", ".ASM"},
+      // The front end's name wins over a name on the command line.
+      {"korax prog.asm", "W/a.asm", "W/a.asm", ".asm"},
+      // Later file names are ignored.
+      {"korax prog.asm W/a.asm", "", "prog.asm", ".asm"},
+  };
+  for (const Case& c : cases) {
+    Assembly& a = Parse(c.commandLine, c.sourceName);
+    SCOPED_TRACE(c.commandLine);
+    EXPECT_FALSE(a.Aborted);
+    // Only a name without a directory is made absolute.
+    bool hasDir = c.expected.find('/') != std::string::npos;
+    EXPECT_EQ(a.SourceFileName, hasDir ? c.expected : Cwd() + c.expected);
+    EXPECT_EQ(a.SourceExtension, c.extension);
+  }
+}
+
+TEST_F(DriverTest, ANameWithTwoDotsIsOpenedAsWritten) {
+  Write("prog.rev.asm", "\tend\n");
+  Assembly& a = Parse("korax prog.rev.asm");
+  EXPECT_FALSE(a.Aborted);
+  EXPECT_EQ(a.SourceFileName, Cwd() + "prog.rev.asm");
+  EXPECT_EQ(a.ErrorFileName, "prog.ERR");
+  EXPECT_EQ(a.ListFileName, "prog.LST");
+}
+
+TEST_F(DriverTest, SwitchesSetTheirOptions) {
+  struct Case {
+    std::string switches;
+    std::function<void(const Assembly&)> check;
+  };
+  const Case cases[] = {
+      {"/rdec", [](const Assembly& a) { EXPECT_EQ(a.DefaultRadix, korax::kRadixDecimal); }},
+      {"/rOCTAL", [](const Assembly& a) { EXPECT_EQ(a.DefaultRadix, korax::kRadixOctal); }},
+      {"/rdec /rhex", [](const Assembly& a) { EXPECT_EQ(a.DefaultRadix, korax::kRadixHex); }},
+      {"/rd /rHex",
+       [](const Assembly& a) {
+         EXPECT_EQ(a.DefaultRadix, korax::kRadixHex);
+         EXPECT_TRUE(a.RadixFromCommandLine);
+       }},
+      {"/w2",
+       [](const Assembly& a) {
+         EXPECT_EQ(a.ErrorLevel, 2);
+         EXPECT_EQ(a.CommandLineErrorLevel, 2);
+         EXPECT_TRUE(a.ErrorLevelFromCommandLine);
+       }},
+      {"/w=1", [](const Assembly& a) { EXPECT_EQ(a.CommandLineErrorLevel, 1); }},
+      {"/t4", [](const Assembly& a) { EXPECT_EQ(a.TabSize, 4); }},
+      {"/t=12", [](const Assembly& a) { EXPECT_EQ(a.TabSize, 12); }},
+      {"/c-", [](const Assembly& a) { EXPECT_FALSE(a.CaseSensitive); }},
+      {"/C- /c", [](const Assembly& a) { EXPECT_TRUE(a.CaseSensitive); }},
+      {"/q", [](const Assembly& a) { EXPECT_TRUE(a.QuietMode); }},
+      {"/q+ /q-", [](const Assembly& a) { EXPECT_FALSE(a.QuietMode); }},
+      {"/m-",
+       [](const Assembly& a) {
+         EXPECT_FALSE(a.ListMacroExpansion);
+         EXPECT_TRUE(a.MacroExpansionFromCommandLine);
+       }},
+      {"/o-", [](const Assembly& a) { EXPECT_FALSE(a.ObjectMode); }},
+      {"/y+", [](const Assembly& a) { EXPECT_EQ(a.ExtendedMode, 1); }},
+      {"/y-", [](const Assembly& a) { EXPECT_EQ(a.ExtendedMode, 2); }},
+      {"/aINHX8M",
+       [](const Assembly& a) {
+         EXPECT_EQ(a.hex.HexFormat, 2);
+         EXPECT_TRUE(a.HexFormatFromCommandLine);
+       }},
+      {"/a=inhx32", [](const Assembly& a) { EXPECT_EQ(a.hex.HexFormat, 1); }},
+      {"/a=s1", [](const Assembly& a) { EXPECT_EQ(a.hex.HexFormat, 6); }},
+      {"/pkx14",
+       [](const Assembly& a) {
+         EXPECT_TRUE(a.ProcessorFromCommandLine);
+         EXPECT_EQ(a.CurrentCore, korax::cfCore14);
+         EXPECT_EQ(a.CommandLineOptions.ProcessorName, "kx14");
+       }},
+      {"/p=KX16E /y+", [](const Assembly& a) { EXPECT_EQ(a.CurrentCore, korax::cfCore16Enhanced); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switches);
+    Assembly& a = Parse("korax prog.asm " + c.switches);
+    EXPECT_FALSE(a.Aborted);
+    EXPECT_TRUE(ui_->errorBoxes.empty()) << ui_->errorBoxes.front();
+    c.check(a);
+  }
+}
+
+TEST_F(DriverTest, BadSwitchesAreParameterErrors) {
+  const char* cases[] = {
+      "/",     "/r=hex", "/rhexa", "/w3",   "/w1x",  "/w",      "/w-1",   "/t0",  "/t",
+      "/tx",   "/t4x",   "/c*",    "/q++",  "/m?",   "/e*",     "/aFOO",  "/a",   "/z",
+      "/1",    "/o",     "/o+",    "/oprog.o", "/pNOSUCH", "/p", "/dLEVEL=", "/d9x=1",
+      "/dHIGH=1", "/d",  "/d=1",
+  };
+  for (const char* sw : cases) {
+    SCOPED_TRACE(sw);
+    Assembly& a = Parse(std::string("korax prog.asm ") + sw);
+    EXPECT_TRUE(a.Aborted);
+    EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{std::string("Error in parameter \"") + sw + "\"."});
+  }
+}
+
+TEST_F(DriverTest, EveryBadSwitchGetsItsOwnBoxAndTheRestStillApply) {
+  Assembly& a = Parse("korax prog.asm /w3 /q /zz /t5");
+  EXPECT_EQ(ui_->errorBoxes, (std::vector<std::string>{"Error in parameter \"/w3\".",
+                                                       "Error in parameter \"/zz\"."}));
+  EXPECT_TRUE(a.QuietMode);
+  EXPECT_EQ(a.TabSize, 5);
+}
+
+TEST_F(DriverTest, ProcessorConflictingWithAnEarlierOneIsRefused) {
+  Assembly& a = Parse("korax prog.asm /pKX14 /pKX16");
+  EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{"Error in parameter \"/pKX16\"."});
+  EXPECT_EQ(a.CurrentCore, korax::cfCore14);
+}
+
+TEST_F(DriverTest, DefineSwitchesAreRecordedAndDefined) {
+  struct Case {
+    std::string switches;
+    std::vector<std::pair<std::string, std::string>> defines;
+  };
+  const Case cases[] = {
+      {"/dDEBUG", {{"DEBUG", ""}}},
+      {"/dLEVEL=2", {{"LEVEL", "2"}}},
+      {"/dLOW=1", {{"LOW", "1"}}},
+      {"/dA=1 /Db=x", {{"A", "1"}, {"b", "x"}}},
+      // With symbols not case-sensitive the switch is upper-cased outside quotes.
+      {"/c- /dabc=x", {{"ABC", "X"}}},
+      {"/c- /dmsg='hi'", {{"MSG", "'hi'"}}},
+      {"/dabc=x /c-", {{"abc", "x"}}},
+      {"/dEXPR=1+2=3", {{"EXPR", "1+2=3"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switches);
+    Assembly& a = Parse("korax prog.asm " + c.switches);
+    EXPECT_FALSE(a.Aborted);
+    const auto& o = a.CommandLineOptions;
+    ASSERT_EQ(o.DefineCount, static_cast<int32_t>(c.defines.size()));
+    for (size_t i = 0; i < c.defines.size(); ++i) {
+      EXPECT_EQ(o.DefineNames[i + 1], c.defines[i].first);
+      EXPECT_EQ(o.DefineValues[i + 1], c.defines[i].second);
+      const korax::TTextDefine* d = korax::FindDefine(a, c.defines[i].first);
+      ASSERT_NE(d, nullptr) << c.defines[i].first;
+      EXPECT_EQ(d->Body, c.defines[i].second);
+    }
+  }
+}
+
+TEST_F(DriverTest, ASixthDefineAbortsWithoutAMessage) {
+  Assembly& a = Parse("korax prog.asm /dA /dB /dC /dD /dE");
+  EXPECT_FALSE(a.Aborted);
+  EXPECT_EQ(a.CommandLineOptions.DefineCount, 5);
+  Assembly& b = Parse("korax prog.asm /dA /dB /dC /dD /dE /dF");
+  EXPECT_TRUE(b.Aborted);
+  EXPECT_EQ(b.CommandLineOptions.DefineCount, 5);
+  EXPECT_EQ(korax::FindDefine(b, "F"), nullptr);
+  EXPECT_TRUE(ui_->errorBoxes.empty());
+  EXPECT_TRUE(ui_->warningBoxes.empty());
+}
+
+TEST_F(DriverTest, ReversedExtendedModeWarnsWithTheLastSetting) {
+  struct Case {
+    const char* switches;
+    std::vector<std::string> warnings;
+    uint8_t mode;
+  };
+  const Case cases[] = {
+      {"/y- /y+", {"Warning: extended mode is in effect -- previous setting overriden"}, 1},
+      {"/y+ /y-", {"Warning: extended mode is not in effect -- previous setting overriden"}, 2},
+      {"/y+ /y- /y+", {"Warning: extended mode is in effect -- previous setting overriden"}, 1},
+      {"/y+ /y+", {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switches);
+    Assembly& a = Parse(std::string("korax prog.asm ") + c.switches);
+    EXPECT_EQ(ui_->warningBoxes, c.warnings);
+    EXPECT_EQ(a.ExtendedMode, c.mode);
+    EXPECT_FALSE(a.Aborted);
+  }
+}
+
+TEST_F(DriverTest, ExtendedModeNeedsADeviceThatHasIt) {
+  Assembly& a = Parse("korax prog.asm /pKX14 /y+");
+  EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{"Error: extended mode not available for this device"});
+  EXPECT_TRUE(a.Aborted);
+  EXPECT_EQ(a.ExtendedMode, 0);
+}
+
+TEST_F(DriverTest, SourceNameProblems) {
+  struct Case {
+    std::string commandLine, sourceName;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"korax /l-", "", "Parameter Error.  No source file specified."},
+      {"korax test.lst", "", "Illegal source file name \"test.lst\"."},
+      {"korax test.Lst", "", "Illegal source file name \"test.Lst\"."},
+      {"korax x.cod", "", "Illegal source file name \"x.cod\"."},
+      {"korax x.o", "", "Illegal source file name \"x.o\"."},
+      {"korax", std::string(63, 'a'), "Source file path may not exceed 62 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    Assembly& a = Parse(c.commandLine, c.sourceName);
+    EXPECT_TRUE(a.Aborted);
+    ASSERT_FALSE(ui_->errorBoxes.empty());
+    EXPECT_EQ(ui_->errorBoxes.front(), c.box);
+  }
+  // 62 characters are allowed.
+  std::string name = std::string(58, 'b') + ".asm";
+  Write(name, "\tend\n");
+  Assembly& a = Parse("korax", name);
+  EXPECT_FALSE(a.Aborted);
+}
+
+TEST_F(DriverTest, NoSourceNameCreatesNoFiles) {
+  EXPECT_LT(Run("korax /l-"), 0);
+  EXPECT_EQ(a_->Failed, 1);
+  a_.reset();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"W/a.asm", "my prog.asm", "prog.asm", "test.Lst", "test.lst"}));
+}
+
+TEST_F(DriverTest, AMainSourceThatCannotBeReadAbortsBeforeAnyOutput) {
+  fs::create_directory("adir.asm");
+  Write("locked.asm", "\tend\n");
+  ::chmod("locked.asm", 0);
+  struct Case {
+    const char* given;
+    std::string opened;
+  };
+  std::vector<Case> cases = {{"missing", "missing.ASM"}, {"missing.asm", "missing.asm"},
+                             {"adir.asm", "adir.asm"}};
+  if (::geteuid() != 0) cases.push_back({"locked.asm", "locked.asm"});  // root reads anything
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    int32_t result = Run(std::string("korax ") + c.given);
+    EXPECT_LT(result, 0);
+    EXPECT_TRUE(a_->Aborted);
+    EXPECT_EQ(a_->Failed, 1);
+    EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{"Couldn't open source file \"" + Cwd() + c.opened + "\"."});
+    a_.reset();
+    for (const std::string& f : Files()) {
+      EXPECT_EQ(f.find(".ERR"), std::string::npos) << f;
+      EXPECT_EQ(f.find(".LST"), std::string::npos) << f;
+      EXPECT_EQ(f.find(".COD"), std::string::npos) << f;
+    }
+  }
+}
+
+TEST_F(DriverTest, AnOutputFileThatCannotBeCreatedAbortsTheRun) {
+  struct Case {
+    const char* switches;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"/e=nodir/x.err", "Couldn't open error file \"nodir/x.err\"."},
+      {"/lnodir/x.lst", "Couldn't open list file \"nodir/x.lst\"."},
+      {"/l=W", "Couldn't open list file \"W\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switches);
+    int32_t result = Run(std::string("korax prog.asm /pKX14 ") + c.switches);
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(a_->Failed, 1);
+    EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{c.box});
+    a_.reset();
+    EXPECT_FALSE(fs::exists("prog.COD"));
+  }
+}
+
+TEST_F(DriverTest, ResultOfARun) {
+  Write("clean.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  Write("noend.asm", "; nothing here\n");
+  Write("afterend.asm", "\tprocessor KX14\n\tend\n\taddwf\n");
+  struct Case {
+    const char* commandLine;
+    int32_t result;
+    int failed;
+  };
+  const Case cases[] = {
+      {"korax clean.asm", 0, 0},
+      // Text after END is never assembled.
+      {"korax afterend.asm", 0, 0},
+      // No END (129) and no processor (131).
+      {"korax noend.asm", 2, 1},
+      // Aborted by a bad switch: -(errors + 1).
+      {"korax clean.asm /w3", -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    EXPECT_EQ(Run(c.commandLine), c.result);
+    EXPECT_EQ(a_->Failed, c.failed);
+  }
+}
+
+TEST_F(DriverTest, ACleanRunMakesTheHexFileAndARunWithErrorsDoesNot) {
+  Write("clean.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  Write("bad.asm", "\tprocessor KX14\n\taddwf\n\tend\n");
+  EXPECT_EQ(Run("korax clean.asm"), 0);
+  a_.reset();
+  EXPECT_TRUE(fs::exists("clean.HEX"));
+  EXPECT_TRUE(fs::exists("clean.LST"));
+  EXPECT_TRUE(fs::exists("clean.COD"));
+  EXPECT_EQ(Run("korax bad.asm"), 1);
+  a_.reset();
+  EXPECT_FALSE(fs::exists("bad.HEX"));
+  EXPECT_TRUE(fs::exists("bad.ERR"));
+  EXPECT_TRUE(fs::exists("bad.LST"));
+  EXPECT_TRUE(fs::exists("bad.COD"));
+}
+
+TEST_F(DriverTest, StagesReportTheirOperations) {
+  Write("clean.asm", "\tprocessor KX14\n\tend\n");
+  Run("korax clean.asm");
+  EXPECT_EQ(ui_->operations,
+            (std::vector<std::string>{"Building symbol table...", "Assembling...", "Building files..."}));
+}
+
+TEST_F(DriverTest, DefinesAndTheCommandLineProcessorHoldInBothPasses) {
+  // Pass 1 sees DEBUG and selects the device; pass 2 must see both again, or the IFDEF
+  // branch and the instruction would give errors there.
+  Write("d.asm",
+        "\tifndef DEBUG\n\terror \"DEBUG missing\"\n\tendif\n"
+        "\tnop\n\tend\n");
+  EXPECT_EQ(Run("korax d.asm /dDEBUG /pKX14"), 0);
+  EXPECT_EQ(ui_->diagnostics.size(), 0u);
+}
+
+TEST_F(DriverTest, VersionTextIsTheFirstWordOfTheVersion) { EXPECT_EQ(korax::VersionText(), "03.90"); }
+
+// A front end whose Cancel is pressed after a number of statements of pass 2.
+class CancellingFrontEnd final : public korax::FrontEnd {
+ public:
+  explicit CancellingFrontEnd(int after) : after_(after) {}
+  void ShowErrorBox(std::string_view) override {}
+  void ShowWarningBox(std::string_view) override {}
+  void SetOperation(std::string_view text) override { pass2_ = text == "Assembling..."; }
+  void SetCurrentFile(std::string_view) override {}
+  void SetProgress(int) override {}
+  void SetBarColour(uint32_t) override {}
+  void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { statistics = true; }
+  void Finish() override {}
+  void PumpMessages(Assembly& a) override {
+    if (pass2_ && --after_ == 0) {
+      a.UserAbort = true;
+      a.Aborted = true;
+    }
+  }
+  void Diagnostic(std::string_view, int, std::string_view, int number, std::string_view) override {
+    numbers.push_back(number);
+  }
+  std::vector<int> numbers;
+  bool statistics = false;
+
+ private:
+  int after_;
+  bool pass2_ = false;
+};
+
+TEST_F(DriverTest, ACancelledRunStopsAtOnceAndReturnsMinusErrorsMinusOne) {
+  Write("c.asm", "\tprocessor KX14\n\taddwf\n\taddwf\n\tnop\n\tnop\n\tnop\n\tend\n");
+  CancellingFrontEnd ui(3);
+  Assembly a(&ui);
+  EXPECT_EQ(korax::Assemble(a, "korax c.asm", ""), -3);
+  EXPECT_EQ(a.Failed, 1);
+  // The missing END is not reported for a run that was stopped.
+  EXPECT_EQ(ui.numbers, (std::vector<int>{128, 128}));
+  EXPECT_FALSE(ui.statistics);
+  EXPECT_FALSE(fs::exists("c.COD"));
+  EXPECT_FALSE(fs::exists("c.HEX"));
+}
+
+// ---- The korax program ----
+
+struct ProgramResult {
+  int exitCode = -1;
+  std::string err, out;
+};
+
+ProgramResult RunProgram(const std::string& args) {
+  ProgramResult r;
+  std::string cmd = std::string("'") + KORAX_PROGRAM + "' " + args + " 2>cli.stderr >cli.stdout";
+  int status = std::system(cmd.c_str());
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::remove(name);
+    return s.str();
+  };
+  r.err = slurp("cli.stderr");
+  r.out = slurp("cli.stdout");
+  return r;
+}
+
+TEST_F(DriverTest, ProgramExitCodesAndOutcomes) {
+  Write("clean.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  Write("bad.asm", "\tprocessor KX14\n\taddwf\n\tend\n");
+  struct Case {
+    const char* args;
+    int exitCode;
+    std::string outcome;  // last line of standard error
+  };
+  const Case cases[] = {
+      {"clean.asm", 0, "Assembly Successful."},
+      {"bad.asm", 1, "Errors Found."},
+      {"-w3 clean.asm", 1, "Assembler Error."},
+      {"missing.asm", 1, "Assembler Error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ProgramResult r = RunProgram(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    std::string err = r.err;
+    while (!err.empty() && err.back() == '\n') err.pop_back();
+    EXPECT_EQ(err.substr(err.rfind('\n') + 1), c.outcome) << r.err;
+  }
+}
+
+TEST_F(DriverTest, ProgramEchoesDiagnosticsAndBoxes) {
+  Write("bad.asm", "\tprocessor KX14\n\taddwf\n\tend\n");
+  ProgramResult r = RunProgram("-q bad.asm -w3");
+  EXPECT_EQ(r.err, "korax: error: Error in parameter \"/w3\".\n");
+  r = RunProgram("-q bad.asm");
+  EXPECT_EQ(r.err, Cwd() + "bad.asm:2: error[128]: Missing argument(s)\n");
+  EXPECT_EQ(r.exitCode, 1);
+}
+
+TEST_F(DriverTest, ProgramStatisticsUseTheProgressCaptions) {
+  Write("clean.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  ProgramResult r = RunProgram("clean.asm");
+  EXPECT_NE(r.err.find("Building symbol table...\nAssembling...\nBuilding files...\n"), std::string::npos)
+      << r.err;
+  const char* captions[] = {"Errors: 0\n", "Warnings:\n", "Reported: 0\n", "Suppressed: 0\n",
+                            "Messages:\n", "Lines Assembled: 3\n"};
+  for (const char* c : captions) EXPECT_NE(r.err.find(c), std::string::npos) << c << "\n" << r.err;
+}
+
+TEST_F(DriverTest, ProgramMapsDashSwitchesAndTakesAbsolutePaths) {
+  Write("W/clean.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  // An absolute path is the source, with or without its extension.
+  ProgramResult r = RunProgram("-q -l- -e=out.err " + Cwd() + "W/clean");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists("out.err"));
+  EXPECT_FALSE(fs::exists("W/clean.LST"));
+  EXPECT_TRUE(fs::exists("W/clean.HEX"));
+  // Arguments with blanks stay one token.
+  Write("my clean.asm", "\tprocessor KX14\n\tend\n");
+  r = RunProgram("-q '-e=my errors.err' 'my clean.asm'");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists("my errors.err"));
+}
+
+TEST_F(DriverTest, ProgramHelpAndVersion) {
+  ProgramResult r = RunProgram("--version");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "KORAX 03.90\n");
+  r = RunProgram("--help");
+  EXPECT_EQ(r.exitCode, 0);
+  for (const char* sw : {"/a", "/c", "/d", "/e", "/l", "/m", "/o", "/p", "/q", "/r", "/t", "/w", "/x", "/y"})
+    EXPECT_NE(r.out.find(std::string("\n  ") + sw), std::string::npos) << sw;
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The platform layer: line ends and Ctrl-Z when reading, CR LF when writing, path lookup
+// ignoring case, anonymous temporary files and the start time.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/kxp-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::current_path(old_, ec);
+    fs::remove_all(dir_, ec);
+  }
+  static void Write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::vector<std::string> Lines(const std::string& name) {
+    korax::TextReader r;
+    EXPECT_TRUE(r.Open(name));
+    std::vector<std::string> lines;
+    std::string line;
+    while (r.ReadLine(line)) lines.push_back(line);
+    return lines;
+  }
+
+  fs::path dir_, old_;
+};
+
+TEST_F(PlatformTest, EveryLineEndEndsALineAndCtrlZEndsTheFile) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"LF", "a\nbb\n", {"a", "bb"}},
+      {"CR LF", "a\r\nbb\r\n", {"a", "bb"}},
+      {"lone CR", "a\rbb\r", {"a", "bb"}},
+      {"mixed, last line unterminated", "a\r\n\rb\nc", {"a", "", "b", "c"}},
+      {"CR LF CR LF is two lines", "\r\n\r\n", {"", ""}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"Ctrl-Z ends the file", std::string("a\r\nb\x1A" "c\r\nd\r\n"), {"a", "b"}},
+      {"Ctrl-Z at the start", std::string("\x1A" "a\n"), {}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    Write("t.asm", c.bytes);
+    EXPECT_EQ(Lines("t.asm"), c.lines) << c.what;
+  }
+}
+
+TEST_F(PlatformTest, LinesAcrossTheReadBufferAreWhole) {
+  // 3000 bytes per line: each line crosses the 2048-byte buffer boundary.
+  std::string a(3000, 'a'), b(3000, 'b');
+  Write("big.asm", a + "\r\n" + b + "\r\n");
+  EXPECT_EQ(Lines("big.asm"), (std::vector<std::string>{a, b}));
+}
+
+TEST_F(PlatformTest, RewindStartsAgainAtTheFirstLine) {
+  Write("t.asm", "one\r\ntwo\r\n");
+  korax::TextReader r;
+  ASSERT_TRUE(r.Open("t.asm"));
+  std::string line;
+  while (r.ReadLine(line)) {
+  }
+  r.Rewind();
+  ASSERT_TRUE(r.ReadLine(line));
+  EXPECT_EQ(line, "one");
+}
+
+TEST_F(PlatformTest, WriterEndsLinesWithCrLf) {
+  korax::TextWriter w;
+  ASSERT_TRUE(w.Create("out.lst"));
+  w.WriteLine("first");
+  w.Write("part");
+  w.WriteLine("");
+  w.WriteLine("");
+  EXPECT_TRUE(w.Close());
+  EXPECT_EQ(Read("out.lst"), "first\r\npart\r\n\r\n");
+}
+
+TEST_F(PlatformTest, WriterRefusesADirectoryAndAMissingDirectory) {
+  fs::create_directory("sub");
+  korax::TextWriter w;
+  EXPECT_FALSE(w.Create("sub"));
+  EXPECT_FALSE(w.Create("nodir/out.err"));
+}
+
+TEST_F(PlatformTest, OpeningFindsFilesWhateverTheCaseOfEachComponent) {
+  fs::create_directories("Src/Inc");
+  Write("Src/Inc/Defs.Inc", "x\n");
+  Write("exact.asm", "e\n");
+  Write("EXACT.ASM", "E\n");
+  EXPECT_EQ(korax::ResolveExistingFile("Src/Inc/Defs.Inc"), "Src/Inc/Defs.Inc");
+  EXPECT_EQ(korax::ResolveExistingFile("SRC/INC/DEFS.INC"), "Src/Inc/Defs.Inc");
+  EXPECT_EQ(korax::ResolveExistingFile("src\\inc\\defs.inc"), "Src/Inc/Defs.Inc");
+  const std::string absolute = dir_.string() + "/SRC/inc/DEFS.inc";
+  EXPECT_EQ(korax::ResolveExistingFile(absolute), dir_.string() + "/Src/Inc/Defs.Inc");
+  // A name that exists as written is taken as written, not a case variant of it.
+  EXPECT_EQ(Lines("exact.asm"), std::vector<std::string>{"e"});
+  EXPECT_EQ(Lines("EXACT.ASM"), std::vector<std::string>{"E"});
+  // Neither directories nor missing names open.
+  EXPECT_EQ(korax::ResolveExistingFile("src/inc"), "");
+  EXPECT_EQ(korax::ResolveExistingFile("src/missing.inc"), "");
+  EXPECT_EQ(korax::ResolveExistingFile("nodir/defs.inc"), "");
+  EXPECT_EQ(korax::ResolveExistingFile(""), "");
+  korax::TextReader r;
+  EXPECT_FALSE(r.Open("Src/Inc"));
+}
+
+TEST_F(PlatformTest, BackslashesReadAsSlashes) {
+  EXPECT_EQ(korax::NativePath("C:\\W\\a.asm"), "C:/W/a.asm");
+  EXPECT_EQ(korax::NativePath("dir/x.inc"), "dir/x.inc");
+  fs::create_directory("inc");
+  korax::TextWriter w;
+  ASSERT_TRUE(w.Create("inc\\made.err"));
+  w.Close();
+  EXPECT_TRUE(fs::exists("inc/made.err"));
+}
+
+TEST_F(PlatformTest, TemporaryFilesLeaveNothingBehind) {
+  {
+    korax::DataFile a, b;
+    ASSERT_TRUE(a.CreateTemporary(512));
+    ASSERT_TRUE(b.CreateTemporary(512));
+    std::vector<char> block(512, 'x');
+    ASSERT_TRUE(a.Write(block.data(), block.size()));
+    ASSERT_TRUE(b.Write("y", 1));
+    EXPECT_EQ(a.SizeInRecords(), 1);
+    ASSERT_TRUE(a.Seek(0));
+    char c = 0;
+    ASSERT_TRUE(a.Read(&c, 1));
+    EXPECT_EQ(c, 'x');
+    // Two temporary files are separate files.
+    EXPECT_EQ(b.SizeInBytes(), 1);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+class ScopedEpoch {
+ public:
+  explicit ScopedEpoch(const char* value) {
+    if (const char* old = std::getenv("SOURCE_DATE_EPOCH")) old_ = old;
+    if (value)
+      ::setenv("SOURCE_DATE_EPOCH", value, 1);
+    else
+      ::unsetenv("SOURCE_DATE_EPOCH");
+  }
+  ~ScopedEpoch() {
+    if (old_)
+      ::setenv("SOURCE_DATE_EPOCH", old_->c_str(), 1);
+    else
+      ::unsetenv("SOURCE_DATE_EPOCH");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(PlatformClock, SourceDateEpochGivesThatInstantInUtc) {
+  struct Case {
+    const char* epoch;
+    int year, month, day, hour, minute, second;
+  };
+  // 951782400 is 2000-02-29 00:00:00 UTC; 1700000000 is 2023-11-14 22:13:20 UTC.
+  const Case cases[] = {
+      {"0", 1970, 1, 1, 0, 0, 0},
+      {"946684800", 2000, 1, 1, 0, 0, 0},
+      {"951782399", 2000, 2, 28, 23, 59, 59},
+      {"951782400", 2000, 2, 29, 0, 0, 0},
+      {"1700000000", 2023, 11, 14, 22, 13, 20},
+  };
+  for (const Case& c : cases) {
+    ScopedEpoch env(c.epoch);
+    korax::StartTime t = korax::CaptureStartTime();
+    EXPECT_TRUE(t.fromEnvironment) << c.epoch;
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+              (std::vector<int>{c.year, c.month, c.day, c.hour, c.minute, c.second}))
+        << c.epoch;
+  }
+}
+
+TEST(PlatformClock, ANonNumericSourceDateEpochIsIgnored) {
+  for (const char* bad : {"", "12ab", "-5", "soon"}) {
+    ScopedEpoch env(bad);
+    EXPECT_FALSE(korax::CaptureStartTime().fromEnvironment) << '"' << bad << '"';
+  }
+}
+
+TEST(PlatformClock, MonthAbbreviationsAreEnglish) {
+  EXPECT_EQ(korax::MonthAbbreviation(1), "Jan");
+  EXPECT_EQ(korax::MonthAbbreviation(5), "May");
+  EXPECT_EQ(korax::MonthAbbreviation(9), "Sep");
+  EXPECT_EQ(korax::MonthAbbreviation(12), "Dec");
+}
+
+TEST_F(PlatformTest, DirectoriesEndWithASlash) {
+  EXPECT_EQ(korax::CurrentDirectoryPath(), fs::current_path().string() + "/");
+  std::string program = korax::ProgramDirectory();
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(program.back(), '/');
+  EXPECT_TRUE(fs::is_directory(program));
+}
+
+}  // namespace
