@@ -501,6 +501,72 @@ TEST_F(CodImage, ProcessorNameIsCutToEightCharacters) {
   EXPECT_EQ(std::string(d.begin() + 454, d.begin() + 462), "KX18F452");
 }
 
+TEST_F(CodImage, SymbolTablesHoldShortAndLongRecordsInNameOrder) {
+  DefineSymbol(a, "VAR", skVariable, -1);
+  DefineSymbol(a, "ALPHA", skAddress, 0x1234);
+  DefineSymbol(a, "A_VERY_LONG_NAME_X", skConstant, 0x12345678);
+  DefineSymbol(a, "MAC", skMacro, 0);       // macros and substitutions are left out
+  DefineSymbol(a, "SUBST", skDefine, 0);
+  ASSERT_TRUE(ui.Numbers().empty());
+  Complete();
+  Bytes d = Block(0);
+  ASSERT_EQ(At16(d, 426), 2);
+  ASSERT_EQ(At16(d, 428), 2);
+  ASSERT_EQ(At16(d, 462), 3);
+  ASSERT_EQ(At16(d, 464), 3);
+
+  Bytes shortTable = Block(2);
+  Bytes expectedShort(512, 0);
+  auto shortRecord = [&](int i, std::string name, uint8_t kind, uint16_t value) {
+    uint8_t* p = &expectedShort[16 * i];
+    p[0] = static_cast<uint8_t>(name.size());
+    std::copy(name.begin(), name.end(), p + 1);
+    p[13] = kind;
+    p[14] = static_cast<uint8_t>(value & 0xFF);
+    p[15] = static_cast<uint8_t>(value >> 8);
+  };
+  shortRecord(0, "ALPHA", 46, 0x1234);
+  shortRecord(1, "A_VERY_LONG_", 47, 0x5678);  // cut to 12 characters, low 16 bits
+  shortRecord(2, "VAR", 139, 0xFFFF);
+  EXPECT_EQ(shortTable, expectedShort);
+
+  Bytes longTable = Block(3);
+  Bytes expectedLong = {5, 'A', 'L', 'P', 'H', 'A', 46, 0, 0x00, 0x00, 0x12, 0x34,
+                        18, 'A', '_', 'V', 'E', 'R', 'Y', '_', 'L', 'O', 'N', 'G', '_', 'N', 'A', 'M', 'E', '_', 'X',
+                        47, 0, 0x12, 0x34, 0x56, 0x78,
+                        3, 'V', 'A', 'R', 139, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  expectedLong.resize(512, 0);
+  EXPECT_EQ(longTable, expectedLong);
+}
+
+TEST_F(CodImage, SymbolRecordsThatDoNotFitStartTheNextBlock) {
+  for (int i = 0; i < 33; ++i) {
+    std::string name = "SYM_" + std::string(1, static_cast<char>('0' + i / 10)) +
+                       std::string(1, static_cast<char>('0' + i % 10));
+    name.resize(32, 'X');
+    DefineSymbol(a, name, skAddress, i);
+  }
+  Complete();
+  Bytes d = Block(0);
+  // 32 short records per block.
+  EXPECT_EQ(At16(d, 426), 2);
+  EXPECT_EQ(At16(d, 428), 3);
+  EXPECT_EQ(Block(3)[0], 12);
+  EXPECT_EQ(Block(3)[15], 0);  // value 32, high byte
+  EXPECT_EQ(Block(3)[14], 32);
+  EXPECT_EQ(Block(3)[16], 0);
+  // Long records of 39 bytes: 13 fit in 507 bytes, the 14th would pass 512.
+  EXPECT_EQ(At16(d, 462), 4);
+  EXPECT_EQ(At16(d, 464), 6);
+  Bytes first = Block(4);
+  EXPECT_EQ(first[12 * 39 + 38], 12);  // value of record 13 (symbol 12), last byte
+  for (int i = 507; i < 512; ++i) EXPECT_EQ(first[i], 0) << i;
+  Bytes second = Block(5);
+  EXPECT_EQ(second[0], 32);
+  EXPECT_EQ(std::string(second.begin() + 1, second.begin() + 7), "SYM_13");
+  EXPECT_EQ(Block(6)[38], 26);  // symbol 26 opens the third block
+}
+
 struct SourceNameCase {
   size_t length;
   bool error173;
