@@ -159,7 +159,6 @@ void WriteListingLine(Assembly& a, std::string_view text) {
 
 void ListLine(Assembly& a, std::string_view text) {
   if (!ListingWritable(a)) return;
-  text = text.substr(0, std::min<size_t>(text.size(), kMaxText));
   const int width = a.ListLineWidth;
   const int length = static_cast<int>(text.size());
   if (width <= 0 || length <= width) {
@@ -194,7 +193,7 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
     else
       line += "    M ";
     line += sourceText;
-    ListLine(a, Cut(line, kMaxText));
+    ListLine(a, line);
   }
   a.ListLineFlags &= static_cast<uint8_t>(~kFirstLineFlag);
 

@@ -1,0 +1,351 @@
+// The listing: line numbers, addresses, page headers and paging, wrapping, the object
+// field split, the macro-line rules, the memory map and the summary.
+#include "output/Lister.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestSupport.h"
+#include "output/CodFile.h"
+
+namespace korax {
+namespace {
+
+using test::RecordingFrontEnd;
+
+std::string Spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+TEST(ListerFields, LineNumberText) {
+  Assembly a;
+  const struct {
+    uint16_t line;
+    const char* text;
+  } cases[] = {{0, "00000"}, {12, "00012"}, {9999, "09999"}, {65535, "65535"}};
+  for (const auto& c : cases) {
+    a.ListLineNumber = c.line;
+    EXPECT_EQ(LineNumberText(a), c.text);
+  }
+}
+
+TEST(ListerFields, ListingAddressByAddressingKind) {
+  const struct {
+    uint8_t perWord;
+    int32_t lc;
+    const char* field;
+  } cases[] = {
+      {1, 6, "0003   "},          // word address, three blanks
+      {1, 0x1FFFE, "FFFF   "},
+      {0, 0x1234, "1234 "},        // byte address
+      {2, 0x12345, "012345 "},     // segment and byte address
+      {2, 0xABCDEF, "ABCDEF "},
+  };
+  for (const auto& c : cases) {
+    Assembly a;
+    a.AddressesPerWord = c.perWord;
+    a.LocationCounter = c.lc;
+    a.ListObjectField = "old";
+    SetListingAddress(a);
+    EXPECT_EQ(a.ListObjectField, c.field) << c.lc;
+  }
+}
+
+TEST(ListerHeader, PageHeaderLayout) {
+  Assembly a;
+  a.SourceFileName = "C:\\WORK\\MAIN.ASM";
+  a.startTime.year = 2000;
+  a.startTime.month = 1;
+  a.startTime.day = 5;
+  a.startTime.hour = 9;
+  a.startTime.minute = 5;
+  a.startTime.second = 3;
+  EXPECT_EQ(PageHeaderLine(a, 3), "KORAX 03.90 Released" + Spaces(7) + Spaces(2) + Spaces(24) + "MAIN.ASM" +
+                                       Spaces(3) + "1-5-2000" + Spaces(2) + "9:05:03" + Spaces(9) + "PAGE " +
+                                       " 3");
+
+  // A POSIX path, a lower-case name and a name longer than the field.
+  a.SourceFileName = "/home/u/src/" + std::string(40, 'p') + ".asm";
+  a.startTime.month = 12;
+  a.startTime.day = 31;
+  a.startTime.hour = 23;
+  a.startTime.minute = 59;
+  a.startTime.second = 58;
+  EXPECT_EQ(PageHeaderLine(a, 12), "KORAX 03.90 Released" + Spaces(9) + std::string(32, 'P') + Spaces(3) +
+                                        "12-31-2000" + Spaces(2) + "23:59:58" + Spaces(9) + "PAGE 12");
+}
+
+// A pass-2 assembly writing its listing into a temporary directory, with the line table.
+class ListerOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korax-list-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    a.FirstPass = false;
+    a.SourceFileName = "/w/T.ASM";
+    a.startTime.year = 2024;
+    a.startTime.month = 2;
+    a.startTime.day = 29;
+    a.startTime.hour = 7;
+    a.startTime.minute = 0;
+    a.startTime.second = 9;
+    a.ListLineFlags = 0x90;
+    a.ListLineNumber = 12;
+    OpenListingFile(a, (dir_ / "T.LST").string());
+    CreateLineInfoFile(a);
+    ASSERT_FALSE(a.Aborted);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Listing() {
+    CloseListingFile(a);
+    std::ifstream in(dir_ / "T.LST", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Flags of the line records written so far (all within the first table block).
+  std::vector<int> RecordFlags() const {
+    std::vector<int> flags;
+    for (int i = 0; i < a.cod.LineCount; ++i) flags.push_back(a.cod.LineBuffer[6 * i + 1]);
+    return flags;
+  }
+  std::string Header(int page) const {
+    return PageHeaderLine(a, page) + "\r\n" + a.ListTitle + "\r\n" + a.ListSubtitle + "\r\n" +
+           "LOC  OBJECT CODE     LINE SOURCE TEXT\r\n  VALUE\r\n\r\n";
+  }
+
+  std::filesystem::path dir_;
+  RecordingFrontEnd fe;
+  Assembly a{&fe};
+};
+
+TEST_F(ListerOutput, FirstPageHeaderIsOneLineRecord) {
+  a.ListTitle = "Title";
+  EXPECT_TRUE(StartListingPage(a, 0));
+  EXPECT_EQ(a.listing.PageLine, 6);
+  EXPECT_EQ(a.ListLineAddress, 6);
+  EXPECT_EQ(a.ListLineFlags, 0x90);
+  EXPECT_TRUE(StartListingPage(a, 0));
+  EXPECT_EQ(RecordFlags(), (std::vector<int>{0xFF, 2, 2, 2, 2, 2, 2}));
+  EXPECT_EQ(Listing(), Header(1) + "\f" + Header(2));
+}
+
+TEST_F(ListerOutput, PagesHoldTheirLength) {
+  StartListingPage(a, 0);
+  for (int i = 1; i <= 54; ++i) ListLine(a, "L" + std::to_string(i));
+  std::string expected = Header(1);
+  for (int i = 1; i <= 53; ++i) expected += "L" + std::to_string(i) + "\r\n";
+  expected += "\f" + Header(2) + "L54\r\n";
+  EXPECT_EQ(Listing(), expected);
+  EXPECT_EQ(a.listing.PageNumber, 2);
+}
+
+TEST_F(ListerOutput, PageLengthZeroNeverBreaks) {
+  a.ListPageLength = 0;
+  StartListingPage(a, 0);
+  for (int i = 0; i < 300; ++i) ListLine(a, "x");
+  EXPECT_FALSE(StartListingPage(a, 5));
+  const std::string listing = Listing();
+  EXPECT_EQ(listing.find('\f'), std::string::npos);
+  EXPECT_EQ(a.listing.PageNumber, 1);
+}
+
+TEST_F(ListerOutput, OnlyTheLowByteOfThePageLengthCounts) {
+  a.ListPageLength = 256 + 8;  // 8 lines a page
+  StartListingPage(a, 0);
+  ListLine(a, "a");
+  ListLine(a, "b");
+  ListLine(a, "c");
+  EXPECT_EQ(Listing(), Header(1) + "a\r\nb\r\n\f" + Header(2) + "c\r\n");
+}
+
+TEST_F(ListerOutput, LongLinesWrapOrAreCut) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
+  ListLine(a, text);
+  a.ListWrap = false;
+  a.ListLineFlags = 0x90;
+  ListLine(a, text);
+  EXPECT_EQ(Listing(), text.substr(0, 132) + "\r\n" + Spaces(28) + text.substr(132, 104) + "\r\n" + Spaces(28) +
+                           text.substr(236, 64) + "\r\n" + text.substr(0, 132) + "\r\n");
+  EXPECT_EQ(RecordFlags(), (std::vector<int>{0x90, 0x10, 0x10, 0x90}));
+}
+
+TEST_F(ListerOutput, NarrowestWidthDropsWhatCannotWrap) {
+  a.ListLineWidth = 28;
+  ListLine(a, std::string(100, 'w'));
+  a.ListLineWidth = 0;  // no limit
+  ListLine(a, std::string(140, 'z'));
+  EXPECT_EQ(Listing(), std::string(28, 'w') + "\r\n" + std::string(140, 'z') + "\r\n");
+}
+
+TEST_F(ListerOutput, NothingInPassOneOrWithListingOff) {
+  a.FirstPass = true;
+  EXPECT_FALSE(StartListingPage(a, 0));
+  ListLine(a, "pass one");
+  ListSourceLine(a, "pass one");
+  WriteListingRaw(a, "raw");
+  a.FirstPass = false;
+  a.ListingOn = false;
+  EXPECT_FALSE(StartListingPage(a, 0));
+  ListSourceLine(a, "nolist");
+  EXPECT_EQ(Listing(), "");
+  EXPECT_EQ(a.cod.LineCount, 0);
+}
+
+TEST_F(ListerOutput, ObjectFieldSplitsOverLines) {
+  a.ListObjectField = "0003   2805 ";
+  ListSourceLine(a, "  goto start");
+  a.ListLineNumber = 13;
+  a.ListLineFlags = 0x90;
+  a.ListObjectField = "0000   3031 3233 3435 3637 3839 3A3B 3C3D 3E3F ";
+  ListSourceLine(a, "  dw 1,2,3,4,5,6,7,8");
+  a.ListObjectField = "";
+  a.ListLineNumber = 14;
+  ListSourceLine(a, "; comment");
+  EXPECT_EQ(Listing(), "0003   2805" + Spaces(11) + "00012 " + "  goto start\r\n" +
+                           "0000   3031 3233 3435 00013   dw 1,2,3,4,5,6,7,8\r\n" +
+                           "       3637 3839 3A3B \r\n" +
+                           "       3C3D 3E3F \r\n" +
+                           Spaces(22) + "00014 ; comment\r\n");
+  EXPECT_EQ(RecordFlags(), (std::vector<int>{0x90, 0x90, 0x10, 0x10, 0x10}));
+}
+
+TEST_F(ListerOutput, MacroLines) {
+  const struct {
+    int depth;
+    bool expand, callLine, exitm;
+    const char* line;  // nullptr: not listed
+  } cases[] = {
+      {0, false, false, false, "00012 src"},
+      {1, false, true, false, "00012 src"},   // the line that calls the macro
+      {1, false, false, false, nullptr},      // NOEXPAND hides the expansion
+      {1, true, false, false, "    M src"},   // EXPAND shows it
+      {1, true, false, true, "    M src"},    // EXITM line
+      {2, false, true, false, nullptr},       // a call inside an expansion
+      {2, true, true, false, "    M src"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    a.MacroDepth = c.depth;
+    a.ListMacroExpansion = c.expand;
+    a.MacroCallLine = c.callLine;
+    a.ExitmLine = c.exitm;
+    a.ListObjectField = "";
+    ListSourceLine(a, "src");
+    if (c.line) expected += Spaces(22) + c.line + "\r\n";
+  }
+  EXPECT_EQ(Listing(), expected);
+}
+
+TEST_F(ListerOutput, Summary) {
+  a.ErrorCount = 3;
+  a.WarningCount = 1;
+  a.WarningsSuppressed = 2;
+  a.MessageCount = 0;
+  a.MessagesSuppressed = 12345;
+  WriteListingSummary(a);
+  EXPECT_EQ(Listing(),
+            "\r\n"
+            "Errors   :     3\r\n"
+            "Warnings :     1 reported,     2 suppressed\r\n"
+            "Messages :     0 reported, 12345 suppressed\r\n"
+            "\r\n"
+            "\f");
+}
+
+TEST_F(ListerOutput, SummaryStartsAPageWhenFewLinesAreLeft) {
+  StartListingPage(a, 0);
+  for (int i = 0; i < 50; ++i) ListLine(a, "x");  // 56 of 59 lines used
+  WriteListingSummary(a);
+  const std::string listing = Listing();
+  // The blank line still fits on page 1 (57 used); the 4 summary lines do not.
+  const size_t ff = listing.find('\f');
+  ASSERT_NE(ff, std::string::npos);
+  EXPECT_EQ(listing.substr(ff - 4, 4), "\r\n\r\n");
+  EXPECT_EQ(listing.substr(ff + 1, 5), "KORAX");
+  EXPECT_NE(listing.find("\r\n\r\nErrors   :     0\r\n"), std::string::npos);  // after the header's blank line
+}
+
+// The memory map reads the code image back, so it needs a real one.
+class ListerMemoryMap : public ListerOutput {
+ protected:
+  void Emit(int32_t wordAddress, uint16_t word) {
+    a.LocationCounter = 2 * wordAddress;
+    StoreCodeWord(a, word);
+  }
+  void CompleteImage() {
+    FlushCodeBlocks(a);
+    WriteRangeTable(a);
+    WriteDirectory(a);
+    LinkDirectories(a);
+  }
+  void SetUpCore14() {
+    a.CurrentCore = cfCore14;
+    a.AddressesPerWord = 1;
+    a.device.MaxRomAddress = 0x7FF;
+    OpenCodeImage(a, (dir_ / "T.COD").string());
+    ASSERT_FALSE(a.Aborted);
+  }
+};
+
+TEST_F(ListerMemoryMap, WordsOnTheFourteenBitCore) {
+  SetUpCore14();
+  Emit(0, 0x2805);
+  Emit(1, 0x0000);
+  Emit(2, 0x3FFF);
+  Emit(0x40, 0x0008);
+  Emit(0x7FF, 0x0064);
+  CompleteImage();
+  ListMemoryMap(a);
+  const std::string none = " ----------------";
+  EXPECT_EQ(Listing(), "\r\n\r\nMEMORY USAGE MAP ('X' = Used,  '-' = Unused)\r\n\r\n"
+                       "0000 : XXX-------------" + none + none + none + "\r\n" +
+                       "0040 : X---------------" + none + none + none + "\r\n" +
+                       "07C0 :" + none + none + none + " ---------------X\r\n" +
+                       "\r\nAll other memory blocks unused.\r\n\r\n"
+                       "Program Memory Words Used:     5\r\n"
+                       "Program Memory Words Free:  2043\r\n"
+                       "\r\n");
+}
+
+TEST_F(ListerMemoryMap, SourceWithoutCode) {
+  SetUpCore14();
+  CompleteImage();
+  ListMemoryMap(a);
+  EXPECT_EQ(Listing(), "\r\n\r\nMEMORY USAGE MAP ('X' = Used,  '-' = Unused)\r\n\r\n"
+                       "\r\nAll other memory blocks unused.\r\n\r\n"
+                       "Program Memory Words Used:     0\r\n"
+                       "Program Memory Words Free:  2048\r\n"
+                       "\r\n");
+}
+
+TEST_F(ListerMemoryMap, WordsBeyondProgramMemoryAreNotCounted) {
+  SetUpCore14();
+  a.device.MaxRomAddress = 0x1;
+  a.CurrentCore = cfCore16;  // no free line on the 16-bit cores
+  Emit(0, 1);
+  Emit(1, 2);
+  Emit(2, 3);
+  CompleteImage();
+  ListMemoryMap(a);
+  const std::string listing = Listing();
+  EXPECT_NE(listing.find("0000 : XXX-------------"), std::string::npos);
+  EXPECT_NE(listing.find("Program Memory Words Used:     2\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(listing.find("Free"), std::string::npos);
+}
+
+TEST_F(ListerMemoryMap, NotWantedMeansNothing) {
+  SetUpCore14();
+  CompleteImage();
+  a.listing.MemoryMapWanted = false;
+  ListMemoryMap(a);
+  EXPECT_EQ(Listing(), "");
+}
+
+}  // namespace
+}  // namespace korax
