@@ -15,7 +15,7 @@ namespace korax {
 
 namespace {
 
-// Relocation type of a register operand.
+// Relocation types of register and literal operands.
 constexpr uint16_t kRelocRegister = 10;
 constexpr uint16_t kRelocLiteral = 4;
 
