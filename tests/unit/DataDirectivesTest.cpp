@@ -77,19 +77,19 @@ TEST_F(DataFixture, CblockAssignsConsecutiveConstants) {
   Use(cfCore14);
   HandleCblock(a, "", "0x20");
   EXPECT_TRUE(a.InCblock);
-  CblockBodyLine(a, "  a, b:2, c");
+  CblockBodyLine(a, "  first, second:2, third");
   CblockBodyLine(a, "  ENDC");
   EXPECT_FALSE(a.InCblock);
-  std::string n = "a";
+  std::string n = "first";
   EXPECT_EQ(SymbolValue(a, n), 0x20);
-  n = "b";
+  n = "second";
   EXPECT_EQ(SymbolValue(a, n), 0x21);
-  n = "c";
+  n = "third";
   EXPECT_EQ(SymbolValue(a, n), 0x23);
   // A later block without operand continues without a message.
   HandleCblock(a, "", "");
-  CblockBodyLine(a, " d");
-  n = "d";
+  CblockBodyLine(a, " fourth");
+  n = "fourth";
   EXPECT_EQ(SymbolValue(a, n), 0x24);
   EXPECT_TRUE(ui.diagnostics.empty());
   HandleEndc(a, "", "");
@@ -127,14 +127,14 @@ TEST_F(DataFixture, FillRepeatsValueOrInstruction) {
 
 TEST_F(DataFixture, SymbolLists) {
   Use(cfCore14);
-  HandleConstant(a, "", "a=1, b");
-  std::string n = "a";
-  EXPECT_EQ(SymbolKind(a, "a"), skConstant);
+  HandleConstant(a, "", "one=1, two");
+  std::string n = "one";
+  EXPECT_EQ(SymbolKind(a, "one"), skConstant);
   EXPECT_EQ(SymbolValue(a, n), 1);
-  EXPECT_EQ(SymbolKind(a, "b"), skUndefined);
+  EXPECT_EQ(SymbolKind(a, "two"), skUndefined);
   ASSERT_EQ(ui.diagnostics.size(), 1u);
   EXPECT_EQ(ui.diagnostics[0].number, 128);
-  EXPECT_NE(ui.diagnostics[0].text.find("value for \"b\""), std::string::npos);
+  EXPECT_NE(ui.diagnostics[0].text.find("value for \"two\""), std::string::npos);
   HandleVariable(a, "", "v");
   n = "v";
   EXPECT_EQ(SymbolKind(a, "v"), skVariable);
