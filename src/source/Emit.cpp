@@ -33,10 +33,10 @@ constexpr TWordWidth kWordWidths[] = {
 };
 
 void AppendObjectField(Assembly& a, std::string_view text) {
-  // The object-code column holds at most kMaxText characters.
-  if (a.ListObjectField.size() + text.size() + 1 > static_cast<size_t>(kMaxText)) return;
+  // The object-code column holds at most kMaxText characters; the rest is cut.
   a.ListObjectField += text;
   a.ListObjectField += ' ';
+  if (a.ListObjectField.size() > static_cast<size_t>(kMaxText)) a.ListObjectField.resize(kMaxText);
 }
 
 }  // namespace

@@ -86,6 +86,17 @@ TEST(EmitWord, ListsEveryWordAndAdvancesByTwoBytes) {
   EXPECT_EQ(a.LocationCounter, 10);
 }
 
+TEST(EmitWord, ObjectFieldIsCutAtTextLimit) {
+  Assembly a;
+  a.FirstPass = false;
+  a.CurrentCore = cfCore14;
+  a.device.MaxRomAddress = 0x1FFF;
+  for (int i = 0; i < 60; ++i) EmitWord(a, 0x1234);  // 60 x "1234 " = 300 characters
+  ASSERT_EQ(a.ListObjectField.size(), 255u);
+  EXPECT_EQ(a.ListObjectField.substr(250), "1234 ");
+  EXPECT_EQ(a.LocationCounter, 120);  // every word is still emitted
+}
+
 TEST(EmitWord, EightBitMemoryAdvancesByOneByte) {
   Assembly a;
   a.FirstPass = false;
