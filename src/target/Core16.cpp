@@ -10,7 +10,6 @@
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
 #include "source/Emit.h"
-#include "target/Devices.h"
 #include "target/Mapper.h"
 
 namespace korax {
@@ -689,30 +688,6 @@ int ParseAccessBit(Assembly& a, std::string_view text, int32_t registerValue,
 int ParseFastBit(Assembly& a, std::string_view text) {
   if (text.empty()) return 0;
   return ParseSmallValue(a, text, 0, 1);
-}
-
-void HandleListProcessorExtended(Assembly& a, std::string_view value) {
-  HandleProcessor(a, {}, value);
-  if (a.CurrentCore == cfNone) return;
-  if (!a.device.HasExtended) {
-    ReportError(a, 65);  // Extended mode not available for this device
-    a.ExtendedMode = 0;
-  } else if (a.ExtendedMode == 2 || a.ExtendedNoticeGiven) {
-    a.ExtendedNoticeGiven = true;
-    ReportWarning(a, 29);  // Extended mode is not in effect -- overriden by command line
-  } else {
-    a.ExtendedMode = 1;
-  }
-}
-
-void HandleListProcessor(Assembly& a, std::string_view value) {
-  HandleProcessor(a, {}, value);
-  if ((a.ExtendedMode == 1 || a.ExtendedErrorGiven) && a.CurrentCore != cfNone &&
-      !a.device.HasExtended) {
-    a.ExtendedErrorGiven = true;
-    ReportError(a, 65);
-    a.ExtendedMode = 0;
-  }
 }
 
 }  // namespace korax

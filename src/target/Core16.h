@@ -23,12 +23,4 @@ int ParseAccessBit(Assembly& a, std::string_view text, int32_t registerValue,
 // The fast-register operand "s" of CALL, RETURN and RETFIE: 0 when empty, else 0..1.
 int ParseFastBit(Assembly& a, std::string_view text);
 
-// LIST option PE=device: selects the device through PROCESSOR and turns extended mode on,
-// reporting error 165 when the device lacks it and warning 229 when the command line
-// turned it off (the warning is remembered for the whole run).
-void HandleListProcessorExtended(Assembly& a, std::string_view value);
-// LIST option P=device: selects the device through PROCESSOR; error 165 when extended mode
-// was asked for (or refused before in this run) and the device lacks it.
-void HandleListProcessor(Assembly& a, std::string_view value);
-
 }  // namespace korax

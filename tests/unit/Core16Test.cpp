@@ -1,5 +1,5 @@
 // Instruction tables and encoders of the 16-bit cores: statements in, words and diagnostic
-// numbers out, on devices set up by hand; the table order and sets; the LIST P/PE rules.
+// numbers out, on devices set up by hand; the table order and sets; LIST P= and PE=.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "Assembly.h"
 #include "TestSupport.h"
+#include "directives/ListCtl.h"
 #include "target/Core16.h"
 #include "target/CoreOps.h"
 
@@ -364,14 +365,15 @@ TEST(Core16ExtendedMode, ListProcessorOptions) {
     Assembly a(&frontEnd);
     a.FirstPass = false;
     a.ExtendedMode = c.modeBefore;
+    const std::string option = std::string(c.extendedOption ? "PE=" : "P=") + std::string(c.device);
     if (c.extendedOption) {
       a.ExtendedNoticeGiven = c.flagBefore;
-      HandleListProcessorExtended(a, c.device);
+      HandleList(a, "", option);
       EXPECT_EQ(a.ExtendedNoticeGiven,
                 c.flagBefore || (!c.diagnostics.empty() && c.diagnostics[0] == 229));
     } else {
       a.ExtendedErrorGiven = c.flagBefore;
-      HandleListProcessor(a, c.device);
+      HandleList(a, "", option);
       EXPECT_EQ(a.ExtendedErrorGiven, c.flagBefore || !c.diagnostics.empty());
     }
     EXPECT_NE(a.CurrentCore, cfNone);
