@@ -4,12 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "output/CodFile.h"
+#include "output/Lister.h"
+#include "source/Substitute.h"
 
 namespace korax {
 namespace {
@@ -264,6 +272,45 @@ TEST_F(SymbolsTest, NoReferencesInPassOneOrWithoutCrossReferenceFile) {
   DefineSymbol(a, "A2", skAddress, 0);
   EXPECT_EQ(FindSymbolExact(a, "A1")->References, nullptr);
   EXPECT_EQ(FindSymbolExact(a, "A2")->References, nullptr);
+}
+
+// The listing's symbol table: names padded to 34 columns, in byte order, a substitution
+// with its text, a macro with none, and no macro-local names after the purge.
+TEST_F(SymbolsTest, ListedSymbolTable) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korax-sym-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  a.SourceFileName = "/w/T.ASM";
+  OpenListingFile(a, (dir / "T.LST").string());
+  CreateLineInfoFile(a);
+  ASSERT_FALSE(a.Aborted);
+
+  DefineSymbol(a, "a", skVariable, -1);
+  DefineSymbol(a, "_a", skConstant, 0x2A);
+  DefineSymbol(a, "B", skAddress, 0x12345);
+  DefineSymbol(a, "_0start", skAddress, 0);
+  DefineText(a, "DEF", "", "0x10 + 1", true);
+  DefineSymbol(a, "MAC", skMacro, 1);
+  a.ExpansionCounter = 0;
+  PurgeLocalLabels(a);
+  ListSymbolTable(a);
+  EXPECT_EQ(a.ListLineFlags, 2);
+  CloseListingFile(a);
+
+  std::ifstream in(dir / "T.LST", std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  std::filesystem::remove_all(dir);
+  const std::string text = content.str();
+  const std::string heading = "SYMBOL TABLE\r\n  LABEL" + std::string(27, ' ') + "  VALUE \r\n\r\n";
+  size_t at = text.find(heading);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.substr(at + heading.size()),
+            "B                                 00012345\r\n"
+            "DEF                               0x10 + 1\r\n"
+            "MAC                               \r\n"
+            "_a                                0000002A\r\n"
+            "a                                 FFFFFFFF\r\n");
 }
 
 // Checks order and balances; returns the height.
