@@ -3,18 +3,21 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test test-sanitize clean
+.PHONY: all deps configure build run test test-sanitize clean
 
 all: build
 
 deps:
 	@./.ci/deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target korax
 	./$(BUILD)/korax examples/counter14.asm; status=$$?; \
 	  echo "exit code $$status; outputs beside examples/counter14.asm"; exit $$status
 
