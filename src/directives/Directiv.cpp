@@ -6,7 +6,9 @@
 #include "directives/DataDirectives.h"
 #include "output/Diagnostics.h"
 #include "source/Conditionals.h"
+#include "source/Macros.h"
 #include "source/Reader.h"
+#include "source/Substitute.h"
 #include "target/Devices.h"
 
 namespace korax {
@@ -26,26 +28,33 @@ constexpr bool kNoCode = false;
 // Sorted by name in byte order ('#' and '.' before letters, '_' after them): the lookup is
 // a binary search. Adding a directive is adding its row in order.
 constexpr TDirectiveInfo kDirectives[] = {
+    {"#DEFINE", kRequired, kRefused, HandleDefine, kNoCode},
     {"#ELSE", kNone, kRefused, HandleElse, kNoCode},
     {"#ENDIF", kNone, kRefused, HandleEndif, kNoCode},
     {"#IF", kRequired, kRefused, HandleIf, kNoCode},
     {"#IFDEF", kRequired, kRefused, HandleIfdef, kNoCode},
     {"#IFNDEF", kRequired, kRefused, HandleIfndef, kNoCode},
     {"#INCLUDE", kRequired, kRefused, HandleInclude, kNoCode},
+    {"#UNDEFINE", kRequired, kRefused, HandleUndefine, kNoCode},
     {".ELSE", kNone, kRefused, HandleElse, kNoCode},
     {".ENDIF", kNone, kRefused, HandleEndif, kNoCode},
     {".ENDW", kNone, kRefused, HandleEndw, kNoCode},
     {".FI", kNone, kRefused, HandleEndif, kNoCode},
     {".IF", kRequired, kRefused, HandleIf, kNoCode},
+    {".LOCAL", kRequired, kRefused, HandleLocal, kNoCode},
     {".WHILE", kRequired, kRefused, HandleWhile, kNoCode},
     {"ELSE", kNone, kRefused, HandleElse, kNoCode},
     {"END", kNone, kRefused, HandleEnd, kNoCode},
     {"ENDIF", kNone, kRefused, HandleEndif, kNoCode},
+    {"ENDM", kNone, kRefused, HandleEndm, kNoCode},
     {"ENDW", kNone, kRefused, HandleEndw, kNoCode},
+    {"EXITM", kNone, kRefused, HandleExitm, kNoCode},
     {"IF", kRequired, kRefused, HandleIf, kNoCode},
     {"IFDEF", kRequired, kRefused, HandleIfdef, kNoCode},
     {"IFNDEF", kRequired, kRefused, HandleIfndef, kNoCode},
     {"INCLUDE", kRequired, kRefused, HandleInclude, kNoCode},
+    {"LOCAL", kRequired, kRefused, HandleLocal, kNoCode},
+    {"MACRO", kOptional, kTaken, HandleMacro, kNoCode},
     {"PROCESSOR", kRequired, kRefused, HandleProcessor, kNoCode},
     {"RADIX", kRequired, kRefused, HandleRadix, kNoCode},
     {"WHILE", kRequired, kRefused, HandleWhile, kNoCode},

@@ -278,7 +278,12 @@ void FreeSourceFiles(Assembly& a) {
 }
 
 TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber) {
-  return fileNumber < a.source.ByNumber.size() ? a.source.ByNumber[fileNumber] : nullptr;
+  if (fileNumber < a.source.ByNumber.size() && a.source.ByNumber[fileNumber])
+    return a.source.ByNumber[fileNumber];
+  // Records linked in without the index (tests build them by hand).
+  for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
+    if (f->FileNumber == fileNumber) return f;
+  return nullptr;
 }
 
 // ---- Line preparation ----

@@ -1,0 +1,500 @@
+// Source reader and statement dispatcher: line preparation, tokens, statement parsing with
+// its column rules, assignment arithmetic, INCLUDE search and nesting, and hostile input.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Assembly.h"
+#include "SourceRunner.h"
+#include "TestSupport.h"
+#include "expr/Symbols.h"
+#include "expr/ToolBox.h"
+#include "source/Macros.h"
+#include "source/Reader.h"
+#include "target/CoreOps.h"
+
+namespace korax {
+namespace {
+
+using test::RecordingFrontEnd;
+using test::TempDir;
+
+// ---- Line preparation ----
+
+TEST(ReaderLine, TabsExpandToTheNextStop) {
+  struct Case {
+    const char* text;
+    int tabSize;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"\tnop", 8, std::string(8, ' ') + "nop"},
+      {"ab\tc", 8, "ab" + std::string(6, ' ') + "c"},
+      {"abcdefgh\tx", 8, "abcdefgh" + std::string(8, ' ') + "x"},  // a tab on a stop: a full stop
+      {"a\tb\tc", 4, "a   b   c"},
+      {"\t\t", 1, "  "},
+      {"x\t\ty", 3, "x" + std::string(2, ' ') + std::string(3, ' ') + "y"},
+      {"no tabs", 8, "no tabs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ExpandTabs(c.text, c.tabSize), c.expected);
+  }
+}
+
+TEST(ReaderLine, ExpandedLinesStopAt200Characters) {
+  EXPECT_EQ(ExpandTabs(std::string(300, 'x'), 8).size(), 200u);
+  EXPECT_EQ(ExpandTabs(std::string(199, 'x') + "\tyz", 8), std::string(199, 'x') + " ");
+  EXPECT_EQ(ExpandTabs(std::string(60, '\t'), 8), std::string(200, ' '));
+}
+
+TEST(ReaderLine, CommentStartsAtASemicolonOutsideStrings) {
+  struct Case {
+    const char* text;
+    int expected;  // 1-based
+  };
+  const Case cases[] = {
+      {"nop ; c", 5},
+      {"; all comment", 1},
+      {"movlw ';' ; x", 11},
+      {"db \"a;b\"", 9},            // none: length + 1
+      {"x '\\'' ; c", 8},           // a backslash-quote stays inside the string
+      {"x \"a\\\\\" ; c", 9},       // a doubled backslash does not escape the quote
+      {"db \"abc ; d", 12},         // unterminated: no comment
+      {"dt 'a', \"b;\" ;z", 14},
+      {"", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FindCommentStart(c.text), c.expected);
+  }
+}
+
+TEST(ReaderLine, FirstWordComparesUpperCasedAndWhole) {
+  EXPECT_TRUE(FirstWordIs("  while x", "WHILE"));
+  EXPECT_TRUE(FirstWordIs("EndW", "ENDW"));
+  EXPECT_FALSE(FirstWordIs("  WHILEX 1", "WHILE"));
+  EXPECT_FALSE(FirstWordIs("lbl WHILE 1", "WHILE"));
+  EXPECT_FALSE(FirstWordIs("", "WHILE"));
+}
+
+// ---- Tokens ----
+
+TEST(ReaderTokens, OperatorsIdentifiersAndIllegalCharacters) {
+  struct Case {
+    const char* text;
+    TTokenKind kind;
+    int start, length;
+  };
+  const Case cases[] = {
+      {"  =5", tkOperator, 3, 1},   {"== 1", tkOperator, 1, 1},   {"+= 1", tkOperator, 1, 2},
+      {"++", tkOperator, 1, 2},     {"-=", tkOperator, 1, 2},     {"--", tkOperator, 1, 2},
+      {"*=", tkOperator, 1, 2},     {"/=", tkOperator, 1, 2},     {"%=", tkOperator, 1, 2},
+      {"&=", tkOperator, 1, 2},     {"|=", tkOperator, 1, 2},     {"^=", tkOperator, 1, 2},
+      {"<<=", tkOperator, 1, 3},    {">>= 2", tkOperator, 1, 3},  {"<< 2", tkIllegal, 1, 1},
+      {"+ 1", tkIllegal, 1, 1},     {" abc1 x", tkIdentifier, 2, 4},
+      {"#v.x?@_9 ", tkIdentifier, 1, 8},                           {"\x80\xFE", tkIdentifier, 1, 2},
+      {"\xFF", tkIllegal, 1, 1},    {"9abc", tkIllegal, 1, 1},    {"   ", tkEnd, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int pos = 1;
+    TToken t = ScanToken(c.text, pos);
+    EXPECT_EQ(t.Kind, c.kind);
+    EXPECT_EQ(t.Start, c.start);
+    EXPECT_EQ(t.Length, c.length);
+    EXPECT_EQ(pos, c.start + c.length);
+  }
+}
+
+// ---- Statements ----
+
+class ReaderParse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a.FirstPass = false;
+    a.CurrentCore = cfCore14;
+    InstallInstructionTables(a, cfCore14);
+  }
+  RecordingFrontEnd ui;
+  Assembly a{&ui};
+};
+
+struct ParseCase {
+  const char* text;
+  bool fixed;
+  bool ok;
+  const char* label;
+  const char* mnemonic;
+  const char* operands;
+  uint8_t kind;
+  std::vector<int> diagnostics;
+};
+
+TEST_F(ReaderParse, LabelsMnemonicsOperandsAndColumnRules) {
+  const std::string long40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+  const ParseCase cases[] = {
+      {"lbl: NOP", true, true, "lbl", "NOP", "", stInstruction, {}},
+      {"lbl NOP", true, true, "lbl", "NOP", "", stInstruction, {}},
+      {"lbl:NOP", true, true, "lbl", "NOP", "", stInstruction, {}},
+      {"NOP", true, true, "", "NOP", "", stInstruction, {203}},
+      {"NOP", false, true, "", "NOP", "", stInstruction, {}},
+      {"  movlw  5 + 1", true, true, "", "movlw", "5 + 1", stInstruction, {}},
+      {"  MOVLW", true, false, "", "MOVLW", "", stInstruction, {128}},
+      {"  NOP extra", true, true, "", "NOP", "", stInstruction, {211}},
+      {"  CLRC now", true, true, "", "CLRC", "", stPseudo, {211}},
+      {"CLRC", true, true, "", "CLRC", "", stPseudo, {204}},
+      {"  lbl", true, true, "lbl", "", "", stNone, {207}},
+      {"  lbl", false, true, "lbl", "", "", stNone, {}},
+      {long40.c_str(), true, true, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "", "", stNone, {208}},
+      {"IF 1", true, true, "", "IF", "1", stDirective, {205}},
+      {"#IF 1", true, true, "", "#IF", "1", stDirective, {}},
+      {"  if  1 ", true, true, "", "if", "1", stDirective, {}},
+      {"  IF", true, false, "", "IF", "", stDirective, {128}},
+      {"  ELSE", true, true, "", "ELSE", "", stDirective, {}},
+      {"  END junk", true, true, "", "END", "", stDirective, {211}},
+      {"x += 2", true, true, "x", "+=", "2", stAssignment, {}},
+      {"x++", true, true, "x", "++", "", stAssignment, {}},
+      {"x-- 5", true, true, "x", "--", "", stAssignment, {}},
+      {"x <<= 1", true, true, "x", "<<=", "1", stAssignment, {}},
+      {"x: = 3", true, true, "x", "=", "3", stAssignment, {}},
+      {"x =", true, false, "x", "=", "", stAssignment, {128}},
+      {"= 5", true, false, "", "", "", stNone, {111}},
+      {"  ++", true, false, "", "", "", stNone, {111}},
+      {"lbl bogus 1", true, false, "lbl", "", "", stNone, {122}},
+      {"$x", true, false, "", "", "", stNone, {108}},
+      {"lbl $", true, false, "lbl", "", "", stNone, {108}},
+      {"\xFF", true, false, "", "", "", stNone, {108}},
+      {"", true, true, "", "", "", stNone, {}},
+      {"    ", true, true, "", "", "", stNone, {}},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    ui.diagnostics.clear();
+    a.FixedFormat = c.fixed;
+    TStatement st = ParseStatement(a, c.text);
+    EXPECT_EQ(st.Ok, c.ok);
+    EXPECT_EQ(st.Label, c.label);
+    EXPECT_EQ(st.Mnemonic, c.mnemonic);
+    EXPECT_EQ(st.Operands, c.operands);
+    EXPECT_EQ(st.Kind, c.kind);
+    EXPECT_EQ(ui.Numbers(), c.diagnostics);
+  }
+}
+
+TEST_F(ReaderParse, DiagnosticsNameTheOffendingText) {
+  ParseStatement(a, "lbl bogus 1");
+  ParseStatement(a, "  lbl");
+  ParseStatement(a, "$x");
+  ASSERT_EQ(ui.diagnostics.size(), 3u);
+  EXPECT_EQ(ui.diagnostics[0].text, "Illegal opcode (bogus)");
+  EXPECT_EQ(ui.diagnostics[1].text, "Found label after column 1. (lbl)");
+  EXPECT_EQ(ui.diagnostics[2].text, "Illegal character ($)");
+}
+
+TEST_F(ReaderParse, IllegalSecondTokenIsSilentInASkippedRegion) {
+  a.IfDepth = 1;
+  a.IfActive[1] = false;
+  TStatement st = ParseStatement(a, "lbl $");
+  EXPECT_TRUE(st.Ok);
+  EXPECT_EQ(st.Label, "lbl");
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
+TEST_F(ReaderParse, MacroCallsComeAfterInstructionsAndDirectives) {
+  HandleMacro(a, "mac", "p1, p2");
+  RecordMacroLine(a, "  ENDM");
+  HandleMacro(a, "NOP", "");  // named like an instruction: never called
+  RecordMacroLine(a, "  ENDM");
+  a.MacroEndSeen = false;
+  ui.diagnostics.clear();
+
+  const ParseCase cases[] = {
+      {"  mac 1, 2 ", true, true, "", "mac", "1, 2", stMacroCall, {}},
+      {"mac", true, true, "", "mac", "", stMacroCall, {206}},
+      {"lbl mac x", true, true, "lbl", "mac", "x", stMacroCall, {}},
+      {"  MAC 1", true, false, "MAC", "", "", stNone, {207, 108}},  // names are exact
+      {"  NOP", true, true, "", "NOP", "", stInstruction, {}},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    ui.diagnostics.clear();
+    TStatement st = ParseStatement(a, c.text);
+    EXPECT_EQ(st.Label, c.label);
+    EXPECT_EQ(st.Mnemonic, c.mnemonic);
+    EXPECT_EQ(st.Operands, c.operands);
+    EXPECT_EQ(st.Kind, c.kind);
+    EXPECT_EQ(ui.Numbers(), c.diagnostics);
+  }
+}
+
+// ---- Assignments ----
+
+TEST(ReaderAssign, OperatorArithmeticWrapsIn32Bits) {
+  struct Case {
+    const char* op;
+    int32_t current, value, expected;
+    bool divideByZero;
+  };
+  const Case cases[] = {
+      {"=", 5, 9, 9, false},
+      {"+=", 5, 2, 7, false},
+      {"+=", INT32_MAX, 1, INT32_MIN, false},
+      {"-=", 5, 7, -2, false},
+      {"-=", INT32_MIN, 1, INT32_MAX, false},
+      {"*=", 0x10000, 0x10000, 0, false},
+      {"*=", INT32_MAX, 2, -2, false},
+      {"/=", 7, 2, 3, false},
+      {"/=", -7, 2, -3, false},  // toward zero
+      {"/=", 5, 0, 0, true},
+      {"/=", INT32_MIN, -1, INT32_MIN, false},
+      {"%=", -7, 2, -1, false},  // sign of the dividend
+      {"%=", 7, -2, 1, false},
+      {"%=", 5, 0, 0, true},
+      {"%=", INT32_MIN, -1, 0, false},
+      {"<<=", 5, 33, 10, false},          // count mod 32
+      {"<<=", 1, 31, INT32_MIN, false},
+      {"<<=", 0x80, -4, 8, false},        // negative: logical right
+      {"<<=", -1, -28, 0xF, false},
+      {"<<=", 1, INT32_MIN, 1, false},    // -(INT32_MIN) mod 32 is 0
+      {">>=", -16, 4, 0x0FFFFFFF, false}, // logical
+      {">>=", 5, 32, 5, false},
+      {">>=", 1, -3, 8, false},           // negative: left
+      {">>=", -1, -33, -2, false},
+      {"&=", 12, 10, 8, false},
+      {"|=", 12, 10, 14, false},
+      {"^=", 12, 10, 6, false},
+      {"++", 5, 0, 6, false},
+      {"++", INT32_MAX, 0, INT32_MIN, false},
+      {"--", INT32_MIN, 0, INT32_MAX, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.current) + " " + std::to_string(c.value));
+    bool divideByZero = !c.divideByZero;
+    EXPECT_EQ(CombineAssignment(c.op, c.current, c.value, divideByZero), c.expected);
+    EXPECT_EQ(divideByZero, c.divideByZero);
+  }
+}
+
+TEST_F(ReaderParse, AssignmentsDefineVariablesAndListTheirValue) {
+  struct Step {
+    const char* op;
+    const char* operands;
+    int32_t value;
+    const char* listed;
+    std::vector<int> diagnostics;
+  };
+  const Step steps[] = {
+      {"=", "5", 5, "  00000005", {}},
+      {"+=", "2", 7, "  00000007", {}},
+      {"++", "", 8, "  00000008", {}},
+      {"%=", "0", 0, "  00000000", {114}},
+      {"=", "3", 3, "  00000003", {}},
+      {"<<=", "D'33'", 6, "  00000006", {}},  // 33 mod 32 = 1
+      {"-=", "7", -1, "  FFFFFFFF", {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.op) + " " + s.operands);
+    ui.diagnostics.clear();
+    AssignSymbol(a, "count", s.op, s.operands);
+    std::string name = "count";
+    EXPECT_EQ(SymbolValue(a, name), s.value);
+    EXPECT_EQ(a.ListObjectField, s.listed);
+    EXPECT_EQ(ui.Numbers(), s.diagnostics);
+  }
+  EXPECT_EQ(SymbolKind(a, "count"), skVariable);
+}
+
+TEST_F(ReaderParse, UpdatingAnUndefinedSymbolReportsItAndStartsFromZero) {
+  AssignSymbol(a, "fresh", "+=", "4");
+  std::string name = "fresh";
+  EXPECT_EQ(SymbolValue(a, name), 4);
+  ASSERT_FALSE(ui.diagnostics.empty());
+  EXPECT_EQ(ui.diagnostics[0].number, 113);
+  EXPECT_EQ(ui.diagnostics[0].text, "Symbol not previously defined (fresh)");
+}
+
+// ---- Reading files ----
+
+class ReaderFiles : public ::testing::Test {
+ protected:
+  RecordingFrontEnd ui;
+  Assembly a{&ui};
+  TempDir dir;
+
+  std::vector<std::pair<int, int>> NumbersAndLines() const {
+    std::vector<std::pair<int, int>> v;
+    for (const auto& d : ui.diagnostics) v.emplace_back(d.number, d.line);
+    return v;
+  }
+};
+
+TEST_F(ReaderFiles, LinesAreExpandedFoldedAndCutAtTheComment) {
+  dir.Write("m.asm", "\tmovlw 'a' ; Mixed Case\r\nlbl:\tnop\n");
+  CreateMainSourceFile(a, dir.File("m.asm"));
+  a.CaseSensitive = false;
+  std::string line, statement;
+  ReadSourceLine(a, line, statement);
+  EXPECT_EQ(line, "        MOVLW 'a' ; Mixed Case");
+  EXPECT_EQ(statement, "        MOVLW 'a'");
+  EXPECT_EQ(a.ListLineNumber, 1);
+  EXPECT_EQ(a.ListLineFlags, 0x90);
+  ReadSourceLine(a, line, statement);
+  EXPECT_EQ(line, "LBL:    NOP");
+  EXPECT_EQ(a.ListLineNumber, 2);
+  ReadSourceLine(a, line, statement);
+  EXPECT_TRUE(a.SourceExhausted);
+  EXPECT_TRUE(line.empty());
+  EXPECT_TRUE(statement.empty());
+  EXPECT_EQ(a.SourceFiles[0]->TotalLines, 2);
+}
+
+TEST_F(ReaderFiles, ListingCopyPullsTheCommentBackAfterALongArgument) {
+  dir.Write("m.asm",
+            "mac MACRO longparameter\n"
+            "  movlw longparameter   ; c\n"
+            "  ENDM\n"
+            "  mac 123456789012345678\n");
+  CreateMainSourceFile(a, dir.File("m.asm"));
+  a.FirstPass = false;
+  a.CurrentCore = cfCore14;
+  InstallInstructionTables(a, cfCore14);
+  std::string line, statement;
+  for (int i = 0; i < 4; ++i) {
+    ReadSourceLine(a, line, statement);
+    ProcessStatement(a, line, statement);
+  }
+  ReadSourceLine(a, line, statement);  // the body line of the expansion
+  EXPECT_EQ(statement, "  movlw 123456789012345678");
+  EXPECT_EQ(line, "  movlw 123456789012345678 ; c");
+}
+
+TEST_F(ReaderFiles, IncludeLooksInTheCurrentDirectoryThenBesideTheMainFile) {
+  dir.Write("src/main.asm", "  INCLUDE defs\n  INCLUDE \"sub/other.inc\"\n  END\n");
+  dir.Write("src/DEFS.asm", "fromdefs = 7\n");
+  dir.Write("src/sub/other.inc", "fromother = 1\n");
+  {
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    test::RunBothPasses(a, "src/main.asm");
+  }
+  std::string name = "fromdefs";
+  EXPECT_EQ(SymbolValue(a, name), 7);
+  TSourceFile* defs = FindSourceFile(a, 1);
+  ASSERT_NE(defs, nullptr);
+  EXPECT_EQ(defs->Name, "SRC/DEFS.ASM");
+  EXPECT_EQ(defs->TotalLines, 1);
+  // A name with a directory is looked for only where it says.
+  ASSERT_EQ(ui.diagnostics.size(), 1u);
+  EXPECT_EQ(ui.diagnostics[0].number, 105);
+  EXPECT_EQ(ui.diagnostics[0].text, "Cannot open file (Include File \"sub/other.inc\" not found)");
+  EXPECT_EQ(ui.diagnostics[0].line, 2);
+}
+
+TEST_F(ReaderFiles, IncludeInTheCurrentDirectoryWinsAndKeepsItsFullPath) {
+  dir.Write("src/main.asm", "  INCLUDE <defs>\n  END\n");
+  dir.Write("src/defs.ASM", "fromdefs = 7\n");
+  dir.Write("defs.ASM", "fromdefs = 1\n");
+  {
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    test::RunBothPasses(a, "src/main.asm");
+  }
+  std::string name = "fromdefs";
+  EXPECT_EQ(SymbolValue(a, name), 1);
+  TSourceFile* defs = FindSourceFile(a, 1);
+  ASSERT_NE(defs, nullptr);
+  EXPECT_EQ(defs->Name, UpperText((std::filesystem::canonical(dir.Path()) / "defs.ASM").string()));
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
+TEST_F(ReaderFiles, AFileThatIncludesItselfStopsAtTheSixthLevel) {
+  // Each level reports its own second line: pass 2 reads every level from its own record.
+  dir.Write("m.asm", "  INCLUDE self.inc\n  END\n");
+  dir.Write("self.inc", "  INCLUDE self.inc\nlbl bogus\n");
+  {
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    test::RunBothPasses(a, "m.asm");
+  }
+  const std::vector<std::pair<int, int>> expected = {
+      {138, 1}, {122, 2}, {122, 2}, {122, 2}, {122, 2}, {122, 2}};
+  EXPECT_EQ(NumbersAndLines(), expected);
+  for (const auto& d : ui.diagnostics) EXPECT_NE(d.path.find("self.inc"), std::string::npos);
+  EXPECT_EQ(a.IncludeDepth, 0);
+  EXPECT_EQ(a.SourceKindDepth, 0);
+}
+
+TEST_F(ReaderFiles, IncludesNestFiveDeep) {
+  // m includes n1, n1 includes n2, ... n5 tries n6.
+  dir.Write("m.asm", "  INCLUDE n1.inc\n  END\n");
+  for (int i = 1; i <= 6; ++i)
+    dir.Write("n" + std::to_string(i) + ".inc",
+              "  INCLUDE n" + std::to_string(i + 1) + ".inc\nlevel" + std::to_string(i) + " = 1\n");
+  {
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    test::RunBothPasses(a, "m.asm");
+  }
+  ASSERT_EQ(ui.Numbers(), std::vector<int>{138});
+  EXPECT_NE(ui.diagnostics[0].path.find("n5.inc"), std::string::npos);
+  EXPECT_EQ(SymbolKind(a, "level5"), skVariable);
+  EXPECT_EQ(SymbolKind(a, "level6"), skUndefined);
+}
+
+TEST_F(ReaderFiles, ProgressFollowsTheFileInPass2) {
+  class ProgressFrontEnd final : public FrontEnd {
+   public:
+    void ShowErrorBox(std::string_view) override {}
+    void ShowWarningBox(std::string_view) override {}
+    void SetOperation(std::string_view) override {}
+    void SetCurrentFile(std::string_view name) override { files.emplace_back(name); }
+    void SetProgress(int percent) override { percents.push_back(percent); }
+    void SetBarColour(uint32_t) override {}
+    void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void Finish() override {}
+    void PumpMessages(Assembly&) override {}
+    void Diagnostic(std::string_view, int, std::string_view, int, std::string_view) override {}
+    std::vector<std::string> files;
+    std::vector<int> percents;
+  } progress;
+  Assembly b(&progress);
+  dir.Write("m.asm", "  nop\n  nop\n  nop\n  nop\n");
+  test::RunBothPasses(b, dir.File("m.asm"));
+  EXPECT_EQ(progress.files, std::vector<std::string>{"M.ASM"});
+  EXPECT_EQ(progress.percents, (std::vector<int>{25, 50, 75, 100}));
+}
+
+TEST_F(ReaderFiles, HostileInputGivesDiagnosticsOnly) {
+  std::string junk;
+  std::mt19937 rng(12345);
+  for (int i = 0; i < 20000; ++i) {
+    const char c = static_cast<char>(rng() & 0xFF);
+    junk.push_back(c == '\x1A' ? '?' : c);  // Ctrl-Z would end the file
+  }
+  junk += "\n" + std::string(100000, 'x') + "\n";
+  junk += std::string("lbl\0nop\n", 8);
+  junk += std::string(5000, '\t') + "\n";
+  dir.Write("junk.asm", junk);
+  test::RunBothPasses(a, dir.File("junk.asm"));
+  EXPECT_TRUE(a.SourceExhausted);
+  EXPECT_FALSE(ui.diagnostics.empty());
+  for (const auto& d : ui.diagnostics) EXPECT_LE(d.text.size(), 255u);
+  EXPECT_GE(a.SourceFiles[0]->TotalLines, 3);
+}
+
+TEST_F(ReaderFiles, LongLinesAreCutAt200) {
+  dir.Write("m.asm", std::string(100000, 'y') + "\n");
+  CreateMainSourceFile(a, dir.File("m.asm"));
+  std::string line, statement;
+  ReadSourceLine(a, line, statement);
+  EXPECT_EQ(line, std::string(200, 'y'));
+}
+
+TEST_F(ReaderFiles, AMissingMainFileReadsAsEmpty) {
+  test::RunBothPasses(a, dir.File("absent.asm"));
+  EXPECT_TRUE(a.SourceExhausted);
+  EXPECT_EQ(a.SourceFiles[0]->TotalLines, 0);
+}
+
+}  // namespace
+}  // namespace korax
