@@ -2,6 +2,8 @@
 // limits, and the line-source stack under arbitrary (also improperly nested) sources.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Assembly.h"
 #include "SourceRunner.h"
 #include "TestSupport.h"
+#include "driver/Korax.h"
 #include "expr/Symbols.h"
 #include "source/Conditionals.h"
 #include "source/Reader.h"
@@ -270,6 +273,43 @@ TEST_F(CondLoops, StrayEndwIsAnIllegalCondition) {
   Run("  ENDW\n  END\n");
   ASSERT_EQ(ui.Numbers(), std::vector<int>{125});
   EXPECT_EQ(ui.diagnostics[0].text, "Illegal condition (ENDW)");
+}
+
+// The listing's statement lines as (line number, source text), read from columns 23 to 27
+// and 29 on.
+std::vector<std::pair<int, std::string>> ListedStatements(const std::string& listing) {
+  std::vector<std::pair<int, std::string>> v;
+  size_t pos = 0;
+  while (pos < listing.size()) {
+    size_t end = listing.find("\r\n", pos);
+    if (end == std::string::npos) end = listing.size();
+    const std::string line = listing.substr(pos, end - pos);
+    pos = end + 2;
+    if (line.size() < 28 || line[27] != ' ') continue;
+    const std::string number = line.substr(22, 5);
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    v.emplace_back(std::stoi(number), line.substr(28));
+  }
+  return v;
+}
+
+TEST_F(CondLoops, LoopLinesAreListedWithTheirSourceLineNumbers) {
+  dir.Write("m.asm",
+            "i       = 0\n        WHILE i < 2\ni       += 1\n        ENDW\n"
+            "        WHILE 0\nn       = 5\n        NOP\n        ENDW\nafter   = 1\n        END\n");
+  {
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    Assemble(a, "korax m.asm /pKX14", "");
+  }
+  std::ifstream in(dir.File("m.LST"), std::ios::binary);
+  const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, "i       = 0"},     {2, "        WHILE i < 2"}, {3, "i       += 1"}, {3, "i       += 1"},
+      {4, "        ENDW"},    {5, "        WHILE 0"},     {6, "n       = 5"},  {7, "        NOP"},
+      {8, "        ENDW"},    {9, "after   = 1"},         {10, "        END"},
+  };
+  EXPECT_EQ(ListedStatements(listing), expected);
+  EXPECT_EQ(Value("n"), 0);
 }
 
 // ---- The stacks under arbitrary sources ----
