@@ -91,7 +91,7 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
   }
   std::string& raw = a.source.RawLine;
   if (raw.size() > static_cast<size_t>(kMaxLine)) raw.resize(kMaxLine);
-  line = ExpandTabs(raw, a.TabSize);
+  ExpandTabsInto(raw, a.TabSize, line);
   a.ListLineFlags = 0x90;
   a.ListLineNumber = f.CurrentLine;
   a.ListLineAddress = CurrentListAddress(a);
@@ -288,21 +288,27 @@ TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber) {
 
 // ---- Line preparation ----
 
-std::string ExpandTabs(std::string_view line, int tabSize) {
+void ExpandTabsInto(std::string_view line, int tabSize, std::string& out) {
   if (tabSize < 1) tabSize = 1;
-  std::string out;
-  out.reserve(line.size() < static_cast<size_t>(kMaxLine) ? line.size() : kMaxLine);
-  for (char c : line) {
-    if (out.size() >= static_cast<size_t>(kMaxLine)) break;
+  const size_t max = static_cast<size_t>(kMaxLine);
+  const size_t tab = line.find('\t');
+  out.assign(line.substr(0, std::min({tab, line.size(), max})));
+  if (tab == std::string_view::npos) return;
+  for (size_t i = tab; i < line.size() && out.size() < max; ++i) {
+    const char c = line[i];
     if (c != '\t') {
       out.push_back(c);
       continue;
     }
     const int p = static_cast<int>(out.size()) + 1;  // 1-based column of the tab
-    const int blanks = tabSize - (p - 1) % tabSize;
-    const size_t room = static_cast<size_t>(kMaxLine) - out.size();
-    out.append(std::min(static_cast<size_t>(blanks), room), ' ');
+    const size_t blanks = static_cast<size_t>(tabSize - (p - 1) % tabSize);
+    out.append(std::min(blanks, max - out.size()), ' ');
   }
+}
+
+std::string ExpandTabs(std::string_view line, int tabSize) {
+  std::string out;
+  ExpandTabsInto(line, tabSize, out);
   return out;
 }
 

@@ -55,6 +55,7 @@ void HandleEnd(Assembly& a, std::string_view label, std::string_view operands);
 // Each tab becomes blanks up to the next column that is a multiple of tabSize plus one.
 // The result is cut at kMaxLine characters.
 std::string ExpandTabs(std::string_view line, int tabSize);
+void ExpandTabsInto(std::string_view line, int tabSize, std::string& out);
 // Position of the ';' that starts the comment, or length + 1. Quoted strings hide it.
 int FindCommentStart(std::string_view line);
 // Whether the first blank-delimited word of text, upper-cased, is `word` (given in upper case).
