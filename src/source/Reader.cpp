@@ -516,11 +516,13 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
   if (a.InCblock) {
     HandleCblockLine(a, statement);
   } else if (!a.DefiningMacro) {
+    // Cleared for a statement that fails to parse too: it must not be listed with the
+    // object code or the macro-call mark of the statement before it.
+    a.ListObjectField.clear();
+    a.MacroCallLine = false;
+    a.ExitmLine = false;
     TStatement st = ParseStatement(a, statement);
     if (st.Ok) {
-      a.ListObjectField.clear();
-      a.MacroCallLine = false;
-      a.ExitmLine = false;
       // Conditional directives run in skipped regions too, so that nesting stays right.
       if (AssemblyActive(a) || (a.IfDepth > 0 && IsConditionalKeyword(st.Mnemonic))) {
         // Device words placed by __CONFIG / __IDLOCS must follow one another.

@@ -231,6 +231,17 @@ TEST_F(ReaderParse, MacroCallsComeAfterInstructionsAndDirectives) {
   }
 }
 
+TEST_F(ReaderParse, AStatementThatFailsToParseShowsNoObjectCode) {
+  std::string nop = "  NOP", bad = "lbl bogus";
+  ProcessStatement(a, nop, nop);
+  EXPECT_FALSE(a.ListObjectField.empty());
+  a.MacroCallLine = true;
+  ProcessStatement(a, bad, bad);
+  EXPECT_EQ(a.ListObjectField, "");
+  EXPECT_FALSE(a.MacroCallLine);
+  EXPECT_EQ(ui.Numbers(), std::vector<int>{122});
+}
+
 // ---- Assignments ----
 
 TEST(ReaderAssign, OperatorArithmeticWrapsIn32Bits) {
