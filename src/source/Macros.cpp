@@ -72,12 +72,15 @@ void HandleMacro(Assembly& a, std::string_view label, std::string_view operands)
     macro->FileNumber = f->FileNumber;
     macro->FileSymbolIndex = f->ObjectSymbolIndex;
   }
-  if (!operands.empty()) {
-    for (const std::string& part : SplitArguments(operands)) {
-      std::string param = Cut(TrimBlanks(part), kMaxName);
-      if (param.empty()) break;
-      macro->Params.push_back(param);
-    }
+  // Parameter names: split at every comma, the list ending at the first empty name.
+  for (size_t start = 0; !operands.empty();) {
+    size_t comma = operands.find(',', start);
+    if (comma == std::string_view::npos) comma = operands.size();
+    std::string param = Cut(TrimBlanks(operands.substr(start, comma - start)), kMaxName);
+    if (param.empty()) break;
+    macro->Params.push_back(std::move(param));
+    if (comma == operands.size()) break;
+    start = comma + 1;
   }
   a.MacroBeingDefined = macro.get();
   a.DefiningMacro = true;
@@ -118,6 +121,12 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
     ReportError(a, 36, macro->Name);
     return;
   }
+  // The line-source stack has room for every block the limits allow; a full stack (only
+  // after blocks left open across files) refuses the call as too deep.
+  if (a.SourceKindDepth >= kMaxSourceKinds) {
+    ReportError(a, 37);
+    return;
+  }
   a.MacroCallLine = true;
   a.MacroDepth += 1;
   a.ExpansionCounter += 1;
@@ -140,7 +149,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
       macro->Args.push_back(std::move(arg));
     }
   }
-  PushSourceEntry(a, skMacroExpansion);
+  PushSourceEntry(a, skMacroExpansion);  // room checked above
   RecordReference(a, macro->Name, '.');
 }
 

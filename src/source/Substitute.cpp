@@ -15,21 +15,23 @@ namespace {
 
 constexpr int kWholeText = 201;  // a limit that scans the whole text
 constexpr int kMaxLevels = 8;    // the eighth nested level is refused
+constexpr size_t kLineLimit = static_cast<size_t>(kMaxLine);
 
+// Shared by every nested level of one SubstituteText call.
 struct SubstitutionContext {
   int depth = 0;
-  int limit = kWholeText;
+  int limit = kWholeText;  // 1-based position where the top level stops scanning
   bool overflow = false;
   bool evaluate = true;
 };
 
-bool IsWordChar(char ch) {
-  unsigned char c = static_cast<unsigned char>(ch);
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '#' || c == '.' || c == '?' || c == '@' || (c >= 128 && c <= 254);
-}
-
 bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view CutView(std::string_view text, size_t n) {
+  return text.size() > n ? text.substr(0, n) : text;
+}
 
 // 0-based index just past the quoted string starting at index i (the end of the text when
 // the string is not closed).
@@ -56,40 +58,57 @@ size_t MatchingParen(std::string_view text, size_t open) {
   return std::string_view::npos;
 }
 
-// Arguments separated by commas outside quoted strings, each trimmed; none for an empty text.
-std::vector<std::string> SplitAtCommas(std::string_view text) {
-  std::vector<std::string> parts;
-  if (text.empty()) return parts;
-  size_t start = 0, i = 0;
+// Calls f(part) for every part of text between commas outside quoted strings, untrimmed;
+// nothing for an empty text. Returns the number of parts.
+template <typename F>
+size_t ForEachArgument(std::string_view text, F&& f) {
+  if (text.empty()) return 0;
+  size_t count = 0, start = 0, i = 0;
   while (i < text.size()) {
     if (IsQuote(text[i])) {
       i = PastQuote(text, i);
       continue;
     }
     if (text[i] == ',') {
-      parts.push_back(TrimBlanks(text.substr(start, i - start)));
+      f(text.substr(start, i - start));
+      ++count;
       start = i + 1;
     }
     ++i;
   }
-  parts.push_back(TrimBlanks(text.substr(start)));
-  return parts;
+  f(text.substr(start < text.size() ? start : text.size()));
+  return count + 1;
+}
+
+size_t CountArguments(std::string_view text) {
+  return ForEachArgument(text, [](std::string_view) {});
+}
+
+// True when the word ends in "#v" (any case) and holds no earlier "#v".
+bool EndsInHashV(std::string_view word) {
+  if (word.size() < 2) return false;
+  for (size_t i = 0; i + 1 < word.size(); ++i)
+    if (word[i] == '#' && UpperChar(word[i + 1]) == 'V') return i == word.size() - 2;
+  return false;
 }
 
 // Replaces every counting occurrence of each parameter in the body by its argument, parameter
 // by parameter, each search seeing the body as changed by the earlier ones.
 std::string BindParameters(std::string body, std::string_view argumentText,
                            const std::vector<std::string>& params) {
-  std::vector<std::string> args = SplitAtCommas(argumentText);
+  std::vector<std::string> args;
+  args.reserve(params.size());
+  ForEachArgument(argumentText, [&](std::string_view part) { args.push_back(TrimBlanks(part)); });
   for (size_t k = 0; k < params.size() && k < args.size(); ++k) {
     const std::string& name = params[k];
     if (name.empty()) continue;
     size_t pos = 0;
     while ((pos = body.find(name, pos)) != std::string::npos) {
-      size_t end = pos + name.size();
-      bool before = pos == 0 || !IsWordChar(body[pos - 1]);
-      bool after = end >= body.size() || !IsWordChar(body[end]) ||
-                   (end + 3 <= body.size() && UpperText(body.substr(end, 3)) == "#V(");
+      const size_t end = pos + name.size();
+      const bool before = pos == 0 || !IsLabelChar(body[pos - 1]);
+      const bool after = end >= body.size() || !IsLabelChar(body[end]) ||
+                         (end + 3 <= body.size() && body[end] == '#' && UpperChar(body[end + 1]) == 'V' &&
+                          body[end + 2] == '(');
       if (before && after) {
         body.replace(pos, name.size(), args[k]);
         pos += args[k].size();
@@ -101,31 +120,34 @@ std::string BindParameters(std::string body, std::string_view argumentText,
   return body;
 }
 
-std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view text,
-                            bool parameterOnly);
+std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view input,
+                            bool parameterOnly, size_t* stop = nullptr);
 
 // A nested level that scans its whole text, whatever the caller's limit.
 std::string NestedLevel(Assembly& a, SubstitutionContext& ctx, std::string_view text, bool parameterOnly) {
-  int saved = ctx.limit;
+  const int saved = ctx.limit;
   ctx.limit = kWholeText;
   std::string r = SubstituteLevel(a, ctx, text, parameterOnly);
   ctx.limit = saved;
   return r;
 }
 
-// Full-mode replacement of one word; may consume a parenthesised argument list at p (0-based).
-std::string ReplaceWord(Assembly& a, const std::string& word, std::string_view text, size_t& p) {
-  std::string argument;
-  if (FindParameter(a, word, argument)) return argument;
-  TTextDefine* def = FindDefine(a, word);
-  if (!def) return word;
-  RecordReference(a, def->Name, '.');
-  if (def->Params.empty()) return def->Body;
+// Full-mode replacement of one word. A substitution with parameters takes its argument list
+// from the text at p (0-based), which moves past it. False when the word stays as it is.
+bool ReplaceWord(Assembly& a, std::string_view word, std::string_view text, size_t& p, std::string& out) {
+  if (FindParameter(a, word, out)) return true;
+  const TTextDefine* def = FindDefine(a, word);
+  if (!def) return false;
+  RecordReference(a, def->Name, kUseMark);
+  if (def->Params.empty()) {
+    out = def->Body;
+    return true;
+  }
 
   while (p < text.size() && text[p] == ' ') ++p;
   std::string_view argumentText;
   if (p < text.size() && text[p] == '(') {
-    size_t close = MatchingParen(text, p);
+    const size_t close = MatchingParen(text, p);
     if (close == std::string_view::npos) {
       ReportError(a, 9);
       argumentText = text.substr(p + 1);
@@ -138,22 +160,27 @@ std::string ReplaceWord(Assembly& a, const std::string& word, std::string_view t
     argumentText = text.substr(p);
     p = text.size();
   }
-  std::string substituted = SubstituteText(a, argumentText, kWholeText, true);
-  size_t argCount = SplitAtCommas(substituted).size();
+  // The argument list is substituted on its own, with a fresh depth count.
+  const std::string substituted = SubstituteText(a, argumentText, kWholeText, true);
+  const size_t argCount = CountArguments(substituted);
   if (def->Params.size() < argCount) {
     ReportError(a, 27);
-    return def->Body;
-  }
-  if (argCount < def->Params.size()) {
+    out = def->Body;
+  } else if (argCount < def->Params.size()) {
     ReportError(a, 28);
-    return def->Body;
+    out = def->Body;
+  } else {
+    out = BindParameters(def->Body, substituted, def->Params);
   }
-  return BindParameters(def->Body, substituted, def->Params);
+  return true;
 }
 
+// One level of substitution. `stop`, when given, receives the 0-based index where the
+// scanning ended (the limit or the end of the text).
 std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view input,
-                            bool parameterOnly) {
-  std::string_view text = input.substr(0, input.size() > kMaxLine ? kMaxLine : input.size());
+                            bool parameterOnly, size_t* stop) {
+  const std::string_view text = CutView(input, kLineLimit);
+  if (stop) *stop = 0;
   ctx.depth += 1;
   if (ctx.depth >= kMaxLevels) {
     ReportError(a, 6);
@@ -164,92 +191,116 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
     ctx.depth -= 1;
     return {};
   }
-  std::string result;
-  size_t p = 0;  // 0-based: the spec position p is p + 1 here
-  bool blankFollows = false;
 
-  auto handleBlanks = [&]() {
-    if (blankFollows && ctx.depth == 1 && ctx.limit != kWholeText) {
-      // Keep the next character in the column it had in the input (listing copy, #DEFINE).
-      if (result.size() < p) result.append(p - result.size(), ' ');
-    }
+  std::string result;
+  result.reserve(text.size());
+  size_t p = 0;  // 0-based: position p + 1 counted from 1
+  bool blankFollows = false;
+  const bool keepColumns = ctx.depth == 1 && ctx.limit != kWholeText;
+
+  auto copyBlanks = [&]() {
+    // The listing copy and #DEFINE lines keep the next character in its input column.
+    if (blankFollows && keepColumns && result.size() < p) result.append(p - result.size(), ' ');
     while (p < text.size() && text[p] == ' ') {
       result.push_back(' ');
       ++p;
     }
   };
 
-  handleBlanks();
+  std::string built;        // a word rebuilt by #v(...)
+  std::string replacement;  // the word's replacement
+  copyBlanks();
   while (p < text.size() && static_cast<int>(p) + 1 < ctx.limit) {
-    size_t start = p;
-    char c = text[p];
-    if (IsWordChar(c)) {
-      while (p < text.size() && IsWordChar(text[p])) ++p;
+    const size_t start = p;
+    const char c = text[p];
+    if (IsLabelChar(c)) {
+      while (p < text.size() && IsLabelChar(text[p])) ++p;
     } else if (IsQuote(c)) {
       p = PastQuote(text, p);
     } else {
-      while (p < text.size() && text[p] != ' ' && !IsQuote(text[p]) && !IsWordChar(text[p])) ++p;
+      while (p < text.size() && text[p] != ' ' && !IsQuote(text[p]) && !IsLabelChar(text[p])) ++p;
     }
-    std::string word(text.substr(start, p - start));
+    std::string_view word = text.substr(start, p - start);
 
-    size_t hashV = word.size() >= 2 ? UpperText(word).find("#V") : std::string::npos;
-    if (hashV != std::string::npos && hashV == word.size() - 2 && p < text.size() && text[p] == '(') {
+    if (EndsInHashV(word) && p < text.size() && text[p] == '(') {
       size_t close = MatchingParen(text, p);
       if (close == std::string_view::npos) {
         ReportError(a, 9);
         close = p;
       }
-      std::string_view inner = close > p ? text.substr(p + 1, close - p - 1) : std::string_view();
-      std::string innerText = NestedLevel(a, ctx, inner, false);
-      std::string prefix = NestedLevel(a, ctx, std::string_view(word).substr(0, word.size() - 2), parameterOnly);
-      if (ctx.evaluate)
-        word = prefix + IntToDecimal(EvaluateExpression(a, innerText, false));
-      else
-        word = prefix + "#v(" + innerText + ")";
+      const std::string_view inner = close > p ? text.substr(p + 1, close - p - 1) : std::string_view();
+      const std::string innerText = NestedLevel(a, ctx, inner, false);
+      built = NestedLevel(a, ctx, word.substr(0, word.size() - 2), parameterOnly);
+      if (ctx.evaluate) {
+        built += IntToDecimal(EvaluateExpression(a, innerText, false));
+      } else {
+        built += "#v(";
+        built += innerText;
+        built += ')';
+      }
+      word = built;
       p = close + 1;
-      blankFollows = p < text.size() && text[p] == ' ';
-    } else {
-      blankFollows = p < text.size() && text[p] == ' ';
+    }
+    blankFollows = p < text.size() && text[p] == ' ';
+
+    const bool replaced = parameterOnly ? FindParameter(a, word, replacement)
+                                        : ReplaceWord(a, word, text, p, replacement);
+    std::string_view piece = word;
+    if (replaced) {
+      if (replacement != word) replacement = NestedLevel(a, ctx, replacement, parameterOnly);
+      piece = replacement;
     }
 
-    std::string replacement;
-    if (parameterOnly) {
-      if (!FindParameter(a, word, replacement)) replacement = word;
-    } else {
-      replacement = ReplaceWord(a, word, text, p);
-    }
-    if (replacement != word) replacement = NestedLevel(a, ctx, replacement, parameterOnly);
-
-    if (result.size() + replacement.size() > static_cast<size_t>(kMaxLine)) ctx.overflow = true;
-    result += replacement;
-    if (result.size() > static_cast<size_t>(kMaxLine)) result.resize(kMaxLine);
-    handleBlanks();
+    if (result.size() + piece.size() > kLineLimit) ctx.overflow = true;
+    result.append(piece.substr(0, result.size() < kLineLimit ? kLineLimit - result.size() : 0));
+    copyBlanks();
   }
+  if (result.size() > kLineLimit) result.resize(kLineLimit);
+  if (stop) *stop = p;
   ctx.depth -= 1;
   return result;
+}
+
+// Names separated by commas, each trimmed and cut to 32 characters; the list ends at the
+// first empty name.
+std::vector<std::string> SplitNames(std::string_view text) {
+  std::vector<std::string> names;
+  if (text.empty()) return names;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    std::string name = Cut(TrimBlanks(text.substr(start, comma - start)), kMaxName);
+    if (name.empty()) break;
+    names.push_back(std::move(name));
+    if (comma == text.size()) break;
+    start = comma + 1;
+  }
+  return names;
 }
 
 }  // namespace
 
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate) {
   // Nothing can change a text without '#' while no substitution and no expansion exists.
-  if (a.defines.Table.empty() && a.MacroDepth == 0 && text.find('#') == std::string_view::npos)
+  if (a.defines.Table.empty() && a.MacroDepth <= 0 && text.find('#') == std::string_view::npos)
     return Cut(text, kMaxLine);
 
   SubstitutionContext ctx;
   ctx.limit = limit;
   ctx.evaluate = evaluate;
-  bool withLimit = limit < kWholeText;
-  size_t scanned = withLimit ? static_cast<size_t>(limit > 0 ? limit - 1 : 0) : text.size();
-  if (scanned > text.size()) scanned = text.size();
-  std::string result = SubstituteLevel(a, ctx, text.substr(0, scanned), withLimit);
-  if (withLimit) result += text.substr(scanned);
+  const bool withLimit = limit < kWholeText;
+  size_t stop = 0;
+  std::string result = SubstituteLevel(a, ctx, text, withLimit, &stop);
+  // With a limit, the text from where the scan stopped follows unchanged.
+  if (withLimit && stop < text.size() && result.size() < kLineLimit)
+    result.append(CutView(text.substr(stop), kLineLimit - result.size()));
   if (ctx.overflow) ReportError(a, 48);
-  return Cut(result, kMaxLine);
+  return result;
 }
 
 TTextDefine* FindDefine(Assembly& a, std::string_view name) {
-  auto it = a.defines.Table.find(name.substr(0, name.size() > kMaxName ? kMaxName : name.size()));
+  auto it = a.defines.Table.find(CutView(name, static_cast<size_t>(kMaxName)));
   return it == a.defines.Table.end() ? nullptr : &it->second;
 }
 
@@ -263,46 +314,42 @@ void DefineText(Assembly& a, std::string_view name, std::string_view params, std
   TTextDefine def;
   def.Name = key;
   def.Body = Cut(body, kMaxLine);
-  if (!params.empty()) {
-    int pos = 1;
-    while (pos <= static_cast<int>(params.size())) {
-      std::string item = Cut(TrimBlanks(NextField(params, pos, ",")), kMaxName);
-      if (item.empty()) break;
-      def.Params.push_back(item);
-    }
-  }
-  bool withParams = !def.Params.empty();
-  if (registerSymbol) DefineSymbol(a, key, withParams ? skDefineWithParams : skDefine, 1);
-  a.defines.Table.emplace(key, std::move(def));
+  def.Params = SplitNames(params);
+  if (registerSymbol) DefineSymbol(a, key, def.Params.empty() ? skDefine : skDefineWithParams, 1);
+  a.defines.Table.emplace(std::move(key), std::move(def));
 }
 
 void UndefineText(Assembly& a, std::string_view name) {
-  auto it = a.defines.Table.find(name.substr(0, name.size() > kMaxName ? kMaxName : name.size()));
+  auto it = a.defines.Table.find(CutView(name, static_cast<size_t>(kMaxName)));
   if (it == a.defines.Table.end()) {
     ReportWarning(a, 1, name);
     return;
   }
-  std::string key = it->first;
+  const std::string key = it->first;
   a.defines.Table.erase(it);
   DeleteSymbol(a, key);
 }
 
 void HandleDefine(Assembly& a, std::string_view, std::string_view operands) {
-  size_t end = operands.find_first_of(" (");
-  std::string name = Cut(operands.substr(0, end), kMaxName);
-  std::string params;
+  const size_t end = operands.find_first_of(" (");
+  const std::string name = Cut(operands.substr(0, end), kMaxName);
+  const bool hadParams = end != std::string_view::npos && operands[end] == '(';
+  std::string_view params;
   size_t rest = end == std::string_view::npos ? operands.size() : end;
-  if (end != std::string_view::npos && operands[end] == '(') {
-    size_t close = operands.find(')', end + 1);
+  if (hadParams) {
+    const size_t close = operands.find(')', end + 1);
     if (close == std::string_view::npos) {
+      // The parameter list runs to the end; the body is then empty.
       ReportError(a, 9);
-      return;
+      params = operands.substr(end + 1);
+      rest = operands.size();
+    } else {
+      params = operands.substr(end + 1, close - end - 1);
+      rest = close + 1;
     }
-    params = std::string(operands.substr(end + 1, close - end - 1));
-    rest = close + 1;
   }
-  bool hadParams = end != std::string_view::npos && operands[end] == '(';
-  std::string body = TrimBlanks(operands.substr(rest));
+  std::string_view body = operands.substr(rest);
+  while (!body.empty() && (body.front() == ' ' || body.front() == '\t')) body.remove_prefix(1);
   if (hadParams && body.empty()) {
     ReportError(a, 28);
     return;
@@ -311,7 +358,7 @@ void HandleDefine(Assembly& a, std::string_view, std::string_view operands) {
 }
 
 void HandleUndefine(Assembly& a, std::string_view, std::string_view operands) {
-  RecordReference(a, operands, '.');
+  RecordReference(a, operands, kUseMark);
   UndefineText(a, operands);
 }
 
