@@ -113,6 +113,7 @@ const Case kCases[] = {
     {k14, 0, "BSF 3,8", {0x1403}, {202}},
     {k14, 0, "BCF 0x20", {0x1020}, {128}},
     {k14, 0, "BSF 0xA0,1", {0x14A0}, {302}},
+    {k14, 0, "BSF 0xA0,9", {0x14A0}, {302, 202}},  // register first, then the bit
     // 14-bit words without operands; OPTION and TRIS are discouraged there.
     {k14, 0, "NOP", {0x0000}, {}},
     {k14, 0, "CLRW", {0x0103}, {}},
@@ -134,8 +135,10 @@ const Case kCases[] = {
     {k14, 0, "LCALL 0x1234", {0x118A, 0x160A, 0x2234}, {307}},
     {k14, 0x1000, "LGOTO 0x0010", {0x118A, 0x120A, 0x2810}, {307}},
     {k14, 0, "LCALL 0x1FFF", {0x158A, 0x160A, 0x27FF}, {307}},
+    {k14, 0, "LGOTO 0x2005", {0x118A, 0x120A, 0x2805}, {126, 307}},  // masked to 0x0005
     {k14, 0, "NEGF 0x0C,W", {0x098C, 0x0A0C}, {}},
     {k14, 0, "NEGF 0x0C", {0x098C, 0x0A8C}, {305}},
+    {k14, 0, "NEGF 0xA0", {0x09A0, 0x0AA0}, {305, 302}},  // destination first
     // 14-bit pseudo-instructions.
     {k14, 0, "CLRC", {0x1003}, {}},
     {k14, 0, "SETDC", {0x1483}, {}},
@@ -185,10 +188,13 @@ const Case kCases[] = {
     {k12, 0, "CALL 0x150", {0x950}, {120}},
     {k12, 0, "CALL 0x0FF", {0x9FF}, {}},
     {k12, 0, "CALL 0x200", {0x900}, {306}},
+    {k12, 0, "CALL 0x350", {0x950}, {306, 120}},
     {k12, 0, "RETURN", {0x800}, {227}},
     {k12, 0, "NEGF 0x10,F", {0x270, 0x2B0}, {}},
     {k12, 0, "LGOTO 0x2A5", {0x5A3, 0x4C3, 0xAA5}, {307}},
     {k12, 0, "LCALL 0x150", {0x4A3, 0x4C3, 0x950}, {307, 120}},
+    // 0x500 is beyond 0x3FF: masked to 0x100 first, then the low-half rule.
+    {k12, 0, "LCALL 0x500", {0x4A3, 0x4C3, 0x900}, {126, 307, 120}},
     {k12Big, 0, "LCALL 0x600", {0x5A3, 0x5C3, 0x900}, {307}},
     {k12Big, 0, "LGOTO 0x4FF", {0x4A3, 0x5C3, 0xAFF}, {307}},
     {k12, 0, "SKPC", {0x703}, {}},
