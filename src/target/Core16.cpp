@@ -445,11 +445,10 @@ void EncodeUlnk(Assembly& a, uint16_t opcode, std::string_view operands) {
 void EncodeMovsf(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string source, destination;
   Split(operands, source, destination);
+  if (destination.empty()) ReportError(a, 28);  // reported before the offset's own errors
   EmitWord(a, opcode + (ParseBracketedOffset(a, source) & 0x7F));
   int32_t d = 0;
-  if (destination.empty()) {
-    ReportError(a, 28);
-  } else {
+  if (!destination.empty()) {
     a.RelocationType = 16;
     d = EvaluateExpression(a, destination, true);
     if (!a.RelocatableOperand) {
@@ -466,14 +465,13 @@ void EncodeMovss(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string source, rest, destination, extra;
   Split(operands, source, rest);
   Split(rest, destination, extra);
-  EmitWord(a, opcode + (ParseBracketedOffset(a, source) & 0x7F));
-  int32_t zd = 0;
-  if (destination.empty()) {
+  // The operand count is checked before either offset.
+  if (destination.empty())
     ReportError(a, 28);
-  } else {
-    if (rest.find(',') != std::string::npos) ReportError(a, 8, ",");  // Illegal character
-    zd = ParseBracketedOffset(a, destination);
-  }
+  else if (rest.find(',') != std::string::npos)
+    ReportError(a, 8, ",");  // Illegal character
+  EmitWord(a, opcode + (ParseBracketedOffset(a, source) & 0x7F));
+  const int32_t zd = destination.empty() ? 0 : ParseBracketedOffset(a, destination);
   EmitWord(a, 0xF000 + (zd & 0x7F));
 }
 
