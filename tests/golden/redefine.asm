@@ -3,10 +3,10 @@
 K       EQU     5
 K       EQU     5               ; the same value: accepted
 K       EQU     6               ; a constant keeps its value
-v       SET     1
-v       SET     2               ; variables change freely
-v       EQU     3               ; and may become constants
-v       SET     4               ; which then keep their value
+v       SET     1               ; pass 2 knows v as the constant 3 of line 8,
+v       SET     2               ; so these two are refused in pass 2
+v       EQU     3               ; the variable becomes a constant
+v       SET     4               ; which then keeps its value
         IF      fwd > 2         ; fwd is known only in the second pass
         NOP
         ENDIF
