@@ -180,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ByteOrderCase{cfMemory16, 0, {0x28, 0x05}, 6, {{4, 5}, {0, 0}}},
                       ByteOrderCase{cfMemory8, 0, {0x05}, 5, {{4, 4}, {0, 0}}}));
 
+TEST(CodImageOpen, UncreatableFileAbortsWithMessageBox) {
+  test::RecordingFrontEnd ui;
+  Assembly a(&ui);
+  const std::string name = ::testing::TempDir() + "cod_no_such_dir_" + std::to_string(::getpid()) + "/X.COD";
+  OpenCodeImage(a, name);
+  EXPECT_TRUE(a.Aborted);
+  ASSERT_EQ(ui.errorBoxes.size(), 1u);
+  EXPECT_EQ(ui.errorBoxes[0], "Couldn't open code file \"" + name + "\".");
+  DeleteCodeImage(a);  // nothing was created, so nothing is removed
+}
+
 TEST_F(CodImage, ClearsNoCodeFlagWhenStoring) {
   a.ListLineFlags = 0x90;
   WordAt(0, 0x3FFF);

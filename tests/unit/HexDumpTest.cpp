@@ -154,6 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
         HexCase{"TwoSegments", cfCore16Enhanced, {{0x0000, 0x1234}, {0x10000, 0xABCD}}, hfInhx32,
                 {":020000040000FA", ":020000003412B8", ":020000040001F9", ":02000000CDAB86",
                  ":00000001FF"}},
+        // INHX16 has no address records: segment 1 continues at word 0x8000.
+        HexCase{"Inhx16SecondSegment", cfCore16Enhanced, {{0x0000, 0x1234}, {0x10000, 0xABCD}},
+                hfInhx16, {":010000001234B9", ":01800000ABCD07", ":00000001FF"}},
+        // A run up to the top of segment 0 and on into segment 1 is split at the boundary.
+        HexCase{"Inhx32AcrossSegmentTop", cfCore16Enhanced, {{0xFFFE, 0x1111}, {0x10000, 0x2222}},
+                hfInhx32,
+                {":020000040000FA", ":02FFFE001111DF", ":020000040001F9", ":020000002222BA",
+                 ":00000001FF"}},
+        // Code in segment 1 only: segment 0 gives its address record and nothing else.
+        HexCase{"Inhx32SecondSegmentOnly", cfCore16Enhanced, {{0x1FFF0, 0x5678}, {0x1FFF2, 0x9ABC}},
+                hfInhx32,
+                {":020000040000FA", ":020000040001F9", ":04FFF0007856BC9AE9", ":00000001FF"}},
+        // Word 0x100 of the 14-bit core is byte address 0x0200.
+        HexCase{"S1ByteAddress", cfCore14, {{0x200, 0x1234}}, hfS1,
+                {"S0080000412E41534DA7", "S10502003412B2", "S9030000FC"}},
         HexCase{"EmptyInhx8m", cfCore14, {}, hfInhx8m, {":00000001FF"}},
         HexCase{"EmptyInhx32", cfCore14, {}, hfInhx32, {":020000040000FA", ":00000001FF"}},
         HexCase{"EmptyS1", cfCore14, {}, hfS1, {"S0080000412E41534DA7", "S9030000FC"}}),
@@ -166,6 +181,20 @@ TEST_F(HexImage, Inhx8sWritesLowAndHighFiles) {
   made.push_back(base + ".HXL");
   EXPECT_EQ(Read(base + ".HXL"), (Lines{":0200000005FFFA", ":00000001FF"}));
   EXPECT_EQ(Read(base + ".HXH"), (Lines{":02000000283F97", ":00000001FF"}));
+}
+
+TEST_F(HexImage, Inhx8sRecordsCoverThirtyTwoByteChunks) {
+  // Twenty words 0x3400..0x3413 from word 0: 40 bytes, cut at the 32-byte chunk boundary.
+  std::vector<StoredWord> words;
+  for (int k = 0; k < 20; ++k) words.push_back({2 * k, static_cast<uint16_t>(0x3400 + k)});
+  Store(words);
+  Complete();
+  ASSERT_TRUE(Write(hfInhx8sLow));
+  made.push_back(base + ".HXL");
+  EXPECT_EQ(Read(base + ".HXL"), (Lines{":10000000000102030405060708090A0B0C0D0E0F78",
+                                        ":0400100010111213A6", ":00000001FF"}));
+  EXPECT_EQ(Read(base + ".HXH"), (Lines{":1000000034343434343434343434343434343434B0",
+                                        ":04001000343434341C", ":00000001FF"}));
 }
 
 TEST_F(HexImage, Inhx8sWithHexExtensionWritesLowBytesOnly) {
