@@ -339,6 +339,51 @@ TEST_F(ListerMemoryMap, WordsBeyondProgramMemoryAreNotCounted) {
   EXPECT_EQ(listing.find("Free"), std::string::npos);
 }
 
+TEST_F(ListerMemoryMap, BytesOnTheEnhancedCoreInEverySegment) {
+  a.CurrentCore = cfCore16Enhanced;
+  a.AddressesPerWord = 2;
+  a.device.MaxRomAddress = 0x1FFFF;
+  OpenCodeImage(a, (dir_ / "T.COD").string());
+  ASSERT_FALSE(a.Aborted);
+  a.LocationCounter = 0x0002;
+  StoreCodeWord(a, 0x0E05);
+  a.LocationCounter = 0x10040;  // second segment: its label shows only the low 16 bits
+  StoreCodeWord(a, 0xEF00);
+  StoreCodeWord(a, 0xF000);
+  CompleteImage();
+  ListMemoryMap(a);
+  const std::string none = " ----------------";
+  EXPECT_EQ(Listing(), "\r\n\r\nMEMORY USAGE MAP ('X' = Used,  '-' = Unused)\r\n\r\n"
+                       "0000 : --XX------------" + none + none + none + "\r\n" +
+                       "0040 : XXXX------------" + none + none + none + "\r\n" +
+                       "\r\nAll other memory blocks unused.\r\n\r\n"
+                       "Program Memory Bytes Used:     6\r\n"
+                       "Program Memory Bytes Free: 131066\r\n"
+                       "\r\n");
+}
+
+TEST_F(ListerMemoryMap, BytesOfAMemoryDevice) {
+  a.CurrentCore = cfMemory8;
+  a.AddressesPerWord = 0;
+  a.device.MaxRomAddress = 0xFF;
+  OpenCodeImage(a, (dir_ / "T.COD").string());
+  ASSERT_FALSE(a.Aborted);
+  for (int32_t address : {0x3F, 0x40}) {  // the last byte of one map line, the first of the next
+    a.LocationCounter = address;
+    StoreCodeWord(a, 0x55);
+  }
+  CompleteImage();
+  ListMemoryMap(a);
+  const std::string none = " ----------------";
+  EXPECT_EQ(Listing(), "\r\n\r\nMEMORY USAGE MAP ('X' = Used,  '-' = Unused)\r\n\r\n"
+                       "0000 :" + none + none + none + " ---------------X\r\n" +
+                       "0040 : X---------------" + none + none + none + "\r\n" +
+                       "\r\nAll other memory blocks unused.\r\n\r\n"
+                       "Memory Bytes Used:     2\r\n"
+                       "Memory Bytes Free:   254\r\n"
+                       "\r\n");
+}
+
 TEST_F(ListerMemoryMap, NotWantedMeansNothing) {
   SetUpCore14();
   CompleteImage();
