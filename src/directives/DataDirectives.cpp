@@ -19,6 +19,11 @@ namespace {
 
 enum class TDataMode { kByte, kWord, kOnePerValue };
 
+// The most words FILL places: the code image of the word-addressed cores ends at byte 0x20000
+// (64 K words); the largest byte-addressed program memory holds 2 MB (1 M words).
+constexpr int32_t kMaxFillWordsWordAddressed = 0x10000;
+constexpr int32_t kMaxFillWords = 0x100000;
+
 struct TDataList {
   TDataMode mode;
   int32_t base;  // added to each word of the one-per-value mode
@@ -36,9 +41,6 @@ uint16_t CoreWordMask(uint8_t core) {
 }
 
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
 
 // Places bytes and words of one data list.
 class DataPlacer {
@@ -104,51 +106,48 @@ class DataPlacer {
   int32_t first_ = 0;
 };
 
-// Reads one string item starting at the double quote at 0-based index i; returns the index
-// after it. Escapes: \xHH, \ooo (three octal digits) and the character escapes.
-size_t ReadString(Assembly& a, std::string_view text, size_t i, DataPlacer& placer) {
+// Reads one string item whose opening double quote is at 0-based index `open`; returns the
+// 0-based index after it. The string ends at the first double quote that is not escaped (a
+// backslash before it that has no backslash before itself); then its characters are decoded:
+// \x or \X and two hex digits, a backslash and an octal digit starting three octal digits, or a
+// backslash and an escape letter.
+size_t ReadString(Assembly& a, std::string_view text, size_t open, DataPlacer& placer) {
   placer.StringStart();
-  ++i;  // past the opening quote
-  bool closed = false;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == '"') {
-      closed = true;
-      ++i;
-      break;
-    }
+  // FindClosingQuote counts from 1: the quote at 0-based `open` is position open + 1.
+  const size_t close = static_cast<size_t>(FindClosingQuote(text, static_cast<int>(open) + 1)) - 1;
+  const bool closed = close < text.size();
+  const std::string_view body = text.substr(open + 1, (closed ? close : text.size()) - open - 1);
+  size_t i = 0;
+  while (i < body.size()) {
     int32_t value;
-    if (c == '\\') {
-      if (i + 1 >= text.size()) {
-        ReportError(a, 7, "\\");
-        value = 0;
-        i += 1;
-      } else if (text[i + 1] == 'x' || text[i + 1] == 'X') {
-        size_t n = 0;
-        while (n < 2 && i + 2 + n < text.size() && IsHexDigit(text[i + 2 + n])) ++n;
-        value = n ? ParseHex(a, text.substr(i + 2, n)) : 0;
-        i += 2 + n;
-      } else if (IsOctalDigit(text[i + 1])) {
-        size_t n = 1;
-        while (n < 3 && i + 1 + n < text.size() && text[i + 1 + n] != '"') ++n;
-        value = ParseOctal(a, text.substr(i + 1, n));
-        i += 1 + n;
-      } else {
-        value = EscapeValue(a, text[i + 1]);
-        i += 2;
-      }
-    } else {
-      value = static_cast<unsigned char>(c);
+    if (body[i] != '\\') {
+      value = static_cast<unsigned char>(body[i]);
       i += 1;
+    } else if (i + 1 >= body.size()) {
+      ReportError(a, 7, "\\");
+      value = 0;
+      i += 1;
+    } else if (body[i + 1] == 'x' || body[i + 1] == 'X') {
+      const std::string_view digits = body.substr(i + 2, 2);
+      value = ParseHex(a, digits);
+      i += 2 + digits.size();
+    } else if (IsOctalDigit(body[i + 1])) {
+      const std::string_view digits = body.substr(i + 1, 3);
+      value = ParseOctal(a, digits);
+      i += 1 + digits.size();
+    } else {
+      value = EscapeValue(a, body[i + 1]);
+      i += 2;
     }
     CheckRangeWarning(a, value, 0, 255);
     placer.StringChar(value);
   }
   if (!closed) ReportWarning(a, 9);
   placer.StringEnd();
-  while (i < text.size() && text[i] == ' ') ++i;
-  if (i < text.size() && text[i] == ',') ++i;
-  return i;
+  size_t next = closed ? close + 1 : text.size();
+  while (next < text.size() && text[next] == ' ') ++next;
+  if (next < text.size() && text[next] == ',') ++next;
+  return next;
 }
 
 void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list) {
@@ -253,6 +252,13 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
     else
       count /= 2;
   }
+  // No program memory holds more words than this; a larger count would only repeat the
+  // same out-of-range diagnostics, so it is refused before anything is placed.
+  const int32_t maxWords = a.AddressesPerWord == 1 ? kMaxFillWordsWordAddressed : kMaxFillWords;
+  if (count > maxWords) {
+    ReportError(a, 26, IntToDecimal(count));
+    return;
+  }
 
   if (first[0] != '(') {
     a.RelocationType = 8;
@@ -353,6 +359,7 @@ void CblockBodyLine(Assembly& a, std::string_view statement) {
     HandleEndc(a, "", TrimBlanks(rest.substr(4)));
     return;
   }
+  if (rest.empty()) return;  // a blank or comment line names nothing
   const int len = static_cast<int>(statement.size());
   int pos = 1;
   bool first = true;
@@ -376,10 +383,8 @@ void CblockBodyLine(Assembly& a, std::string_view statement) {
 }
 
 void HandleEndc(Assembly& a, std::string_view, std::string_view operands) {
-  if (!operands.empty())
-    ReportError(a, 27, operands);
-  else if (!a.InCblock)
-    ReportError(a, 44);
+  if (!operands.empty()) ReportError(a, 27, operands);
+  if (!a.InCblock) ReportError(a, 44);
   a.InCblock = false;
 }
 
