@@ -162,6 +162,7 @@ std::string Normalise(std::string data, const std::string& ext, const std::strin
     size_t eol = data.find_first_of("\r\n");
     std::string s0 = DecodeS0(data.substr(0, eol));
     ReplaceAll(s0, upperDir, kPlaceholder);
+    if (upperDir != dir) ReplaceAll(s0, dir, kPlaceholder);
     data.replace(0, eol == std::string::npos ? data.size() : eol, s0);
   }
   return data;
