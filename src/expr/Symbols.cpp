@@ -373,9 +373,9 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
     size_t end = i + 1;
     while (end < text.size() && IsLabelChar(text[end])) ++end;
     const std::string word = text.substr(i, end - i);
-    QualifiedName local(expansion, word);
-    if (FindSymbolExact(a, local.View())) {
-      const std::string qualified(local.View());
+    // The whole qualified word goes into the text; lookups cut it to kMaxName themselves.
+    const std::string qualified = "_" + IntToDecimal(expansion) + word;
+    if (FindSymbolExact(a, qualified)) {
       RecordReference(a, qualified, kUseMark);
       text.replace(i, word.size(), qualified);
       if (text.size() > static_cast<size_t>(kMaxLine)) {

@@ -57,6 +57,16 @@ const Case kCases[] = {
     {"\\17", D, 15, {}},
     {"\\", D, 0, {107}},
     {"4294967297", D, 1, {}},
+    // A suffix H, O or Q is taken before a last digit B or D.
+    {"1Bh", D, 0x1B, {}},
+    {"12dh", D, 0x12D, {}},
+    {"10b", O, 2, {}},
+    {"0x10000 * 0x10000", D, 0, {}},
+    // Bad digits are reported and skipped; the parse goes on.
+    {".1F", H, 1, {107}},
+    {"\\19", D, 1, {107}},
+    {"B'102'", H, 2, {107}},
+    {"H'FF", D, 255, {209}},
     // Character constants and escapes.
     {"'a'", H, 97, {}},
     {"\"a\"", H, 97, {}},
@@ -65,6 +75,15 @@ const Case kCases[] = {
     {"'\\N'", H, 10, {}},
     {"'\\101'", H, 65, {}},
     {"'\\x41'", H, 65, {}},
+    {"'\\X41'", H, 65, {}},
+    {"'\\1234'", H, 83, {}},
+    {"'\\t'", H, 9, {}},
+    {"a'b'", H, 98, {}},
+    {"' '", H, 32, {}},
+    {"\"ab\"", H, 97, {124}},
+    {"'\\", H, 0, {209, 108}},
+    {"'\\zz' + 1", H, 1, {108}},
+    {"'AB' + 1", H, 66, {124}},
     {"'\\07'", H, 7, {}},
     {"'\\7'", H, 0, {107}},
     {"'\\''", H, 39, {}},
@@ -93,6 +112,16 @@ const Case kCases[] = {
     {"1 - (2 - 3) * 2", D, 3, {}},
     {"1<<2", D, 4, {}},
     {"4>>1", D, 2, {}},
+    {"1 + 1 == 2", D, 1, {}},
+    {"1 == 1 + 1", D, 0, {}},
+    {"6 & 3", D, 2, {}},
+    {"0x0F ^ 0x3C", D, 0x33, {}},
+    {"3 & 1 | 4", D, 5, {}},
+    // An error inside the term of a tighter operator stops only that term's parse.
+    {"1 + 2 * 3'x'", D, 7, {112}},
+    {"-5'x'", D, -5, {112}},
+    // An unmatched '(' in such a term stops the outer parse too.
+    {"1 + 2 * (3", D, 0, {109, 109, 124, 128}},
     // Unary operators apply to one term.
     {"-2 * 3", D, -6, {}},
     {"2 * -5", D, -10, {}},
@@ -106,6 +135,11 @@ const Case kCases[] = {
     {"~0", D, -1, {}},
     {"!0", D, 1, {}},
     {"!5", D, 0, {}},
+    {"~(1 + 2)", D, -4, {}},
+    {"!(2 - 2)", D, 1, {}},
+    {"HIGH", H, 0, {128}},
+    {"5 ~3", D, 0, {128}},
+    {"1 + 2 ~3", D, 0, {112}},
     {"HIGH 0x1234 + 1", D, 0x13, {}},
     {"LOW 0x12FF + 1", D, 0x100, {}},
     {"LOW (0x12FF + 1)", D, 0, {}},
@@ -114,11 +148,17 @@ const Case kCases[] = {
     {"1 << -1", D, 0, {}},
     {"-1 >> 28", D, 15, {}},
     {"1 >> -4", D, 16, {}},
+    {"1 << 32", D, 1, {}},
+    {"-8 >> 1", D, 2147483644, {}},
+    {"-1 >> -4", D, -16, {}},
     {"0x80000000 >> 31", D, 1, {}},
     // Division truncates toward zero; a zero divisor is reported and gives 0.
     {"-7 / 2", D, -3, {}},
     {"-7 % 2", D, -1, {}},
     {"7 % -2", D, 1, {}},
+    {"7 / -2", D, -3, {}},
+    {"-7 / -2", D, 3, {}},
+    {"-7 % -2", D, -1, {}},
     {"10 / 0", D, 0, {114}},
     {"10 % 0", D, 0, {114}},
     // The divisor is evaluated first and the dividend not at all when it is 0.
@@ -146,6 +186,8 @@ const Case kCases[] = {
     {"BANK 0x10000", H, 0, {311}},
     {"UPPER 0x3FFFF", H, 3, {}},
     {"LOW -1", H, 0xFF, {}},
+    {"LOW 0x1234", H, 0x34, {}},
+    {"UPPER -1", H, 0xFF, {}},
     // Errors that stop the parse give 0.
     {"5 6", D, 0, {112}},
     {"5 +", D, 0, {128}},
@@ -154,6 +196,12 @@ const Case kCases[] = {
     {"()", D, 0, {124}},
     {"5 = 3", D, 0, {108}},
     {"(5 6) + 1", D, 0, {112}},
+    {"5 (1)", D, 0, {112}},
+    {"5 + * 3", D, 0, {128, 128}},  // the open + is reported again after the loop
+    {"* 3", D, 0, {128}},
+    {"5-", D, 0, {128}},
+    // A section operator outside object files; its operand must be a name.
+    {"SCNSZ_LOW 9abc", H, 0, {147, 162}},
     // Symbols.
     {"CONST", H, 0x1234, {}},
     {"CONST + lab", H, 0x1244, {}},
@@ -197,6 +245,13 @@ TEST_F(EvaluatorTest, DetailsOfDiagnostics) {
       {"5 ` 3", "Illegal character (`)"},
       {"MAC", "Invalid label in operand (MAC)"},
       {"()", "Illegal argument"},
+      {".1F", "Illegal digit (F in decimal)"},
+      {"5 +", "Missing argument(s)"},
+      {"10 / 0", "Divide by zero"},
+      {"1 + 2)", "Unmatched )"},
+      {"HIGH 0x10000", "Operand of HIGH operator was larger than H'FFFF'."},
+      {"'a", "Missing quote"},
+      {"SCNEND_HIGH sec", "Instruction/operation not allowed when generating an object file (SCNEND_HIGH)"},
   };
   for (const Detail& d : details) {
     fe.diagnostics.clear();

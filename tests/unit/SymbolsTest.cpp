@@ -235,6 +235,14 @@ TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {
   QualifyLocalLabels(a, longText);
   EXPECT_EQ(longText, "_4cnt," + std::string(194, 'x'));
   EXPECT_EQ(fe.Numbers(), std::vector<int>{148});
+
+  // A long word is found through the first 32 characters of its qualified form, and the
+  // whole qualified word replaces it.
+  const std::string word(31, 'w');
+  DefineSymbol(a, "_4" + word, skLocal, 0);  // stored as "_4" and 30 w's
+  std::string argument = word + "+1";
+  QualifyLocalLabels(a, argument);
+  EXPECT_EQ(argument, "_4" + word + "+1");
 }
 
 TEST_F(SymbolsTest, ReferencesOneEntryPerLineFirstMarkKept) {
