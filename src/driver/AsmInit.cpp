@@ -320,6 +320,12 @@ void OpenRunFiles(Assembly& a) {
     a.Aborted = true;
     return;
   }
+  // A source named like an output (refused above) would be overwritten by that output:
+  // nothing is opened or created for it.
+  if (IsOutputExtension(ext)) {
+    a.Aborted = true;
+    return;
+  }
   // The file-name part is kept whole: "prog.rev.asm" is that file, not "prog.asm".
   std::string fileName = a.SourceFileName.substr(dir.size());
   if (dir.empty()) dir = CurrentDirectory();

@@ -2,7 +2,9 @@
 // label and operand checks of the dispatch.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "Assembly.h"
 #include "TestSupport.h"
@@ -68,13 +70,52 @@ TEST(DirectivTable, RowsReadAsTheDirectiveListSays) {
   }
 }
 
+// The columns of every row: the directives that take no operand or an optional one, those
+// that take the statement's label, and those that place code or data (or open a section).
+// Every other row requires its operand, refuses a label and emits nothing.
+TEST(DirectivTable, EveryRowHasItsOperandLabelAndCodeColumns) {
+  const std::set<std::string_view> none = {"#ELSE", "#ENDIF", ".ELSE", ".ENDIF", ".ENDW", ".FI",
+                                           "ELSE",  "END",    "ENDC",  "ENDIF",  "ENDM",  "ENDW",
+                                           "EXITM", "EXPAND", "NOEXPAND", "NOLIST", "PAGE"};
+  const std::set<std::string_view> optional = {
+      "ACCESS_OVR", "CBLOCK", "CODE",  "CODE_PACK", "IDATA",     "IDATA_ACS", "LIST",     "MACRO",
+      "ORG",        "SPAC",   "SPACE", "UDATA",     "UDATA_ACS", "UDATA_OVR", "UDATA_SHR"};
+  const std::set<std::string_view> label = {
+      ".SET", "ACCESS_OVR", "CODE",  "CODE_PACK", "DA",  "DATA",  "DB",        "DE",
+      "DT",   "DW",         "EQU",   "FILL",      "IDATA", "IDATA_ACS", "MACRO", "ORG",
+      "RES",  "SET",        "UDATA", "UDATA_ACS", "UDATA_OVR", "UDATA_SHR"};
+  const std::set<std::string_view> code = {
+      "ACCESS_OVR", "BANKISEL", "BANKSEL", "BCDIRECT", "CODE",     "CODE_PACK", "DA",
+      "DATA",       "DB",       "DE",      "DT",       "DW",       "FILL",      "IDATA",
+      "IDATA_ACS",  "ORG",      "PAGESEL", "PAGESELW", "RES",      "UDATA",     "UDATA_ACS",
+      "UDATA_OVR",  "UDATA_SHR", "__CONFIG", "__FUSES", "__IDLOCS"};
+  const auto table = DirectiveTable();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const TDirectiveInfo& row = table[i];
+    SCOPED_TRACE(std::string(row.Name));
+    const uint8_t form = none.count(row.Name) ? 1 : optional.count(row.Name) ? 2 : 0;
+    EXPECT_EQ(row.OperandForm, form);
+    EXPECT_EQ(row.LabelAllowed, label.count(row.Name) == 1);
+    EXPECT_EQ(row.EmitsCode, code.count(row.Name) == 1);
+    EXPECT_EQ(EmitsCode(static_cast<int>(i + 1)), row.EmitsCode);
+  }
+  // The directives of the statement language are all there.
+  for (const char* name : {"#DEFINE", "#UNDEFINE", "#INCLUDE", ".SET", "CBLOCK", "CONSTANT", "DA",
+                           "DT", "END", "ENDC", "EQU", "ERRORLEVEL", "FILL", "LIST", "LOCAL",
+                           "MESSG", "PROCESSOR", "RADIX", "STITLE", "SUBTITL", "TITLE", "VARIABLE",
+                           "__BADRAM", "__BADROM", "__MAXRAM", "__MAXROM"})
+    EXPECT_GT(LookupDirective(name), 0) << name;
+}
+
 TEST(DirectivTable, AliasesShareTheirHandler) {
   const std::vector<std::vector<const char*>> groups = {
       {"#ELSE", ".ELSE", "ELSE"},     {"#ENDIF", ".ENDIF", ".FI", "ENDIF"},
       {"#IF", ".IF", "IF"},           {"#IFDEF", "IFDEF"},
       {"#IFNDEF", "IFNDEF"},          {"#INCLUDE", "INCLUDE"},
       {".ENDW", "ENDW"},              {".WHILE", "WHILE"},
-      {".LOCAL", "LOCAL"},
+      {".LOCAL", "LOCAL"},            {".SET", "SET"},
+      {"DATA", "DW"},                 {"SPAC", "SPACE"},
+      {"STITLE", "SUBTITL", "SUBTITLE"}, {"__CONFIG", "__FUSES"},
   };
   for (const auto& group : groups) {
     const TDirectiveHandler first = DirectiveRow(LookupDirective(group[0])).Handler;

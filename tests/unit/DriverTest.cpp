@@ -367,6 +367,26 @@ TEST_F(DriverTest, SourceNameProblems) {
   EXPECT_FALSE(a.Aborted);
 }
 
+TEST_F(DriverTest, ASourceNamedLikeAnOutputIsLeftAsItIs) {
+  // Its own listing, error or debug file would be the source itself.
+  for (const char* name : {"kept.LST", "kept.ERR", "kept.COD"}) {
+    SCOPED_TRACE(name);
+    const std::string text = "\tprocessor KX14\n\tnop\n\tend\n";
+    Write(name, text);
+    EXPECT_LT(Run(std::string("korax ") + name), 0);
+    a_.reset();
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), text);
+    for (const char* output : {"kept.LST", "kept.ERR", "kept.COD"}) {
+      if (std::string(output) == name) continue;
+      EXPECT_FALSE(fs::exists(output)) << output;
+    }
+    fs::remove(name);
+  }
+}
+
 TEST_F(DriverTest, NoSourceNameCreatesNoFiles) {
   EXPECT_LT(Run("korax /l-"), 0);
   EXPECT_EQ(a_->Failed, 1);
