@@ -16,6 +16,12 @@ namespace {
 constexpr int kWholeText = 201;  // a limit that scans the whole text
 constexpr int kMaxLevels = 8;    // the eighth nested level is refused
 constexpr size_t kLineLimit = static_cast<size_t>(kMaxLine);
+// Each level counts its depth alone, and a substitution with parameters substitutes its
+// argument list in a fresh context, so texts that call themselves can recurse without end
+// or branch exponentially. These bounds stop them with error 106; no sensible statement
+// comes near them.
+constexpr int32_t kMaxNesting = 32;    // argument lists inside argument lists
+constexpr int32_t kMaxLevelsRun = 4096;  // levels per statement
 
 // Shared by every nested level of one SubstituteText call.
 struct SubstitutionContext {
@@ -181,6 +187,13 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
                             bool parameterOnly, size_t* stop) {
   const std::string_view text = CutView(input, kLineLimit);
   if (stop) *stop = 0;
+  DefineState& s = a.defines;
+  if (s.LevelsExhausted) return {};
+  if (++s.LevelsRun > kMaxLevelsRun) {
+    s.LevelsExhausted = true;
+    ReportError(a, 6);
+    return {};
+  }
   ctx.depth += 1;
   if (ctx.depth >= kMaxLevels) {
     ReportError(a, 6);
@@ -285,6 +298,23 @@ std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool e
   // Nothing can change a text without '#' while no substitution and no expansion exists.
   if (a.defines.Table.empty() && a.MacroDepth <= 0 && text.find('#') == std::string_view::npos)
     return Cut(text, kMaxLine);
+
+  DefineState& s = a.defines;
+  if (s.Nesting == 0) {
+    s.LevelsRun = 0;
+    s.LevelsExhausted = false;
+  } else if (s.LevelsExhausted) {
+    return {};
+  } else if (s.Nesting >= kMaxNesting) {
+    s.LevelsExhausted = true;
+    ReportError(a, 6);
+    return {};
+  }
+  struct NestingGuard {
+    int32_t& n;
+    explicit NestingGuard(int32_t& count) : n(count) { ++n; }
+    ~NestingGuard() { --n; }
+  } guard(s.Nesting);
 
   SubstitutionContext ctx;
   ctx.limit = limit;

@@ -1,6 +1,7 @@
 // Text substitution: macro parameters, #DEFINE texts and the #v(expression) construct.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,9 +17,14 @@ struct TTextDefine {
   std::string Body;                 // at most 200 characters
 };
 
-// The substitution table, ordered by name in byte order.
+// The substitution table, ordered by name in byte order, and the bounds that keep one
+// statement's substitution finite: argument lists substituted inside argument lists, and
+// the number of levels run since the outermost SubstituteText call began.
 struct DefineState {
   std::map<std::string, TTextDefine, std::less<>> Table;
+  int32_t Nesting = 0;        // SubstituteText calls running, the outermost one included
+  int32_t LevelsRun = 0;      // substitution levels run for the current statement
+  bool LevelsExhausted = false;
 };
 
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate);
