@@ -192,8 +192,10 @@ void HandleSpace(Assembly& a, std::string_view, std::string_view operands) {
   }
   a.ListObjectField.clear();
   if (!a.ListingOn) return;
-  // Never past the end of the page.
-  int32_t room = a.ListPageLength - a.listing.PageLine;
+  // Never past the end of the page. Without automatic page breaks the lines are listed
+  // as asked, up to the longest page there can be.
+  constexpr int32_t kLongestPage = 255;
+  int32_t room = a.ListPageLength == 0 ? kLongestPage : a.ListPageLength - a.listing.PageLine;
   for (int32_t i = 0; i < n && i < room; ++i) ListLine(a, "");
 }
 

@@ -4,8 +4,15 @@
 
 #include <functional>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "TestSupport.h"
 #include "directives/ListCtl.h"
+#include "output/Lister.h"
 
 namespace korax {
 namespace {
@@ -207,6 +214,29 @@ TEST_F(ListCtlFixture, SpaceRefusesNegativeCounts) {
   EXPECT_EQ(a.ListObjectField, "0000   ");
   HandleSpace(a, "", "");
   EXPECT_EQ(a.ListObjectField, "");
+}
+
+TEST_F(ListCtlFixture, SpaceWithoutPageBreaksListsEveryLine) {
+  char dir[] = "/tmp/korax-space-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/space.LST";
+  OpenListingFile(a, path);
+  a.ListingOn = true;
+  a.ListPageLength = 0;
+  StartListingPage(a, 0);
+  HandleSpace(a, "", "3");
+  CloseListingFile(a);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  std::string text = content.str();
+  // The six header lines, then the three blank lines.
+  size_t lines = 0;
+  for (size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+  EXPECT_EQ(lines, 9u);
+  EXPECT_EQ(text.substr(text.size() - 8), "\r\n\r\n\r\n\r\n");
+  std::remove(path.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
