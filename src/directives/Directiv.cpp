@@ -3,7 +3,6 @@
 
 #include "Assembly.h"
 #include "directives/Config.h"
-#include "directives/Config.h"
 #include "directives/DataDirectives.h"
 #include "directives/ListCtl.h"
 #include "output/Diagnostics.h"

@@ -248,7 +248,7 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
       count -= 1;
     } else if (count > kMaxWhileLines) {
       ReportError(a, 39);
-      loop.Condition = "0";
+      loop.Condition.assign(1, '0');  // assign from a literal trips a false -Wrestrict in GCC 12
       // Skip to the matching ENDW; a WHILE read here does not nest.
       std::string last = line;
       while (nest > 0) {
