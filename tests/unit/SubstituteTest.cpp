@@ -1,7 +1,12 @@
 // Text substitution and macro argument binding.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "TestSupport.h"
+#include "expr/Symbols.h"
 #include "source/Macros.h"
 #include "source/Substitute.h"
 
@@ -59,22 +64,219 @@ TEST_F(SubstituteFixture, FullModeReplacesWholeWordsOutsideQuotes) {
   }
 }
 
+// Each case makes its definitions with #DEFINE operand texts, then substitutes one text.
+struct DefinedCase {
+  std::vector<const char*> defines;
+  const char* text;
+  const char* expected;
+  std::vector<int> diagnostics;
+};
+
+void RunDefinedCases(SubstituteFixture& f, const std::vector<DefinedCase>& cases, int limit, bool evaluate) {
+  for (const DefinedCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    DiscardDefines(f.a);
+    for (const char* d : c.defines) HandleDefine(f.a, "", d);
+    f.ui.diagnostics.clear();
+    EXPECT_EQ(SubstituteText(f.a, c.text, limit, evaluate), c.expected);
+    EXPECT_EQ(f.ui.Numbers(), c.diagnostics);
+  }
+}
+
+TEST_F(SubstituteFixture, ArgumentsOfSubstitutionsAreCountedOutsideQuotes) {
+  RunDefinedCases(*this,
+                  {
+                      // A quoted comma belongs to its argument.
+                      {{"Q(s) [s]"}, "Q(\"a,b\")", "[\"a,b\"]", {}},
+                      {{"P(a,b) a-b"}, "P('x,y',2)", "'x,y'-2", {}},
+                      // Parentheses do not group: the inner comma splits.
+                      {{"Q(s) [s]"}, "Q((1,2))", "[s]", {127}},
+                      {{"Q(s) [s]"}, "Q()", "[s]", {128}},
+                      // Arguments are trimmed before they are bound.
+                      {{"P(a,b) a-b"}, "P(  1 ,  2  )", "1-2", {}},
+                      // The argument list is substituted before it is counted and bound.
+                      {{"TWO 1,2", "P(a,b) a-b"}, "P(TWO)", "1-2", {}},
+                      // Without parentheses the arguments run to the end of the text.
+                      {{"P(a,b) a-b"}, "X P 3 , 4", "X 3-4", {}},
+                  },
+                  201, true);
+}
+
+TEST_F(SubstituteFixture, ParametersAreReplacedAsWholeNamesOnly) {
+  RunDefinedCases(*this,
+                  {
+                      // Not after or before a name character, except before #v( which
+                      // then builds a name from the argument.
+                      {{"R(a) a+ab+_a+a.b+a#v(1)"}, "R(7)", "7+ab+_a+a.b+71", {}},
+                      // A parameter that begins another one leaves the longer name alone.
+                      {{"S(a,ab) a*ab"}, "S(1,2)", "1*2", {}},
+                      // Replacement is case-sensitive.
+                      {{"U(a) a+A"}, "U(3)", "3+A", {}},
+                  },
+                  201, true);
+}
+
+TEST_F(SubstituteFixture, HashVConstructs) {
+  RunDefinedCases(*this,
+                  {
+                      {{}, "reg#V(1+1)", "reg2", {}},
+                      {{}, "#v(3)", "3", {}},
+                      {{}, "r#v( (1+2)*2 )", "r6", {}},
+                      // The expression is substituted before it is evaluated.
+                      {{"N 4"}, "r#v(N)", "r4", {}},
+                      // The built name is substituted in its turn.
+                      {{"cell2 9"}, "cell#v(2)", "9", {}},
+                      // Only a #v that ends the word, and only its first occurrence.
+                      {{}, "a#vb(1)", "a#vb(1)", {}},
+                      {{}, "x#v#v(1)", "x#v#v(1)", {}},
+                      {{}, "reg#v (1)", "reg#v (1)", {}},
+                  },
+                  201, true);
+  // #DEFINE lines: substituted inside, not evaluated, and written back in lower case.
+  RunDefinedCases(*this, {{{"N 4"}, "X r#V(N)", "X r#v(4)", {}}}, 200, false);
+}
+
+TEST_F(SubstituteFixture, ListingCopyKeepsColumns) {
+  TMacro m;
+  m.Params = {"v", "value"};
+  m.Args = {"12345", "5"};
+  Expand(m);
+  struct Case {
+    const char* text;
+    int limit;
+    const char* expected;
+  } cases[] = {
+      // A longer argument pushes the rest right; a shorter one keeps it in its column.
+      {"A v B ;c", 7, "A 12345 B ;c"},
+      {"A value B ;c", 11, "A 5     B ;c"},
+      // Statements (no limit) just close up.
+      {"A value B", 201, "A 5 B"},
+      // Padding only where a blank follows the word.
+      {"A value,B", 201 - 1, "A 5,B"},
+      // Text from the limit on is not scanned, and follows unchanged.
+      {"v v ;v", 3, "12345 v ;v"},
+      // A word that starts before the limit is taken whole.
+      {"value x", 3, "5     x"},
+      // #v is evaluated in the listing copy, and the next word keeps its column.
+      {"reg#v(1) x", 11, "reg1     x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SubstituteText(a, c.text, c.limit, true), c.expected);
+  }
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
+TEST_F(SubstituteFixture, DefineDirectiveParsing) {
+  struct Case {
+    const char* operands;
+    const char* name;  // nullptr: nothing is defined
+    std::vector<std::string> params;
+    const char* body;
+    uint8_t kind;
+    std::vector<int> diagnostics;
+  } cases[] = {
+      {"X 1", "X", {}, "1", skDefine, {}},
+      {"E", "E", {}, "", skDefine, {}},
+      {"X   two words", "X", {}, "two words", skDefine, {}},
+      {"F(a, b ) a+b", "F", {"a", "b"}, "a+b", skDefineWithParams, {}},
+      // The parameter list ends at its first empty name.
+      {"F(a,,b) x", "F", {"a"}, "x", skDefineWithParams, {}},
+      {"F() x", "F", {}, "x", skDefine, {}},
+      // Parameters need a body; a list without ')' runs to the end and leaves none.
+      {"F(a)", nullptr, {}, "", 0, {128}},
+      {"F(a", nullptr, {}, "", 0, {109, 128}},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 7", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", {}, "7", skDefine, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operands);
+    DiscardDefines(a);
+    FreeSymbolTable(a);
+    ui.diagnostics.clear();
+    HandleDefine(a, "", c.operands);
+    EXPECT_EQ(ui.Numbers(), c.diagnostics);
+    if (!c.name) {
+      EXPECT_TRUE(a.defines.Table.empty());
+      continue;
+    }
+    const TTextDefine* d = FindDefine(a, c.name);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Params, c.params);
+    EXPECT_EQ(d->Body, c.body);
+    EXPECT_EQ(SymbolKind(a, c.name), c.kind);
+  }
+}
+
+TEST_F(SubstituteFixture, UndefineRemovesTheSymbolToo) {
+  DefineText(a, "DEBUG", "", "", true);
+  EXPECT_EQ(SymbolKind(a, "DEBUG"), skDefine);
+  HandleUndefine(a, "", "DEBUG");
+  EXPECT_EQ(FindDefine(a, "DEBUG"), nullptr);
+  EXPECT_EQ(SymbolKind(a, "DEBUG"), skUndefined);
+  EXPECT_EQ(SubstituteText(a, "MOVLW DEBUG", 201, true), "MOVLW DEBUG");
+  // A second definition of a name reports it in the diagnostic's detail.
+  DefineText(a, "X", "", "1", true);
+  DefineText(a, "X", "", "2", true);
+  ASSERT_EQ(ui.diagnostics.size(), 1u);
+  EXPECT_EQ(ui.diagnostics[0].number, 115);
+  EXPECT_NE(ui.diagnostics[0].text.find("\"X\" or redefining symbol that cannot be redefined"), std::string::npos);
+}
+
+TEST_F(SubstituteFixture, SelfCallingSubstitutionsEndWithError106) {
+  // Each of these would recurse without end or branch exponentially if every argument
+  // list and every level were followed; each ends with error 106 and a bounded report.
+  const std::vector<std::vector<const char*>> definitions = {
+      {"F(x) F(F(x))"},
+      {"F(x) F(x)F(x)F(x)F(x)F(x)F(x)F(x)F(x)F(x)F(x)F(x)F(x)F(x)F(x)F(x)F(x)"},
+      {"A B B", "B A A"},
+  };
+  for (const auto& defs : definitions) {
+    SCOPED_TRACE(defs[0]);
+    DiscardDefines(a);
+    for (const char* d : defs) HandleDefine(a, "", d);
+    ui.diagnostics.clear();
+    const auto start = std::chrono::steady_clock::now();
+    SubstituteText(a, "RETLW F(1) A", 201, true);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    ASSERT_FALSE(ui.diagnostics.empty());
+    EXPECT_EQ(ui.diagnostics[0].number, 106);
+    EXPECT_LT(ui.diagnostics.size(), 5000u);
+  }
+  // The next statement starts with fresh bounds.
+  ui.diagnostics.clear();
+  DiscardDefines(a);
+  HandleDefine(a, "", "ADD(a,b) a+b");
+  EXPECT_EQ(SubstituteText(a, "ADD(ADD(ADD(1,2),3),4)", 201, true), "1+2+3+4");
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
+TEST_F(SubstituteFixture, WorkGrowsWithTheLengthOfTheLine) {
+  DefineText(a, "A", "", "B", false);
+  DefineText(a, "B", "", "C", false);
+  DefineText(a, "C", "", "D", false);
+  auto timeOf = [&](size_t words) {
+    std::string text;
+    while (text.size() + 2 <= words * 2) text += "A ";
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < 300; ++i) SubstituteText(a, text, 201, true);
+      best = std::min(best, std::chrono::steady_clock::now() - start);
+    }
+    return std::chrono::duration<double>(best).count();
+  };
+  const double shortLine = timeOf(25), longLine = timeOf(100);
+  EXPECT_EQ(SubstituteText(a, "A A", 201, true), "D D");
+  // Four times the words: about four times the time, far from sixteen.
+  EXPECT_LT(longLine, shortLine * 8) << shortLine << " s for 25 words, " << longLine << " s for 100";
+}
+
 TEST_F(SubstituteFixture, HashVBuildsNamesFromValues) {
   EXPECT_EQ(SubstituteText(a, "reg#v(2+1) equ 5", 201, true), "reg3 equ 5");
   // In a #DEFINE line (parameter-only, not evaluated) the construct stays as written.
   EXPECT_EQ(SubstituteText(a, "NAME reg#v(2+1)", 200, false), "NAME reg#v(2+1)");
   EXPECT_TRUE(ui.diagnostics.empty());
-}
-
-TEST_F(SubstituteFixture, ListingCopyKeepsColumnsAfterShorterArgument) {
-  TMacro m;
-  m.Params = {"value"};
-  m.Args = {"5"};
-  Expand(m);
-  // The comment starts at column 11; B keeps its column 9.
-  EXPECT_EQ(SubstituteText(a, "A value B ;c", 11, true), "A 5     B ;c");
-  // In full mode the text just closes up.
-  EXPECT_EQ(SubstituteText(a, "A value B", 201, true), "A 5 B");
 }
 
 TEST_F(SubstituteFixture, OverlongResultIsCutWithError148) {
