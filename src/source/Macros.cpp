@@ -14,8 +14,10 @@ namespace korax {
 
 namespace {
 
-constexpr int kMaxMacroDepth = 16;
-
+// The depth of the innermost expansion, within the stack's bounds.
+int InnerDepth(const Assembly& a) {
+  return a.MacroDepth < 0 ? 0 : (a.MacroDepth > kMaxMacroDepth ? kMaxMacroDepth : a.MacroDepth);
+}
 
 // Index (0-based) just past the quoted string that starts at index i.
 size_t SkipQuote(std::string_view text, size_t i) {
@@ -128,7 +130,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
     return;
   }
   a.MacroCallLine = true;
-  a.MacroDepth += 1;
+  a.MacroDepth = InnerDepth(a) + 1;
   a.ExpansionCounter += 1;
   a.macros.ExpansionIds[a.MacroDepth] = a.ExpansionCounter;
   a.macros.MacroStack[a.MacroDepth] = {macro, 0};
@@ -155,7 +157,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
 
 bool NextMacroLine(Assembly& a, std::string& line) {
   if (a.MacroDepth <= 0) return false;
-  TMacroFrame& frame = a.macros.MacroStack[a.MacroDepth];
+  TMacroFrame& frame = a.macros.MacroStack[InnerDepth(a)];
   if (!frame.Macro || frame.NextLine >= frame.Macro->Body.size()) {
     if (a.SourceKinds[a.SourceKindDepth] != skMacroExpansion) {
       ReportError(a, 43, "ENDM");
@@ -182,15 +184,15 @@ bool NextMacroLine(Assembly& a, std::string& line) {
 
 void EndExpansion(Assembly& a) {
   if (a.MacroDepth <= 0) return;
-  TMacroFrame& frame = a.macros.MacroStack[a.MacroDepth];
+  TMacroFrame& frame = a.macros.MacroStack[InnerDepth(a)];
   if (frame.Macro) frame.Macro->Args.clear();
   frame = {};
-  a.MacroDepth -= 1;
+  a.MacroDepth = InnerDepth(a) - 1;
   if (a.SourceKindDepth > 0) a.SourceKindDepth -= 1;
 }
 
 void HandleExitm(Assembly& a, std::string_view, std::string_view) {
-  if (a.MacroDepth == 0) {
+  if (a.MacroDepth <= 0) {
     ReportError(a, 46);
     return;
   }
@@ -204,7 +206,7 @@ void HandleLocal(Assembly& a, std::string_view, std::string_view operands) {
 }
 
 bool FindParameter(Assembly& a, std::string_view word, std::string& argument) {
-  for (int d = a.MacroDepth; d >= 1; --d) {
+  for (int d = InnerDepth(a); d >= 1; --d) {
     const TMacro* m = a.macros.MacroStack[d].Macro;
     if (!m) continue;
     size_t n = m->Params.size() < m->Args.size() ? m->Params.size() : m->Args.size();
@@ -221,7 +223,7 @@ bool FindParameter(Assembly& a, std::string_view word, std::string& argument) {
 bool IsCurrentParameter(Assembly& a, std::string_view word) {
   if (a.SourceKindDepth <= 0 || a.SourceKinds[a.SourceKindDepth] != skMacroExpansion) return false;
   if (a.MacroDepth <= 0) return false;
-  const TMacro* m = a.macros.MacroStack[a.MacroDepth].Macro;
+  const TMacro* m = a.macros.MacroStack[InnerDepth(a)].Macro;
   if (!m) return false;
   std::string_view w = word.substr(0, word.size() > kMaxLine ? kMaxLine : word.size());
   for (const std::string& p : m->Params)

@@ -13,6 +13,8 @@ namespace korax {
 
 struct Assembly;
 
+inline constexpr int kMaxMacroDepth = 16;  // expansions nested at once
+
 struct TMacroLine {
   std::string Text;
   uint16_t LineNumber = 0;
@@ -34,8 +36,8 @@ struct TMacroFrame {
 
 struct MacroState {
   std::map<std::string, std::unique_ptr<TMacro>, std::less<>> Table;
-  std::array<TMacroFrame, 17> MacroStack{};  // entries 1..16
-  std::array<int32_t, 17> ExpansionIds{};    // entry 0 is the top level
+  std::array<TMacroFrame, kMaxMacroDepth + 1> MacroStack{};  // entries 1..16
+  std::array<int32_t, kMaxMacroDepth + 1> ExpansionIds{};    // entry 0 is the top level
 };
 
 // The expansion number of the expansion running at depth d (0 at the top level).

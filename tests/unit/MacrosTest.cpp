@@ -1,0 +1,407 @@
+// Macros: definitions, the end of a recording, argument binding with LOCAL names of the
+// caller, the line source of an expansion, EXITM, LOCAL, and cost per line produced.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SourceRunner.h"
+#include "TestSupport.h"
+#include "driver/Korax.h"
+#include "expr/Symbols.h"
+#include "source/Conditionals.h"
+#include "source/Macros.h"
+
+namespace korax {
+namespace {
+
+struct MacrosFixture : ::testing::Test {
+  test::RecordingFrontEnd ui;
+  Assembly a{&ui};
+  MacrosFixture() { a.FirstPass = false; }
+
+  // Defines macro `name` with the given parameter text and body lines.
+  void Define(const char* name, const char* params, std::vector<const char*> body = {}) {
+    HandleMacro(a, name, params);
+    for (const char* line : body) RecordMacroLine(a, line);
+    RecordMacroLine(a, "        ENDM");
+  }
+};
+
+TEST_F(MacrosFixture, DefinitionsAndTheirParameters) {
+  struct Case {
+    const char* label;
+    const char* params;
+    std::vector<std::string> expected;
+    std::vector<int> diagnostics;
+  } cases[] = {
+      {"M", "", {}, {}},
+      {"M", "a, b ,c", {"a", "b", "c"}, {}},
+      // The list ends at its first empty name.
+      {"M", "a,,b", {"a"}, {}},
+      // Every comma splits, quotes or not.
+      {"M", "'x,y'", {"'x", "y'"}, {}},
+      {"", "a", {}, {135}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    DiscardMacros(a);
+    a.DefiningMacro = false;
+    ui.diagnostics.clear();
+    HandleMacro(a, c.label, c.params);
+    EXPECT_EQ(ui.Numbers(), c.diagnostics);
+    TMacro* m = FindMacro(a, c.label);
+    if (c.diagnostics.empty()) {
+      ASSERT_NE(m, nullptr);
+      EXPECT_EQ(m->Params, c.expected);
+      EXPECT_TRUE(a.DefiningMacro);
+      EXPECT_EQ(SymbolKind(a, c.label), skMacro);
+    } else {
+      EXPECT_EQ(m, nullptr);
+      EXPECT_FALSE(a.DefiningMacro);
+    }
+  }
+  // A second definition of a name, and a call that tries to define it again.
+  DiscardMacros(a);
+  Define("M", "");
+  ui.diagnostics.clear();
+  HandleMacro(a, "M", "");
+  ExpandMacro(a, "M", "macro");
+  EXPECT_EQ(ui.Numbers(), (std::vector<int>{136, 136}));
+  EXPECT_EQ(a.MacroDepth, 0);
+  // MACROS is an ordinary argument.
+  ExpandMacro(a, "M", "MACROS");
+  EXPECT_EQ(ui.Numbers(), (std::vector<int>{136, 136, 127}));
+  EXPECT_EQ(a.MacroDepth, 1);
+}
+
+TEST_F(MacrosFixture, OnlyAnEndmFirstWordEndsTheRecording) {
+  struct Case {
+    const char* line;
+    bool ends;
+  } cases[] = {
+      {"        ENDM", true},         {"endm", true},
+      {"  EnDm ; done", true},      {"ENDM;", true},
+      {"        ENDM  extra", true},  {"        ENDMACRO", false},
+      {"lbl     ENDM", false},        {"; ENDM", false},
+      {"        MACRO", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    DiscardMacros(a);
+    a.MacroEndSeen = false;
+    HandleMacro(a, "M", "");
+    RecordMacroLine(a, c.line);
+    EXPECT_EQ(!a.DefiningMacro, c.ends);
+    EXPECT_EQ(a.MacroEndSeen, c.ends);
+    TMacro* m = FindMacro(a, "M");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Body.size(), c.ends ? 0u : 1u);
+  }
+  // The ENDM directive after a recording is quiet; one without a recording is not.
+  ui.diagnostics.clear();
+  a.MacroEndSeen = true;
+  HandleEndm(a, "", "");
+  HandleEndm(a, "", "");
+  EXPECT_EQ(ui.Numbers(), (std::vector<int>{145}));
+}
+
+TEST_F(MacrosFixture, BodyLinesKeepTextAndLineNumber) {
+  TSourceFile file;
+  file.FileNumber = 3;
+  file.ObjectSymbolIndex = 7;
+  a.SourceFiles[0] = &file;
+  file.CurrentLine = 41;
+  HandleMacro(a, "M", "");
+  file.CurrentLine = 42;
+  RecordMacroLine(a, "L1      NOP     ; first");
+  file.CurrentLine = 43;
+  RecordMacroLine(a, "        ENDM");
+  const TMacro* m = FindMacro(a, "M");
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->Body.size(), 1u);
+  EXPECT_EQ(m->Body[0].Text, "L1      NOP     ; first");
+  EXPECT_EQ(m->Body[0].LineNumber, 42);
+
+  // Replaying sets the listing fields from the body line and the defining file.
+  struct Case {
+    bool objectMode;
+    uint8_t core;
+    int32_t location;
+    uint8_t fileNumber;
+    uint16_t address;
+  } cases[] = {
+      {false, cfCore14, 0x20, 3, 0x10},
+      {true, cfCore14, 0x20, 9, 0x10},  // object mode: the file being read
+      {false, cfCore16Enhanced, 0x20, 3, 0x20},
+  };
+  TSourceFile include;
+  include.FileNumber = 9;
+  for (const Case& c : cases) {
+    a.ObjectMode = c.objectMode;
+    a.CurrentCore = c.core;
+    a.LocationCounter = c.location;
+    a.IncludeDepth = 1;
+    a.SourceFiles[1] = &include;
+    ExpandMacro(a, "M", "");
+    std::string line;
+    ASSERT_TRUE(NextMacroLine(a, line));
+    EXPECT_EQ(line, "L1      NOP     ; first");
+    EXPECT_EQ(a.ListLineFlags, 0x90);
+    EXPECT_EQ(a.ListLineNumber, 42);
+    EXPECT_EQ(a.ListFileNumber, c.fileNumber);
+    EXPECT_EQ(a.ListFileSymbolIndex, 7);
+    EXPECT_EQ(a.ListLineAddress, c.address);
+    EXPECT_FALSE(NextMacroLine(a, line));
+    EXPECT_EQ(a.MacroDepth, 0);
+    EXPECT_EQ(a.SourceKindDepth, 0);
+  }
+  a.SourceFiles.fill(nullptr);
+}
+
+TEST_F(MacrosFixture, ArgumentsNameTheCallersLocalLabels) {
+  Define("M", "p,q,r");
+  // The caller runs as expansion 5 and has LOCAL lbl.
+  DefineSymbol(a, "_5lbl", skLocal, 0);
+  a.MacroDepth = 1;
+  a.ExpansionCounter = 5;
+  a.macros.ExpansionIds[1] = 5;
+  PushSourceEntry(a, skMacroExpansion);
+  ExpandMacro(a, "M", " lbl+1 , 'lbl', lblx");
+  TMacro* m = FindMacro(a, "M");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Args, (std::vector<std::string>{"_5lbl+1", "'lbl'", "lblx"}));
+  EXPECT_EQ(a.MacroDepth, 2);
+  EXPECT_EQ(ExpansionId(a, 2), 6);
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
+TEST_F(MacrosFixture, UnboundParametersLeaveTheNameToOuterExpansions) {
+  TMacro outer, inner;
+  outer.Params = {"p"};
+  outer.Args = {"1"};
+  inner.Params = {"p", "q"};  // called with too few arguments: nothing bound
+  a.MacroDepth = 2;
+  a.macros.MacroStack[1] = {&outer, 0};
+  a.macros.MacroStack[2] = {&inner, 0};
+  std::string arg;
+  ASSERT_TRUE(FindParameter(a, "p", arg));
+  EXPECT_EQ(arg, "1");
+  EXPECT_FALSE(FindParameter(a, "q", arg));
+  // IFDEF sees only the parameters of the innermost expansion, and only while it is the
+  // topmost line source.
+  a.SourceKindDepth = 2;
+  a.SourceKinds[1] = skMacroExpansion;
+  a.SourceKinds[2] = skMacroExpansion;
+  EXPECT_TRUE(IsCurrentParameter(a, "q"));
+  EXPECT_FALSE(IsCurrentParameter(a, "P"));
+  PushSourceEntry(a, skConditional);
+  EXPECT_FALSE(IsCurrentParameter(a, "q"));
+}
+
+TEST_F(MacrosFixture, ARecursiveCallReplacesTheArgumentsOfTheOuterOne) {
+  Define("M", "x");
+  ExpandMacro(a, "M", "1");
+  ExpandMacro(a, "M", "2");
+  std::string arg;
+  ASSERT_TRUE(FindParameter(a, "x", arg));
+  EXPECT_EQ(arg, "2");
+  EndExpansion(a);
+  EXPECT_EQ(a.MacroDepth, 1);
+  EXPECT_FALSE(FindParameter(a, "x", arg));
+}
+
+TEST_F(MacrosFixture, ExitmClosesTheBlocksOpenedInTheBody) {
+  Define("M", "x");
+  ExpandMacro(a, "M", "1");
+  HandleIf(a, "", "1");
+  HandleIf(a, "", "0");
+  EXPECT_EQ(a.IfDepth, 2);
+  HandleExitm(a, "", "");
+  EXPECT_TRUE(a.ExitmLine);
+  EXPECT_EQ(a.MacroDepth, 0);
+  EXPECT_EQ(a.IfDepth, 0);
+  EXPECT_EQ(a.SourceKindDepth, 0);
+  EXPECT_TRUE(FindMacro(a, "M")->Args.empty());
+  EXPECT_TRUE(ui.diagnostics.empty());
+  HandleExitm(a, "", "");
+  EXPECT_EQ(ui.Numbers(), (std::vector<int>{146}));
+}
+
+TEST_F(MacrosFixture, ABodyEndingInsideAConditionalIsUnwound) {
+  Define("M", "", {"        IF 1"});
+  ExpandMacro(a, "M", "");
+  std::string line;
+  ASSERT_TRUE(NextMacroLine(a, line));
+  HandleIf(a, "", "1");
+  EXPECT_FALSE(NextMacroLine(a, line));
+  EXPECT_EQ(ui.Numbers(), (std::vector<int>{143}));
+  EXPECT_NE(ui.diagnostics[0].text.find("(ENDM)"), std::string::npos);
+  EXPECT_EQ(a.IfDepth, 0);
+  EXPECT_EQ(a.MacroDepth, 0);
+  EXPECT_EQ(a.SourceKindDepth, 0);
+}
+
+TEST_F(MacrosFixture, LocalNamesBelongToOneExpansion) {
+  Define("M", "");
+  ExpandMacro(a, "M", "");
+  HandleLocal(a, "", "lbl, cnt=3");
+  EXPECT_EQ(a.ListObjectField, "  0000");
+  EndExpansion(a);
+  ExpandMacro(a, "M", "");
+  HandleLocal(a, "", "lbl");
+  EndExpansion(a);
+  for (const char* name : {"_1lbl", "_2lbl", "_1cnt"}) {
+    SCOPED_TRACE(name);
+    const TSymbol* s = FindSymbolExact(a, name);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Kind, skLocal);
+  }
+  EXPECT_EQ(FindSymbolExact(a, "_1cnt")->Value, 3);
+  EXPECT_EQ(FindSymbolExact(a, "lbl"), nullptr);
+}
+
+TEST_F(MacrosFixture, MacroArgumentCounting) {
+  struct Case {
+    const char* params;
+    const char* call;
+    std::vector<std::string> args;
+    std::vector<int> diagnostics;
+  } cases[] = {
+      {"a,b", "1", {}, {128}},
+      {"", "1", {}, {127}},
+      {"s", "\"a,b\"", {"\"a,b\""}, {}},
+      {"s", "(a,b)", {}, {127}},
+      {"a,b", " x , 'y,z' ", {"x", "'y,z'"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    DiscardMacros(a);
+    a.MacroDepth = 0;
+    a.SourceKindDepth = 0;
+    ui.diagnostics.clear();
+    HandleMacro(a, "M", c.params);
+    RecordMacroLine(a, "  NOP");
+    RecordMacroLine(a, "  ENDM ; done");
+    EXPECT_FALSE(a.DefiningMacro);
+    ExpandMacro(a, "M", c.call);
+    TMacro* m = FindMacro(a, "M");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Args, c.args);
+    EXPECT_EQ(ui.Numbers(), c.diagnostics);
+    EXPECT_EQ(a.MacroDepth, 1);
+  }
+}
+
+TEST_F(MacrosFixture, ExpansionsNestSixteenDeep) {
+  HandleMacro(a, "M", "");
+  RecordMacroLine(a, "ENDM");
+  for (int i = 0; i < 16; ++i) ExpandMacro(a, "M", "");
+  EXPECT_EQ(a.MacroDepth, 16);
+  EXPECT_TRUE(ui.diagnostics.empty());
+  ExpandMacro(a, "M", "");
+  EXPECT_EQ(a.MacroDepth, 16);
+  EXPECT_EQ(ui.Numbers(), (std::vector<int>{137}));
+  // Ending them all leaves the line-source stack where it started.
+  std::string line;
+  while (a.MacroDepth > 0) EXPECT_FALSE(NextMacroLine(a, line));
+  EXPECT_EQ(a.SourceKindDepth, 0);
+}
+
+TEST_F(MacrosFixture, ParametersOfOuterExpansionsStayVisible) {
+  TMacro outer, inner;
+  outer.Params = {"p", "q"};
+  outer.Args = {"1", "2"};
+  inner.Params = {"q"};
+  inner.Args = {"9"};
+  a.MacroDepth = 2;
+  a.macros.MacroStack[1] = {&outer, 0};
+  a.macros.MacroStack[2] = {&inner, 0};
+  std::string arg;
+  ASSERT_TRUE(FindParameter(a, "q", arg));
+  EXPECT_EQ(arg, "9");
+  ASSERT_TRUE(FindParameter(a, "p", arg));
+  EXPECT_EQ(arg, "1");
+  EXPECT_FALSE(FindParameter(a, "P", arg));
+}
+
+// ---- Whole assemblies ----
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Seconds for the fastest of two whole assemblies of the source.
+double AssemblySeconds(const std::string& source, std::string* listing = nullptr) {
+  test::TempDir dir;
+  dir.Write("m.asm", source);
+  double best = 1e9;
+  for (int run = 0; run < 2; ++run) {
+    test::RecordingFrontEnd ui;
+    Assembly a(&ui);
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Assemble(a, "korax m.asm /pKX14 /q", ""), 0);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (listing) *listing = ReadText(dir.File("m.LST"));
+  return best;
+}
+
+// A macro with a LOCAL name, an argument and a conditional, called `calls` times.
+std::string ManyExpansions(int calls) {
+  std::string s =
+      "acc     =       0\n"
+      "step    MACRO   val, flag\n"
+      "        LOCAL   here\n"
+      "here    =       val + flag\n"
+      "        IF flag\n"
+      "acc     +=      here\n"
+      "        ENDIF\n"
+      "        ENDM\n";
+  for (int i = 0; i < calls; ++i) s += "        step    " + std::to_string(i % 50) + ", 1\n";
+  return s + "        END\n";
+}
+
+// A macro holding a loop of 256 iterations, called `calls` times.
+std::string LoopsInExpansions(int calls) {
+  std::string s =
+      "acc     =       0\n"
+      "spin    MACRO   base\n"
+      "i       =       0\n"
+      "        WHILE   i < 0x100\n"
+      "acc     +=      base\n"
+      "i       +=      1\n"
+      "        ENDW\n"
+      "        ENDM\n";
+  for (int i = 0; i < calls; ++i) s += "        spin    " + std::to_string(i) + "\n";
+  return s + "        END\n";
+}
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+TEST(MacroScaling, TimeGrowsWithTheLinesProduced) {
+  // Four times the lines should take about four times as long; a cost quadratic in the
+  // number of expansions would take sixteen times.
+  std::string listing;
+  const double few = AssemblySeconds(ManyExpansions(500));
+  const double many = AssemblySeconds(ManyExpansions(2000), &listing);
+  EXPECT_EQ(CountOf(listing, "    M acc     +=      here"), 2000u);
+  EXPECT_LT(many, few * 8) << few << " s for 500 expansions, " << many << " s for 2000";
+
+  const double fewLoops = AssemblySeconds(LoopsInExpansions(2));
+  const double manyLoops = AssemblySeconds(LoopsInExpansions(8), &listing);
+  EXPECT_EQ(CountOf(listing, "    M acc     +=      "), 8u * 256u);
+  EXPECT_LT(manyLoops, fewLoops * 8) << fewLoops << " s for 2 loops, " << manyLoops << " s for 8";
+}
+
+}  // namespace
+}  // namespace korax
