@@ -41,7 +41,7 @@ constexpr SwitchHelp kSwitchHelp[] = {
     {"/p<device>", "select the processor"},
     {"/q[+|-]", "quiet: no progress and no statistics"},
     {"/r<radix>", "default radix: DEC, HEX or OCT"},
-    {"/t<n>", "tab size of the listing (default 8)"},
+    {"/t<n>", "tab size for reading source lines (default 8)"},
     {"/w<n>", "warning level: 0 all, 1 warnings and errors, 2 errors only"},
     {"/x[+|-|<file>]", "cross-reference file, or its name"},
     {"/y[+|-]", "extended instruction set of the enhanced 16-bit core"},
