@@ -20,7 +20,8 @@ constexpr size_t kLineLimit = static_cast<size_t>(kMaxLine);
 // argument list in a fresh context, so texts that call themselves can recurse without end
 // or branch exponentially. These bounds stop them with error 106; no sensible statement
 // comes near them.
-constexpr int32_t kMaxNesting = 32;    // argument lists inside argument lists
+constexpr int32_t kMaxNesting = 100;   // argument lists inside argument lists; a 200-character
+                                       // line cannot nest more than 66 by itself
 constexpr int32_t kMaxLevelsRun = 4096;  // levels per statement
 
 // Shared by every nested level of one SubstituteText call.
