@@ -2,6 +2,8 @@
 // label characters, field scanners, range checks, keywords, files and paths.
 #include "expr/ToolBox.h"
 
+#include <algorithm>
+
 #include "Assembly.h"
 #include "directives/Directiv.h"
 #include "output/Diagnostics.h"
@@ -154,24 +156,21 @@ std::string ValueInRadix(const Assembly& a, int32_t value) {
 
 // ---- Names and text ----
 
-bool IsLabelStart(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return c == '#' || c == '.' || c == '?' || c == '@' || c == '_' || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z') || (u >= 0x80 && u <= 0xFE);
-}
-
-bool IsLabelChar(char c) { return IsLabelStart(c) || (c >= '0' && c <= '9'); }
-
 bool IsValidLabel(const Assembly& a, std::string_view name, bool strict) {
-  std::string key = UpperText(Cut(name, kMaxName));
-  if (name.empty()) return false;
+  if (name.empty() || !IsLabelStart(name[0])) return false;
+  for (size_t i = 1; i < name.size(); ++i)
+    if (!IsLabelChar(name[i])) return false;
+  // Reserved words are compared by the name cut to 32 characters and upper-cased; the key
+  // lives on the stack since every defined symbol passes here.
+  char upper[kMaxName];
+  const size_t n = std::min(name.size(), static_cast<size_t>(kMaxName));
+  for (size_t i = 0; i < n; ++i) upper[i] = UpperChar(name[i]);
+  const std::string_view key(upper, n);
   if (strict && key == "LOW") return false;
   for (std::string_view reserved : kReservedNames)
     if (key == reserved) return false;
-  bool ok = IsLabelStart(name[0]);
-  for (size_t i = 1; ok && i < name.size(); ++i) ok = IsLabelChar(name[i]);
-  if (!strict) return ok;
-  return ok && FindMnemonic(a, name) == 0 && FindPseudoOp(a, name) == 0 && LookupDirective(key) == 0;
+  if (!strict) return true;
+  return FindMnemonic(a, name) == 0 && FindPseudoOp(a, name) == 0 && LookupDirective(key) == 0;
 }
 
 std::string UpperText(std::string_view text) {

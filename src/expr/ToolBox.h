@@ -30,8 +30,21 @@ std::string ValueToOctal(int32_t value);
 std::string ValueInRadix(const Assembly& a, int32_t value);
 
 // Names and text. Positions count from 1.
-bool IsLabelStart(char c);
-bool IsLabelChar(char c);
+
+// Character classes of names, one entry per byte: 1 may start a name (letters, '_', '#',
+// '.', '?', '@', 0x80..0xFE), 2 may only continue one (the digits). Every character of
+// every line is tested, so the test is one table read.
+inline constexpr struct TLabelClasses {
+  uint8_t Class[256] = {};
+  constexpr TLabelClasses() {
+    for (int c = 'A'; c <= 'Z'; ++c) Class[c] = Class[c - 'A' + 'a'] = 1;
+    for (int c = 0x80; c <= 0xFE; ++c) Class[c] = 1;
+    for (char c : {'#', '.', '?', '@', '_'}) Class[static_cast<unsigned char>(c)] = 1;
+    for (int c = '0'; c <= '9'; ++c) Class[c] = 2;
+  }
+} kLabelClasses;
+inline bool IsLabelStart(char c) { return kLabelClasses.Class[static_cast<unsigned char>(c)] == 1; }
+inline bool IsLabelChar(char c) { return kLabelClasses.Class[static_cast<unsigned char>(c)] != 0; }
 // Strict mode also refuses instruction, pseudo-instruction and directive names.
 bool IsValidLabel(const Assembly& a, std::string_view name, bool strict);
 std::string UpperText(std::string_view text);

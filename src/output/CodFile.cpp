@@ -265,21 +265,23 @@ void WriteDebugMessage(Assembly& a, char command, std::string_view text) {
 // ---- Storing code ----
 
 void StoreCodeWord(Assembly& a, uint16_t value) {
-  int32_t lc = a.LocationCounter;
-  int32_t checked = a.AddressesPerWord == 1 ? lc / 2 : lc;
+  // The location counter is a byte address in a 32-bit space: an ORG near its top gives a
+  // large address, never a negative one that would slip past the range checks.
+  const int64_t lc = static_cast<uint32_t>(a.LocationCounter);
+  const int64_t checked = a.AddressesPerWord == 1 ? lc / 2 : lc;
   const DeviceState& dev = a.device;
 
   if (!a.ObjectMode) {
     if (a.AddressesPerWord != 1 && lc <= dev.MaxRomAddress) {
-      CheckRomAddress(a, lc);
-      CheckRomAddress(a, lc + 1);
-    } else if (a.AddressesPerWord == 1 && lc / 2 <= dev.MaxRomAddress) {
-      CheckRomAddress(a, lc / 2);
+      CheckRomAddress(a, static_cast<int32_t>(lc));
+      CheckRomAddress(a, static_cast<int32_t>(lc + 1));
+    } else if (a.AddressesPerWord == 1 && checked <= dev.MaxRomAddress) {
+      CheckRomAddress(a, static_cast<int32_t>(checked));
     }
   }
 
   bool inEeprom = dev.EepromLast > 0 && dev.EepromBase <= checked &&
-                  checked <= dev.EepromBase + dev.EepromLast;
+                  checked <= int64_t{dev.EepromBase} + dev.EepromLast;
   if (checked > dev.MaxRomAddress && !inEeprom && !a.cod.ConfigWordWrite) ReportWarning(a, 20);
 
   if (!a.ObjectMode) {
@@ -301,7 +303,7 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
   bool store = !a.FirstPass && !a.ObjectMode;
   auto put = [&](uint8_t byte) {
     if (store) StoreCodeByte(a, byte);
-    ++a.LocationCounter;
+    a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + 1u);
   };
   uint8_t low = static_cast<uint8_t>(value & 0xFF);
   uint8_t high = static_cast<uint8_t>(value >> 8);

@@ -123,10 +123,7 @@ bool StartListingPage(Assembly& a, int linesNeeded) {
   if (linesNeeded > 0 && (pageLength == 0 || linesNeeded <= pageLength - l.PageLine)) return false;
 
   ++l.PageNumber;
-  if (l.PageNumber > 1) {
-    l.file.Write("\f");
-    l.file.Flush();
-  }
+  if (l.PageNumber > 1) l.file.Write("\f");
   l.file.WriteLine(PageHeaderLine(a, l.PageNumber));
   l.file.WriteLine(a.ListTitle);
   l.file.WriteLine(a.ListSubtitle);
@@ -227,7 +224,6 @@ void SetListingHeadings(Assembly& a, std::string_view first, std::string_view se
 void WriteListingRaw(Assembly& a, std::string_view text) {
   if (!ListingWritable(a)) return;
   a.listing.file.Write(text);
-  a.listing.file.Flush();
 }
 
 std::string LineNumberText(const Assembly& a) {

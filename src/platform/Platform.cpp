@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -142,14 +143,22 @@ bool TextReader::AtEnd() { return Peek() < 0; }
 
 bool TextReader::ReadLine(std::string& line) {
   line.clear();
-  int c = Get();
-  if (c < 0) return false;
-  while (c >= 0 && c != '\n' && c != '\r') {
-    line.push_back(static_cast<char>(c));
-    c = Get();
+  if (Peek() < 0) return false;
+  // Copy the buffered run up to the line end (or a Ctrl-Z) at once; a line longer than
+  // kMaxKeptLine is read to its end but only its start is kept.
+  for (;;) {
+    if (pos_ == len_ && Peek() < 0) return true;  // the file ends the line
+    const char* begin = buffer_ + pos_;
+    const char* end = buffer_ + len_;
+    const char* p = begin;
+    while (p != end && *p != '\n' && *p != '\r' && *p != '\x1A') ++p;
+    const size_t run = static_cast<size_t>(p - begin);
+    if (line.size() < kMaxKeptLine) line.append(begin, std::min(run, kMaxKeptLine - line.size()));
+    pos_ += run;
+    if (p == end) continue;
+    if (Get() == '\r' && Peek() == '\n') Get();  // Get is -1 at a Ctrl-Z, which ends the file
+    return true;
   }
-  if (c == '\r' && Peek() == '\n') Get();
-  return true;
 }
 
 void TextReader::Rewind() {
@@ -175,7 +184,11 @@ bool TextWriter::Create(std::string_view name) {
   path_ = NativePath(name);
   if (IsDirectory(path_)) return false;
   file_ = std::fopen(path_.c_str(), "wb");
-  return file_ != nullptr;
+  if (!file_) return false;
+  // Listings run to megabytes: a large buffer keeps the number of writes small.
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+  return true;
 }
 
 void TextWriter::Write(std::string_view text) {
@@ -215,6 +228,7 @@ bool DataFile::Create(std::string_view name, size_t recordSize) {
   recordSize_ = recordSize ? recordSize : 1;
   if (IsDirectory(path_)) return false;
   file_ = std::fopen(path_.c_str(), "w+b");
+  if (file_) position_ = 0;
   return file_ != nullptr;
 }
 
@@ -224,6 +238,7 @@ bool DataFile::OpenRead(std::string_view name, size_t recordSize) {
   recordSize_ = recordSize ? recordSize : 1;
   if (!IsRegularFile(path_)) return false;
   file_ = std::fopen(path_.c_str(), "rb");
+  if (file_) position_ = 0;
   return file_ != nullptr;
 }
 
@@ -232,6 +247,7 @@ bool DataFile::CreateTemporary(size_t recordSize) {
   path_.clear();
   recordSize_ = recordSize ? recordSize : 1;
   file_ = std::tmpfile();  // unique, anonymous, removed when closed
+  if (file_) position_ = 0;
   return file_ != nullptr;
 }
 
@@ -240,7 +256,24 @@ bool DataFile::Seek(int64_t record) {
 }
 
 bool DataFile::SeekByte(int64_t offset) {
-  return file_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+  if (!file_) return false;
+  // Blocks are mostly written one after another: a seek to where the stream already is
+  // would only flush its buffer. Read and Write seek for real when the direction changes.
+  if (offset == position_) return true;
+  last_ = Operation::None;
+  position_ = std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 ? offset : -1;
+  return position_ >= 0;
+}
+
+bool DataFile::Reposition(Operation next) {
+  if (last_ != Operation::None && last_ != next) {
+    if (position_ < 0 || std::fseek(file_, static_cast<long>(position_), SEEK_SET) != 0) {
+      position_ = -1;
+      return false;
+    }
+  }
+  last_ = next;
+  return true;
 }
 
 int64_t DataFile::SizeInBytes() {
@@ -249,22 +282,32 @@ int64_t DataFile::SizeInBytes() {
   std::fseek(file_, 0, SEEK_END);
   long size = std::ftell(file_);
   std::fseek(file_, here, SEEK_SET);
+  last_ = Operation::None;
+  position_ = here;
   return size < 0 ? 0 : size;
 }
 
 int64_t DataFile::SizeInRecords() { return SizeInBytes() / static_cast<int64_t>(recordSize_); }
 
 bool DataFile::Read(void* data, size_t bytes) {
-  return file_ && std::fread(data, 1, bytes, file_) == bytes;
+  if (!file_ || !Reposition(Operation::Read)) return false;
+  size_t n = std::fread(data, 1, bytes, file_);
+  position_ = n == bytes ? position_ + static_cast<int64_t>(n) : -1;
+  return n == bytes;
 }
 
 bool DataFile::Write(const void* data, size_t bytes) {
-  return file_ && std::fwrite(data, 1, bytes, file_) == bytes;
+  if (!file_ || !Reposition(Operation::Write)) return false;
+  size_t n = std::fwrite(data, 1, bytes, file_);
+  position_ = n == bytes ? position_ + static_cast<int64_t>(n) : -1;
+  return n == bytes;
 }
 
 void DataFile::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  position_ = -1;
+  last_ = Operation::None;
 }
 
 void DataFile::Erase() {

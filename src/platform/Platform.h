@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -59,9 +60,11 @@ std::string ResolveExistingFile(std::string_view name);
 bool FileExists(std::string_view name);
 
 // Reads a text file line by line through a buffer. LF, CR LF and a lone CR end a line;
-// Ctrl-Z (0x1A) ends the file.
+// Ctrl-Z (0x1A) ends the file. Of a longer line only the first kMaxKeptLine bytes are
+// kept (the assembler reads no more than 200), so a file without line ends costs no memory.
 class TextReader {
  public:
+  static constexpr size_t kMaxKeptLine = 4096;
   TextReader() = default;
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -100,8 +103,10 @@ class TextWriter {
   bool Close();  // false when a write failed
   void Remove();  // closes and deletes the file
  private:
+  static constexpr size_t kBufferSize = 1 << 16;
   std::FILE* file_ = nullptr;
   std::string path_;
+  std::unique_ptr<char[]> buffer_;  // outlives file_: it is the stream's buffer
 };
 
 // An unstructured binary file of fixed-size records with seek, read and write.
@@ -128,9 +133,13 @@ class DataFile {
   const std::string& Path() const { return path_; }
 
  private:
+  enum class Operation { None, Read, Write };
+  bool Reposition(Operation next);  // a stream must seek between reading and writing
   std::FILE* file_ = nullptr;
   std::string path_;
   size_t recordSize_ = 1;
+  int64_t position_ = -1;  // byte offset of the stream, -1 unknown
+  Operation last_ = Operation::None;
 };
 
 // The date and time of program start. SOURCE_DATE_EPOCH, when it holds a decimal
