@@ -4,6 +4,7 @@
 #include "Assembly.h"
 #include "driver/AsmInit.h"
 #include "expr/Symbols.h"
+#include "expr/Xref.h"
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
 #include "output/HexDump.h"
@@ -143,6 +144,7 @@ void BuildFiles(Assembly& a) {
   FlushCodeBlocks(a);
   WriteRangeTable(a);
   WriteDirectory(a);
+  WriteXrefFile(a);
   PurgeLocalLabels(a);
 
   uint16_t lines = 0;  // the sum is kept in 16 bits
