@@ -243,5 +243,6 @@ int main(int argc, char** argv) {
                              : result > 0  ? "Errors Found."
                                            : "Assembler Error.";
   frontEnd.Report(outcome);
-  return a.Failed;
+  // An abort while the output files are built leaves Failed unset; it is still a failure.
+  return a.Failed != 0 || result < 0 ? 1 : 0;
 }
