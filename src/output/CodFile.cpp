@@ -135,18 +135,29 @@ void ReadBlock(DataFile& f, int64_t block, TCodBlock& data) {
   }
 }
 
+// Block numbers are 16-bit in the file: a block beyond the last one could never be found.
+constexpr uint32_t kLastCodBlock = 0xFFFF;
+
+// The start field of a table that begins at NextFreeBlock.
+uint16_t NextBlockField(const CodState& c) {
+  return static_cast<uint16_t>(std::min(c.NextFreeBlock, kLastCodBlock));
+}
+
 // Writes the block at NextFreeBlock, records it as the table's last block and advances.
+// Once the file holds its last addressable block, further blocks are dropped, so a huge
+// line table is cut short instead of its end field wrapping around.
 void AppendBlock(Assembly& a, const TCodBlock& data, uint16_t& endField) {
   CodState& c = a.cod;
+  if (c.NextFreeBlock > kLastCodBlock) return;
   WriteBlock(c.file, c.NextFreeBlock, data);
-  endField = static_cast<uint16_t>(c.NextFreeBlock);
+  endField = NextBlockField(c);
   ++c.NextFreeBlock;
 }
 
 // Copies every block of a temporary file into the image, appending.
 void CopyTemporaryBlocks(Assembly& a, DataFile& temp, int64_t blocks, uint16_t& endField) {
   TCodBlock buffer;
-  for (int64_t i = 0; i < blocks; ++i) {
+  for (int64_t i = 0; i < blocks && a.cod.NextFreeBlock <= kLastCodBlock; ++i) {
     ReadBlock(temp, i, buffer);
     AppendBlock(a, buffer, endField);
   }
@@ -512,7 +523,7 @@ void MarkExtendedMode(Assembly& a) {
 void WriteShortSymbolTable(Assembly& a) {
   CodState& c = a.cod;
   TCodDirectory& d = c.Directory;
-  d.ShortSymbolsStart = static_cast<uint16_t>(c.NextFreeBlock);
+  d.ShortSymbolsStart = NextBlockField(c);
   TCodBlock buffer{};
   int count = 0;
   ForEachSymbol(a, [&](TSymbol& s) {
@@ -533,7 +544,7 @@ void WriteShortSymbolTable(Assembly& a) {
 void WriteLongSymbolTable(Assembly& a) {
   CodState& c = a.cod;
   TCodDirectory& d = c.Directory;
-  d.LongSymbolsStart = static_cast<uint16_t>(c.NextFreeBlock);
+  d.LongSymbolsStart = NextBlockField(c);
   TCodBlock buffer{};
   int position = 0;
   ForEachSymbol(a, [&](TSymbol& s) {
@@ -562,7 +573,7 @@ void CopyDebugMessages(Assembly& a) {
   CodState& c = a.cod;
   if (c.DebugPosition < 0 || !c.DebugFile.IsOpen()) return;
   if (c.DebugPosition > 0) WriteBlock(c.DebugFile, c.DebugFileBlocks++, c.DebugBuffer);
-  c.Directory.DebugMessagesStart = static_cast<uint16_t>(c.NextFreeBlock);
+  c.Directory.DebugMessagesStart = NextBlockField(c);
   CopyTemporaryBlocks(a, c.DebugFile, c.DebugFileBlocks, c.Directory.DebugMessagesEnd);
   c.DebugFile.Close();
   c.DebugPosition = -1;
@@ -572,7 +583,7 @@ void CopyDebugMessages(Assembly& a) {
 void WriteSourceNames(Assembly& a) {
   CodState& c = a.cod;
   TCodDirectory& d = c.Directory;
-  d.SourceNamesStart = static_cast<uint16_t>(c.NextFreeBlock);
+  d.SourceNamesStart = NextBlockField(c);
   TCodBlock buffer{};
   bool pending = false;
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
@@ -591,7 +602,7 @@ void WriteSourceNames(Assembly& a) {
 
 void CopyLineInfo(Assembly& a) {
   CodState& c = a.cod;
-  c.Directory.LineTableStart = static_cast<uint16_t>(c.NextFreeBlock);
+  c.Directory.LineTableStart = NextBlockField(c);
   if (!c.LineFile.IsOpen()) return;
   if (c.LineCount > 0) {
     WriteBlock(c.LineFile, c.LineFileBlocks++, c.LineBuffer);

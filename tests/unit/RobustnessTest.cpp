@@ -19,6 +19,7 @@
 #include "SourceRunner.h"
 #include "directives/Directiv.h"
 #include "driver/Korax.h"
+#include "output/CodFile.h"
 #include "target/Core12_14.h"
 #include "target/Core16.h"
 
@@ -300,6 +301,39 @@ TEST(Robustness, EveryInstructionWithGarbageOperands) {
   }
 }
 
+// A listing of millions of lines needs more debug-file blocks than a 16-bit block number
+// can name. The line table then ends at block 0xFFFF instead of its end field wrapping
+// around to a small number that points into the middle of the file.
+TEST(Robustness, DebugFileStopsAtItsLastBlockNumber) {
+  TempDir dir;
+  WatchfulFrontEnd frontEnd;
+  korax::Assembly a(&frontEnd);
+  const std::string path = dir.File("big.COD");
+  korax::OpenCodeImage(a, path);
+  ASSERT_TRUE(a.cod.file.IsOpen());
+  a.FirstPass = false;
+  korax::CreateLineInfoFile(a);
+  for (int i = 0; i < 85 * 5; ++i) korax::RecordListingLine(a);  // five line blocks
+  korax::FlushCodeBlocks(a);
+  korax::WriteRangeTable(a);
+  korax::WriteDirectory(a);
+  korax::LinkDirectories(a);
+  korax::ReadDirectory(a, 0);
+  a.cod.NextFreeBlock = 0xFFFD;  // as if the tables before had filled the file
+  korax::CopyLineInfo(a);
+  korax::WriteDirectory(a);
+  korax::CloseCodeImage(a);
+
+  const std::string bytes = ReadAll(path);
+  ASSERT_GE(bytes.size(), 512u);
+  auto field = [&](size_t offset) {
+    return static_cast<unsigned>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8);
+  };
+  EXPECT_EQ(field(434), 0xFFFDu);  // line table start
+  EXPECT_EQ(field(436), 0xFFFFu);  // line table end: three of the five blocks fit
+  EXPECT_EQ(bytes.size(), 0x10000u * 512u);
+}
+
 // ---- Seeded random sources ----
 
 // Builds short sources from a vocabulary of real mnemonics, directives, structure words,
@@ -461,6 +495,69 @@ TEST(Robustness, RandomSources) {
     Outcome o = Assemble(files, switches);
     EXPECT_TRUE(o.problems.empty()) << "run " << run << " with \"" << switches << "\":\n"
                                     << source << "\n" << o.Describe();
+  }
+}
+
+// The golden sources and the examples, each mutated a few ways: characters replaced by
+// delimiters or random bytes, pieces cut out, lines doubled and swapped. Include files
+// come along unchanged, so nesting and lookup still happen.
+std::string Mutate(SourceGenerator& gen, std::string text) {
+  static constexpr char kSpecials[] = "\"'();,\t\\#$=.:[]<>~!%&|^*+-/ \r\n\0\x1A\xFF";  // NUL included
+  int edits = 1 + static_cast<int>(gen.Below(8));
+  for (int e = 0; e < edits && !text.empty(); ++e) {
+    size_t at = gen.Below(static_cast<uint32_t>(text.size()));
+    switch (gen.Below(5)) {
+      case 0:
+        text[at] = kSpecials[gen.Below(sizeof kSpecials - 1)];
+        break;
+      case 1:
+        text[at] = static_cast<char>(gen.Below(256));
+        break;
+      case 2:
+        text.erase(at, gen.Below(40));
+        break;
+      case 3: {  // double the line holding `at`
+        size_t begin = text.rfind('\n', at);
+        begin = begin == std::string::npos ? 0 : begin + 1;
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        text.insert(begin, text.substr(begin, end - begin));
+        break;
+      }
+      default:
+        text.insert(at, gen.Statement() + "\n");
+        break;
+    }
+  }
+  return text;
+}
+
+TEST(Robustness, MutatedExamples) {
+  Files inputs, includes;
+  for (const char* dir : {KORAX_GOLDEN_DIR, KORAX_EXAMPLES_DIR}) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      const std::string ext = e.path().extension().string();
+      const std::string name = e.path().filename().string();
+      if (ext == ".asm") inputs.emplace_back(name, ReadAll(e.path()));
+      if (ext == ".inc") includes.emplace_back(name, ReadAll(e.path()));
+    }
+  }
+  ASSERT_FALSE(inputs.empty());
+  std::sort(inputs.begin(), inputs.end());  // the same order, and so the same runs, everywhere
+  SourceGenerator gen(static_cast<uint32_t>(EnvironmentNumber("KORAX_RANDOM_SEED", 0x4D555441)));
+  const int rounds = std::max(1, EnvironmentNumber("KORAX_RANDOM_RUNS", 300) / 50);
+  constexpr std::string_view kArgsMarker = "; korax-args:";
+  for (int round = 0; round < rounds; ++round) {
+    for (const auto& [name, text] : inputs) {
+      std::string switches = "/pKX14";
+      if (text.starts_with(kArgsMarker)) switches = text.substr(kArgsMarker.size(), text.find('\n') - kArgsMarker.size());
+      while (!switches.empty() && (switches.back() == '\r' || switches.back() == ' ')) switches.pop_back();
+      Files files{{"main.asm", Mutate(gen, text)}};
+      files.insert(files.end(), includes.begin(), includes.end());
+      Outcome o = Assemble(files, switches);
+      EXPECT_TRUE(o.problems.empty()) << name << " round " << round << ":\n" << files[0].second << "\n" << o.Describe();
+    }
   }
 }
 
