@@ -450,6 +450,11 @@ void WriteRangeTable(Assembly& a) {
   while (pos <= 0xFFFF) {
     uint16_t p = static_cast<uint16_t>(pos);
     if (!open) {
+      // Unused space is passed over 512 addresses at a time where it is that wide.
+      if (pos % 512 == 0 && pos + 511 <= 0xFFFF && !AnyProgramUsed(a, p, 512)) {
+        pos += 512;
+        continue;
+      }
       if (pos % 8 == 0 && ProgramGroupEmpty(a, p)) {
         pos += 8;
         continue;
@@ -511,7 +516,7 @@ void LoadUsedMap(Assembly& a) {
     ReadRangeBlock(a, static_cast<uint16_t>(block));
     for (const TCodeRange& r : c.Ranges) {
       if (r.Last == 0) return;
-      for (uint32_t addr = r.First; addr <= r.Last; ++addr) MarkProgramUsed(a, addr);
+      MarkProgramRange(a, r.First, r.Last);  // group-wise: re-entering a segment stays cheap
     }
   }
 }

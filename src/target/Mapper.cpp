@@ -34,6 +34,21 @@ void MarkProgramUsed(Assembly& a, uint32_t address) {
   SetBit(a.maps.ProgramMap, bit);
 }
 
+void MarkProgramRange(Assembly& a, uint32_t first, uint32_t last) {
+  std::vector<uint8_t>& map = a.maps.ProgramMap;
+  for (uint32_t n = first; n <= last && n <= 0xFFFF;) {
+    // A whole group of 8 with nothing marked yet is set at once: no address of it can
+    // report a second write.
+    if ((n & 7) == 0 && n + 7 <= last && map[n >> 3] == 0) {
+      map[n >> 3] = 0xFF;
+      n += 8;
+    } else {
+      MarkProgramUsed(a, n);
+      ++n;
+    }
+  }
+}
+
 bool IsProgramUsed(const Assembly& a, uint16_t address) { return TestBit(a.maps.ProgramMap, address); }
 
 bool ProgramGroupEmpty(const Assembly& a, uint16_t address) {

@@ -27,6 +27,8 @@ struct MapState {
 // Program map (the code image marks every byte it stores; the listing reads it back).
 void ClearProgramMap(Assembly& a);
 void MarkProgramUsed(Assembly& a, uint32_t address);  // error 118 on a second write
+// MarkProgramUsed for every address first..last of one segment (0..0xFFFF), in order.
+void MarkProgramRange(Assembly& a, uint32_t first, uint32_t last);
 bool IsProgramUsed(const Assembly& a, uint16_t address);
 bool ProgramGroupEmpty(const Assembly& a, uint16_t address);  // the 8 addresses of its byte
 bool ProgramGroupFull(const Assembly& a, uint16_t address);

@@ -187,6 +187,10 @@ std::vector<HostileCase> HostileCases() {
       {"OrgBeyond16Bits", " ORG 0xFFFF\n NOP\n END\n", "/pKX14 /aINHX8M", 133},
       {"OrgBeyond17Bits", " ORG 0x1FFFF\n NOP\n END\n", "/pKX14", 117},
       {"OrgAtSignedLimit", " ORG 0x7FFFFFFF\n NOP\n DW 1,2\n FILL 0,4\n RES 3\n END\n", "/pKX16E", 220},
+      // Coming back to a segment rebuilds its map of used addresses; a second write there
+      // is still found.
+      {"OverwriteAfterReturningToASegment",
+       " ORG 0\n" + Repeat(" NOP\n", 16) + " ORG 0x10000\n NOP\n ORG 0x10\n NOP\n END\n", "/pKX16E", 118},
       {"NegativeOrg", " ORG -1\n NOP\n DE 1\n END\n", "/pKX12", 0},
       {"ReserveAcrossTheTop", " ORG 0x7FFFFFF0\n RES 0x7FFFFFFF\n NOP\n FILL 1, 0x7FFFFFFF\n END\n",
        "/pKX14", 0},
