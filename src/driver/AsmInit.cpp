@@ -338,10 +338,22 @@ void OpenRunFiles(Assembly& a) {
     return;
   }
 
+  // An output named like the source itself (/lprog.asm) would destroy it: refused before
+  // anything is created.
+  const std::string codName = dir + base + ".COD";
+  const std::string* outputs[] = {&codName, &a.ErrorFileName, &a.ListFileName, &a.XrefFileName};
+  for (const std::string* name : outputs) {
+    if (!name->empty() && SameExistingFile(*name, main->File.OpenedPath())) {
+      ShowErrorBox(a, "Output file \"" + *name + "\" is the source file.");
+      a.Aborted = true;
+      return;
+    }
+  }
+
   // After a file that cannot be created the run is over: no further files are made.
   const bool abortedBefore = a.Aborted;
   auto failed = [&] { return a.Aborted && !abortedBefore; };
-  OpenCodeImage(a, dir + base + ".COD");
+  OpenCodeImage(a, codName);
   if (failed()) return;
   if (!a.ErrorFileName.empty()) OpenErrorFile(a, a.ErrorFileName);
   if (failed()) return;

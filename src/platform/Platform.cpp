@@ -59,6 +59,12 @@ std::string NativePath(std::string_view name) {
   return s;
 }
 
+bool SameExistingFile(std::string_view first, std::string_view second) {
+  struct stat a, b;
+  return ::stat(NativePath(first).c_str(), &a) == 0 && ::stat(NativePath(second).c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool FileExists(std::string_view name) { return !ResolveExistingFile(name).empty(); }
 
 std::string ResolveExistingFile(std::string_view name) {

@@ -59,6 +59,9 @@ std::string ResolveExistingFile(std::string_view name);
 
 bool FileExists(std::string_view name);
 
+// Whether two names denote one existing file (the same device and inode).
+bool SameExistingFile(std::string_view first, std::string_view second);
+
 // Reads a text file line by line through a buffer. LF, CR LF and a lone CR end a line;
 // Ctrl-Z (0x1A) ends the file. Of a longer line only the first kMaxKeptLine bytes are
 // kept (the assembler reads no more than 200), so a file without line ends costs no memory.

@@ -387,6 +387,22 @@ TEST_F(DriverTest, ASourceNamedLikeAnOutputIsLeftAsItIs) {
   }
 }
 
+TEST_F(DriverTest, AnOutputNamedLikeTheSourceIsRefused) {
+  const std::string text = "\tprocessor KX14\n\tnop\n\tend\n";
+  for (const char* sw : {"/lkeep.asm", "/e=keep.asm", "/xkeep.asm", "/l./keep.asm"}) {
+    SCOPED_TRACE(sw);
+    Write("keep.asm", text);
+    EXPECT_LT(Run(std::string("korax keep.asm ") + sw), 0);
+    a_.reset();
+    std::ifstream in("keep.asm", std::ios::binary);
+    std::ostringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), text);
+    EXPECT_FALSE(fs::exists("keep.COD"));
+    fs::remove("keep.asm");
+  }
+}
+
 TEST_F(DriverTest, NoSourceNameCreatesNoFiles) {
   EXPECT_LT(Run("korax /l-"), 0);
   EXPECT_EQ(a_->Failed, 1);
