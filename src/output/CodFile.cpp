@@ -620,7 +620,13 @@ void CopyLineInfo(Assembly& a) {
 }
 
 void CloseCodeImage(Assembly& a) {
-  a.cod.file.Close();
+  // A code image that could not be written in full must not become a hex file.
+  bool written = a.cod.file.Close();
+  if (!written && !a.cod.WriteFailed) {
+    a.cod.WriteFailed = true;
+    a.Failed = 1;
+    ShowErrorBox(a, "Couldn't write code file \"" + a.cod.FileName + "\".");
+  }
   // The temporary files are anonymous; closing them removes them.
   a.cod.LineFile.Close();
   a.cod.DebugFile.Close();
@@ -637,6 +643,7 @@ void DeleteCodeImage(Assembly& a) {
 
 bool ReopenCodeImage(Assembly& a) {
   CodState& c = a.cod;
+  if (c.WriteFailed) return false;
   c.CacheCount = 0;
   if (!OpenDataFile(a, c.file, c.FileName, "code file", kCodBlockSize, false)) {
     ReportOpenFailure(a, c.FileName, "code file");

@@ -67,6 +67,7 @@ struct CodState {
   DataFile file;
   std::string FileName;
   bool Created = false;  // the file was created by this run (only then is it deleted)
+  bool WriteFailed = false;  // a write to the image failed: no hex file is made from it
   uint32_t NextFreeBlock = 1;
 
   TCodDirectory Directory;  // the directory of the current segment

@@ -306,14 +306,21 @@ bool DataFile::Write(const void* data, size_t bytes) {
   if (!file_ || !Reposition(Operation::Write)) return false;
   size_t n = std::fwrite(data, 1, bytes, file_);
   position_ = n == bytes ? position_ + static_cast<int64_t>(n) : -1;
+  if (n != bytes) writeFailed_ = true;
   return n == bytes;
 }
 
-void DataFile::Close() {
-  if (file_) std::fclose(file_);
+bool DataFile::Close() {
+  bool ok = !writeFailed_;
+  if (file_) {
+    ok = !std::ferror(file_) && ok;
+    ok = std::fclose(file_) == 0 && ok;
+  }
   file_ = nullptr;
   position_ = -1;
   last_ = Operation::None;
+  writeFailed_ = false;
+  return ok;
 }
 
 void DataFile::Erase() {

@@ -131,7 +131,7 @@ class DataFile {
   int64_t SizeInBytes();
   bool Read(void* data, size_t bytes);   // false at a short read
   bool Write(const void* data, size_t bytes);
-  void Close();
+  bool Close();  // false when a write since opening failed (a full disk, say)
   void Erase();  // closes and deletes a named file
   const std::string& Path() const { return path_; }
 
@@ -143,6 +143,7 @@ class DataFile {
   size_t recordSize_ = 1;
   int64_t position_ = -1;  // byte offset of the stream, -1 unknown
   Operation last_ = Operation::None;
+  bool writeFailed_ = false;
 };
 
 // The date and time of program start. SOURCE_DATE_EPOCH, when it holds a decimal

@@ -403,6 +403,22 @@ TEST_F(DriverTest, AnOutputNamedLikeTheSourceIsRefused) {
   }
 }
 
+TEST_F(DriverTest, ACodeImageThatCannotBeWrittenGivesNoHexFile) {
+  // The debug file lands on a full disk: its image is incomplete, so no hex file is made.
+  Write("full.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  fs::create_symlink("/dev/full", "full.COD");
+  Run("korax full.asm");
+  EXPECT_EQ(a_->Failed, 1);
+  ASSERT_FALSE(ui_->errorBoxes.empty());
+  EXPECT_NE(ui_->errorBoxes.back().find("Couldn't write code file"), std::string::npos);
+  a_.reset();
+  EXPECT_FALSE(fs::exists("full.HEX"));
+  fs::remove("full.COD");
+  fs::remove("full.asm");
+  fs::remove("full.ERR");
+  fs::remove("full.LST");
+}
+
 TEST_F(DriverTest, NoSourceNameCreatesNoFiles) {
   EXPECT_LT(Run("korax /l-"), 0);
   EXPECT_EQ(a_->Failed, 1);
