@@ -325,7 +325,11 @@ void OpenErrorFile(Assembly& a, std::string_view name) {
 }
 
 void CloseErrorFile(Assembly& a) {
-  if (a.diag.ErrorFileOpen) a.diag.errorFile.Close();
+  // An error file cut short by a full disk fails the run instead of passing for complete.
+  if (a.diag.ErrorFileOpen && !a.diag.errorFile.Close()) {
+    a.Failed = 1;
+    ShowErrorBox(a, "Couldn't write error file \"" + a.ErrorFileName + "\".");
+  }
   a.diag.ErrorFileOpen = false;
 }
 

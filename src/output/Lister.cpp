@@ -112,7 +112,11 @@ void OpenListingFile(Assembly& a, std::string_view name) {
 }
 
 void CloseListingFile(Assembly& a) {
-  if (a.listing.ListingFileOpen) a.listing.file.Close();
+  // A listing cut short by a full disk fails the run instead of passing for complete.
+  if (a.listing.ListingFileOpen && !a.listing.file.Close()) {
+    a.Failed = 1;
+    ShowErrorBox(a, "Couldn't write listing file \"" + a.ListFileName + "\".");
+  }
   a.listing.ListingFileOpen = false;
 }
 

@@ -419,6 +419,24 @@ TEST_F(DriverTest, ACodeImageThatCannotBeWrittenGivesNoHexFile) {
   fs::remove("full.LST");
 }
 
+TEST_F(DriverTest, AListingOrErrorFileCutShortFailsTheRun) {
+  // An opcode in column 1 gives the error file a line to write.
+  Write("short.asm", "\tprocessor KX14\nnop\n\tend\n");
+  struct Case {
+    const char* sw;
+    const char* box;
+  } cases[] = {{"/l/dev/full", "Couldn't write listing file \"/dev/full\"."},
+               {"/e/dev/full", "Couldn't write error file \"/dev/full\"."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sw);
+    Run(std::string("korax short.asm ") + c.sw);
+    EXPECT_EQ(a_->Failed, 1);
+    EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{c.box});
+    a_.reset();
+  }
+  for (const char* f : {"short.asm", "short.ERR", "short.LST", "short.COD", "short.HEX"}) fs::remove(f);
+}
+
 TEST_F(DriverTest, NoSourceNameCreatesNoFiles) {
   EXPECT_LT(Run("korax /l-"), 0);
   EXPECT_EQ(a_->Failed, 1);
