@@ -113,6 +113,7 @@ class TreeBuilder {
   void InsertBinary(std::string_view op, std::string_view text, int& position, bool& ok, int& root);
   void InsertUnary(std::string_view op, std::string_view text, int& position, bool& ok, int& root);
   std::string_view ExtractTerm(std::string_view text, int& position, bool& ok);
+  int ParseTerm(std::string_view text, int& position, bool& ok);
   TToken NextToken(std::string_view text, int& position, bool& ok, int root);
   TToken ScanOperand(std::string_view text, int& position);
   std::string_view QuotedContent(std::string_view text, int quote, int& position);
@@ -236,15 +237,7 @@ void TreeBuilder::InsertBinary(std::string_view op, std::string_view text, int& 
   // its left one, and one term as its right one.
   Node(n).Left = Node(root).Right;
   Node(root).Right = n;
-  std::string_view term = ExtractTerm(text, position, ok);
-  int termPosition = 1;
-  bool termOk = true;
-  int sub = ParseExpression(term, termPosition, termOk);
-  if (sub == kNone) {
-    ReportError(a_, 28);
-    ok = false;
-  }
-  Node(n).Right = sub;
+  Node(n).Right = ParseTerm(text, position, ok);
 }
 
 void TreeBuilder::InsertUnary(std::string_view op, std::string_view text, int& position, bool& ok,
@@ -267,6 +260,12 @@ void TreeBuilder::InsertUnary(std::string_view op, std::string_view text, int& p
   } else {
     Node(root).Right = n;
   }
+  Node(n).Right = ParseTerm(text, position, ok);
+}
+
+// The right operand of an operator: the next term, parsed as an expression of its own
+// (an error inside it stops only that term's parse).
+int TreeBuilder::ParseTerm(std::string_view text, int& position, bool& ok) {
   std::string_view term = ExtractTerm(text, position, ok);
   int termPosition = 1;
   bool termOk = true;
@@ -275,7 +274,7 @@ void TreeBuilder::InsertUnary(std::string_view op, std::string_view text, int& p
     ReportError(a_, 28);
     ok = false;
   }
-  Node(n).Right = sub;
+  return sub;
 }
 
 // One term: a (possibly negated) parenthesised group, or a run of label characters led by

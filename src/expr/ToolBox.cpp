@@ -433,6 +433,11 @@ void ReportOpenFailure(Assembly& a, std::string_view name, std::string_view desc
   ShowErrorBox(a, text);
 }
 
+void ReportWriteFailure(Assembly& a, std::string_view name, std::string_view description) {
+  a.Failed = 1;
+  ShowErrorBox(a, "Couldn't write " + std::string(description) + " \"" + std::string(name) + "\".");
+}
+
 void ShowErrorBox(Assembly& a, std::string_view text) { a.ui.ShowErrorBox(text); }
 
 void ShowWarningBox(Assembly& a, std::string_view text) { a.ui.ShowWarningBox(text); }

@@ -84,6 +84,8 @@ bool OpenDataFile(Assembly& a, DataFile& file, std::string_view name, std::strin
 bool OpenTextFile(Assembly& a, TextReader& file, std::string_view name, std::string_view description);
 bool OpenTextFile(Assembly& a, TextWriter& file, std::string_view name, std::string_view description);
 void ReportOpenFailure(Assembly& a, std::string_view name, std::string_view description);
+// An output file that could not be written in full (a full disk): message box, run failed.
+void ReportWriteFailure(Assembly& a, std::string_view name, std::string_view description);
 void ShowErrorBox(Assembly& a, std::string_view text);
 void ShowWarningBox(Assembly& a, std::string_view text);
 void SplitPath(std::string_view path, std::string& dir, std::string& base, std::string& ext);

@@ -181,11 +181,8 @@ void WriteXrefFile(Assembly& a) {
   ForEachSymbol(a, [&w](TSymbol& s) { XrefEntry(w, s); });
   XrefLegend(w);
 
-  if (!w.file.Close()) {
-    // A cut-off file must not pass for a complete one: say so, and fail the run.
-    ShowErrorBox(a, "Couldn't write " + std::string(kDescription) + " \"" + a.XrefFileName + "\".");
-    a.Failed = 1;
-  }
+  // A cut-off file must not pass for a complete one: say so, and fail the run.
+  if (!w.file.Close()) ReportWriteFailure(a, a.XrefFileName, kDescription);
 }
 
 }  // namespace korax

@@ -624,8 +624,7 @@ void CloseCodeImage(Assembly& a) {
   bool written = a.cod.file.Close();
   if (!written && !a.cod.WriteFailed) {
     a.cod.WriteFailed = true;
-    a.Failed = 1;
-    ShowErrorBox(a, "Couldn't write code file \"" + a.cod.FileName + "\".");
+    ReportWriteFailure(a, a.cod.FileName, "code file");
   }
   // The temporary files are anonymous; closing them removes them.
   a.cod.LineFile.Close();

@@ -326,10 +326,7 @@ void OpenErrorFile(Assembly& a, std::string_view name) {
 
 void CloseErrorFile(Assembly& a) {
   // An error file cut short by a full disk fails the run instead of passing for complete.
-  if (a.diag.ErrorFileOpen && !a.diag.errorFile.Close()) {
-    a.Failed = 1;
-    ShowErrorBox(a, "Couldn't write error file \"" + a.ErrorFileName + "\".");
-  }
+  if (a.diag.ErrorFileOpen && !a.diag.errorFile.Close()) ReportWriteFailure(a, a.ErrorFileName, "error file");
   a.diag.ErrorFileOpen = false;
 }
 

@@ -113,10 +113,8 @@ void OpenListingFile(Assembly& a, std::string_view name) {
 
 void CloseListingFile(Assembly& a) {
   // A listing cut short by a full disk fails the run instead of passing for complete.
-  if (a.listing.ListingFileOpen && !a.listing.file.Close()) {
-    a.Failed = 1;
-    ShowErrorBox(a, "Couldn't write listing file \"" + a.ListFileName + "\".");
-  }
+  if (a.listing.ListingFileOpen && !a.listing.file.Close())
+    ReportWriteFailure(a, a.ListFileName, "listing file");
   a.listing.ListingFileOpen = false;
 }
 

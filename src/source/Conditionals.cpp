@@ -155,23 +155,12 @@ void HandleIf(Assembly& a, std::string_view, std::string_view operands) {
   OpenLevel(a, value != 0);
 }
 
-void HandleIfdef(Assembly& a, std::string_view, std::string_view operands) {
-  if (!IsValidLabel(a, operands, false)) {
-    ReportError(a, 21, operands);
-    return;
-  }
-  if (a.IfDepth >= kMaxIfDepth) {
-    ReportError(a, 42);
-    return;
-  }
-  bool defined = false;
-  if (AssemblyActive(a)) defined = IsSymbolDefined(a, operands);
-  OpenLevel(a, defined);
-}
+namespace {
 
-void HandleIfndef(Assembly& a, std::string_view, std::string_view operands) {
-  if (!IsValidLabel(a, operands, false)) {
-    ReportError(a, 21, operands);
+// IFDEF and IFNDEF: a level that is active when the name's being defined is `wanted`.
+void OpenDefinedLevel(Assembly& a, std::string_view name, bool wanted) {
+  if (!IsValidLabel(a, name, false)) {
+    ReportError(a, 21, name);
     return;
   }
   if (a.IfDepth >= kMaxIfDepth) {
@@ -179,8 +168,18 @@ void HandleIfndef(Assembly& a, std::string_view, std::string_view operands) {
     return;
   }
   bool active = false;
-  if (AssemblyActive(a)) active = !IsSymbolDefined(a, operands);
+  if (AssemblyActive(a)) active = IsSymbolDefined(a, name) == wanted;
   OpenLevel(a, active);
+}
+
+}  // namespace
+
+void HandleIfdef(Assembly& a, std::string_view, std::string_view operands) {
+  OpenDefinedLevel(a, operands, true);
+}
+
+void HandleIfndef(Assembly& a, std::string_view, std::string_view operands) {
+  OpenDefinedLevel(a, operands, false);
 }
 
 void HandleElse(Assembly& a, std::string_view, std::string_view) {
