@@ -62,9 +62,8 @@ TEST(DiagnosticsTables, RowsReadLikeTheTables) {
 class DiagnosticsOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korax-diag-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = test::MakeTempDir("korax-diag");
+    ASSERT_FALSE(dir_.empty());
     auto file = std::make_unique<TSourceFile>();
     file->FileNumber = 0;
     file->Name = "C:\\WORK\\MAIN.ASM";

@@ -4,12 +4,6 @@
 
 #include <functional>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
 #include "TestSupport.h"
 #include "directives/ListCtl.h"
 #include "output/Lister.h"
@@ -217,26 +211,22 @@ TEST_F(ListCtlFixture, SpaceRefusesNegativeCounts) {
 }
 
 TEST_F(ListCtlFixture, SpaceWithoutPageBreaksListsEveryLine) {
-  char dir[] = "/tmp/korax-space-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/space.LST";
-  OpenListingFile(a, path);
+  const std::filesystem::path dir = test::MakeTempDir("korax-space");
+  ASSERT_FALSE(dir.empty());
+  const std::filesystem::path path = dir / "space.LST";
+  OpenListingFile(a, path.string());
   a.ListingOn = true;
   a.ListPageLength = 0;
   StartListingPage(a, 0);
   HandleSpace(a, "", "3");
   CloseListingFile(a);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  std::string text = content.str();
+  std::string text = test::ReadFile(path);
+  std::filesystem::remove_all(dir);
   // The six header lines, then the three blank lines.
   size_t lines = 0;
   for (size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
   EXPECT_EQ(lines, 9u);
   EXPECT_EQ(text.substr(text.size() - 8), "\r\n\r\n\r\n\r\n");
-  std::remove(path.c_str());
-  rmdir(dir);
 }
 
 }  // namespace

@@ -81,9 +81,8 @@ TEST(ListerHeader, PageHeaderLayout) {
 class ListerOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korax-list-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = test::MakeTempDir("korax-list");
+    ASSERT_FALSE(dir_.empty());
     a.FirstPass = false;
     a.SourceFileName = "/w/T.ASM";
     a.startTime.year = 2024;

@@ -285,9 +285,8 @@ TEST_F(SymbolsTest, NoReferencesInPassOneOrWithoutCrossReferenceFile) {
 // The listing's symbol table: names padded to 34 columns, in byte order, a substitution
 // with its text, a macro with none, and no macro-local names after the purge.
 TEST_F(SymbolsTest, ListedSymbolTable) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korax-sym-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = test::MakeTempDir("korax-sym");
+  ASSERT_FALSE(dir.empty());
   a.SourceFileName = "/w/T.ASM";
   OpenListingFile(a, (dir / "T.LST").string());
   CreateLineInfoFile(a);

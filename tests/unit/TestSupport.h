@@ -1,12 +1,32 @@
 // Helpers shared by the unit tests: a front end that records what it is shown.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Assembly.h"
 
 namespace korax::test {
+
+// A new unique directory below the system's temporary directory; empty when none could be
+// made. The caller removes it.
+inline std::filesystem::path MakeTempDir(std::string_view prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+// The whole content of a file, as bytes.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 struct RecordedDiagnostic {
   std::string kind;  // "error", "warning", "message"

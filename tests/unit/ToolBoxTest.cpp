@@ -395,9 +395,8 @@ TEST(ToolBoxPaths, SplitPath) {
 class ToolBoxFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korax-toolbox-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = test::MakeTempDir("korax-toolbox");
+    ASSERT_FALSE(dir_.empty());
     std::filesystem::create_directory(dir_ / "inc");
     std::ofstream(dir_ / "inc" / "io.inc") << "x\n";
   }

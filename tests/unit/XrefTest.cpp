@@ -49,9 +49,8 @@ TEST(XrefKinds, LetterOfEachKind) {
 class XrefFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korax-xref-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = test::MakeTempDir("korax-xref");
+    ASSERT_FALSE(dir_.empty());
     a.SourceFileName = "/w/src/main.asm";
     a.startTime.year = 2001;
     a.startTime.month = 11;
