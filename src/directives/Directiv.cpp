@@ -5,6 +5,7 @@
 #include "directives/Config.h"
 #include "directives/DataDirectives.h"
 #include "directives/ListCtl.h"
+#include "directives/Sections.h"
 #include "output/Diagnostics.h"
 #include "source/Conditionals.h"
 #include "source/Macros.h"
@@ -45,7 +46,13 @@ constexpr TDirectiveInfo kDirectives[] = {
     {".LOCAL",     kRequired, kRefused, HandleLocal,      kNoCode},
     {".SET",       kRequired, kTaken,   HandleSet,        kNoCode},
     {".WHILE",     kRequired, kRefused, HandleWhile,      kNoCode},
+    {"ACCESS_OVR", kOptional, kTaken,   HandleAccessOvr,  kCode},
+    {"BANKISEL",   kRequired, kRefused, HandleBankisel,   kCode},
+    {"BANKSEL",    kRequired, kRefused, HandleBanksel,    kCode},
+    {"BCDIRECT",   kRequired, kRefused, HandleBcdirect,   kCode},
     {"CBLOCK",     kOptional, kRefused, HandleCblock,     kNoCode},
+    {"CODE",       kOptional, kTaken,   HandleCode,       kCode},
+    {"CODE_PACK",  kOptional, kTaken,   HandleCodePack,   kCode},
     {"CONSTANT",   kRequired, kRefused, HandleConstant,   kNoCode},
     {"DA",         kRequired, kTaken,   HandleDa,         kCode},
     {"DATA",       kRequired, kTaken,   HandleDw,         kCode},
@@ -64,7 +71,11 @@ constexpr TDirectiveInfo kDirectives[] = {
     {"ERRORLEVEL", kRequired, kRefused, HandleErrorlevel, kNoCode},
     {"EXITM",      kNone,     kRefused, HandleExitm,      kNoCode},
     {"EXPAND",     kNone,     kRefused, HandleExpand,     kNoCode},
+    {"EXTERN",     kRequired, kRefused, HandleExtern,     kNoCode},
     {"FILL",       kRequired, kTaken,   HandleFill,       kCode},
+    {"GLOBAL",     kRequired, kRefused, HandleGlobal,     kNoCode},
+    {"IDATA",      kOptional, kTaken,   HandleIdata,      kCode},
+    {"IDATA_ACS",  kOptional, kTaken,   HandleIdataAcs,   kCode},
     {"IF",         kRequired, kRefused, HandleIf,         kNoCode},
     {"IFDEF",      kRequired, kRefused, HandleIfdef,      kNoCode},
     {"IFNDEF",     kRequired, kRefused, HandleIfndef,     kNoCode},
@@ -77,6 +88,8 @@ constexpr TDirectiveInfo kDirectives[] = {
     {"NOLIST",     kNone,     kRefused, HandleNolist,     kNoCode},
     {"ORG",        kOptional, kTaken,   HandleOrg,        kCode},
     {"PAGE",       kNone,     kRefused, HandlePage,       kNoCode},
+    {"PAGESEL",    kRequired, kRefused, HandlePagesel,    kCode},
+    {"PAGESELW",   kRequired, kRefused, HandlePageselw,   kCode},
     {"PROCESSOR",  kRequired, kRefused, HandleProcessor,  kNoCode},
     {"RADIX",      kRequired, kRefused, HandleRadix,      kNoCode},
     {"RES",        kRequired, kTaken,   HandleRes,        kCode},
@@ -87,6 +100,10 @@ constexpr TDirectiveInfo kDirectives[] = {
     {"SUBTITL",    kRequired, kRefused, HandleSubtitle,   kNoCode},
     {"SUBTITLE",   kRequired, kRefused, HandleSubtitle,   kNoCode},
     {"TITLE",      kRequired, kRefused, HandleTitle,      kNoCode},
+    {"UDATA",      kOptional, kTaken,   HandleUdata,      kCode},
+    {"UDATA_ACS",  kOptional, kTaken,   HandleUdataAcs,   kCode},
+    {"UDATA_OVR",  kOptional, kTaken,   HandleUdataOvr,   kCode},
+    {"UDATA_SHR",  kOptional, kTaken,   HandleUdataShr,   kCode},
     {"VARIABLE",   kRequired, kRefused, HandleVariable,   kNoCode},
     {"WHILE",      kRequired, kRefused, HandleWhile,      kNoCode},
     {"__BADRAM",   kRequired, kRefused, HandleBadRam,     kNoCode},

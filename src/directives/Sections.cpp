@@ -1,0 +1,265 @@
+// Section directives and the bank and page selection directives.
+#include "directives/Sections.h"
+
+#include <string>
+
+#include "Assembly.h"
+#include "NewTypes.h"
+#include "directives/DataDirectives.h"
+#include "expr/Evaluator.h"
+#include "expr/ToolBox.h"
+#include "output/CodFile.h"
+#include "output/Diagnostics.h"
+#include "output/Lister.h"
+#include "source/Emit.h"
+#include "target/Mapper.h"
+
+namespace korax {
+
+namespace {
+
+constexpr uint16_t kRelocBank = 6;
+constexpr uint16_t kRelocIndirectBank = 9;
+constexpr uint16_t kRelocPage16 = 23;
+constexpr uint16_t kRelocPage = 24;
+
+bool Is16BitCore(uint8_t core) { return core == cfCore16Basic || core == cfCore16; }
+
+// Every section directive: without an object file there is no section to open.
+void OpenSection(Assembly& a) {
+  if (!a.ObjectMode) ReportError(a, 49);  // "Directive only allowed when generating ..."
+}
+
+// The operand of a selection directive. In object mode a relocatable operand is left to
+// the linker (the caller emits placeholders); otherwise the value is known here.
+int32_t SelectionOperand(Assembly& a, std::string_view operands, bool& relocatable) {
+  int32_t value = EvaluateExpression(a, operands, a.ObjectMode);
+  relocatable = a.ObjectMode && a.RelocatableOperand;
+  return value;
+}
+
+// Program pages of the selected device as PAGESEL counts them; 16-bit cores switch the
+// relocation type.
+int32_t ProgramPages(Assembly& a) {
+  const int32_t words = a.device.MaxRomAddress + 1;
+  switch (a.CurrentCore) {
+    case cfCore12: return words / 512;
+    case cfCore14: return words / 2048;
+    case cfCore16Basic:
+    case cfCore16:
+      a.RelocationType = kRelocPage16;
+      return words / 8192;
+    case cfCore16Enhanced: return 1;
+    default: return 0;
+  }
+}
+
+// Page selection for a known target: the page bits of the status register (12-bit) or of
+// PCLATH (14-bit), the second one only when there are more than two pages.
+void EmitPageSelection(Assembly& a, int32_t t, int32_t pages) {
+  CheckRangeError(a, t, 0, a.device.MaxRomAddress);
+  switch (a.CurrentCore) {
+    case cfCore12:
+      EmitWord(a, (t & 0x200) ? 0x5A3 : 0x4A3);                // BSF/BCF 3,5
+      if (pages > 2) EmitWord(a, (t & 0x400) ? 0x5C3 : 0x4C3);  // BSF/BCF 3,6
+      break;
+    case cfCore14:
+      EmitWord(a, (t & 0x800) ? 0x158A : 0x118A);                  // BSF/BCF 0x0A,3
+      if (pages > 2) EmitWord(a, (t & 0x1000) ? 0x160A : 0x120A);  // BSF/BCF 0x0A,4
+      break;
+    case cfCore16Basic:
+    case cfCore16:
+      EmitWord(a, 0xB000 + ((t / 0x100) & 0xFF));  // MOVLW high byte
+      EmitWord(a, 0x0103);                         // MOVWF PCLATH
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void HandleCode(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
+
+void HandleCodePack(Assembly& a, std::string_view, std::string_view) {
+  // Packed code exists only on the enhanced core; elsewhere a plain CODE section.
+  if (a.CurrentCore != cfCore16Enhanced) ReportError(a, 60);
+  OpenSection(a);
+}
+
+void HandleIdata(Assembly& a, std::string_view, std::string_view) {
+  if (a.CurrentCore == cfCore12) {
+    ReportError(a, 23, "IDATA");
+    return;
+  }
+  OpenSection(a);
+}
+
+void HandleIdataAcs(Assembly& a, std::string_view label, std::string_view operands) {
+  HandleIdata(a, label, operands);
+}
+
+void HandleUdata(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
+void HandleUdataAcs(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
+void HandleUdataOvr(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
+void HandleUdataShr(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
+void HandleAccessOvr(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
+
+void HandleExtern(Assembly& a, std::string_view, std::string_view operands) {
+  if (!a.ObjectMode) {
+    ReportError(a, 49);
+    return;
+  }
+  DefineSymbolList(a, operands, skExternal);
+}
+
+void HandleGlobal(Assembly& a, std::string_view, std::string_view operands) {
+  if (!a.ObjectMode) {
+    ReportError(a, 49);
+    return;
+  }
+  DefineSymbolList(a, operands, skGlobal);
+}
+
+void HandleBanksel(Assembly& a, std::string_view, std::string_view operands) {
+  if (a.device.RamBanks <= 1) {
+    ReportMessage(a, 12);  // "Page or Bank selection not needed ..."
+    return;
+  }
+  SetListingAddress(a);
+  a.RelocationType = kRelocBank;
+  bool relocatable = false;
+  const int32_t address = SelectionOperand(a, operands, relocatable);
+  if (relocatable) {
+    if (a.CurrentCore == cfCore16Enhanced) {
+      EmitWord(a, 0x0100);
+    } else {
+      EmitWord(a, 0);
+      if (a.CurrentCore == cfCore12 || (a.CurrentCore == cfCore14 && a.device.RamBanks > 2))
+        EmitWord(a, 0);
+    }
+    return;
+  }
+  CheckRamAddress(a, address);
+  const int32_t bank = (address / 0x100) & 0xF;
+  switch (a.CurrentCore) {
+    case cfCore12:
+      EmitWord(a, (address & 0x20) ? 0x5A4 : 0x4A4);  // BSF/BCF FSR,5
+      EmitWord(a, (address & 0x40) ? 0x5C4 : 0x4C4);  // BSF/BCF FSR,6
+      break;
+    case cfCore14:
+      EmitWord(a, (address & 0x80) ? 0x1683 : 0x1283);  // BSF/BCF STATUS,RP0
+      if (a.device.RamBanks >= 3) EmitWord(a, (address & 0x100) ? 0x1703 : 0x1303);  // RP1
+      break;
+    case cfCore16Basic: EmitWord(a, 0xB800 + bank); break;  // MOVLB
+    case cfCore16:
+      if (((address / 0x10) & 0xF) > 1) EmitWord(a, 0xBA00 + bank * 0x10);  // MOVLR
+      else EmitWord(a, 0xB800 + bank);                                      // MOVLB
+      break;
+    case cfCore16Enhanced: EmitWord(a, 0x0100 + bank); break;  // MOVLB
+    default: break;
+  }
+}
+
+void HandleBankisel(Assembly& a, std::string_view, std::string_view operands) {
+  if (a.CurrentCore == cfCore12 || a.CurrentCore == cfCore16Enhanced ||
+      (a.CurrentCore == cfCore14 && a.device.RamBanks < 3)) {
+    ReportMessage(a, 12);
+    return;
+  }
+  SetListingAddress(a);
+  a.RelocationType = kRelocIndirectBank;
+  bool relocatable = false;
+  const int32_t address = SelectionOperand(a, operands, relocatable);
+  if (relocatable) {
+    EmitWord(a, 0);
+    return;
+  }
+  CheckRamAddress(a, address);
+  const int32_t bank = (address / 0x100) & 0xF;
+  switch (a.CurrentCore) {
+    case cfCore14: EmitWord(a, (address & 0x100) ? 0x1783 : 0x1383); break;  // BSF/BCF STATUS,IRP
+    case cfCore16Basic: EmitWord(a, 0xB800 + bank); break;
+    case cfCore16:
+      if (((address / 0x10) & 0xF) < 2) EmitWord(a, 0xB800 + bank);
+      else EmitWord(a, 0xBA00 + bank * 0x10);
+      break;
+    default: break;
+  }
+}
+
+void HandlePagesel(Assembly& a, std::string_view, std::string_view operands) {
+  a.RelocationType = kRelocPage;
+  const int32_t pages = ProgramPages(a);
+  if (pages <= 1) {
+    ReportMessage(a, 12);
+    return;
+  }
+  if (Is16BitCore(a.CurrentCore)) ReportMessage(a, 16);  // "W Register modified. "
+  SetListingAddress(a);
+  bool relocatable = false;
+  const int32_t target = SelectionOperand(a, operands, relocatable);
+  if (relocatable) {
+    EmitWord(a, 0);
+    if (Is16BitCore(a.CurrentCore) || pages > 2) EmitWord(a, 0);
+    return;
+  }
+  EmitPageSelection(a, target, pages);
+}
+
+void HandlePageselw(Assembly& a, std::string_view, std::string_view operands) {
+  int32_t pages = 2;
+  if (a.CurrentCore == cfCore12) {
+    a.RelocationType = kRelocPage;
+    pages = ProgramPages(a);
+    if (pages <= 1) {
+      ReportMessage(a, 12);
+      return;
+    }
+    ReportMessage(a, 17);  // "W Register not modified. BSF/BCF STATUS instructions ..."
+  } else {
+    a.RelocationType = kRelocPage16;
+  }
+  SetListingAddress(a);
+  bool relocatable = false;
+  int32_t target = SelectionOperand(a, operands, relocatable);
+  if (relocatable) {
+    EmitWord(a, 0);
+    if (!(a.CurrentCore == cfCore12 && pages <= 2)) EmitWord(a, 0);
+    return;
+  }
+  switch (a.CurrentCore) {
+    case cfCore12:
+    case cfCore16Basic:
+    case cfCore16: EmitPageSelection(a, target, pages); break;
+    case cfCore14:
+      CheckRangeError(a, target, 0, a.device.MaxRomAddress);
+      EmitWord(a, 0x3000 + ((target / 0x100) & 0xFF));  // MOVLW high byte
+      EmitWord(a, 0x008A);                              // MOVWF PCLATH
+      break;
+    default: break;
+  }
+}
+
+// BCDIRECT c, text: a command character and its text for the debugger.
+void HandleBcdirect(Assembly& a, std::string_view, std::string_view operands) {
+  const size_t comma = operands.find(',');
+  const std::string field = TrimBlanks(operands.substr(0, comma));
+  if (field.size() > 1) {
+    ReportError(a, 29, "single character rather than " + field);
+    return;
+  }
+  if (field.empty()) {
+    ReportError(a, 29, "single character");
+    return;
+  }
+  std::string text = comma == std::string_view::npos ? std::string() : TrimBlanks(operands.substr(comma + 1));
+  if (text.empty()) {
+    ReportError(a, 29, "string");
+    return;
+  }
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+    text = text.substr(1, text.size() - 2);
+  WriteDebugMessage(a, field[0], text);
+}
+
+}  // namespace korax

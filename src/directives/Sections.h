@@ -1,0 +1,29 @@
+// Section directives and the bank and page selection directives. Object files are not
+// made by this version, so the section directives, EXTERN and GLOBAL only report that
+// they need one; BANKSEL, BANKISEL, PAGESEL and PAGESELW compute their selection code.
+#pragma once
+
+#include <string_view>
+
+namespace korax {
+
+struct Assembly;
+
+void HandleCode(Assembly& a, std::string_view label, std::string_view operands);
+void HandleCodePack(Assembly& a, std::string_view label, std::string_view operands);
+void HandleIdata(Assembly& a, std::string_view label, std::string_view operands);
+void HandleIdataAcs(Assembly& a, std::string_view label, std::string_view operands);
+void HandleUdata(Assembly& a, std::string_view label, std::string_view operands);
+void HandleUdataAcs(Assembly& a, std::string_view label, std::string_view operands);
+void HandleUdataOvr(Assembly& a, std::string_view label, std::string_view operands);
+void HandleUdataShr(Assembly& a, std::string_view label, std::string_view operands);
+void HandleAccessOvr(Assembly& a, std::string_view label, std::string_view operands);
+void HandleExtern(Assembly& a, std::string_view label, std::string_view operands);
+void HandleGlobal(Assembly& a, std::string_view label, std::string_view operands);
+void HandleBanksel(Assembly& a, std::string_view label, std::string_view operands);
+void HandleBankisel(Assembly& a, std::string_view label, std::string_view operands);
+void HandlePagesel(Assembly& a, std::string_view label, std::string_view operands);
+void HandlePageselw(Assembly& a, std::string_view label, std::string_view operands);
+void HandleBcdirect(Assembly& a, std::string_view label, std::string_view operands);
+
+}  // namespace korax
