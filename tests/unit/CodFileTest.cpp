@@ -58,21 +58,7 @@ class CodImage : public ::testing::Test {
   }
 
   // The completion steps, in the order the assembly runs them.
-  void Complete() {
-    FlushCodeBlocks(a);
-    WriteRangeTable(a);
-    WriteDirectory(a);
-    LinkDirectories(a);
-    ReadDirectory(a, 0);
-    MarkExtendedMode(a);
-    WriteShortSymbolTable(a);
-    WriteLongSymbolTable(a);
-    CopyDebugMessages(a);
-    WriteSourceNames(a);
-    CopyLineInfo(a);
-    WriteDirectory(a);
-    CloseCodeImage(a);
-  }
+  void Complete() { test::CompleteCodeImage(a); }
 
   Bytes FileBytes() const {
     std::ifstream in(path, std::ios::binary);

@@ -59,18 +59,7 @@ class HexImage : public ::testing::Test {
   }
 
   void Complete() {
-    FlushCodeBlocks(a);
-    WriteRangeTable(a);
-    WriteDirectory(a);
-    LinkDirectories(a);
-    ReadDirectory(a, 0);
-    WriteShortSymbolTable(a);
-    WriteLongSymbolTable(a);
-    CopyDebugMessages(a);
-    WriteSourceNames(a);
-    CopyLineInfo(a);
-    WriteDirectory(a);
-    CloseCodeImage(a);
+    test::CompleteCodeImage(a);
     a.FirstPass = true;  // as when the assembly writes its hex file
   }
 

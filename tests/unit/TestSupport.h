@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Assembly.h"
+#include "output/CodFile.h"
 
 namespace korax::test {
 
@@ -20,6 +21,23 @@ inline std::filesystem::path MakeTempDir(std::string_view prefix) {
   std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
   if (!::mkdtemp(pattern.data())) return {};
   return pattern;
+}
+
+// The debug file's completion steps in the order an assembly runs them (listing aside).
+inline void CompleteCodeImage(Assembly& a) {
+  FlushCodeBlocks(a);
+  WriteRangeTable(a);
+  WriteDirectory(a);
+  LinkDirectories(a);
+  ReadDirectory(a, 0);
+  MarkExtendedMode(a);
+  WriteShortSymbolTable(a);
+  WriteLongSymbolTable(a);
+  CopyDebugMessages(a);
+  WriteSourceNames(a);
+  CopyLineInfo(a);
+  WriteDirectory(a);
+  CloseCodeImage(a);
 }
 
 // The whole content of a file, as bytes.
