@@ -525,6 +525,16 @@ void MarkExtendedMode(Assembly& a) {
   if (a.ExtendedMode == 1) a.cod.Directory.ExtendedMode = 1;
 }
 
+namespace {
+
+// Substitutions and macros are names of the source text, not of the program: the debug
+// file's symbol records leave them out.
+bool InSymbolRecords(const TSymbol& s) {
+  return s.Kind != skDefineWithParams && s.Kind != skMacro && s.Kind != skDefine;
+}
+
+}  // namespace
+
 void WriteShortSymbolTable(Assembly& a) {
   CodState& c = a.cod;
   TCodDirectory& d = c.Directory;
@@ -532,7 +542,7 @@ void WriteShortSymbolTable(Assembly& a) {
   TCodBlock buffer{};
   int count = 0;
   ForEachSymbol(a, [&](TSymbol& s) {
-    if (s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine) return;
+    if (!InSymbolRecords(s)) return;
     uint8_t* p = &buffer[16 * count];
     PutShortString(p, s.Name, 12);
     p[13] = s.Kind;
@@ -553,7 +563,7 @@ void WriteLongSymbolTable(Assembly& a) {
   TCodBlock buffer{};
   int position = 0;
   ForEachSymbol(a, [&](TSymbol& s) {
-    if (s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine) return;
+    if (!InSymbolRecords(s)) return;
     int n = static_cast<int>(std::min<size_t>(s.Name.size(), kMaxName));
     if (position + n + 7 > kCodBlockSize) {
       AppendBlock(a, buffer, d.LongSymbolsEnd);
