@@ -58,8 +58,10 @@ bool HasLocalForm(std::string_view name) {
   return name.size() >= 2 && name[0] == '_' && name[1] >= '0' && name[1] <= '9';
 }
 
-TSymbol* Lookup(TSymbol* p, std::string_view key) {
+// Counts every name comparison in `comparisons`, the measure of lookup work.
+TSymbol* Lookup(TSymbol* p, std::string_view key, uint64_t& comparisons) {
   while (p) {
+    ++comparisons;
     int c = CompareNames(key, p->Name);
     if (c == 0) return p;
     p = c < 0 ? p->Left : p->Right;
@@ -242,20 +244,20 @@ int32_t LabelAddress(const Assembly& a) {
 }  // namespace
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
-  return Lookup(a.symbols.Root, CutName(name));
+  return Lookup(a.symbols.Root, CutName(name), a.symbols.Comparisons);
 }
 
 TSymbol* FindSymbol(Assembly& a, std::string& name) {
   if (a.symbols.LocalForms == 0) return FindSymbolExact(a, name);  // nothing local to find
   if (a.MacroDepth > 0) {
     QualifiedName local(ExpansionId(a, a.MacroDepth), name);
-    if (TSymbol* s = Lookup(a.symbols.Root, local.View())) {
+    if (TSymbol* s = Lookup(a.symbols.Root, local.View(), a.symbols.Comparisons)) {
       name.assign(local.View());
       return s;
     }
   }
   QualifiedName topLevel(0, name);
-  if (TSymbol* s = Lookup(a.symbols.Root, topLevel.View())) {
+  if (TSymbol* s = Lookup(a.symbols.Root, topLevel.View(), a.symbols.Comparisons)) {
     name.assign(topLevel.View());
     return s;
   }

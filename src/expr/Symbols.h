@@ -44,6 +44,7 @@ struct SymbolState {
   // (Serial, file number, line) of every recorded reference, so that the one-entry-per-line
   // check does not walk long reference lists.
   std::unordered_set<uint64_t> ReferenceKeys;
+  uint64_t Comparisons = 0;  // name comparisons made by lookups: a measure of work done
 };
 
 inline constexpr char kDefinitionMark = '*';

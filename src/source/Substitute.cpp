@@ -190,6 +190,7 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
   if (stop) *stop = 0;
   DefineState& s = a.defines;
   if (s.LevelsExhausted) return {};
+  s.CharactersScanned += text.size();
   if (++s.LevelsRun > kMaxLevelsRun) {
     s.LevelsExhausted = true;
     ReportError(a, 6);

@@ -25,6 +25,7 @@ struct DefineState {
   int32_t Nesting = 0;        // SubstituteText calls running, the outermost one included
   int32_t LevelsRun = 0;      // substitution levels run for the current statement
   bool LevelsExhausted = false;
+  uint64_t CharactersScanned = 0;  // characters read by substitution levels: a measure of work done
 };
 
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate);

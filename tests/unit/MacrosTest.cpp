@@ -2,7 +2,6 @@
 // caller, the line source of an expansion, EXITM, LOCAL, and cost per line produced.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -335,21 +334,17 @@ std::string ReadText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Seconds for the fastest of two whole assemblies of the source.
-double AssemblySeconds(const std::string& source, std::string* listing = nullptr) {
+// The work of one whole assembly of the source: symbol-name comparisons and characters
+// read by text substitution, the costs that grow with the symbols and lines produced.
+uint64_t AssemblyWork(const std::string& source, std::string* listing = nullptr) {
   test::TempDir dir;
   dir.Write("m.asm", source);
-  double best = 1e9;
-  for (int run = 0; run < 2; ++run) {
-    test::RecordingFrontEnd ui;
-    Assembly a(&ui);
-    test::ScopedCurrentDirectory cwd(dir.Path());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Assemble(a, "korax m.asm /pKX14 /q", ""), 0);
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
+  test::RecordingFrontEnd ui;
+  Assembly a(&ui);
+  test::ScopedCurrentDirectory cwd(dir.Path());
+  EXPECT_EQ(Assemble(a, "korax m.asm /pKX14 /q", ""), 0);
   if (listing) *listing = ReadText(dir.File("m.LST"));
-  return best;
+  return a.symbols.Comparisons + a.defines.CharactersScanned;
 }
 
 // A macro with a LOCAL name, an argument and a conditional, called `calls` times.
@@ -388,19 +383,21 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(MacroScaling, TimeGrowsWithTheLinesProduced) {
-  // Four times the lines should take about four times as long; a cost quadratic in the
-  // number of expansions would take sixteen times.
+TEST(MacroScaling, WorkGrowsWithTheLinesProduced) {
+  // Four times the lines should cost about four times the work; a cost quadratic in the
+  // number of expansions would cost sixteen times.
   std::string listing;
-  const double few = AssemblySeconds(ManyExpansions(500));
-  const double many = AssemblySeconds(ManyExpansions(2000), &listing);
+  const uint64_t few = AssemblyWork(ManyExpansions(500));
+  const uint64_t many = AssemblyWork(ManyExpansions(2000), &listing);
   EXPECT_EQ(CountOf(listing, "    M acc     +=      here"), 2000u);
-  EXPECT_LT(many, few * 8) << few << " s for 500 expansions, " << many << " s for 2000";
+  EXPECT_GT(few, 0u);
+  EXPECT_LT(many, few * 8) << few << " for 500 expansions, " << many << " for 2000";
 
-  const double fewLoops = AssemblySeconds(LoopsInExpansions(2));
-  const double manyLoops = AssemblySeconds(LoopsInExpansions(8), &listing);
+  const uint64_t fewLoops = AssemblyWork(LoopsInExpansions(2));
+  const uint64_t manyLoops = AssemblyWork(LoopsInExpansions(8), &listing);
   EXPECT_EQ(CountOf(listing, "    M acc     +=      "), 8u * 256u);
-  EXPECT_LT(manyLoops, fewLoops * 8) << fewLoops << " s for 2 loops, " << manyLoops << " s for 8";
+  EXPECT_GT(fewLoops, 0u);
+  EXPECT_LT(manyLoops, fewLoops * 8) << fewLoops << " for 2 loops, " << manyLoops << " for 8";
 }
 
 }  // namespace

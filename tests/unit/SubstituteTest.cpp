@@ -1,7 +1,6 @@
 // Text substitution and macro argument binding.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -235,10 +234,10 @@ TEST_F(SubstituteFixture, SelfCallingSubstitutionsEndWithError106) {
     DiscardDefines(a);
     for (const char* d : defs) HandleDefine(a, "", d);
     ui.diagnostics.clear();
-    const auto start = std::chrono::steady_clock::now();
+    const uint64_t before = a.defines.CharactersScanned;
     SubstituteText(a, "RETLW F(1) A", 201, true);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    // At most 4096 levels of at most 200 characters each.
+    EXPECT_LE(a.defines.CharactersScanned - before, 4097u * 200u);
     ASSERT_FALSE(ui.diagnostics.empty());
     EXPECT_EQ(ui.diagnostics[0].number, 106);
     EXPECT_LT(ui.diagnostics.size(), 5000u);
@@ -255,21 +254,19 @@ TEST_F(SubstituteFixture, WorkGrowsWithTheLengthOfTheLine) {
   DefineText(a, "A", "", "B", false);
   DefineText(a, "B", "", "C", false);
   DefineText(a, "C", "", "D", false);
-  auto timeOf = [&](size_t words) {
+  // Characters read by every substitution level of one line of `words` words.
+  auto workOf = [&](size_t words) {
     std::string text;
     while (text.size() + 2 <= words * 2) text += "A ";
-    auto best = std::chrono::steady_clock::duration::max();
-    for (int run = 0; run < 3; ++run) {
-      const auto start = std::chrono::steady_clock::now();
-      for (int i = 0; i < 300; ++i) SubstituteText(a, text, 201, true);
-      best = std::min(best, std::chrono::steady_clock::now() - start);
-    }
-    return std::chrono::duration<double>(best).count();
+    const uint64_t before = a.defines.CharactersScanned;
+    SubstituteText(a, text, 201, true);
+    return a.defines.CharactersScanned - before;
   };
-  const double shortLine = timeOf(25), longLine = timeOf(100);
+  const uint64_t shortLine = workOf(25), longLine = workOf(100);
   EXPECT_EQ(SubstituteText(a, "A A", 201, true), "D D");
-  // Four times the words: about four times the time, far from sixteen.
-  EXPECT_LT(longLine, shortLine * 8) << shortLine << " s for 25 words, " << longLine << " s for 100";
+  // Four times the words: about four times the work, far from sixteen.
+  EXPECT_GT(shortLine, 0u);
+  EXPECT_LT(longLine, shortLine * 8) << shortLine << " characters for 25 words, " << longLine << " for 100";
 }
 
 TEST_F(SubstituteFixture, HashVBuildsNamesFromValues) {
