@@ -28,16 +28,6 @@ constexpr int32_t kEnhancedIdFirst = 0x200000;
 constexpr int32_t kEnhancedIdLast = 0x200007;
 
 // Error rows and details used here.
-constexpr int kErrIllegalDirective = 23;   // 123
-constexpr int kErrOutOfRange = 26;         // 126
-constexpr int kErrMissingArgument = 28;    // 128
-constexpr int kErrNoProcessor = 31;        // 131
-constexpr int kErrHexFormat = 33;          // 133
-constexpr int kMsgIdTooLarge = 4;          // 304
-constexpr int kMsgSupersedeRam = 10;       // 310
-constexpr int kMsgSupersedeRom = 18;       // 318
-constexpr int kWarnRadixCommandLine = 16;  // 216
-constexpr int kWarnBadRadix = 18;          // 218
 
 constexpr std::string_view kNotConfigAddress = "not a valid config register address";
 
@@ -122,7 +112,7 @@ void ForEachRange(Assembly& a, std::string_view operands, Apply apply) {
     TListField low = NextListField(operands, pos, ",-");
     last = low.delimiter;
     if (low.text.empty()) {
-      ReportError(a, kErrMissingArgument);
+      ReportError(a, TError::e128MissingArgument);
       if (low.delimiter == '-') last = NextListField(operands, pos, ",").delimiter;
       continue;
     }
@@ -132,13 +122,13 @@ void ForEachRange(Assembly& a, std::string_view operands, Apply apply) {
       TListField high = NextListField(operands, pos, ",");
       last = high.delimiter;
       if (high.text.empty())
-        ReportError(a, kErrMissingArgument);
+        ReportError(a, TError::e128MissingArgument);
       else
         highValue = Evaluate(a, high.text);
     }
     apply(lowValue, highValue);
   }
-  if (last == ',') ReportError(a, kErrMissingArgument);  // trailing comma
+  if (last == ',') ReportError(a, TError::e128MissingArgument);  // trailing comma
 }
 
 void ShowLimitValue(Assembly& a, int32_t value) { a.ListObjectField = "  " + LongToHex(value); }
@@ -148,11 +138,11 @@ void ShowLimitValue(Assembly& a, int32_t value) { a.ListObjectField = "  " + Lon
 void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view operands) {
   const uint8_t core = a.CurrentCore;
   if (core == cfNone) {
-    ReportError(a, kErrNoProcessor);
+    ReportError(a, TError::e131NoProcessor);
     return;
   }
   if (Is16BitCore(core) && !a.ObjectMode && !HexFormatHasHighAddresses(a.hex.HexFormat)) {
-    ReportError(a, kErrHexFormat);
+    ReportError(a, TError::e133NeedsInhx32);
     return;
   }
 
@@ -164,7 +154,7 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
   const int32_t saved = a.LocationCounter;
   if (core == cfCore16Enhanced) {
     if (address < kEnhancedConfigFirst || address > kEnhancedConfigLast) {
-      ReportError(a, kErrOutOfRange, kNotConfigAddress);
+      ReportError(a, TError::e126OutOfRange, kNotConfigAddress);
     } else {
       a.LocationCounter = address;
       const int32_t value = Evaluate(a, valueText);
@@ -179,7 +169,7 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
     case cfCore14:
       if (a.device.ConfigWithAddress) {
         if (address != 0x2007 && address != 0x2008) {
-          ReportError(a, kErrOutOfRange, kNotConfigAddress);
+          ReportError(a, TError::e126OutOfRange, kNotConfigAddress);
           FinishDeviceWrite(a, saved);
           return;
         }
@@ -202,11 +192,11 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
 void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view operands) {
   const uint8_t core = a.CurrentCore;
   if (core == cfNone) {
-    ReportError(a, kErrNoProcessor);
+    ReportError(a, TError::e131NoProcessor);
     return;
   }
   if (Is16BitCore(core)) {
-    ReportError(a, kErrIllegalDirective, "Not valid for this processor");
+    ReportError(a, TError::e123IllegalDirective, "Not valid for this processor");
     return;
   }
 
@@ -215,11 +205,11 @@ void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view oper
     std::string valueText;
     const int32_t address = SplitAddressForm(a, operands, valueText);
     if (address < kEnhancedIdFirst || address > kEnhancedIdLast) {
-      ReportError(a, kErrOutOfRange, "not a valid ID location");
+      ReportError(a, TError::e126OutOfRange, "not a valid ID location");
     } else {
       a.LocationCounter = address;
       int32_t value = Evaluate(a, valueText);
-      if (!InRangeOrMask(value, 0, 255)) ReportMessage(a, kMsgIdTooLarge, WordToHex(value));
+      if (!InRangeOrMask(value, 0, 255)) ReportMessage(a, TMessage::m304IdTooLarge, WordToHex(value));
       PlaceEnhancedByte(a, a.config.IdBytes, a.config.LastIdIndex, value);
     }
     FinishDeviceWrite(a, saved);
@@ -227,7 +217,7 @@ void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view oper
   }
 
   int32_t value = Evaluate(a, operands);
-  if (!InRangeOrMask(value, 0, 0xFFFF)) ReportMessage(a, kMsgIdTooLarge, WordToHex(value));
+  if (!InRangeOrMask(value, 0, 0xFFFF)) ReportMessage(a, TMessage::m304IdTooLarge, WordToHex(value));
   if (core == cfCore12)
     a.LocationCounter = 2 * (a.device.MaxRomAddress + 1);  // the word after program memory
   else if (core == cfCore14)
@@ -245,14 +235,14 @@ void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view oper
 void HandleMaxRam(Assembly& a, std::string_view /*label*/, std::string_view operands) {
   const int32_t value = Evaluate(a, operands);
   if (value < a.device.MaxRam) {
-    ReportError(a, kErrOutOfRange, "must be greater than or equal to " + IntToDecimal(a.device.MaxRam));
+    ReportError(a, TError::e126OutOfRange, "must be greater than or equal to " + IntToDecimal(a.device.MaxRam));
     return;
   }
   if (value >= kMaxRamBound) {
-    ReportError(a, kErrOutOfRange, "must be less than " + IntToDecimal(kMaxRamBound));
+    ReportError(a, TError::e126OutOfRange, "must be less than " + IntToDecimal(kMaxRamBound));
     return;
   }
-  if (a.MaxRamLimit != -1) ReportMessage(a, kMsgSupersedeRam);
+  if (a.MaxRamLimit != -1) ReportMessage(a, TMessage::m310SupersedingRam);
   a.MaxRamLimit = value;
   FillRamMap(a);
   ShowLimitValue(a, value);
@@ -261,15 +251,15 @@ void HandleMaxRam(Assembly& a, std::string_view /*label*/, std::string_view oper
 void HandleMaxRom(Assembly& a, std::string_view /*label*/, std::string_view operands) {
   const int32_t value = Evaluate(a, operands);
   if (value < a.device.DeviceMaxRom) {
-    ReportError(a, kErrOutOfRange,
+    ReportError(a, TError::e126OutOfRange,
                 "must be greater than or equal to " + IntToDecimal(a.device.DeviceMaxRom));
     return;
   }
   if (value > kMaxRomBound) {
-    ReportError(a, kErrOutOfRange, "must be less than " + IntToDecimal(kMaxRomBound + 1));
+    ReportError(a, TError::e126OutOfRange, "must be less than " + IntToDecimal(kMaxRomBound + 1));
     return;
   }
-  if (a.MaxRomLimit != -1) ReportMessage(a, kMsgSupersedeRom);
+  if (a.MaxRomLimit != -1) ReportMessage(a, TMessage::m318SupersedingRom);
   a.MaxRomLimit = value;
   a.device.MaxRomAddress = value;
   ClearBadRomRanges(a);
@@ -279,11 +269,11 @@ void HandleMaxRom(Assembly& a, std::string_view /*label*/, std::string_view oper
 void HandleBadRam(Assembly& a, std::string_view /*label*/, std::string_view operands) {
   ForEachRange(a, operands, [&a](int32_t low, int32_t high) {
     if (a.MaxRamLimit == -1) {
-      ReportError(a, kErrOutOfRange, "__MAXRAM must be used first");
+      ReportError(a, TError::e126OutOfRange, "__MAXRAM must be used first");
     } else if (low > a.MaxRamLimit || high > a.MaxRamLimit) {
-      ReportError(a, kErrOutOfRange, "greater than maximum RAM");
+      ReportError(a, TError::e126OutOfRange, "greater than maximum RAM");
     } else if (high < low) {
-      ReportError(a, kErrOutOfRange, "first address greater than last");
+      ReportError(a, TError::e126OutOfRange, "first address greater than last");
     } else {
       // MaxRamLimit is below 4096, so the loop is short; negative addresses have no bit.
       for (int32_t r = low < 0 ? 0 : low; r <= high; ++r) MarkBadRam(a, static_cast<uint16_t>(r));
@@ -294,11 +284,11 @@ void HandleBadRam(Assembly& a, std::string_view /*label*/, std::string_view oper
 void HandleBadRom(Assembly& a, std::string_view /*label*/, std::string_view operands) {
   ForEachRange(a, operands, [&a](int32_t low, int32_t high) {
     if (a.MaxRomLimit == -1) {
-      ReportError(a, kErrOutOfRange, "__MAXROM must be used first");
+      ReportError(a, TError::e126OutOfRange, "__MAXROM must be used first");
     } else if (low > a.MaxRomLimit || high > a.MaxRomLimit) {
-      ReportError(a, kErrOutOfRange, "greater than maximum ROM");
+      ReportError(a, TError::e126OutOfRange, "greater than maximum ROM");
     } else if (high < low) {
-      ReportError(a, kErrOutOfRange, "first address greater than last");
+      ReportError(a, TError::e126OutOfRange, "first address greater than last");
     } else {
       AddBadRomRange(a, low, high);
     }
@@ -307,11 +297,11 @@ void HandleBadRom(Assembly& a, std::string_view /*label*/, std::string_view oper
 
 void HandleRadix(Assembly& a, std::string_view /*label*/, std::string_view operands) {
   if (a.RadixFromCommandLine) {
-    ReportWarning(a, kWarnRadixCommandLine);
+    ReportWarning(a, TWarning::w216RadixFromCommandLine);
     return;
   }
   if (!ParseRadix(a, TrimBlanks(operands))) {
-    ReportWarning(a, kWarnBadRadix);
+    ReportWarning(a, TWarning::w218BadRadix);
     a.Radix = kRadixHex;
   }
 }

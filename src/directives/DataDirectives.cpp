@@ -124,7 +124,7 @@ size_t ReadString(Assembly& a, std::string_view text, size_t open, DataPlacer& p
       value = static_cast<unsigned char>(body[i]);
       i += 1;
     } else if (i + 1 >= body.size()) {
-      ReportError(a, 7, "\\");
+      ReportError(a, TError::e107IllegalDigit, "\\");
       value = 0;
       i += 1;
     } else if (body[i + 1] == 'x' || body[i + 1] == 'X') {
@@ -142,7 +142,7 @@ size_t ReadString(Assembly& a, std::string_view text, size_t open, DataPlacer& p
     CheckRangeWarning(a, value, 0, 255);
     placer.StringChar(value);
   }
-  if (!closed) ReportWarning(a, 9);
+  if (!closed) ReportWarning(a, TWarning::w209MissingQuote);
   placer.StringEnd();
   size_t next = closed ? close + 1 : text.size();
   while (next < text.size() && text[next] == ' ') ++next;
@@ -172,14 +172,14 @@ void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list)
     placer.Number(value);
   }
   placer.Finish();
-  if (!operands.empty() && operands.back() == ',') ReportWarning(a, 10);
+  if (!operands.empty() && operands.back() == ',') ReportWarning(a, TWarning::w210ExtraComma);
 }
 
 // Label first; nothing is placed while no device is selected.
 bool StartDataDirective(Assembly& a, std::string_view label) {
   if (!label.empty()) DefineLabelHere(a, label);
   if (a.CurrentCore == cfNone) {
-    ReportError(a, 31);
+    ReportError(a, TError::e131NoProcessor);
     return false;
   }
   return true;
@@ -200,7 +200,7 @@ bool StoppedAt(std::string_view text, int pos, std::string_view delimiters) {
 
 void HandleOrg(Assembly& a, std::string_view label, std::string_view operands) {
   if (operands.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
     return;
   }
   int32_t value = EvaluateExpression(a, operands, false);
@@ -208,7 +208,7 @@ void HandleOrg(Assembly& a, std::string_view label, std::string_view operands) {
     a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u);
   } else {
     a.LocationCounter = value;
-    if (a.CurrentCore == cfCore16Enhanced && (value & 1)) ReportError(a, 57);
+    if (a.CurrentCore == cfCore16Enhanced && (value & 1)) ReportError(a, TError::e157OrgAtOddAddress);
   }
   if (!label.empty()) DefineLabelHere(a, label);
   SetListingAddress(a);
@@ -218,12 +218,12 @@ void HandleRes(Assembly& a, std::string_view label, std::string_view operands) {
   SetListingAddress(a);
   if (!label.empty()) DefineLabelHere(a, label);
   if (operands.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
     return;
   }
   int32_t count = EvaluateExpression(a, operands, false);
   if (count < 0) {
-    ReportError(a, 61, operands);
+    ReportError(a, TError::e161NegativeValue, operands);
     return;
   }
   uint32_t step = a.AddressesPerWord == 2 ? static_cast<uint32_t>(count) : static_cast<uint32_t>(count) * 2u;
@@ -242,13 +242,13 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
   std::string second =
       StoppedAt(operands, pos, ",") ? TrimBlanks(operands.substr(static_cast<size_t>(pos - 1))) : std::string();
   if (first.empty() || second.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
     return;
   }
   int32_t count = EvaluateExpression(a, second, false);
   if (a.CurrentCore == cfCore16Enhanced) {
     if (count & 1)
-      ReportError(a, 59);
+      ReportError(a, TError::e159FillOddBytes);
     else
       count /= 2;
   }
@@ -256,7 +256,7 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
   // same out-of-range diagnostics, so it is refused before anything is placed.
   const int32_t maxWords = a.AddressesPerWord == 1 ? kMaxFillWordsWordAddressed : kMaxFillWords;
   if (count > maxWords) {
-    ReportError(a, 26, IntToDecimal(count));
+    ReportError(a, TError::e126OutOfRange, IntToDecimal(count));
     return;
   }
 
@@ -276,23 +276,23 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
   if (!body.empty() && body.back() == ')')
     body.pop_back();
   else
-    ReportWarning(a, 14);
+    ReportWarning(a, TWarning::w214UnmatchedOpen);
   body = TrimBlanks(body);
   size_t space = body.find(' ');
   std::string mnemonic = body.substr(0, space);
   std::string args = space == std::string::npos ? std::string() : TrimBlanks(body.substr(space + 1));
   int row = FindMnemonic(a, mnemonic);
   if (row == 0) {
-    ReportError(a, 22, mnemonic);
+    ReportError(a, TError::e122IllegalOpcode, mnemonic);
     return;
   }
   const TOpcodeInfo& info = OpcodeRow(a, row);
   if (info.OperandForm == 0 && args.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
     return;
   }
   if (info.OperandForm == 1 && !args.empty()) {
-    ReportError(a, 27);
+    ReportError(a, TError::e127TooManyArguments);
     return;
   }
   size_t kept = std::string::npos;
@@ -332,7 +332,7 @@ void HandleDt(Assembly& a, std::string_view label, std::string_view operands) {
   if (!StartDataDirective(a, label)) return;
   int row = FindMnemonic(a, "RETLW");
   if (row == 0) {  // a device without instructions has no RETLW to build the table from
-    ReportError(a, 22, "RETLW");
+    ReportError(a, TError::e122IllegalOpcode, "RETLW");
     return;
   }
   EmitDataList(a, operands, {TDataMode::kOnePerValue, static_cast<int32_t>(OpcodeRow(a, row).Opcode & 0xFFFF), false});
@@ -342,7 +342,7 @@ void HandleCblock(Assembly& a, std::string_view, std::string_view operands) {
   if (!operands.empty()) {
     a.directives.CblockCounter = EvaluateExpression(a, operands, false);
   } else if (a.FirstCblock) {
-    ReportMessage(a, 13);
+    ReportMessage(a, TMessage::m313CblockStartsAtZero);
     a.directives.CblockCounter = 0;
   }
   a.InCblock = true;
@@ -355,7 +355,7 @@ void CblockBodyLine(Assembly& a, std::string_view statement) {
   while (start < statement.size() && statement[start] == ' ') ++start;
   std::string_view rest = statement.substr(start);
   if (rest.size() >= 4 && UpperText(rest.substr(0, 4)) == "ENDC" && (rest.size() == 4 || rest[4] == ' ')) {
-    if (start == 0) ReportWarning(a, 5, "ENDC");
+    if (start == 0) ReportWarning(a, TWarning::w205DirectiveInColumn1, "ENDC");
     HandleEndc(a, "", TrimBlanks(rest.substr(4)));
     return;
   }
@@ -366,7 +366,7 @@ void CblockBodyLine(Assembly& a, std::string_view statement) {
   while (pos <= len) {
     std::string item = NextField(statement, pos, ",");
     if (item.empty()) {
-      ReportError(a, 28);
+      ReportError(a, TError::e128MissingArgument);
       continue;
     }
     size_t colon = item.find(':');
@@ -379,18 +379,18 @@ void CblockBodyLine(Assembly& a, std::string_view statement) {
     a.directives.CblockCounter =
         static_cast<int32_t>(static_cast<uint32_t>(a.directives.CblockCounter) + static_cast<uint32_t>(increment));
   }
-  if (!statement.empty() && statement.back() == ',') ReportWarning(a, 10);
+  if (!statement.empty() && statement.back() == ',') ReportWarning(a, TWarning::w210ExtraComma);
 }
 
 void HandleEndc(Assembly& a, std::string_view, std::string_view operands) {
-  if (!operands.empty()) ReportError(a, 27, operands);
-  if (!a.InCblock) ReportError(a, 44);
+  if (!operands.empty()) ReportError(a, TError::e127TooManyArguments, operands);
+  if (!a.InCblock) ReportError(a, TError::e144UnmatchedEndc);
   a.InCblock = false;
 }
 
 void HandleEqu(Assembly& a, std::string_view label, std::string_view operands) {
   if (label.empty()) {
-    ReportError(a, 11);
+    ReportError(a, TError::e111MissingSymbol);
     return;
   }
   int32_t value = EvaluateExpression(a, operands, false);
@@ -400,7 +400,7 @@ void HandleEqu(Assembly& a, std::string_view label, std::string_view operands) {
 
 void HandleSet(Assembly& a, std::string_view label, std::string_view operands) {
   if (label.empty()) {
-    ReportError(a, 11);
+    ReportError(a, TError::e111MissingSymbol);
     return;
   }
   int32_t value = EvaluateExpression(a, operands, false);
@@ -431,23 +431,23 @@ void DefineSymbolList(Assembly& a, std::string_view operands, uint8_t kind) {
       std::string expression = NextField(operands, pos, ",");
       lastWasComma = StoppedAt(operands, pos, ",");
       if (kind == skExternal || kind == skGlobal) {
-        ReportError(a, 27, "external \"" + name + "\"");
+        ReportError(a, TError::e127TooManyArguments, "external \"" + name + "\"");
         continue;
       }
       if (expression.empty()) {
-        ReportError(a, 28);
+        ReportError(a, TError::e128MissingArgument);
         continue;
       }
       value = EvaluateExpression(a, expression, false);
     } else if (kind == skConstant) {
-      ReportError(a, 28, "value for \"" + name + "\"");
+      ReportError(a, TError::e128MissingArgument, "value for \"" + name + "\"");
       continue;
     }
     DefineSymbol(a, name, kind, value);
     if (first) a.ListObjectField = "  " + WordToHex(value);
     first = false;
   }
-  if (len > 1 && lastWasComma) ReportError(a, 28);
+  if (len > 1 && lastWasComma) ReportError(a, TError::e128MissingArgument);
 }
 
 }  // namespace korax

@@ -150,9 +150,9 @@ const TDirectiveInfo& DirectiveRow(int row) {
 void DispatchDirective(Assembly& a, int row, std::string_view label, std::string_view operands) {
   if (row < 1 || row > kDirectiveCount) return;
   const TDirectiveInfo& d = kDirectives[row - 1];
-  if (!d.LabelAllowed && !label.empty()) ReportError(a, 21, label);
+  if (!d.LabelAllowed && !label.empty()) ReportError(a, TError::e121IllegalLabel, label);
   if (d.OperandForm == kRequired && operands.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
     return;
   }
   if (d.Handler) d.Handler(a, label, operands);

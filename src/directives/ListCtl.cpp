@@ -34,11 +34,11 @@ void ListProcessorExtended(Assembly& a, std::string_view value) {
   HandleProcessor(a, "", value);
   if (a.CurrentCore == cfNone) return;
   if (!a.device.HasExtended) {
-    ReportError(a, 65);
+    ReportError(a, TError::e165NoExtendedMode);
     a.ExtendedMode = 0;
   } else if (a.ExtendedMode == 2 || a.ExtendedNoticeGiven) {
     a.ExtendedNoticeGiven = true;
-    ReportWarning(a, 29);
+    ReportWarning(a, TWarning::w229ExtendedModeOverridden);
   } else {
     a.ExtendedMode = 1;
   }
@@ -49,7 +49,7 @@ void ListProcessor(Assembly& a, std::string_view value) {
   HandleProcessor(a, "", value);
   if ((a.ExtendedMode == 1 || a.ExtendedErrorGiven) && a.CurrentCore != cfNone && !a.device.HasExtended) {
     a.ExtendedErrorGiven = true;
-    ReportError(a, 65);
+    ReportError(a, TError::e165NoExtendedMode);
     a.ExtendedMode = 0;
   }
 }
@@ -65,7 +65,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
       if (v >= 1 && v <= 20)
         a.TabSize = v;
       else
-        ReportError(a, 26, IntToDecimal(v));
+        ReportError(a, TError::e126OutOfRange, IntToDecimal(v));
       break;
     }
     case 'C': {
@@ -73,7 +73,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
       if (v >= 28 && v <= 255)
         a.ListLineWidth = v;
       else
-        ReportError(a, 26, IntToDecimal(v));
+        ReportError(a, TError::e126OutOfRange, IntToDecimal(v));
       break;
     }
     case 'D':
@@ -81,9 +81,9 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
       break;
     case 'F':
       if (a.HexFormatFromCommandLine)
-        ReportWarning(a, 17);
+        ReportWarning(a, TWarning::w217HexFormatFromCommandLine);
       else if (!ParseHexFormat(a, value))
-        ReportError(a, 34, value);
+        ReportError(a, TError::e134IllegalHexFormat, value);
       break;
     case 'L':
     case 'N': {
@@ -93,7 +93,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
       else if (v == 0)
         a.ListPageLength = 0;
       else
-        ReportError(a, 26, IntToDecimal(v));
+        ReportError(a, TError::e126OutOfRange, IntToDecimal(v));
       break;
     }
     case 'M':
@@ -118,7 +118,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
         HandleNoexpand(a, "", "");
       break;
     default:
-      ReportError(a, 24, option);
+      ReportError(a, TError::e124IllegalArgument, option);
       break;
   }
 }
@@ -133,7 +133,7 @@ void ListOption(Assembly& a, const std::string& option) {
 
   if (keyword == "WRAP" || keyword == "NOWRAP") {
     if (hasValue)
-      ReportError(a, 27);
+      ReportError(a, TError::e127TooManyArguments);
     else
       a.ListWrap = keyword == "WRAP";
   } else if (keyword == "FIXED") {
@@ -148,9 +148,9 @@ void ListOption(Assembly& a, const std::string& option) {
   } else if (keyword == "ST") {
     a.ListSymbolTableWanted = ParseOnOff(a, value);
   } else if (keyword.size() >= 2 && keyword != "COLUMNS" && keyword != "LINES" && keyword != "TRUNC") {
-    ReportError(a, 24, option);
+    ReportError(a, TError::e124IllegalArgument, option);
   } else if (value.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
   } else {
     ListLetterOption(a, keyword.empty() ? '\0' : keyword[0], option, value);
   }
@@ -175,19 +175,19 @@ void HandleList(Assembly& a, std::string_view, std::string_view operands) {
 }
 
 void HandleNolist(Assembly& a, std::string_view, std::string_view operands) {
-  if (!operands.empty()) ReportWarning(a, 11);
+  if (!operands.empty()) ReportWarning(a, TWarning::w211ExtraneousArguments);
   a.ListingOn = false;
 }
 
 void HandlePage(Assembly& a, std::string_view, std::string_view operands) {
-  if (!operands.empty()) ReportWarning(a, 11);
+  if (!operands.empty()) ReportWarning(a, TWarning::w211ExtraneousArguments);
   if (a.ListingOn) StartListingPage(a, 0);
 }
 
 void HandleSpace(Assembly& a, std::string_view, std::string_view operands) {
   int32_t n = operands.empty() ? 0 : EvaluateExpression(a, operands, false);
   if (n < 0) {
-    ReportError(a, 26, IntToDecimal(n));
+    ReportError(a, TError::e126OutOfRange, IntToDecimal(n));
     return;
   }
   a.ListObjectField.clear();
@@ -209,14 +209,14 @@ void HandleSubtitle(Assembly& a, std::string_view, std::string_view operands) {
 
 void HandleExpand(Assembly& a, std::string_view, std::string_view) {
   if (a.MacroExpansionFromCommandLine)
-    ReportMessage(a, 9);
+    ReportMessage(a, TMessage::m309ExpansionFromCommandLine);
   else
     a.ListMacroExpansion = true;
 }
 
 void HandleNoexpand(Assembly& a, std::string_view, std::string_view) {
   if (a.MacroExpansionFromCommandLine)
-    ReportMessage(a, 9);
+    ReportMessage(a, TMessage::m309ExpansionFromCommandLine);
   else
     a.ListMacroExpansion = false;
 }
@@ -234,27 +234,27 @@ void HandleErrorlevel(Assembly& a, std::string_view, std::string_view operands) 
     } else if (item[0] == '-') {
       DisableDiagnostic(a, static_cast<uint16_t>(EvaluateExpression(a, std::string_view(item).substr(1), false)));
     } else if (a.ErrorLevelFromCommandLine) {
-      ReportMessage(a, 8, IntToDecimal(a.ErrorLevel));
+      ReportMessage(a, TMessage::m308LevelFromCommandLine, IntToDecimal(a.ErrorLevel));
     } else {
       int32_t level = EvaluateExpression(a, item, false);
       if (level < 0 || level > 2) {
         a.ErrorLevel = 0;
-        ReportError(a, 24, "expected 0, 1, 2, or +|-<message number>");
+        ReportError(a, TError::e124IllegalArgument, "expected 0, 1, 2, or +|-<message number>");
       } else {
         a.ErrorLevel = level;
       }
     }
   }
-  if (!operands.empty() && operands.back() == ',') ReportWarning(a, 10);
+  if (!operands.empty() && operands.back() == ',') ReportWarning(a, TWarning::w210ExtraComma);
   a.Radix = savedRadix;
 }
 
 void HandleError(Assembly& a, std::string_view, std::string_view operands) {
-  ReportError(a, 1, WithoutQuotes(operands));
+  ReportError(a, TError::e101Error, WithoutQuotes(operands));
 }
 
 void HandleMessg(Assembly& a, std::string_view, std::string_view operands) {
-  ReportMessage(a, 1, operands);
+  ReportMessage(a, TMessage::m301Message, operands);
 }
 
 }  // namespace korax

@@ -27,7 +27,7 @@ bool Is16BitCore(uint8_t core) { return core == cfCore16Basic || core == cfCore1
 
 // Every section directive: without an object file there is no section to open.
 void OpenSection(Assembly& a) {
-  if (!a.ObjectMode) ReportError(a, 49);  // "Directive only allowed when generating ..."
+  if (!a.ObjectMode) ReportError(a, TError::e149ObjectModeOnly);
 }
 
 // The operand of a selection directive. In object mode a relocatable operand is left to
@@ -82,13 +82,13 @@ void HandleCode(Assembly& a, std::string_view, std::string_view) { OpenSection(a
 
 void HandleCodePack(Assembly& a, std::string_view, std::string_view) {
   // Packed code exists only on the enhanced core; elsewhere a plain CODE section.
-  if (a.CurrentCore != cfCore16Enhanced) ReportError(a, 60);
+  if (a.CurrentCore != cfCore16Enhanced) ReportError(a, TError::e160NoCodePack);
   OpenSection(a);
 }
 
 void HandleIdata(Assembly& a, std::string_view, std::string_view) {
   if (a.CurrentCore == cfCore12) {
-    ReportError(a, 23, "IDATA");
+    ReportError(a, TError::e123IllegalDirective, "IDATA");
     return;
   }
   OpenSection(a);
@@ -106,7 +106,7 @@ void HandleAccessOvr(Assembly& a, std::string_view, std::string_view) { OpenSect
 
 void HandleExtern(Assembly& a, std::string_view, std::string_view operands) {
   if (!a.ObjectMode) {
-    ReportError(a, 49);
+    ReportError(a, TError::e149ObjectModeOnly);
     return;
   }
   DefineSymbolList(a, operands, skExternal);
@@ -114,7 +114,7 @@ void HandleExtern(Assembly& a, std::string_view, std::string_view operands) {
 
 void HandleGlobal(Assembly& a, std::string_view, std::string_view operands) {
   if (!a.ObjectMode) {
-    ReportError(a, 49);
+    ReportError(a, TError::e149ObjectModeOnly);
     return;
   }
   DefineSymbolList(a, operands, skGlobal);
@@ -122,7 +122,7 @@ void HandleGlobal(Assembly& a, std::string_view, std::string_view operands) {
 
 void HandleBanksel(Assembly& a, std::string_view, std::string_view operands) {
   if (a.device.RamBanks <= 1) {
-    ReportMessage(a, 12);  // "Page or Bank selection not needed ..."
+    ReportMessage(a, TMessage::m312SelectionNotNeeded);
     return;
   }
   SetListingAddress(a);
@@ -163,7 +163,7 @@ void HandleBanksel(Assembly& a, std::string_view, std::string_view operands) {
 void HandleBankisel(Assembly& a, std::string_view, std::string_view operands) {
   if (a.CurrentCore == cfCore12 || a.CurrentCore == cfCore16Enhanced ||
       (a.CurrentCore == cfCore14 && a.device.RamBanks < 3)) {
-    ReportMessage(a, 12);
+    ReportMessage(a, TMessage::m312SelectionNotNeeded);
     return;
   }
   SetListingAddress(a);
@@ -191,10 +191,10 @@ void HandlePagesel(Assembly& a, std::string_view, std::string_view operands) {
   a.RelocationType = kRelocPage;
   const int32_t pages = ProgramPages(a);
   if (pages <= 1) {
-    ReportMessage(a, 12);
+    ReportMessage(a, TMessage::m312SelectionNotNeeded);
     return;
   }
-  if (Is16BitCore(a.CurrentCore)) ReportMessage(a, 16);  // "W Register modified. "
+  if (Is16BitCore(a.CurrentCore)) ReportMessage(a, TMessage::m316WModified);
   SetListingAddress(a);
   bool relocatable = false;
   const int32_t target = SelectionOperand(a, operands, relocatable);
@@ -212,10 +212,10 @@ void HandlePageselw(Assembly& a, std::string_view, std::string_view operands) {
     a.RelocationType = kRelocPage;
     pages = ProgramPages(a);
     if (pages <= 1) {
-      ReportMessage(a, 12);
+      ReportMessage(a, TMessage::m312SelectionNotNeeded);
       return;
     }
-    ReportMessage(a, 17);  // "W Register not modified. BSF/BCF STATUS instructions ..."
+    ReportMessage(a, TMessage::m317WNotModified);
   } else {
     a.RelocationType = kRelocPage16;
   }
@@ -245,16 +245,16 @@ void HandleBcdirect(Assembly& a, std::string_view, std::string_view operands) {
   const size_t comma = operands.find(',');
   const std::string field = TrimBlanks(operands.substr(0, comma));
   if (field.size() > 1) {
-    ReportError(a, 29, "single character rather than " + field);
+    ReportError(a, TError::e129Expected, "single character rather than " + field);
     return;
   }
   if (field.empty()) {
-    ReportError(a, 29, "single character");
+    ReportError(a, TError::e129Expected, "single character");
     return;
   }
   std::string text = comma == std::string_view::npos ? std::string() : TrimBlanks(operands.substr(comma + 1));
   if (text.empty()) {
-    ReportError(a, 29, "string");
+    ReportError(a, TError::e129Expected, "string");
     return;
   }
   if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())

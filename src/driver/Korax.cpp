@@ -45,8 +45,8 @@ void RunPass2(Assembly& a) {
   RunLineLoop(a);
   // A run stopped by an abort did not reach the end of its source: nothing is missing.
   if (!a.EndSeen && !a.Aborted) {
-    if (a.DefiningMacro) ReportError(a, 29, "ENDM");
-    ReportError(a, 29, "END");
+    if (a.DefiningMacro) ReportError(a, TError::e129Expected, "ENDM");
+    ReportError(a, TError::e129Expected, "END");
   }
 }
 
@@ -138,7 +138,7 @@ void BuildFiles(Assembly& a) {
     DeleteCodeImage(a);
     return;
   }
-  if (a.CurrentCore == cfNone) ReportError(a, 31);  // counted: FirstPass is false here
+  if (a.CurrentCore == cfNone) ReportError(a, TError::e131NoProcessor);  // counted: FirstPass is false here
   a.ui.SetOperation("Building files...");
 
   FlushCodeBlocks(a);

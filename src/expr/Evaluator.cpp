@@ -142,7 +142,7 @@ int TreeBuilder::NewNode(uint8_t kind) {
 int TreeBuilder::ParseExpression(std::string_view text, int& position, bool& ok) {
   int root = kNone;
   if (a_.SectionOperandContext) {
-    if (!IsValidLabel(a_, text, true)) ReportError(a_, 62, text);
+    if (!IsValidLabel(a_, text, true)) ReportError(a_, TError::e162SectionNameExpected, text);
     DefineSymbol(a_, "." + std::string(text), skExternal, 0);
   }
   for (;;) {
@@ -153,7 +153,7 @@ int TreeBuilder::ParseExpression(std::string_view text, int& position, bool& ok)
         if (t.Text == "(") {
           InsertGroup(text, position, ok, root);
         } else if (t.Text == ")") {
-          ReportError(a_, 10);
+          ReportError(a_, TError::e110UnmatchedClose);
           ok = false;
         } else {
           InsertBinary(t.Text, text, position, ok, root);
@@ -162,7 +162,7 @@ int TreeBuilder::ParseExpression(std::string_view text, int& position, bool& ok)
       case tkUnary:
         if (IsSectionOperator(t.Text)) {
           a_.SectionOperandContext = true;
-          if (!a_.ObjectMode) ReportError(a_, 47, t.Text);
+          if (!a_.ObjectMode) ReportError(a_, TError::e147NotInObjectMode, t.Text);
           InsertUnary(t.Text, text, position, ok, root);
           a_.SectionOperandContext = false;
         } else {
@@ -177,7 +177,7 @@ int TreeBuilder::ParseExpression(std::string_view text, int& position, bool& ok)
     }
   }
   if (IsOpenBinary(root)) {
-    ReportError(a_, 28);
+    ReportError(a_, TError::e128MissingArgument);
     ok = false;
   }
   return root;
@@ -192,7 +192,7 @@ void TreeBuilder::InsertGroup(std::string_view text, int& position, bool& ok, in
   int innerPosition = 1;
   int sub = ParseExpression(inner, innerPosition, ok);
   if (sub == kNone) {
-    ReportError(a_, 24);
+    ReportError(a_, TError::e124IllegalArgument);
     ok = false;
     return;
   }
@@ -202,7 +202,7 @@ void TreeBuilder::InsertGroup(std::string_view text, int& position, bool& ok, in
   } else if (IsOpenBinary(root)) {
     Node(root).Right = sub;
   } else {
-    ReportError(a_, 12);
+    ReportError(a_, TError::e112MissingOperator);
     ok = false;
   }
 }
@@ -213,7 +213,7 @@ void TreeBuilder::InsertOperand(int leaf, bool& ok, int& root) {
   } else if (IsOpenBinary(root)) {
     Node(root).Right = leaf;
   } else {
-    ReportError(a_, 12);
+    ReportError(a_, TError::e112MissingOperator);
     ok = false;
   }
 }
@@ -221,7 +221,7 @@ void TreeBuilder::InsertOperand(int leaf, bool& ok, int& root) {
 void TreeBuilder::InsertBinary(std::string_view op, std::string_view text, int& position, bool& ok,
                                int& root) {
   if (root == kNone || IsOpenBinary(root)) {
-    ReportError(a_, 28);
+    ReportError(a_, TError::e128MissingArgument);
     ok = false;
     return;
   }
@@ -243,12 +243,12 @@ void TreeBuilder::InsertBinary(std::string_view op, std::string_view text, int& 
 void TreeBuilder::InsertUnary(std::string_view op, std::string_view text, int& position, bool& ok,
                               int& root) {
   if (root != kNone && Node(root).Kind != kBinary) {
-    ReportError(a_, 28);
+    ReportError(a_, TError::e128MissingArgument);
     ok = false;
     return;
   }
   if (root != kNone && Node(root).Right != kNone) {
-    ReportError(a_, 12);
+    ReportError(a_, TError::e112MissingOperator);
     ok = false;
     return;
   }
@@ -271,7 +271,7 @@ int TreeBuilder::ParseTerm(std::string_view text, int& position, bool& ok) {
   bool termOk = true;
   int sub = ParseExpression(term, termPosition, termOk);
   if (sub == kNone) {
-    ReportError(a_, 28);
+    ReportError(a_, TError::e128MissingArgument);
     ok = false;
   }
   return sub;
@@ -288,7 +288,7 @@ std::string_view TreeBuilder::ExtractTerm(std::string_view text, int& position, 
   if (text[position - 1] == '(') {
     int end = FindMatchingParen(text, position);
     if (end > len) {
-      ReportError(a_, 9);
+      ReportError(a_, TError::e109UnmatchedOpen);
       ok = false;
     }
     position = end + 1;
@@ -339,7 +339,7 @@ TToken TreeBuilder::NextToken(std::string_view text, int& position, bool& ok, in
       return {binary ? tkBinary : tkUnary, one, kNone};
     }
     default:
-      ReportError(a_, 8, one);
+      ReportError(a_, TError::e108IllegalCharacter, one);
       ok = false;
       return {};
   }
@@ -359,7 +359,7 @@ std::string_view TreeBuilder::QuotedContent(std::string_view text, int quote, in
   const int len = static_cast<int>(text.size());
   int close = FindClosingQuote(text, quote);
   if (close > len) {
-    ReportWarning(a_, 9);
+    ReportWarning(a_, TWarning::w209MissingQuote);
     position = len + 1;
     return Span(text, quote + 1, len);
   }
@@ -375,7 +375,7 @@ int TreeBuilder::SymbolOperand(std::string_view word) {
   int32_t sectionId = -1, objectSymbol = -1;
   SymbolPlacement(a_, name, sectionId, objectSymbol);
   if (kind != skAddress && kind != skConstant && (kind < skLocal || kind > skSection))
-    ReportWarning(a_, 25, name);
+    ReportWarning(a_, TWarning::w225InvalidLabelInOperand, name);
   int n = NewNode(kOperand);
   TExprNode& node = Node(n);
   node.Value = value;
@@ -437,17 +437,17 @@ TToken TreeBuilder::ScanOperand(std::string_view text, int& position) {
       if (content.size() == 2) {
         value = EscapeValue(a_, content[1]);
       } else if (content.size() == 1) {
-        ReportError(a_, 8, "\\");
+        ReportError(a_, TError::e108IllegalCharacter, "\\");
       } else if (content[1] >= '0' && content[1] <= '7') {
         value = ParseOctal(a_, content.substr(1, 3));
       } else if (UpperChar(content[1]) == 'X') {
         value = ParseHex(a_, content.substr(2, 2));
       } else {
-        ReportError(a_, 8, "\\");
+        ReportError(a_, TError::e108IllegalCharacter, "\\");
       }
     } else {
       if (!content.empty()) value = static_cast<unsigned char>(content[0]);
-      if (content.size() != 1) ReportError(a_, 24, "expected single character");
+      if (content.size() != 1) ReportError(a_, TError::e124IllegalArgument, "expected single character");
     }
     return operand(content, Constant(value, content));
   }
@@ -468,7 +468,7 @@ TToken TreeBuilder::ScanOperand(std::string_view text, int& position) {
     std::string_view run = Span(text, at + 1, p - 1);
     int32_t value = 0;
     if (run.empty()) {
-      ReportError(a_, 7);
+      ReportError(a_, TError::e107IllegalDigit);
     } else {
       value = c == '.' ? ParseDecimal(a_, run) : ParseOctal(a_, run);
     }
@@ -505,14 +505,14 @@ int32_t TreeBuilder::EvaluateTree(int node) {
     if (op == "UPPER") return S((v >> 16) & 0xFF);
     if (op == "LOW") return S(v & 0xFF);
     // HIGH, PAGE and BANK
-    if (v >= 0x10000) ReportMessage(a_, 11);
+    if (v >= 0x10000) ReportMessage(a_, TMessage::m311HighOperandTooLarge);
     return S((v >> 8) & 0xFF);
   }
 
   if (op == "/" || op == "%") {
     const int32_t r = EvaluateTree(n.Right);
     if (r == 0) {
-      ReportError(a_, 14);
+      ReportError(a_, TError::e114DivideByZero);
       return 0;
     }
     const int32_t l = EvaluateTree(n.Left);

@@ -267,7 +267,7 @@ TSymbol* FindSymbol(Assembly& a, std::string& name) {
 void DefineSymbol(Assembly& a, std::string_view name, uint8_t kind, int32_t value) {
   const bool strict = kind != skDefineWithParams && kind != skDefine;
   if (!IsValidLabel(a, name, strict) && !(kind == skSection && IsStandardSectionName(name))) {
-    ReportError(a, 21, name);
+    ReportError(a, TError::e121IllegalLabel, name);
     return;
   }
   std::string key(CutName(name));
@@ -275,19 +275,19 @@ void DefineSymbol(Assembly& a, std::string_view name, uint8_t kind, int32_t valu
   if (node) {
     const uint8_t c = node->Kind;
     if ((c == skExternal && kind != skExternal) || (c == skConstant && value != node->Value)) {
-      ReportError(a, 15, "\"" + key + "\" or redefining symbol that cannot be redefined");
+      ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
     } else if (kind == skGlobal) {
       // An address label is made global by the object writer; anything else cannot be.
-      if (c != skAddress) ReportError(a, 56, name);
+      if (c != skAddress) ReportError(a, TError::e156NotAnAddressLabel, name);
     } else if (c == skAddress) {
       // Kind and value stay; pass 2 defines every label again at the same address.
-      if (value != node->Value && !(kind == skLocal && value == 0)) ReportError(a, 16, key);
+      if (value != node->Value && !(kind == skLocal && value == 0)) ReportError(a, TError::e116LabelMovedInPass2, key);
     } else {
       node->Kind = kind;
       node->Value = value;
     }
   } else if (kind == skGlobal) {
-    ReportError(a, 13, name);
+    ReportError(a, TError::e113UndefinedSymbol, name);
   } else {
     auto* s = new TSymbol;
     s->Name = key;
@@ -309,7 +309,7 @@ int32_t SymbolValue(Assembly& a, std::string& name) {
   TSymbol* s = FindSymbol(a, name);
   RecordReference(a, name, kUseMark);
   if (s) return s->Value;
-  ReportError(a, 13, name);
+  ReportError(a, TError::e113UndefinedSymbol, name);
   return 0;
 }
 
@@ -381,7 +381,7 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
       RecordReference(a, qualified, kUseMark);
       text.replace(i, word.size(), qualified);
       if (text.size() > static_cast<size_t>(kMaxLine)) {
-        ReportError(a, 48);
+        ReportError(a, TError::e148ExpandedLineTooLong);
         text.resize(kMaxLine);
       }
       i += qualified.size();

@@ -35,7 +35,7 @@ int32_t ParseDigits(Assembly& a, std::string_view digits, int radix, std::string
     if (d < 0) {
       std::string detail(1, c);
       detail += radixWord;
-      ReportError(a, 7, detail);
+      ReportError(a, TError::e107IllegalDigit, detail);
       continue;
     }
     value = value * static_cast<uint32_t>(radix) + static_cast<uint32_t>(d);
@@ -114,7 +114,7 @@ int32_t EscapeValue(Assembly& a, char letter) {
   char key = UpperChar(letter);
   for (const TEscapeLetter& row : kEscapes)
     if (row.Letter == key) return row.Value;
-  ReportError(a, 7, std::string(1, letter));
+  ReportError(a, TError::e107IllegalDigit, std::string(1, letter));
   return 0;
 }
 
@@ -336,16 +336,16 @@ bool InRangeOrMask(int32_t& value, int32_t lo, int32_t hi) {
 void CheckRangeError(Assembly& a, int32_t& value, int32_t lo, int32_t hi) {
   const int32_t old = value;
   if (InRangeOrMask(value, lo, hi)) return;
-  ReportError(a, 26,
+  ReportError(a, TError::e126OutOfRange,
               ValueInRadix(a, old) + " not between " + ValueInRadix(a, lo) + " and " + ValueInRadix(a, hi));
 }
 
 void CheckRangeWarning(Assembly& a, int32_t& value, int32_t lo, int32_t hi) {
-  if (!InRangeOrMask(value, lo, hi)) ReportWarning(a, 2);
+  if (!InRangeOrMask(value, lo, hi)) ReportWarning(a, TWarning::w202OutOfRangeBitsUsed);
 }
 
 void CheckRangeMessage(Assembly& a, int32_t& value, int32_t lo, int32_t hi) {
-  if (!InRangeOrMask(value, lo, hi)) ReportMessage(a, 2);
+  if (!InRangeOrMask(value, lo, hi)) ReportMessage(a, TMessage::m302NotInBank0);
 }
 
 // ---- Keywords ----
@@ -356,7 +356,7 @@ bool ParseOnOff(Assembly& a, std::string_view text) {
   std::string detail = "\"ON\" or \"OFF\", got \"";
   detail += text;
   detail += '"';
-  ReportError(a, 29, detail);
+  ReportError(a, TError::e129Expected, detail);
   return true;
 }
 
@@ -393,7 +393,7 @@ void ReportCannotOpen(Assembly& a, std::string_view name, std::string_view descr
   detail += " \"";
   detail += name;
   detail += '"';
-  ReportError(a, 5, detail);
+  ReportError(a, TError::e105CannotOpenFile, detail);
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ void OpenCodeImage(Assembly& a, std::string_view name) {
 }
 
 void SetCodSourceName(Assembly& a, std::string_view name) {
-  if (!a.ObjectMode && name.size() > 62) ReportError(a, 73, name);
+  if (!a.ObjectMode && name.size() > 62) ReportError(a, TError::e173SourcePathTooLong, name);
   std::string stored(name);
   if (stored.size() > 63) {
     std::string dir, base, ext;
@@ -222,7 +222,7 @@ void CreateLineInfoFile(Assembly& a) {
   c.LineBuffer.fill(0);
   c.LineCount = 0;
   c.LineFileBlocks = 0;
-  if (!c.LineFile.CreateTemporary(kCodBlockSize)) ReportError(a, 4, "__file.lst");
+  if (!c.LineFile.CreateTemporary(kCodBlockSize)) ReportError(a, TError::e104TempFileCreation, "__file.lst");
 }
 
 void RecordListingLine(Assembly& a) {
@@ -293,19 +293,19 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
 
   bool inEeprom = dev.EepromLast > 0 && dev.EepromBase <= checked &&
                   checked <= int64_t{dev.EepromBase} + dev.EepromLast;
-  if (checked > dev.MaxRomAddress && !inEeprom && !a.cod.ConfigWordWrite) ReportWarning(a, 20);
+  if (checked > dev.MaxRomAddress && !inEeprom && !a.cod.ConfigWordWrite) ReportWarning(a, TWarning::w220AddressBeyondRange);
 
   if (!a.ObjectMode) {
     uint8_t format = a.hex.HexFormat;
     if ((lc >= 0x10000 && !IsWordFormatForHighAddresses(format)) ||
         (lc >= 0x20000 && !IsFormatForAnyAddress(format))) {
-      ReportError(a, 33);
+      ReportError(a, TError::e133NeedsInhx32);
       return;
     }
   }
 
   if (lc >= 0x20000 && !a.cod.ConfigWordWrite && a.CurrentCore != cfCore16Enhanced) {
-    ReportError(a, 17);
+    ReportError(a, TError::e117AddressWrapped);
     a.LocationCounter = 0;
   }
 
@@ -356,7 +356,7 @@ void StoreCodeByte(Assembly& a, uint8_t value) {
       d.HighAddress = seg;
       if (static_cast<int>(c.SegmentList.size()) >= kCodMaxSegments) {
         // The segment has no directory, so nothing stored in it reaches the output.
-        ReportError(a, 2);
+        ReportError(a, TError::e102OutOfMemory);
       } else {
         TCodSegment entry{seg, static_cast<uint16_t>(c.NextFreeBlock)};
         auto it = std::lower_bound(
@@ -431,7 +431,7 @@ void WriteRangeTable(Assembly& a) {
       if (!rewrite) {
         block = c.NextFreeBlock++;
       } else if (block + 1 > oldEnd) {
-        ReportError(a, 19);
+        ReportError(a, TError::e119CodeTooFragmented);
         dropped = true;
         return;
       } else {
@@ -602,7 +602,7 @@ void WriteSourceNames(Assembly& a) {
   TCodBlock buffer{};
   bool pending = false;
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
-    if (!a.ObjectMode && f->Name.size() > 62) ReportError(a, 73, f->Name);
+    if (!a.ObjectMode && f->Name.size() > 62) ReportError(a, TError::e173SourcePathTooLong, f->Name);
     int slot = f->FileNumber % kCodSourceNamesPerBlock;
     PutShortString(&buffer[64 * slot], f->Name, 63);
     pending = true;

@@ -244,18 +244,22 @@ std::string_view ErrorText(int n) { return kErrorTexts[ClampRow(n, kErrorRows) -
 std::string_view WarningText(int n) { return kWarningTexts[ClampRow(n, kWarningRows) - 1].Text; }
 std::string_view MessageText(int n) { return kMessageTexts[ClampRow(n, kMessageRows) - 1].Text; }
 
-void ReportError(Assembly& a, int n, std::string_view detail) {
+std::string_view DiagnosticText(TError e) { return ErrorText(static_cast<int>(e) - 100); }
+std::string_view DiagnosticText(TWarning w) { return WarningText(static_cast<int>(w) - 200); }
+std::string_view DiagnosticText(TMessage m) { return MessageText(static_cast<int>(m) - 300); }
+
+void ReportError(Assembly& a, TError e, std::string_view detail) {
   // Error 142 is reported even from inside a false conditional block.
-  if (!LineIsAssembled(a) && n != 42) return;
-  n = ClampRow(n, kErrorRows);
+  if (!LineIsAssembled(a) && e != TError::e142IfsTooDeep) return;
+  const int n = ClampRow(static_cast<int>(e) - 100, kErrorRows);
   if (a.FirstPass) return;
   ++a.ErrorCount;  // errors cannot be disabled
   Publish(a, TKind::kError, n, ComposeText(ErrorText(n), detail));
 }
 
-void ReportWarning(Assembly& a, int n, std::string_view detail) {
+void ReportWarning(Assembly& a, TWarning w, std::string_view detail) {
   if (!LineIsAssembled(a)) return;
-  n = ClampRow(n, kWarningRows);
+  const int n = ClampRow(static_cast<int>(w) - 200, kWarningRows);
   if (a.FirstPass || !a.diag.WarningTexts[n].Enabled || a.ErrorLevel > 1) {
     ++a.WarningsSuppressed;
     return;
@@ -264,11 +268,12 @@ void ReportWarning(Assembly& a, int n, std::string_view detail) {
   Publish(a, TKind::kWarning, n, ComposeText(WarningText(n), detail));
 }
 
-void ReportMessage(Assembly& a, int n, std::string_view detail) {
+void ReportMessage(Assembly& a, TMessage m, std::string_view detail) {
   if (!LineIsAssembled(a)) return;
-  n = ClampRow(n, kMessageRows);
+  const int n = ClampRow(static_cast<int>(m) - 300, kMessageRows);
   // Message 308 tells that the command line's level wins, so the level cannot hide it.
-  if (a.FirstPass || !a.diag.MessageTexts[n].Enabled || (a.ErrorLevel != 0 && n != 8)) {
+  if (a.FirstPass || !a.diag.MessageTexts[n].Enabled ||
+      (a.ErrorLevel != 0 && m != TMessage::m308LevelFromCommandLine)) {
     ++a.MessagesSuppressed;
     return;
   }
@@ -303,14 +308,14 @@ bool SetDiagnosticEnabled(Assembly& a, uint16_t code, bool enabled) {
 
 void DisableDiagnostic(Assembly& a, uint16_t code) {
   if (code / 100 == 1) {
-    ReportWarning(a, 22);  // "Error messages cannot be disabled."
+    ReportWarning(a, TWarning::w222ErrorsCannotBeDisabled);
     return;
   }
-  if (!SetDiagnosticEnabled(a, code, false)) ReportWarning(a, 21, IntToDecimal(code));
+  if (!SetDiagnosticEnabled(a, code, false)) ReportWarning(a, TWarning::w221InvalidMessageNumber, IntToDecimal(code));
 }
 
 void EnableDiagnostic(Assembly& a, uint16_t code) {
-  if (!SetDiagnosticEnabled(a, code, true)) ReportWarning(a, 21, IntToDecimal(code));
+  if (!SetDiagnosticEnabled(a, code, true)) ReportWarning(a, TWarning::w221InvalidMessageNumber, IntToDecimal(code));
 }
 
 void OpenErrorFile(Assembly& a, std::string_view name) {

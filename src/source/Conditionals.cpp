@@ -77,7 +77,7 @@ void RaiseEntry(Assembly& a, int kind) {
 
 void OpenLevel(Assembly& a, bool active) {
   if (!PushSourceEntry(a, skConditional)) {
-    ReportError(a, 42);
+    ReportError(a, TError::e142IfsTooDeep);
     return;
   }
   a.IfDepth += 1;
@@ -146,7 +146,7 @@ bool IsConditionalKeyword(std::string_view mnemonic) {
 
 void HandleIf(Assembly& a, std::string_view, std::string_view operands) {
   if (a.IfDepth >= kMaxIfDepth) {
-    ReportError(a, 42);
+    ReportError(a, TError::e142IfsTooDeep);
     return;
   }
   // In a skipped region the expression is not evaluated and the level starts false.
@@ -160,11 +160,11 @@ namespace {
 // IFDEF and IFNDEF: a level that is active when the name's being defined is `wanted`.
 void OpenDefinedLevel(Assembly& a, std::string_view name, bool wanted) {
   if (!IsValidLabel(a, name, false)) {
-    ReportError(a, 21, name);
+    ReportError(a, TError::e121IllegalLabel, name);
     return;
   }
   if (a.IfDepth >= kMaxIfDepth) {
-    ReportError(a, 42);
+    ReportError(a, TError::e142IfsTooDeep);
     return;
   }
   bool active = false;
@@ -187,18 +187,18 @@ void HandleElse(Assembly& a, std::string_view, std::string_view) {
     a.ElseAllowed[a.IfDepth] = false;
     a.IfActive[a.IfDepth] = !a.IfActive[a.IfDepth];
   } else {
-    ReportError(a, 25);
+    ReportError(a, TError::e125IllegalCondition);
   }
 }
 
 void HandleEndif(Assembly& a, std::string_view, std::string_view) {
   if (a.IfDepth <= 0) {
-    ReportError(a, 25, "ENDIF");
+    ReportError(a, TError::e125IllegalCondition, "ENDIF");
     return;
   }
   a.IfDepth -= 1;
   if (TopSourceKind(a) != skConditional) {
-    ReportError(a, 43, "ENDIF");
+    ReportError(a, TError::e143IllegalNesting, "ENDIF");
     UnwindSourceKinds(a, skConditional);
   }
   if (a.SourceKindDepth > 0 && TopSourceKind(a) == skConditional) a.SourceKindDepth -= 1;
@@ -206,7 +206,7 @@ void HandleEndif(Assembly& a, std::string_view, std::string_view) {
 
 void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
   if (a.WhileDepth >= kMaxWhileDepth) {
-    ReportError(a, 41);
+    ReportError(a, TError::e141WhilesTooDeep);
     return;
   }
   a.CollectingWhile = true;
@@ -246,7 +246,7 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
       loop.Body.pop_back();
       count -= 1;
     } else if (count > kMaxWhileLines) {
-      ReportError(a, 39);
+      ReportError(a, TError::e139WhileTooLong);
       loop.Condition.assign(1, '0');  // assign from a literal trips a false -Wrestrict in GCC 12
       // Skip to the matching ENDW; a WHILE read here does not nest.
       std::string last = line;
@@ -259,7 +259,7 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
       loop.EndLine = std::move(last);
     }
     if (a.SourceExhausted) {
-      ReportError(a, 29, "ENDW");
+      ReportError(a, TError::e129Expected, "ENDW");
     } else if (!a.Aborted && a.WhileDepth < kMaxWhileDepth && PushSourceEntry(a, skWhileLoop)) {
       loop.BodyCount = count;
       a.WhileDepth += 1;
@@ -287,7 +287,7 @@ bool NextLoopLine(Assembly& a, std::string& line) {
   if (loop.EndDelivered) {
     // The end line went out but its ENDW was not executed (it was skipped, recorded into
     // a macro or taken by a CBLOCK): the loop cannot close itself, so close it here.
-    ReportError(a, 43, "ENDW");
+    ReportError(a, TError::e143IllegalNesting, "ENDW");
     CloseInnermostLoop(a);
     return false;
   }
@@ -299,7 +299,7 @@ bool NextLoopLine(Assembly& a, std::string& line) {
       const int32_t value = EvaluateExpression(a, loop.Condition);
       if (value != 0) {
         loop.Iterations += 1;
-        if (loop.Iterations > kMaxWhileIterations) ReportError(a, 40);
+        if (loop.Iterations > kMaxWhileIterations) ReportError(a, TError::e140WhileNotEnding);
       }
       if (value == 0 || loop.Iterations > kMaxWhileIterations) {
         line = loop.EndLine;
@@ -327,7 +327,7 @@ bool NextLoopLine(Assembly& a, std::string& line) {
 
 void HandleEndw(Assembly& a, std::string_view, std::string_view) {
   if (a.WhileDepth <= 0) {
-    ReportError(a, 25, "ENDW");
+    ReportError(a, TError::e125IllegalCondition, "ENDW");
     return;
   }
   TWhileLoop& loop = a.loops.Loops[a.WhileDepth];
@@ -343,7 +343,7 @@ void HandleEndw(Assembly& a, std::string_view, std::string_view) {
   loop = TWhileLoop{};
   a.WhileDepth -= 1;
   if (TopSourceKind(a) != skWhileLoop) {
-    ReportError(a, 43, "ENDW");
+    ReportError(a, TError::e143IllegalNesting, "ENDW");
     UnwindSourceKinds(a, skWhileLoop);
   }
   if (a.SourceKindDepth > 0 && TopSourceKind(a) == skWhileLoop) a.SourceKindDepth -= 1;

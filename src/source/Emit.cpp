@@ -43,14 +43,14 @@ void AppendObjectField(Assembly& a, std::string_view text) {
 
 void EmitWord(Assembly& a, int32_t value) {
   if (a.ObjectMode && (a.CurrentSectionFlags & 0x20) == 0) {
-    ReportError(a, 52);
+    ReportError(a, TError::e152CodeOutsideSection);
     return;
   }
 
   if (a.CurrentCore != cfNone && a.CurrentCore < std::size(kWordWidths)) {
     const TWordWidth& w = kWordWidths[a.CurrentCore];
     if (value < w.Low || value > w.High)
-      ReportMessage(a, 3, w.LongDetail ? LongToHex(value) : WordToHex(value));
+      ReportMessage(a, TMessage::m303WordTruncated, w.LongDetail ? LongToHex(value) : WordToHex(value));
     value &= w.Mask;
   }
 

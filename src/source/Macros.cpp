@@ -60,12 +60,12 @@ TMacro* FindMacro(Assembly& a, std::string_view name) {
 
 void HandleMacro(Assembly& a, std::string_view label, std::string_view operands) {
   if (label.empty()) {
-    ReportError(a, 35);
+    ReportError(a, TError::e135MacroNameMissing);
     return;
   }
   std::string name = Cut(label, kMaxName);
   if (FindMacro(a, name)) {
-    ReportError(a, 36, name);
+    ReportError(a, TError::e136DuplicateMacro, name);
     return;
   }
   auto macro = std::make_unique<TMacro>();
@@ -105,7 +105,7 @@ void RecordMacroLine(Assembly& a, std::string_view line) {
 }
 
 void HandleEndm(Assembly& a, std::string_view, std::string_view) {
-  if (!a.MacroEndSeen) ReportError(a, 45);
+  if (!a.MacroEndSeen) ReportError(a, TError::e145UnmatchedEndm);
   a.DefiningMacro = false;
   a.MacroBeingDefined = nullptr;
   a.MacroEndSeen = false;
@@ -115,18 +115,18 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
   TMacro* macro = FindMacro(a, name);
   if (!macro) return;
   if (a.MacroDepth >= kMaxMacroDepth) {
-    ReportError(a, 37);
+    ReportError(a, TError::e137MacrosTooDeep);
     return;
   }
   if (operands.size() >= 5 && UpperText(operands.substr(0, 5)) == "MACRO" &&
       (operands.size() == 5 || operands[5] == ' ')) {
-    ReportError(a, 36, macro->Name);
+    ReportError(a, TError::e136DuplicateMacro, macro->Name);
     return;
   }
   // The line-source stack has room for every block the limits allow; a full stack (only
   // after blocks left open across files) refuses the call as too deep.
   if (a.SourceKindDepth >= kMaxSourceKinds) {
-    ReportError(a, 37);
+    ReportError(a, TError::e137MacrosTooDeep);
     return;
   }
   a.MacroCallLine = true;
@@ -141,9 +141,9 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
   std::vector<std::string> parts = SplitArguments(text);
   size_t params = macro->Params.size();
   if (params < parts.size()) {
-    ReportError(a, 27);
+    ReportError(a, TError::e127TooManyArguments);
   } else if (parts.size() < params) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
   } else {
     for (std::string& part : parts) {
       std::string arg = TrimBlanks(part);
@@ -160,7 +160,7 @@ bool NextMacroLine(Assembly& a, std::string& line) {
   TMacroFrame& frame = a.macros.MacroStack[InnerDepth(a)];
   if (!frame.Macro || frame.NextLine >= frame.Macro->Body.size()) {
     if (a.SourceKinds[a.SourceKindDepth] != skMacroExpansion) {
-      ReportError(a, 43, "ENDM");
+      ReportError(a, TError::e143IllegalNesting, "ENDM");
       UnwindSourceKinds(a, skMacroExpansion);
     }
     EndExpansion(a);
@@ -193,7 +193,7 @@ void EndExpansion(Assembly& a) {
 
 void HandleExitm(Assembly& a, std::string_view, std::string_view) {
   if (a.MacroDepth <= 0) {
-    ReportError(a, 46);
+    ReportError(a, TError::e146UnmatchedExitm);
     return;
   }
   UnwindSourceKinds(a, skMacroExpansion);

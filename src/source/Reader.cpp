@@ -419,23 +419,23 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
   bool separate = false, required = false;
   int row = 0;
   if ((row = FindMnemonic(a, word)) > 0) {
-    if (column1) ReportWarning(a, 3, word);
+    if (column1) ReportWarning(a, TWarning::w203OpcodeInColumn1, word);
     const uint8_t form = OpcodeRow(a, row).OperandForm;
     st.Kind = stInstruction;
     separate = form != 1;
     required = form == 0;
   } else if ((row = FindPseudoOp(a, word)) > 0) {
-    if (column1) ReportWarning(a, 4, word);
+    if (column1) ReportWarning(a, TWarning::w204PseudoInColumn1, word);
     st.Kind = stPseudo;
     separate = required = PseudoRow(a, row).HasOperand;
   } else if ((row = LookupDirective(word)) > 0) {
-    if (column1 && word.front() != '#') ReportWarning(a, 5, word);
+    if (column1 && word.front() != '#') ReportWarning(a, TWarning::w205DirectiveInColumn1, word);
     const uint8_t form = DirectiveRow(row).OperandForm;
     st.Kind = stDirective;
     separate = form != 1;
     required = form == 0;
   } else if (FindMacro(a, word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))))) {
-    if (column1) ReportWarning(a, 6, word);
+    if (column1) ReportWarning(a, TWarning::w206MacroCallInColumn1, word);
     st.Kind = stMacroCall;
     st.Mnemonic = Cut(word, kMaxName);
     st.Operands = Cut(Trimmed(rest), kMaxLine);
@@ -448,11 +448,11 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
   if (separate) {
     st.Operands = Cut(Trimmed(rest), kMaxLine);
     if (st.Operands.empty() && required) {
-      ReportError(a, 28);
+      ReportError(a, TError::e128MissingArgument);
       st.Ok = false;
     }
   } else if (!Trimmed(rest).empty()) {
-    ReportWarning(a, 11);
+    ReportWarning(a, TWarning::w211ExtraneousArguments);
   }
   return true;
 }
@@ -462,12 +462,12 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
   int pos = 1;
   TToken t = ScanToken(statement, pos);
   if (t.Kind == tkIllegal) {
-    ReportError(a, 8, statement.substr(static_cast<size_t>(t.Start - 1), 1));
+    ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
     st.Ok = false;
     return st;
   }
   if (t.Kind == tkOperator) {
-    ReportError(a, 11);
+    ReportError(a, TError::e111MissingSymbol);
     st.Ok = false;
     return st;
   }
@@ -476,15 +476,15 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
 
   // Not a mnemonic: the label.
   const std::string_view label = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
-  if (t.Start != 1 && a.FixedFormat) ReportWarning(a, 7, label);
-  if (label.size() > static_cast<size_t>(kMaxName)) ReportWarning(a, 8, label);
+  if (t.Start != 1 && a.FixedFormat) ReportWarning(a, TWarning::w207LabelAfterColumn1, label);
+  if (label.size() > static_cast<size_t>(kMaxName)) ReportWarning(a, TWarning::w208LabelTruncated, label);
   st.Label = Cut(label, kMaxName);
   if (pos <= static_cast<int>(statement.size()) && statement[pos - 1] == ':') ++pos;
 
   t = ScanToken(statement, pos);
   if (t.Kind == tkIllegal) {
     if (AssemblyActive(a)) {
-      ReportError(a, 8, statement.substr(static_cast<size_t>(t.Start - 1), 1));
+      ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
       st.Ok = false;
     }
     return st;
@@ -496,14 +496,14 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
     if (st.Mnemonic != "++" && st.Mnemonic != "--") {
       st.Operands = Cut(Trimmed(statement.substr(static_cast<size_t>(pos - 1))), kMaxLine);
       if (st.Operands.empty()) {
-        ReportError(a, 28);
+        ReportError(a, TError::e128MissingArgument);
         st.Ok = false;
       }
     }
     return st;
   }
   if (!ClassifyMnemonic(a, statement, t, st)) {
-    ReportError(a, 22, statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length)));
+    ReportError(a, TError::e122IllegalOpcode, statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length)));
     st.Ok = false;
   }
   return st;
@@ -535,7 +535,7 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
         if (!config && emits && a.ConfigSeen) a.ConfigInterrupted = true;
         if (config) {
           if (a.ObjectMode && a.ConfigInterrupted) {
-            ReportError(a, 63);
+            ReportError(a, TError::e163ConfigNotContiguous);
             a.ConfigInterrupted = false;
           } else {
             a.ConfigSeen = true;
@@ -544,7 +544,7 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
         if (!idlocs && emits && a.IdlocsSeen) a.IdlocsInterrupted = true;
         if (idlocs) {
           if (a.ObjectMode && a.IdlocsInterrupted) {
-            ReportError(a, 64);
+            ReportError(a, TError::e164IdlocNotContiguous);
             a.IdlocsInterrupted = false;
           } else {
             a.IdlocsSeen = true;
@@ -624,7 +624,7 @@ void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::
   }
   bool divideByZero = false;
   const int32_t result = CombineAssignment(op, current, v, divideByZero);
-  if (divideByZero) ReportError(a, 14);
+  if (divideByZero) ReportError(a, TError::e114DivideByZero);
   DefineSymbol(a, name, kind, result);
   a.ListObjectField = "  " + LongToHex(result);
 }
@@ -633,7 +633,7 @@ void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::
 
 void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   if (a.IncludeDepth >= kMaxIncludeDepth) {
-    ReportError(a, 38);
+    ReportError(a, TError::e138IncludesTooDeep);
     return;
   }
   std::string name = Cut(operands, kMaxLine);
@@ -645,7 +645,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
 
   std::string found;
   if (!SearchInclude(a, name, found)) {
-    ReportError(a, 5, "Include File \"" + name + "\" not found");
+    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" not found");
     return;
   }
   const std::string key = UpperText(found);
@@ -661,19 +661,19 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     f = FindRecordForPass2(a, key);
     if (!f) {
       a.IncludeDepth -= 1;
-      ReportError(a, 5, "Include File \"" + found + "\"");
+      ReportError(a, TError::e105CannotOpenFile, "Include File \"" + found + "\"");
       return;
     }
   }
   if (!f->File.Open(found)) {
-    ReportError(a, 5, "Include File \"" + f->Name + "\"");
+    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + f->Name + "\"");
     a.IncludeDepth -= 1;
     return;
   }
   if (!PushSourceEntry(a, skIncludeFile)) {
     f->File.Close();
     a.IncludeDepth -= 1;
-    ReportError(a, 38);
+    ReportError(a, TError::e138IncludesTooDeep);
     return;
   }
   f->OpenName = f->File.OpenedPath();
@@ -683,9 +683,9 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
 
 void HandleEnd(Assembly& a, std::string_view, std::string_view) {
   a.EndSeen = true;
-  if (a.InCblock) ReportError(a, 29, "ENDC");
-  if (a.WhileDepth > 0) ReportError(a, 29, "ENDW");
-  if (a.IfDepth > 0) ReportWarning(a, 12, "ENDIF");
+  if (a.InCblock) ReportError(a, TError::e129Expected, "ENDC");
+  if (a.WhileDepth > 0) ReportError(a, TError::e129Expected, "ENDW");
+  if (a.IfDepth > 0) ReportWarning(a, TWarning::w212Expected, "ENDIF");
 }
 
 }  // namespace korax

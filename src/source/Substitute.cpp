@@ -156,7 +156,7 @@ bool ReplaceWord(Assembly& a, std::string_view word, std::string_view text, size
   if (p < text.size() && text[p] == '(') {
     const size_t close = MatchingParen(text, p);
     if (close == std::string_view::npos) {
-      ReportError(a, 9);
+      ReportError(a, TError::e109UnmatchedOpen);
       argumentText = text.substr(p + 1);
       p = text.size();
     } else {
@@ -171,10 +171,10 @@ bool ReplaceWord(Assembly& a, std::string_view word, std::string_view text, size
   const std::string substituted = SubstituteText(a, argumentText, kWholeText, true);
   const size_t argCount = CountArguments(substituted);
   if (def->Params.size() < argCount) {
-    ReportError(a, 27);
+    ReportError(a, TError::e127TooManyArguments);
     out = def->Body;
   } else if (argCount < def->Params.size()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
     out = def->Body;
   } else {
     out = BindParameters(def->Body, substituted, def->Params);
@@ -193,12 +193,12 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
   s.CharactersScanned += text.size();
   if (++s.LevelsRun > kMaxLevelsRun) {
     s.LevelsExhausted = true;
-    ReportError(a, 6);
+    ReportError(a, TError::e106SubstitutionTooComplex);
     return {};
   }
   ctx.depth += 1;
   if (ctx.depth >= kMaxLevels) {
-    ReportError(a, 6);
+    ReportError(a, TError::e106SubstitutionTooComplex);
     ctx.depth -= 1;
     return {};
   }
@@ -240,7 +240,7 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
     if (EndsInHashV(word) && p < text.size() && text[p] == '(') {
       size_t close = MatchingParen(text, p);
       if (close == std::string_view::npos) {
-        ReportError(a, 9);
+        ReportError(a, TError::e109UnmatchedOpen);
         close = p;
       }
       const std::string_view inner = close > p ? text.substr(p + 1, close - p - 1) : std::string_view();
@@ -309,7 +309,7 @@ std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool e
     return {};
   } else if (s.Nesting >= kMaxNesting) {
     s.LevelsExhausted = true;
-    ReportError(a, 6);
+    ReportError(a, TError::e106SubstitutionTooComplex);
     return {};
   }
   struct NestingGuard {
@@ -327,7 +327,7 @@ std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool e
   // With a limit, the text from where the scan stopped follows unchanged.
   if (withLimit && stop < text.size() && result.size() < kLineLimit)
     result.append(CutView(text.substr(stop), kLineLimit - result.size()));
-  if (ctx.overflow) ReportError(a, 48);
+  if (ctx.overflow) ReportError(a, TError::e148ExpandedLineTooLong);
   return result;
 }
 
@@ -340,7 +340,7 @@ void DefineText(Assembly& a, std::string_view name, std::string_view params, std
                 bool registerSymbol) {
   std::string key = Cut(name, kMaxName);
   if (FindDefine(a, key)) {
-    ReportError(a, 15, "\"" + key + "\" or redefining symbol that cannot be redefined");
+    ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
     return;
   }
   TTextDefine def;
@@ -354,7 +354,7 @@ void DefineText(Assembly& a, std::string_view name, std::string_view params, std
 void UndefineText(Assembly& a, std::string_view name) {
   auto it = a.defines.Table.find(CutView(name, static_cast<size_t>(kMaxName)));
   if (it == a.defines.Table.end()) {
-    ReportWarning(a, 1, name);
+    ReportWarning(a, TWarning::w201UndefinedSymbol, name);
     return;
   }
   const std::string key = it->first;
@@ -372,7 +372,7 @@ void HandleDefine(Assembly& a, std::string_view, std::string_view operands) {
     const size_t close = operands.find(')', end + 1);
     if (close == std::string_view::npos) {
       // The parameter list runs to the end; the body is then empty.
-      ReportError(a, 9);
+      ReportError(a, TError::e109UnmatchedOpen);
       params = operands.substr(end + 1);
       rest = operands.size();
     } else {
@@ -383,7 +383,7 @@ void HandleDefine(Assembly& a, std::string_view, std::string_view operands) {
   std::string_view body = operands.substr(rest);
   while (!body.empty() && (body.front() == ' ' || body.front() == '\t')) body.remove_prefix(1);
   if (hadParams && body.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
     return;
   }
   DefineText(a, name, params, body, true);

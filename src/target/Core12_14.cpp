@@ -174,7 +174,7 @@ static_assert(std::size(kCore12Pseudo) == 30 && std::size(kCore14Pseudo) == 30);
 
 // Message 306 when the target lies in another program page than the current word.
 void CheckPage(Assembly& a, int32_t target, int32_t pageBits) {
-  if ((target & pageBits) != (CurrentWordAddress(a) & pageBits)) ReportMessage(a, 6);
+  if ((target & pageBits) != (CurrentWordAddress(a) & pageBits)) ReportMessage(a, TMessage::m306CrossingPage);
 }
 
 }  // namespace
@@ -187,7 +187,7 @@ std::span<const TPseudoInfo> Core14PseudoTable() { return kCore14Pseudo; }
 void EncodeTris(Assembly& a, uint16_t opcode, std::string_view operands) {
   int32_t port;
   if (a.CurrentCore == cfCore14) {
-    ReportWarning(a, 24);
+    ReportWarning(a, TWarning::w224NotRecommended);
     a.RelocationType = kRelocTris14;
     port = EvaluateExpression(a, operands, false);
     CheckRangeError(a, port, 5, 7);
@@ -211,7 +211,7 @@ void EncodeCall12(Assembly& a, uint16_t opcode, std::string_view operands) {
   int32_t target = ParseRomTarget(a, operands);
   CheckPage(a, target, 0x600);
   // The CALL field holds 8 address bits: the callee must lie in the low half of a page.
-  if (target & 0x100) ReportError(a, 20, kLowHalfOnly);
+  if (target & 0x100) ReportError(a, TError::e120CallOrJumpNotAllowed, kLowHalfOnly);
   EmitWord(a, opcode + (target & 0xFF));
 }
 
@@ -227,12 +227,12 @@ void EncodeLongBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
   bool isCall = opcode == kCall12 || opcode == kCall14;
   a.RelocationType = isCall ? kRelocCall : kRelocGoto;
   int32_t target = ParseRomTarget(a, operands);
-  ReportMessage(a, 7);
+  ReportMessage(a, TMessage::m307SettingPageBits);
   if (a.CurrentCore == cfCore12) {
     EmitWord(a, (target & 0x200) ? 0x5A3 : 0x4A3);  // BSF/BCF 3,5
     EmitWord(a, (target & 0x400) ? 0x5C3 : 0x4C3);  // BSF/BCF 3,6
     if (isCall && (target & 0x100)) {
-      ReportError(a, 20, kLowHalfOnly);
+      ReportError(a, TError::e120CallOrJumpNotAllowed, kLowHalfOnly);
       target &= 0xFF;
     }
     EmitWord(a, opcode + (target & 0x1FF));
@@ -261,7 +261,7 @@ void EncodeNegate(Assembly& a, uint16_t, std::string_view operands) {
 
 // RETURN on the 12-bit core, which has none: RETLW 0.
 void EncodeReturnSubst(Assembly& a, uint16_t opcode, std::string_view) {
-  ReportWarning(a, 27);
+  ReportWarning(a, TWarning::w227RetlwForReturn);
   EmitWord(a, opcode);
 }
 

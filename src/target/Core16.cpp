@@ -52,8 +52,8 @@ bool StripOffsetBrackets(Assembly& a, std::string& text) {
   const bool left = !text.empty() && text.front() == '[';
   const bool right = !text.empty() && text.back() == ']';
   if (!left && !right) return false;
-  if (!left) ReportError(a, 66);   // Left bracket missing from offset operand
-  if (!right) ReportError(a, 67);  // Right bracket missing from offset operand
+  if (!left) ReportError(a, TError::e166LeftBracketMissing);
+  if (!right) ReportError(a, TError::e167RightBracketMissing);
   if (left) text.erase(0, 1);
   if (right && !text.empty()) text.pop_back();
   text = TrimBlanks(text);
@@ -62,10 +62,10 @@ bool StripOffsetBrackets(Assembly& a, std::string& text) {
 
 // A bracketed offset of MOVSF and MOVSS: brackets required, constant, 0..127.
 int32_t ParseBracketedOffset(Assembly& a, std::string text) {
-  if (!StripOffsetBrackets(a, text)) ReportError(a, 68);  // Square brackets required
+  if (!StripOffsetBrackets(a, text)) ReportError(a, TError::e168BracketsRequired);
   a.RelocationType = 4;
   int32_t value = EvaluateExpression(a, text, true);
-  if (a.RelocatableOperand) ReportError(a, 70);  // Expression within brackets must be constant
+  if (a.RelocatableOperand) ReportError(a, TError::e170BracketsNotConstant);
   CheckRangeError(a, value, 0, 127);
   return value;
 }
@@ -127,7 +127,7 @@ void EncodeMovfp(Assembly& a, uint16_t opcode, std::string_view operands) {
   int32_t p = 0;
   bool portRelocatable = false;
   if (port.empty()) {
-    ReportError(a, 28);  // Missing argument(s)
+    ReportError(a, TError::e128MissingArgument);
   } else {
     p = ParsePort(a, port);
     portRelocatable = a.RelocatableOperand;
@@ -141,7 +141,7 @@ void EncodeMovpf(Assembly& a, uint16_t opcode, std::string_view operands) {
   int32_t f = 0;
   bool regRelocatable = false;
   if (reg.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
   } else {
     f = ParseRegister16(a, reg);
     regRelocatable = a.RelocatableOperand;
@@ -158,12 +158,12 @@ void EncodeTable(Assembly& a, uint16_t opcode, std::string_view operands) {
   int32_t i = 0;
   int32_t f = 0;
   if (rest.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
   } else {
     Split(rest, iText, reg);
     i = ParseSmallValue(a, iText, 0, 1);
     if (reg.empty())
-      ReportError(a, 28);
+      ReportError(a, TError::e128MissingArgument);
     else
       f = ParseRegister16(a, reg);
   }
@@ -177,7 +177,7 @@ void EncodeTableLatch(Assembly& a, uint16_t opcode, std::string_view operands) {
   const int32_t t = ParseSmallValue(a, tText, 0, 1);
   int32_t f = 0;
   if (reg.empty())
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
   else
     f = ParseRegister16(a, reg);
   EmitWord(a, opcode + t * 0x200 + f);
@@ -194,7 +194,7 @@ void EncodeBranch16(Assembly& a, uint16_t opcode, std::string_view operands) {
   a.RelocationType = opcode == 0xE000 ? 1 : 2;
   int32_t target = EvaluateExpression(a, operands, true);
   if (!a.RelocatableOperand) {
-    if ((target & 0xE000) != (CurrentWordAddress(a) & 0xE000)) ReportError(a, 26, operands);
+    if ((target & 0xE000) != (CurrentWordAddress(a) & 0xE000)) ReportError(a, TError::e126OutOfRange, operands);
     target &= 0x1FFF;
     CheckRomAddress(a, target);
     CheckRangeError(a, target, 0, a.device.MaxRomAddress);
@@ -226,14 +226,14 @@ TAccessOperand ParseAccessOperand(Assembly& a, std::string fText, std::string_vi
   bool indexed = false;
   if (a.ExtendedMode == 1) {
     indexed = StripOffsetBrackets(a, fText);
-    if (indexed && !aText.empty()) ReportError(a, 69);  // Access bit cannot be specified ...
+    if (indexed && !aText.empty()) ReportError(a, TError::e169AccessBitWithIndexed);
   }
   a.RelocationType = 10;
   int32_t f = EvaluateExpression(a, fText, a.ObjectMode);
   const bool relocatable = a.RelocatableOperand;
   int access = 0;
   if (indexed) {
-    if (relocatable) ReportError(a, 70);
+    if (relocatable) ReportError(a, TError::e170BracketsNotConstant);
     CheckRangeError(a, f, 0, 95);
   } else {
     access = ParseAccessBit(a, aText, f, relocatable);
@@ -280,7 +280,7 @@ int32_t BranchOffset(Assembly& a, std::string_view operands, uint16_t relocation
   a.RelocationType = relocation;
   const int32_t target = EvaluateExpression(a, operands, true);
   if (a.RelocatableOperand) return 0;
-  if (target % 2 != 0) ReportWarning(a, 26);  // Destination address must be word aligned
+  if (target % 2 != 0) ReportWarning(a, TWarning::w226NotWordAligned);
   int32_t offset = target / 2 - a.LocationCounter / 2 - 1;
   CheckRangeError(a, offset, lo, hi);
   return offset;
@@ -301,7 +301,7 @@ int32_t ParseLongTarget(Assembly& a, std::string_view text, uint16_t relocation)
   a.RelocationType = relocation;
   int32_t target = ParseRomTarget(a, text);
   if (a.RelocatableOperand) return 0;
-  if (target % 2 != 0) ReportWarning(a, 26);
+  if (target % 2 != 0) ReportWarning(a, TWarning::w226NotWordAligned);
   return target / 2;
 }
 
@@ -350,11 +350,11 @@ void EncodeMovff(Assembly& a, uint16_t opcode, std::string_view operands) {
   EmitWord(a, opcode + (ParseRegister12(a, source, 15) & 0xFFF));
   int32_t d = 0;
   if (destination.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
   } else {
     d = ParseRegister12(a, destination, 16);
     if (!a.RelocatableOperand && (d > 4092 || d == 4089)) {
-      ReportError(a, 72);  // PCL, TOSL, TOSH, or TOSU cannot be a destination ...
+      ReportError(a, TError::e172BadMoveDestination);
       return;
     }
   }
@@ -375,13 +375,13 @@ void EmitLfsr(Assembly& a, uint16_t opcode, int32_t n, int32_t k, uint16_t secon
 // LFSR n, k
 void EncodeLfsr(Assembly& a, uint16_t opcode, std::string_view operands) {
   if (a.device.LfsrNotice) {
-    ReportMessage(a, 14);  // LFSR instruction is not supported on some versions ...
-    ReportMessage(a, 15);  // Please refer to ... for more details.
+    ReportMessage(a, TMessage::m314LfsrNotSupported);
+    ReportMessage(a, TMessage::m315SeeErrata);
   }
   std::string nText, kText;
   Split(operands, nText, kText);
   const int32_t n = ParseFsrNumber(a, nText);
-  if (nText.empty() || kText.empty()) ReportError(a, 28);
+  if (nText.empty() || kText.empty()) ReportError(a, TError::e128MissingArgument);
   int32_t k = 0;
   a.RelocationType = 17;
   if (!kText.empty()) {
@@ -399,9 +399,9 @@ void EncodeSectionLfsr(Assembly& a, uint16_t opcode, std::string_view operands,
   std::string nText, section;
   Split(operands, nText, section);
   const int32_t n = ParseFsrNumber(a, nText);
-  if (nText.empty() || section.empty()) ReportError(a, 28);
+  if (nText.empty() || section.empty()) ReportError(a, TError::e128MissingArgument);
   a.RelocationType = firstRelocation;
-  if (!section.empty() && !a.ObjectMode) ReportError(a, 47, mnemonic);
+  if (!section.empty() && !a.ObjectMode) ReportError(a, TError::e147NotInObjectMode, mnemonic);
   EmitLfsr(a, opcode, n, 0, secondRelocation);
 }
 
@@ -422,7 +422,7 @@ void EncodeTableOp(Assembly& a, uint16_t opcode, std::string_view operands) {
       return;
     }
   }
-  ReportError(a, 24, operands);  // Illegal argument
+  ReportError(a, TError::e124IllegalArgument, operands);
   EmitWord(a, opcode);
 }
 
@@ -430,7 +430,7 @@ void EncodeTableOp(Assembly& a, uint16_t opcode, std::string_view operands) {
 void EncodeFsrArith(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string nText, kText;
   Split(operands, nText, kText);
-  if (kText.empty()) ReportError(a, 28);
+  if (kText.empty()) ReportError(a, TError::e128MissingArgument);
   const int32_t n = ParseFieldValue(a, nText, 0, 2);
   const int32_t k = kText.empty() ? 0 : ParseFieldValue(a, kText, 0, 63);
   EmitWord(a, opcode + (n & 3) * 0x40 + (k & 0x3F));
@@ -445,7 +445,7 @@ void EncodeUlnk(Assembly& a, uint16_t opcode, std::string_view operands) {
 void EncodeMovsf(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string source, destination;
   Split(operands, source, destination);
-  if (destination.empty()) ReportError(a, 28);  // reported before the offset's own errors
+  if (destination.empty()) ReportError(a, TError::e128MissingArgument);  // reported before the offset's own errors
   EmitWord(a, opcode + (ParseBracketedOffset(a, source) & 0x7F));
   int32_t d = 0;
   if (!destination.empty()) {
@@ -453,7 +453,7 @@ void EncodeMovsf(Assembly& a, uint16_t opcode, std::string_view operands) {
     d = EvaluateExpression(a, destination, true);
     if (!a.RelocatableOperand) {
       CheckRamAddress(a, d);
-      if (d == 4089 || d == 4093 || d == 4094 || d == 4095) ReportError(a, 72);
+      if (d == 4089 || d == 4093 || d == 4094 || d == 4095) ReportError(a, TError::e172BadMoveDestination);
       CheckRangeError(a, d, 0, 4095);
     }
   }
@@ -467,9 +467,9 @@ void EncodeMovss(Assembly& a, uint16_t opcode, std::string_view operands) {
   Split(rest, destination, extra);
   // The operand count is checked before either offset.
   if (destination.empty())
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
   else if (rest.find(',') != std::string::npos)
-    ReportError(a, 8, ",");  // Illegal character
+    ReportError(a, TError::e108IllegalCharacter, ",");
   EmitWord(a, opcode + (ParseBracketedOffset(a, source) & 0x7F));
   const int32_t zd = destination.empty() ? 0 : ParseBracketedOffset(a, destination);
   EmitWord(a, 0xF000 + (zd & 0x7F));
@@ -679,7 +679,7 @@ int ParseAccessBit(Assembly& a, std::string_view text, int32_t registerValue,
   const int32_t access = ParseSmallValue(a, text, 0, 1);
   if (a.ExtendedMode == 1 && !registerRelocatable && access == 0 &&
       (registerValue & 0xFF) <= 0x5F)
-    ReportError(a, 71);  // Address specified is not in access ram range of [0x60, 0xFF]
+    ReportError(a, TError::e171NotInAccessRam);
   return access;
 }
 

@@ -117,7 +117,7 @@ const TPseudoInfo& PseudoRow(const Assembly& a, int row) { return a.isa.Pseudos[
 void DispatchInstruction(Assembly& a, int row, std::string_view operands) {
   if (row < 1 || row > a.isa.OpcodeCount) return;
   if (a.CurrentCore == cfNone) {
-    ReportError(a, 31);
+    ReportError(a, TError::e131NoProcessor);
     return;
   }
   const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
@@ -129,7 +129,7 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
   const TPseudoInfo& info = a.isa.Pseudos[row - 1];
   if (info.Prefix != -1) EmitWord(a, info.Prefix);
   if (a.CurrentCore == cfNone) {
-    ReportError(a, 31);
+    ReportError(a, TError::e131NoProcessor);
     return;
   }
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
@@ -138,7 +138,7 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
 int ParseDestination(Assembly& a, std::string_view text) {
   text = Trimmed(text);
   if (text.empty()) {
-    if (a.CurrentCore != cfCore16Enhanced) ReportMessage(a, 5);
+    if (a.CurrentCore != cfCore16Enhanced) ReportMessage(a, TMessage::m305DefaultDestination);
     return 1;
   }
   if (text.size() == 1) {
@@ -165,7 +165,7 @@ int32_t ParseRegister(Assembly& a, std::string_view text, int32_t bankLimit) {
 int32_t ParseBitNumber(Assembly& a, std::string_view text) {
   text = Trimmed(text);
   if (text.empty()) {
-    ReportError(a, 28);
+    ReportError(a, TError::e128MissingArgument);
     return 0;
   }
   int32_t b = EvaluateExpression(a, text, false);
@@ -183,7 +183,7 @@ int32_t ParseRomTarget(Assembly& a, std::string_view text) {
 int32_t CurrentWordAddress(const Assembly& a) { return a.LocationCounter / 2; }
 
 void EncodeNone(Assembly& a, uint16_t opcode, std::string_view) {
-  if (a.CurrentCore == cfCore14 && opcode == 0x0062) ReportWarning(a, 24);  // OPTION
+  if (a.CurrentCore == cfCore14 && opcode == 0x0062) ReportWarning(a, TWarning::w224NotRecommended);  // OPTION
   EmitWord(a, opcode);
 }
 

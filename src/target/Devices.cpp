@@ -380,7 +380,7 @@ bool IsGenericDevice(std::string_view name) {
 }
 
 int SelectProcessor(Assembly& a, std::string& name, int maxLen) {
-  if (a.CurrentCore != cfNone) ReportWarning(a, 23);  // "Redefining processor."
+  if (a.CurrentCore != cfNone) ReportWarning(a, TWarning::w223ProcessorRedefined);
   NormaliseDeviceName(name, maxLen);
 
   // The debug file records the name before the lookup, so an unknown name replaces it too.
@@ -424,12 +424,12 @@ void HandleProcessor(Assembly& a, std::string_view /*label*/, std::string_view o
   if (a.ProcessorFromCommandLine) {
     // The command line wins; only say so when the source names a different device.
     NormaliseDeviceName(name, kMaxLine);
-    if (a.device.CodDeviceName.find(name) == std::string::npos) ReportWarning(a, 15);
+    if (a.device.CodDeviceName.find(name) == std::string::npos) ReportWarning(a, TWarning::w215ProcessorFromCommandLine);
     return;
   }
   switch (SelectProcessor(a, name, kMaxLine)) {
-    case 0: ReportError(a, 32, name); break;  // "Unknown processor"
-    case -1: ReportError(a, 30); break;       // "Processor type previously defined"
+    case 0: ReportError(a, TError::e132UnknownProcessor, name); break;
+    case -1: ReportError(a, TError::e130ProcessorRedefined); break;
     default: break;
   }
 }

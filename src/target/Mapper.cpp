@@ -29,7 +29,7 @@ void MarkProgramUsed(Assembly& a, uint32_t address) {
     // The detail names the address as the user writes it: bytes on the enhanced core,
     // words elsewhere.
     uint32_t shown = a.CurrentCore == cfCore16Enhanced ? address : address / 2;
-    ReportError(a, 18, WordToHex(static_cast<int32_t>(shown & 0xFFFF)));
+    ReportError(a, TError::e118Overwriting, WordToHex(static_cast<int32_t>(shown & 0xFFFF)));
   }
   SetBit(a.maps.ProgramMap, bit);
 }
@@ -84,7 +84,7 @@ void CheckRamAddress(Assembly& a, int32_t address) {
   uint32_t reg = static_cast<uint32_t>(address) & 0xFFFF;
   if (static_cast<int64_t>(reg) > a.MaxRamLimit || reg >= uint32_t(kRamMapAddresses) ||
       !TestBit(a.maps.RamMap, reg))
-    ReportWarning(a, 19);  // "Invalid RAM location specified."
+    ReportWarning(a, TWarning::w219InvalidRamLocation);
 }
 
 void AddBadRomRange(Assembly& a, int32_t low, int32_t high) { a.maps.BadRom.push_back({low, high}); }
@@ -92,10 +92,10 @@ void AddBadRomRange(Assembly& a, int32_t low, int32_t high) { a.maps.BadRom.push
 void ClearBadRomRanges(Assembly& a) { a.maps.BadRom.clear(); }
 
 void CheckRomAddress(Assembly& a, int32_t address) {
-  if (a.MaxRomLimit != -1 && address > a.MaxRomLimit) ReportWarning(a, 28);
+  if (a.MaxRomLimit != -1 && address > a.MaxRomLimit) ReportWarning(a, TWarning::w228InvalidRomLocation);
   for (auto r = a.maps.BadRom.rbegin(); r != a.maps.BadRom.rend(); ++r) {
     if (r->Low <= address && address <= r->High) {
-      ReportWarning(a, 28);  // "Invalid ROM location specified."
+      ReportWarning(a, TWarning::w228InvalidRomLocation);
       break;
     }
   }
