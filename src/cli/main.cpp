@@ -12,8 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Assembly.h"
-#include "driver/Korax.h"
+#include "KoraxRun.h"
 
 namespace {
 
@@ -88,8 +87,8 @@ class TerminalFrontEnd final : public korax::FrontEnd {
  public:
   TerminalFrontEnd() : terminal_(::isatty(STDERR_FILENO) == 1) {}
 
-  void Attach(const korax::Assembly* run) { run_ = run; }
-  bool Quiet() const { return run_ && run_->QuietMode; }
+  void SetQuietMode(bool quiet) override { quiet_ = quiet; }
+  bool Quiet() const { return quiet_; }
 
   void ShowErrorBox(std::string_view text) override { Line("korax: error: ", text); }
   void ShowWarningBox(std::string_view text) override { Line("korax: warning: ", text); }
@@ -120,8 +119,8 @@ class TerminalFrontEnd final : public korax::FrontEnd {
 
   void Finish() override { ClearBar(); }
 
-  void PumpMessages(korax::Assembly& a) override {
-    if (++pumps_ < kInterruptPollInterval) return;
+  bool PumpMessages() override {
+    if (++pumps_ < kInterruptPollInterval) return false;
     pumps_ = 0;
     sigset_t pending;
     if (::sigpending(&pending) == 0 && sigismember(&pending, SIGINT)) {
@@ -131,9 +130,9 @@ class TerminalFrontEnd final : public korax::FrontEnd {
       int sig = 0;
       ::sigwait(&only, &sig);
       ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // a second Ctrl-C ends the program at once
-      a.UserAbort = true;
-      a.Aborted = true;
+      return true;
     }
+    return false;
   }
 
   void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
@@ -194,7 +193,7 @@ class TerminalFrontEnd final : public korax::FrontEnd {
     barShown_ = false;
   }
 
-  const korax::Assembly* run_ = nullptr;
+  bool quiet_ = false;
   bool terminal_;
   bool barShown_ = false;
   std::string file_;
@@ -214,7 +213,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::printf("KORAX %s\n", korax::VersionText().c_str());
+      std::printf("%.*s %s\n", static_cast<int>(korax::kProductName.size()), korax::kProductName.data(),
+                  korax::VersionText().c_str());
       return 0;
     }
   }
@@ -233,16 +233,8 @@ int main(int argc, char** argv) {
   ::sigprocmask(SIG_BLOCK, &interrupt, nullptr);
 
   TerminalFrontEnd frontEnd;
-  korax::Assembly a(&frontEnd);
-  frontEnd.Attach(&a);
-  int32_t result = korax::Assemble(a, commandLine, "");
+  const korax::TRunOutcome outcome = korax::RunAssembly(frontEnd, commandLine, "");
   frontEnd.Finish();
-
-  std::string_view outcome = a.UserAbort  ? "User Abort."
-                             : result == 0 ? "Assembly Successful."
-                             : result > 0  ? "Errors Found."
-                                           : "Assembler Error.";
-  frontEnd.Report(outcome);
-  // An abort while the output files are built leaves Failed unset; it is still a failure.
-  return a.Failed != 0 || result < 0 ? 1 : 0;
+  frontEnd.Report(outcome.OutcomeText());
+  return outcome.ExitCode();
 }

@@ -267,6 +267,7 @@ void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_vie
     else if (a.SourceFileName.empty())
       a.SourceFileName = token;
   }
+  a.ui.SetQuietMode(a.QuietMode);
 
   std::string& name = a.SourceFileName;
   if (!name.empty() && name.front() == '"') name.erase(0, 1);

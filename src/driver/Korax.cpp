@@ -1,6 +1,10 @@
 // One assembly run: option parsing, pass 1, pass 2 and the building of the output files.
 #include "driver/Korax.h"
 
+#include <exception>
+#include <memory>
+
+
 #include "Assembly.h"
 #include "driver/AsmInit.h"
 #include "expr/Symbols.h"
@@ -58,7 +62,10 @@ void RunLineLoop(Assembly& a) {
     ReadSourceLine(a, line, statement);
     if (a.Aborted || a.SourceExhausted || a.EndSeen) break;  // this line is not processed
     ProcessStatement(a, line, statement);
-    a.ui.PumpMessages(a);
+    if (a.ui.PumpMessages()) {
+      a.UserAbort = true;
+      a.Aborted = true;
+    }
   }
 }
 
@@ -186,6 +193,34 @@ void BuildFiles(Assembly& a) {
   if (a.ObjectMode) DeleteCodeImage(a);
   a.ui.ShowStatistics(a.ErrorCount, a.WarningCount, a.WarningsSuppressed, a.MessageCount,
                       a.MessagesSuppressed, a.Lines);
+}
+
+TRunOutcome RunAssembly(FrontEnd& ui, std::string_view commandLine, std::string_view sourceName) {
+  TRunOutcome outcome;
+  try {
+    auto a = std::make_unique<Assembly>(&ui);
+    outcome.Result = Assemble(*a, commandLine, sourceName);
+    // An abort while the output files are built leaves Failed unset; it is still a failure.
+    outcome.Failed = a->Failed != 0 || outcome.Result != 0;
+    outcome.UserAbort = a->UserAbort;
+    outcome.QuietMode = a->QuietMode;
+    outcome.Finished = true;
+  } catch (const std::exception& e) {
+    // Only running out of memory can throw; the run is reported as an assembler error.
+    ui.ShowErrorBox(e.what());
+    outcome.Result = -1;
+    outcome.Failed = true;
+  }
+  return outcome;
+}
+
+std::string_view TRunOutcome::OutcomeText() const {
+  if (UserAbort) return "User Abort.";
+  if (Result > 0) return "Errors Found.";
+  // A run that failed without an error in the source (an output that could not be
+  // written, say) is never reported as a success.
+  if (Result == 0 && !Failed) return "Assembly Successful.";
+  return "Assembler Error.";
 }
 
 std::string VersionText() {

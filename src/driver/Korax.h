@@ -5,12 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "KoraxRun.h"
+
 namespace korax {
 
 struct Assembly;
-
-// The product's version string; VersionText gives its first word.
-inline constexpr std::string_view kVersionString = "03.90 Released";
 
 int32_t Assemble(Assembly& a, std::string_view commandLine, std::string_view sourceName);
 void RunPass1(Assembly& a);
@@ -18,6 +17,5 @@ void RunPass2(Assembly& a);
 void RunLineLoop(Assembly& a);
 void ResetPassState(Assembly& a);
 void BuildFiles(Assembly& a);
-std::string VersionText();
 
 }  // namespace korax

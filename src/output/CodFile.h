@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Version.h"
 #include "platform/Platform.h"
 
 namespace korax {
@@ -32,7 +33,7 @@ struct TCodDirectory {
   std::string SourceName;  // at most 63 characters
   std::string Date;        // at most 7 characters, e.g. 21Dec98
   uint16_t Time = 0;       // hours * 100 + minutes
-  std::string Version = "03.90 Released     ";  // 19 characters
+  std::string Version = std::string(kVersionString).append(19 - kVersionString.size(), ' ');  // 19 characters
   std::string Compiler = "KORAX";
   uint16_t ShortSymbolsStart = 0, ShortSymbolsEnd = 0;
   uint16_t SourceNamesStart = 0, SourceNamesEnd = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Assembly.h"
+#include "Version.h"
 #include "expr/ToolBox.h"
 #include "output/CodFile.h"
 #include "target/Mapper.h"
@@ -15,8 +16,6 @@ namespace korax {
 
 namespace {
 
-constexpr std::string_view kProductName = "KORAX";
-constexpr std::string_view kVersion = "03.90 Released";
 constexpr int kVersionWidth = 21;
 constexpr int kHeaderNameWidth = 32;
 constexpr int kHeaderLines = 6;     // header line, title, subtitle, two headings, blank
@@ -89,7 +88,7 @@ std::string PageHeaderLine(const Assembly& a, int32_t pageNumber) {
   const StartTime& t = a.startTime;
   std::string line(kProductName);
   line += ' ';
-  line += PadRight(kVersion, kVersionWidth);
+  line += PadRight(kVersionString, kVersionWidth);
   line += "  ";
   line += PadLeft(HeaderFileName(a), kHeaderNameWidth);
   line += "   ";

@@ -1,5 +1,5 @@
-// The layer between the assembler and the operating system: the front-end interface,
-// text and record files, anonymous temporary files, path lookup and the start-time clock.
+// The layer between the assembler and the operating system: text and record files,
+// anonymous temporary files, path lookup and the start-time clock.
 #pragma once
 
 #include <cstdint>
@@ -8,46 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FrontEnd.h"
+
 namespace korax {
-
-struct Assembly;
-
-// What the assembler needs of whoever runs it: message boxes, the progress display
-// and the echo of every reported diagnostic. The terminal, the Qt window and the tests
-// each implement it.
-class FrontEnd {
- public:
-  virtual ~FrontEnd() = default;
-  virtual void ShowErrorBox(std::string_view text) = 0;
-  virtual void ShowWarningBox(std::string_view text) = 0;
-  virtual void SetOperation(std::string_view text) = 0;
-  virtual void SetCurrentFile(std::string_view name) = 0;
-  virtual void SetProgress(int percent) = 0;
-  virtual void SetBarColour(uint32_t colour) = 0;
-  virtual void ShowStatistics(int32_t errors, int32_t warnings, int32_t warningsSuppressed,
-                              int32_t messages, int32_t messagesSuppressed, int32_t lines) = 0;
-  virtual void Finish() = 0;
-  // Called after every statement; a front end with a Cancel button sets Aborted from here.
-  virtual void PumpMessages(Assembly& a) = 0;
-  // One reported diagnostic: kind is "error", "warning" or "message"; number is 101..319.
-  virtual void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
-                          std::string_view text) = 0;
-};
-
-// A front end that shows nothing; the default of an Assembly made without one.
-class SilentFrontEnd final : public FrontEnd {
- public:
-  void ShowErrorBox(std::string_view) override {}
-  void ShowWarningBox(std::string_view) override {}
-  void SetOperation(std::string_view) override {}
-  void SetCurrentFile(std::string_view) override {}
-  void SetProgress(int) override {}
-  void SetBarColour(uint32_t) override {}
-  void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-  void Finish() override {}
-  void PumpMessages(Assembly&) override {}
-  void Diagnostic(std::string_view, int, std::string_view, int, std::string_view) override {}
-};
 
 // A name as written in a source or on the command line, with every '\' read as '/'.
 std::string NativePath(std::string_view name);

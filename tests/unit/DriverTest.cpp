@@ -564,12 +564,7 @@ class CancellingFrontEnd final : public korax::FrontEnd {
   void SetBarColour(uint32_t) override {}
   void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { statistics = true; }
   void Finish() override {}
-  void PumpMessages(Assembly& a) override {
-    if (pass2_ && --after_ == 0) {
-      a.UserAbort = true;
-      a.Aborted = true;
-    }
-  }
+  bool PumpMessages() override { return pass2_ && --after_ == 0; }
   void Diagnostic(std::string_view, int, std::string_view, int number, std::string_view) override {
     numbers.push_back(number);
   }

@@ -463,7 +463,7 @@ TEST_F(ReaderFiles, ProgressFollowsTheFileInPass2) {
     void SetBarColour(uint32_t) override {}
     void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
     void Finish() override {}
-    void PumpMessages(Assembly&) override {}
+    bool PumpMessages() override { return false; }
     void Diagnostic(std::string_view, int, std::string_view, int, std::string_view) override {}
     std::vector<std::string> files;
     std::vector<int> percents;

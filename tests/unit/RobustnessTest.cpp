@@ -48,11 +48,9 @@ class WatchfulFrontEnd final : public korax::FrontEnd {
   void SetBarColour(uint32_t) override {}
   void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
   void Finish() override {}
-  void PumpMessages(korax::Assembly& a) override {
-    if (++statements > kStatementBudget) {
-      budgetExceeded = true;
-      a.Aborted = true;
-    }
+  bool PumpMessages() override {
+    if (++statements > kStatementBudget) budgetExceeded = true;
+    return budgetExceeded;
   }
   void Diagnostic(std::string_view, int, std::string_view, int number, std::string_view) override {
     numbers.push_back(number);

@@ -72,7 +72,7 @@ class RecordingFrontEnd final : public FrontEnd {
     for (int i = 0; i < 6; ++i) statistics[i] = v[i];
   }
   void Finish() override { finished = true; }
-  void PumpMessages(Assembly&) override {}
+  bool PumpMessages() override { return false; }
   void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
                   std::string_view text) override {
     diagnostics.push_back({std::string(kind), number, std::string(text), std::string(path), line});

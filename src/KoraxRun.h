@@ -1,0 +1,36 @@
+// The assembler as front ends see it: run one assembly from a command line and a source
+// name, talking to a FrontEnd, and get its outcome back. The terminal program, the desktop
+// program and tests that run whole assemblies need nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Version.h"
+#include "platform/FrontEnd.h"
+
+namespace korax {
+
+// How one run ended.
+struct TRunOutcome {
+  int32_t Result = 0;      // Assemble's result: errors of pass 2, negative after an abort
+  bool Failed = false;     // the run failed for any reason: errors, an abort, an output not written
+  bool UserAbort = false;  // the front end asked to cancel
+  bool QuietMode = false;  // /q was given
+  bool Finished = false;   // the run got through; false when an exception escaped it
+
+  // "User Abort.", "Assembly Successful.", "Errors Found." or "Assembler Error.".
+  std::string_view OutcomeText() const;
+  bool Successful() const { return !UserAbort && !Failed && Result == 0; }
+  int ExitCode() const { return Failed || !Successful() ? 1 : 0; }
+};
+
+// Runs one whole assembly. The command line starts with the program name, which option
+// parsing skips; sourceName, when not empty, names the source beside the command line.
+TRunOutcome RunAssembly(FrontEnd& ui, std::string_view commandLine, std::string_view sourceName);
+
+// The first word of kVersionString ("03.90").
+std::string VersionText();
+
+}  // namespace korax
