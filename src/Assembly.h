@@ -36,6 +36,30 @@ struct TCommandLineOptions {
   std::array<std::string, 6> DefineValues;  // entries 1..5, at most 200 characters
 };
 
+// What the command line chose; set while it is parsed and read for the rest of the run.
+struct TOptions {
+  bool CaseSensitive = true;
+  bool ObjectMode = false;
+  bool QuietMode = false;
+  bool ErrorFileWanted = true;
+  bool ListFileWanted = true;
+  bool XrefFileWanted = false;
+  bool CodFileWanted = true;
+  uint8_t DefaultRadix = kRadixHex;
+  bool RadixFromCommandLine = false;
+  bool ProcessorFromCommandLine = false;
+  bool MacroExpansionFromCommandLine = false;
+  bool ErrorLevelFromCommandLine = false;
+  bool HexFormatFromCommandLine = false;
+  int32_t CommandLineErrorLevel = 0;
+  std::string SourceFileName;
+  std::string SourceExtension = ".ASM";
+  std::string ErrorFileName, ListFileName, ObjectFileName;
+  std::string XrefFileName;
+  std::string HexFileName;
+  TCommandLineOptions CommandLineOptions;
+};
+
 struct Assembly {
   explicit Assembly(FrontEnd* frontEnd = nullptr);
   Assembly(const Assembly&) = delete;
@@ -60,22 +84,13 @@ struct Assembly {
   int32_t MessageCount = 0;
   int32_t MessagesSuppressed = 0;
   int32_t ErrorLevel = 0;
-  int32_t CommandLineErrorLevel = 0;
   int32_t Lines = 0;  // statistics: total lines of all source files
   int32_t OrgSectionCounter = 0;  // NextOrgSectionName; never reset between passes
 
-  // Options and target.
-  bool CaseSensitive = true;
-  bool ObjectMode = false;
-  bool QuietMode = false;
-  bool ErrorFileWanted = true;
-  bool ListFileWanted = true;
-  bool XrefFileWanted = false;
-  bool CodFileWanted = true;
-  uint8_t DefaultRadix = kRadixHex;
+  TOptions options;
+
+  // Target.
   uint8_t Radix = kRadixHex;
-  bool RadixFromCommandLine = false;
-  bool ProcessorFromCommandLine = false;
   uint8_t CurrentCore = cfNone;
   uint8_t ExtendedMode = 0;  // 0 not specified, 1 on, 2 off
   uint8_t AddressesPerWord = 1;
@@ -83,17 +98,6 @@ struct Assembly {
   bool ExtendedErrorGiven = false;   // LIST P gave error 165; kept for the whole run
   int32_t TabSize = 8;
   bool ListMacroExpansion = true;
-  bool MacroExpansionFromCommandLine = false;
-
-  // Options parsed from the command line.
-  bool ErrorLevelFromCommandLine = false;
-  bool HexFormatFromCommandLine = false;
-  std::string SourceFileName;
-  std::string SourceExtension = ".ASM";
-  std::string ErrorFileName, ListFileName, ObjectFileName;
-  std::string XrefFileName;
-  std::string HexFileName;
-  TCommandLineOptions CommandLineOptions;
 
   // Location and sections.
   int32_t LocationCounter = 0;

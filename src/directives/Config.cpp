@@ -141,7 +141,7 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
     ReportError(a, TError::e131NoProcessor);
     return;
   }
-  if (Is16BitCore(core) && !a.ObjectMode && !HexFormatHasHighAddresses(a.hex.HexFormat)) {
+  if (Is16BitCore(core) && !a.options.ObjectMode && !HexFormatHasHighAddresses(a.hex.HexFormat)) {
     ReportError(a, TError::e133NeedsInhx32);
     return;
   }
@@ -296,7 +296,7 @@ void HandleBadRom(Assembly& a, std::string_view /*label*/, std::string_view oper
 }
 
 void HandleRadix(Assembly& a, std::string_view /*label*/, std::string_view operands) {
-  if (a.RadixFromCommandLine) {
+  if (a.options.RadixFromCommandLine) {
     ReportWarning(a, TWarning::w216RadixFromCommandLine);
     return;
   }

@@ -80,7 +80,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
     case 'E':
       break;
     case 'F':
-      if (a.HexFormatFromCommandLine)
+      if (a.options.HexFormatFromCommandLine)
         ReportWarning(a, TWarning::w217HexFormatFromCommandLine);
       else if (!ParseHexFormat(a, value))
         ReportError(a, TError::e134IllegalHexFormat, value);
@@ -155,14 +155,14 @@ void ListOption(Assembly& a, const std::string& option) {
     ListLetterOption(a, keyword.empty() ? '\0' : keyword[0], option, value);
   }
 
-  if (!(option.size() > 0 && option[0] == 'R' && !a.RadixFromCommandLine)) a.Radix = savedRadix;
+  if (!(option.size() > 0 && option[0] == 'R' && !a.options.RadixFromCommandLine)) a.Radix = savedRadix;
 }
 
 }  // namespace
 
 void HandleList(Assembly& a, std::string_view, std::string_view operands) {
   if (operands.empty()) {
-    if (a.ListFileWanted) a.ListingOn = true;
+    if (a.options.ListFileWanted) a.ListingOn = true;
     return;
   }
   int pos = 1;
@@ -208,14 +208,14 @@ void HandleSubtitle(Assembly& a, std::string_view, std::string_view operands) {
 }
 
 void HandleExpand(Assembly& a, std::string_view, std::string_view) {
-  if (a.MacroExpansionFromCommandLine)
+  if (a.options.MacroExpansionFromCommandLine)
     ReportMessage(a, TMessage::m309ExpansionFromCommandLine);
   else
     a.ListMacroExpansion = true;
 }
 
 void HandleNoexpand(Assembly& a, std::string_view, std::string_view) {
-  if (a.MacroExpansionFromCommandLine)
+  if (a.options.MacroExpansionFromCommandLine)
     ReportMessage(a, TMessage::m309ExpansionFromCommandLine);
   else
     a.ListMacroExpansion = false;
@@ -233,7 +233,7 @@ void HandleErrorlevel(Assembly& a, std::string_view, std::string_view operands) 
       EnableDiagnostic(a, static_cast<uint16_t>(EvaluateExpression(a, std::string_view(item).substr(1), false)));
     } else if (item[0] == '-') {
       DisableDiagnostic(a, static_cast<uint16_t>(EvaluateExpression(a, std::string_view(item).substr(1), false)));
-    } else if (a.ErrorLevelFromCommandLine) {
+    } else if (a.options.ErrorLevelFromCommandLine) {
       ReportMessage(a, TMessage::m308LevelFromCommandLine, IntToDecimal(a.ErrorLevel));
     } else {
       int32_t level = EvaluateExpression(a, item, false);

@@ -27,14 +27,14 @@ bool Is16BitCore(uint8_t core) { return core == cfCore16Basic || core == cfCore1
 
 // Every section directive: without an object file there is no section to open.
 void OpenSection(Assembly& a) {
-  if (!a.ObjectMode) ReportError(a, TError::e149ObjectModeOnly);
+  if (!a.options.ObjectMode) ReportError(a, TError::e149ObjectModeOnly);
 }
 
 // The operand of a selection directive. In object mode a relocatable operand is left to
 // the linker (the caller emits placeholders); otherwise the value is known here.
 int32_t SelectionOperand(Assembly& a, std::string_view operands, bool& relocatable) {
-  int32_t value = EvaluateExpression(a, operands, a.ObjectMode);
-  relocatable = a.ObjectMode && a.RelocatableOperand;
+  int32_t value = EvaluateExpression(a, operands, a.options.ObjectMode);
+  relocatable = a.options.ObjectMode && a.RelocatableOperand;
   return value;
 }
 
@@ -105,7 +105,7 @@ void HandleUdataShr(Assembly& a, std::string_view, std::string_view) { OpenSecti
 void HandleAccessOvr(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
 
 void HandleExtern(Assembly& a, std::string_view, std::string_view operands) {
-  if (!a.ObjectMode) {
+  if (!a.options.ObjectMode) {
     ReportError(a, TError::e149ObjectModeOnly);
     return;
   }
@@ -113,7 +113,7 @@ void HandleExtern(Assembly& a, std::string_view, std::string_view operands) {
 }
 
 void HandleGlobal(Assembly& a, std::string_view, std::string_view operands) {
-  if (!a.ObjectMode) {
+  if (!a.options.ObjectMode) {
     ReportError(a, TError::e149ObjectModeOnly);
     return;
   }

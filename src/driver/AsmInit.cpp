@@ -86,13 +86,13 @@ bool ParseDecimalNumber(std::string_view text, int32_t& value) {
 }
 
 void ParseDefineSwitch(Assembly& a, std::string_view rawToken) {
-  TCommandLineOptions& o = a.CommandLineOptions;
+  TCommandLineOptions& o = a.options.CommandLineOptions;
   if (o.DefineCount >= kMaxDefines) {
     a.Aborted = true;
     return;
   }
   std::string token(rawToken);
-  if (!a.CaseSensitive) token = UpperOutsideQuotes(token, static_cast<int>(token.size()) + 1);
+  if (!a.options.CaseSensitive) token = UpperOutsideQuotes(token, static_cast<int>(token.size()) + 1);
   int pos = 3;
   std::string name = NextField(token, pos, "=");
   size_t eq = token.find('=', 2);
@@ -115,53 +115,53 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
   switch (std::toupper(static_cast<unsigned char>(token[1]))) {
     case 'A': {
       if (ParseHexFormat(a, UpperText(TrimBlanks(SwitchValue(token))))) {
-        a.HexFormatFromCommandLine = true;
-        a.HexFileName.clear();
+        a.options.HexFormatFromCommandLine = true;
+        a.options.HexFileName.clear();
       } else {
         ReportParameterError(a, token);
       }
       break;
     }
     case 'C':
-      ParseToggle(a, token, a.CaseSensitive);
+      ParseToggle(a, token, a.options.CaseSensitive);
       break;
     case 'D':
       ParseDefineSwitch(a, token);
       break;
     case 'E':
-      ParseFileSwitch(a, token, a.ErrorFileWanted, a.ErrorFileName);
+      ParseFileSwitch(a, token, a.options.ErrorFileWanted, a.options.ErrorFileName);
       break;
     case 'L':
-      ParseFileSwitch(a, token, a.ListFileWanted, a.ListFileName);
+      ParseFileSwitch(a, token, a.options.ListFileWanted, a.options.ListFileName);
       break;
     case 'M':
       ParseToggle(a, token, a.ListMacroExpansion);
-      a.MacroExpansionFromCommandLine = true;
+      a.options.MacroExpansionFromCommandLine = true;
       break;
     case 'O':
       // Object files are not made by this version: only "off" is accepted.
       if (token.size() == 3 && token[2] == '-')
-        a.ObjectMode = false;
+        a.options.ObjectMode = false;
       else
         ReportParameterError(a, token);
       break;
     case 'P': {
       std::string name(SwitchValue(token));
       if (SelectProcessor(a, name, kMaxName) == 1) {
-        a.ProcessorFromCommandLine = true;
-        a.CommandLineOptions.ProcessorName = Cut(SwitchValue(token), kMaxName);
+        a.options.ProcessorFromCommandLine = true;
+        a.options.CommandLineOptions.ProcessorName = Cut(SwitchValue(token), kMaxName);
       } else {
         ReportParameterError(a, token);
       }
       break;
     }
     case 'Q':
-      ParseToggle(a, token, a.QuietMode);
+      ParseToggle(a, token, a.options.QuietMode);
       break;
     case 'R':
       if (ParseRadix(a, SwitchRest(token))) {
-        a.RadixFromCommandLine = true;
-        a.DefaultRadix = a.Radix;
+        a.options.RadixFromCommandLine = true;
+        a.options.DefaultRadix = a.Radix;
       } else {
         ReportParameterError(a, token);
       }
@@ -182,15 +182,15 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
       int32_t n = 0;
       if (digits > 0 && ParseDecimalNumber(rest.substr(0, digits), n)) a.ErrorLevel = n;
       if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '2') {
-        a.CommandLineErrorLevel = n;
-        a.ErrorLevelFromCommandLine = true;
+        a.options.CommandLineErrorLevel = n;
+        a.options.ErrorLevelFromCommandLine = true;
       } else {
         ReportParameterError(a, token);
       }
       break;
     }
     case 'X':
-      ParseFileSwitch(a, token, a.XrefFileWanted, a.XrefFileName);
+      ParseFileSwitch(a, token, a.options.XrefFileWanted, a.options.XrefFileName);
       break;
     case 'Y': {
       bool on = false;
@@ -244,7 +244,7 @@ std::string NextCommandToken(std::string_view text, int& position) {
 }
 
 void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_view sourceName) {
-  if (sourceName.size() > kMaxSourceName && !a.ObjectMode) {
+  if (sourceName.size() > kMaxSourceName && !a.options.ObjectMode) {
     ShowErrorBox(a, "Source file path may not exceed " + std::to_string(kMaxSourceName) + " characters");
     // The run ends here with exit code 1; the caller owns the process.
     a.Failed = 1;
@@ -252,10 +252,10 @@ void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_vie
     return;
   }
 
-  a.SourceFileName.clear();
+  a.options.SourceFileName.clear();
   int position = 1;
   NextCommandToken(commandLine, position);  // the program's own name
-  a.SourceFileName = std::string(sourceName);
+  a.options.SourceFileName = std::string(sourceName);
 
   ParseState state;
   for (;;) {
@@ -264,12 +264,12 @@ void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_vie
     if (UpperText(token.substr(0, 4)) == "ENV:") continue;
     if (token[0] == '/')
       ParseOption(a, token, state);
-    else if (a.SourceFileName.empty())
-      a.SourceFileName = token;
+    else if (a.options.SourceFileName.empty())
+      a.options.SourceFileName = token;
   }
-  a.ui.SetQuietMode(a.QuietMode);
+  a.ui.SetQuietMode(a.options.QuietMode);
 
-  std::string& name = a.SourceFileName;
+  std::string& name = a.options.SourceFileName;
   if (!name.empty() && name.front() == '"') name.erase(0, 1);
   if (!name.empty() && name.back() == '"') name.pop_back();
 
@@ -289,33 +289,33 @@ void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_vie
   else
     DeriveOutputNames(a);
 
-  size_t hxh = a.HexFileName.find("/HXH");
-  if (hxh != std::string::npos) a.HexFileName.erase(hxh);
+  size_t hxh = a.options.HexFileName.find("/HXH");
+  if (hxh != std::string::npos) a.options.HexFileName.erase(hxh);
 
   OpenRunFiles(a);
-  SetCodSourceName(a, a.SourceFileName);
+  SetCodSourceName(a, a.options.SourceFileName);
 }
 
 void DeriveOutputNames(Assembly& a) {
   std::string dir, base, ext;
-  SplitPath(a.SourceFileName, dir, base, ext);
-  if (!ext.empty()) a.SourceExtension = ext;
+  SplitPath(a.options.SourceFileName, dir, base, ext);
+  if (!ext.empty()) a.options.SourceExtension = ext;
   if (IsOutputExtension(ext)) {
-    ShowErrorBox(a, "Illegal source file name \"" + a.SourceFileName + "\".");
+    ShowErrorBox(a, "Illegal source file name \"" + a.options.SourceFileName + "\".");
     a.Aborted = true;
   }
   const std::string stem = dir + base;
-  if (a.ErrorFileWanted && a.ErrorFileName.empty()) a.ErrorFileName = stem + ".ERR";
-  if (a.XrefFileWanted && a.XrefFileName.empty()) a.XrefFileName = stem + ".XRF";
-  if (a.ListFileWanted && a.ListFileName.empty()) a.ListFileName = stem + ".LST";
-  if (a.hex.HexFormat != 0 && a.HexFileName.empty()) a.HexFileName = stem;
-  if (a.ObjectMode && a.ObjectFileName.empty()) a.ObjectFileName = stem + ".O";
+  if (a.options.ErrorFileWanted && a.options.ErrorFileName.empty()) a.options.ErrorFileName = stem + ".ERR";
+  if (a.options.XrefFileWanted && a.options.XrefFileName.empty()) a.options.XrefFileName = stem + ".XRF";
+  if (a.options.ListFileWanted && a.options.ListFileName.empty()) a.options.ListFileName = stem + ".LST";
+  if (a.hex.HexFormat != 0 && a.options.HexFileName.empty()) a.options.HexFileName = stem;
+  if (a.options.ObjectMode && a.options.ObjectFileName.empty()) a.options.ObjectFileName = stem + ".O";
 }
 
 void OpenRunFiles(Assembly& a) {
   std::string dir, base, ext;
-  SplitPath(a.SourceFileName, dir, base, ext);
-  a.SourceExtension = ext.empty() ? std::string(".ASM") : ext;
+  SplitPath(a.options.SourceFileName, dir, base, ext);
+  a.options.SourceExtension = ext.empty() ? std::string(".ASM") : ext;
   if (dir.empty() && base.empty()) {
     // No file to name the outputs after: nothing is opened or created.
     a.Aborted = true;
@@ -328,21 +328,21 @@ void OpenRunFiles(Assembly& a) {
     return;
   }
   // The file-name part is kept whole: "prog.rev.asm" is that file, not "prog.asm".
-  std::string fileName = a.SourceFileName.substr(dir.size());
+  std::string fileName = a.options.SourceFileName.substr(dir.size());
   if (dir.empty()) dir = CurrentDirectory();
-  a.SourceFileName = dir + fileName + (ext.empty() ? a.SourceExtension : std::string());
+  a.options.SourceFileName = dir + fileName + (ext.empty() ? a.options.SourceExtension : std::string());
 
-  TSourceFile* main = CreateMainSourceFile(a, a.SourceFileName);
+  TSourceFile* main = CreateMainSourceFile(a, a.options.SourceFileName);
   if (!main || !main->File.IsOpen()) {
     // Nothing else is created for a source that cannot be read.
-    ReportOpenFailure(a, a.SourceFileName, "source file");
+    ReportOpenFailure(a, a.options.SourceFileName, "source file");
     return;
   }
 
   // An output named like the source itself (/lprog.asm) would destroy it: refused before
   // anything is created.
   const std::string codName = dir + base + ".COD";
-  const std::string* outputs[] = {&codName, &a.ErrorFileName, &a.ListFileName, &a.XrefFileName};
+  const std::string* outputs[] = {&codName, &a.options.ErrorFileName, &a.options.ListFileName, &a.options.XrefFileName};
   for (const std::string* name : outputs) {
     if (!name->empty() && SameExistingFile(*name, main->File.OpenedPath())) {
       ShowErrorBox(a, "Output file \"" + *name + "\" is the source file.");
@@ -356,10 +356,10 @@ void OpenRunFiles(Assembly& a) {
   auto failed = [&] { return a.Aborted && !abortedBefore; };
   OpenCodeImage(a, codName);
   if (failed()) return;
-  if (!a.ErrorFileName.empty()) OpenErrorFile(a, a.ErrorFileName);
+  if (!a.options.ErrorFileName.empty()) OpenErrorFile(a, a.options.ErrorFileName);
   if (failed()) return;
-  if (!a.ListFileName.empty())
-    OpenListingFile(a, a.ListFileName);
+  if (!a.options.ListFileName.empty())
+    OpenListingFile(a, a.options.ListFileName);
   else
     a.ListingOn = false;
 }

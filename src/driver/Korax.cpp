@@ -91,7 +91,7 @@ void ResetPassState(Assembly& a) {
   a.ListLineNumber = 0;
   a.ListLineAddress = 0;
   a.ListWrap = true;
-  a.ListingOn = a.ListFileWanted;
+  a.ListingOn = a.options.ListFileWanted;
   a.MacroCallLine = false;
   a.ExpansionCounter = 0;
   a.MacroDepth = 0;
@@ -102,13 +102,13 @@ void ResetPassState(Assembly& a) {
   a.MessagesSuppressed = 0;
   a.ListPageLength = 59;
   a.ListLineWidth = 132;
-  a.Radix = a.DefaultRadix;
+  a.Radix = a.options.DefaultRadix;
   a.SourceKindDepth = 0;
   a.ListSubtitle.clear();
   a.ListTitle.clear();
   a.WarningCount = 0;
   a.WarningsSuppressed = 0;
-  a.ErrorLevel = a.CommandLineErrorLevel;
+  a.ErrorLevel = a.options.CommandLineErrorLevel;
   a.WhileDepth = 0;
   a.ConfigSeen = false;
   a.ConfigInterrupted = false;
@@ -118,23 +118,23 @@ void ResetPassState(Assembly& a) {
   if (TSourceFile* main = a.SourceFiles[0]) main->File.Rewind();
 
   if (a.FirstPass) {
-    if (!a.ProcessorFromCommandLine) a.CurrentCore = cfNone;
+    if (!a.options.ProcessorFromCommandLine) a.CurrentCore = cfNone;
   } else {
     for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) f->CurrentLine = 0;
     DiscardMacros(a);
     DiscardDefines(a);
     PurgeForPass2(a);
     a.CurrentCore = cfNone;
-    const TCommandLineOptions& o = a.CommandLineOptions;
+    const TCommandLineOptions& o = a.options.CommandLineOptions;
     if (!o.ProcessorName.empty()) {
       std::string name = o.ProcessorName;
       SelectProcessor(a, name, kMaxName);
     }
     for (int i = 1; i <= o.DefineCount; ++i) DefineText(a, o.DefineNames[i], "", o.DefineValues[i], true);
-    if (a.CodFileWanted) CreateLineInfoFile(a);
+    if (a.options.CodFileWanted) CreateLineInfoFile(a);
   }
 
-  if (!a.MacroExpansionFromCommandLine) a.ListMacroExpansion = true;
+  if (!a.options.MacroExpansionFromCommandLine) a.ListMacroExpansion = true;
   if (!a.Aborted) EnableAllDiagnostics(a);
 }
 
@@ -160,11 +160,11 @@ void BuildFiles(Assembly& a) {
   a.Lines = lines;
 
   LinkDirectories(a);
-  if (a.ListFileWanted) {
+  if (a.options.ListFileWanted) {
     a.ListingOn = true;
     a.ListLineWidth = 132;
     ListSymbolTable(a);
-    if (!a.ObjectMode) ListMemoryMap(a);
+    if (!a.options.ObjectMode) ListMemoryMap(a);
     WriteListingSummary(a);
   }
 
@@ -177,7 +177,7 @@ void BuildFiles(Assembly& a) {
   CopyLineInfo(a);
   WriteDirectory(a);
   CloseErrorFile(a);
-  if (a.ListFileWanted) CloseListingFile(a);
+  if (a.options.ListFileWanted) CloseListingFile(a);
   CloseCodeImage(a);
   DiscardDefines(a);
   DiscardMacros(a);
@@ -186,11 +186,11 @@ void BuildFiles(Assembly& a) {
 
   if (a.ErrorCount == 0) {
     a.FirstPass = true;  // whatever the hex writer reports is dropped
-    if (a.hex.HexFormat != 0 && !a.ObjectMode && !WriteHexFile(a)) a.Failed = 1;
+    if (a.hex.HexFormat != 0 && !a.options.ObjectMode && !WriteHexFile(a)) a.Failed = 1;
   } else {
     a.Failed = 1;
   }
-  if (a.ObjectMode) DeleteCodeImage(a);
+  if (a.options.ObjectMode) DeleteCodeImage(a);
   a.ui.ShowStatistics(a.ErrorCount, a.WarningCount, a.WarningsSuppressed, a.MessageCount,
                       a.MessagesSuppressed, a.Lines);
 }
@@ -203,7 +203,7 @@ TRunOutcome RunAssembly(FrontEnd& ui, std::string_view commandLine, std::string_
     // An abort while the output files are built leaves Failed unset; it is still a failure.
     outcome.Failed = a->Failed != 0 || outcome.Result != 0;
     outcome.UserAbort = a->UserAbort;
-    outcome.QuietMode = a->QuietMode;
+    outcome.QuietMode = a->options.QuietMode;
     outcome.Finished = true;
   } catch (const std::exception& e) {
     // Only running out of memory can throw; the run is reported as an assembler error.

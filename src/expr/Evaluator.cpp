@@ -162,7 +162,7 @@ int TreeBuilder::ParseExpression(std::string_view text, int& position, bool& ok)
       case tkUnary:
         if (IsSectionOperator(t.Text)) {
           a_.SectionOperandContext = true;
-          if (!a_.ObjectMode) ReportError(a_, TError::e147NotInObjectMode, t.Text);
+          if (!a_.options.ObjectMode) ReportError(a_, TError::e147NotInObjectMode, t.Text);
           InsertUnary(t.Text, text, position, ok, root);
           a_.SectionOperandContext = false;
         } else {

@@ -393,7 +393,7 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
 }
 
 void RecordReference(Assembly& a, std::string_view name, char mark) {
-  if (a.FirstPass || a.XrefFileName.empty()) return;
+  if (a.FirstPass || a.options.XrefFileName.empty()) return;
   TSymbol* s = FindSymbolExact(a, name);
   if (!s) return;
   const uint64_t key = (static_cast<uint64_t>(s->Serial) << 24) |

@@ -160,10 +160,10 @@ char XrefKindLetter(uint8_t kind) {
 }
 
 void WriteXrefFile(Assembly& a) {
-  if (a.XrefFileName.empty()) return;
+  if (a.options.XrefFileName.empty()) return;
   XrefWriter w(a);
-  if (!OpenTextFile(a, w.file, a.XrefFileName, kDescription)) {
-    ReportOpenFailure(a, a.XrefFileName, kDescription);
+  if (!OpenTextFile(a, w.file, a.options.XrefFileName, kDescription)) {
+    ReportOpenFailure(a, a.options.XrefFileName, kDescription);
     a.Aborted = true;
     a.Failed = 1;  // the exit status shows the missing file even when the source had no errors
     return;
@@ -182,7 +182,7 @@ void WriteXrefFile(Assembly& a) {
   XrefLegend(w);
 
   // A cut-off file must not pass for a complete one: say so, and fail the run.
-  if (!w.file.Close()) ReportWriteFailure(a, a.XrefFileName, kDescription);
+  if (!w.file.Close()) ReportWriteFailure(a, a.options.XrefFileName, kDescription);
 }
 
 }  // namespace korax

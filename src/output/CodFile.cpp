@@ -203,7 +203,7 @@ void OpenCodeImage(Assembly& a, std::string_view name) {
 }
 
 void SetCodSourceName(Assembly& a, std::string_view name) {
-  if (!a.ObjectMode && name.size() > 62) ReportError(a, TError::e173SourcePathTooLong, name);
+  if (!a.options.ObjectMode && name.size() > 62) ReportError(a, TError::e173SourcePathTooLong, name);
   std::string stored(name);
   if (stored.size() > 63) {
     std::string dir, base, ext;
@@ -282,7 +282,7 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
   const int64_t checked = a.AddressesPerWord == 1 ? lc / 2 : lc;
   const DeviceState& dev = a.device;
 
-  if (!a.ObjectMode) {
+  if (!a.options.ObjectMode) {
     if (a.AddressesPerWord != 1 && lc <= dev.MaxRomAddress) {
       CheckRomAddress(a, static_cast<int32_t>(lc));
       CheckRomAddress(a, static_cast<int32_t>(lc + 1));
@@ -295,7 +295,7 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
                   checked <= int64_t{dev.EepromBase} + dev.EepromLast;
   if (checked > dev.MaxRomAddress && !inEeprom && !a.cod.ConfigWordWrite) ReportWarning(a, TWarning::w220AddressBeyondRange);
 
-  if (!a.ObjectMode) {
+  if (!a.options.ObjectMode) {
     uint8_t format = a.hex.HexFormat;
     if ((lc >= 0x10000 && !IsWordFormatForHighAddresses(format)) ||
         (lc >= 0x20000 && !IsFormatForAnyAddress(format))) {
@@ -311,7 +311,7 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
 
   // Object mode keeps its code in the sections of the object file, which takes the bytes
   // and line numbers there; the location counter advances alike.
-  bool store = !a.FirstPass && !a.ObjectMode;
+  bool store = !a.FirstPass && !a.options.ObjectMode;
   auto put = [&](uint8_t byte) {
     if (store) StoreCodeByte(a, byte);
     a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + 1u);
@@ -602,7 +602,7 @@ void WriteSourceNames(Assembly& a) {
   TCodBlock buffer{};
   bool pending = false;
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
-    if (!a.ObjectMode && f->Name.size() > 62) ReportError(a, TError::e173SourcePathTooLong, f->Name);
+    if (!a.options.ObjectMode && f->Name.size() > 62) ReportError(a, TError::e173SourcePathTooLong, f->Name);
     int slot = f->FileNumber % kCodSourceNamesPerBlock;
     PutShortString(&buffer[64 * slot], f->Name, 63);
     pending = true;

@@ -331,7 +331,7 @@ void OpenErrorFile(Assembly& a, std::string_view name) {
 
 void CloseErrorFile(Assembly& a) {
   // An error file cut short by a full disk fails the run instead of passing for complete.
-  if (a.diag.ErrorFileOpen && !a.diag.errorFile.Close()) ReportWriteFailure(a, a.ErrorFileName, "error file");
+  if (a.diag.ErrorFileOpen && !a.diag.errorFile.Close()) ReportWriteFailure(a, a.options.ErrorFileName, "error file");
   a.diag.ErrorFileOpen = false;
 }
 

@@ -233,8 +233,8 @@ bool WriteOneHexFile(Assembly& a) {
   if (!ReopenCodeImage(a)) return false;
   StartReading(a);
   TextWriter out;
-  if (!OpenTextFile(a, out, a.HexFileName, "hex dump file")) {
-    ReportOpenFailure(a, a.HexFileName, "hex file");
+  if (!OpenTextFile(a, out, a.options.HexFileName, "hex dump file")) {
+    ReportOpenFailure(a, a.options.HexFileName, "hex file");
     CloseCodeImage(a);
     return false;
   }
@@ -328,14 +328,14 @@ std::string NextHexLine(Assembly& a) {
 bool WriteHexFile(Assembly& a) {
   const THexFormatInfo* info = FindHexFormat(a.hex.HexFormat);
   if (!info) return true;  // hfNone: no hex file
-  if (LacksExtension(a.HexFileName)) a.HexFileName += info->Extension;
+  if (LacksExtension(a.options.HexFileName)) a.options.HexFileName += info->Extension;
   for (;;) {
     if (!WriteOneHexFile(a)) return false;
-    const std::string& name = a.HexFileName;
+    const std::string& name = a.options.HexFileName;
     if (a.hex.HexFormat == hfInhx8sLow && name.size() >= 3 &&
         UpperText(std::string_view(name).substr(name.size() - 3)) == "HXL") {
       a.hex.HexFormat = hfInhx8sHigh;
-      a.HexFileName.back() = 'H';
+      a.options.HexFileName.back() = 'H';
       continue;
     }
     return true;

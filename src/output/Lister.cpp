@@ -49,14 +49,14 @@ std::string TwoDigits(int n) {
 
 // The main source file's name without its directory, upper case, at most 32 characters.
 std::string HeaderFileName(const Assembly& a) {
-  std::string_view path = a.SourceFileName;
+  std::string_view path = a.options.SourceFileName;
   size_t cut = path.find_last_of("/\\");
   std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
   return UpperText(Cut(name, kHeaderNameWidth));
 }
 
 bool ListingWritable(const Assembly& a) {
-  return !a.FirstPass && a.ListFileWanted && a.listing.ListingFileOpen;
+  return !a.FirstPass && a.options.ListFileWanted && a.listing.ListingFileOpen;
 }
 
 // One line of the memory map for the segment address `start`; adds its used
@@ -113,7 +113,7 @@ void OpenListingFile(Assembly& a, std::string_view name) {
 void CloseListingFile(Assembly& a) {
   // A listing cut short by a full disk fails the run instead of passing for complete.
   if (a.listing.ListingFileOpen && !a.listing.file.Close())
-    ReportWriteFailure(a, a.ListFileName, "listing file");
+    ReportWriteFailure(a, a.options.ListFileName, "listing file");
   a.listing.ListingFileOpen = false;
 }
 

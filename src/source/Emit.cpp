@@ -42,7 +42,7 @@ void AppendObjectField(Assembly& a, std::string_view text) {
 }  // namespace
 
 void EmitWord(Assembly& a, int32_t value) {
-  if (a.ObjectMode && (a.CurrentSectionFlags & 0x20) == 0) {
+  if (a.options.ObjectMode && (a.CurrentSectionFlags & 0x20) == 0) {
     ReportError(a, TError::e152CodeOutsideSection);
     return;
   }

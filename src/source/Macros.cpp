@@ -170,7 +170,7 @@ bool NextMacroLine(Assembly& a, std::string& line) {
   line = body.Text;
   a.ListLineFlags = 0x90;
   a.ListLineNumber = body.LineNumber;
-  if (a.ObjectMode) {
+  if (a.options.ObjectMode) {
     TSourceFile* f = a.SourceFiles[a.IncludeDepth];
     a.ListFileNumber = static_cast<uint8_t>(f ? f->FileNumber : 0);
   } else {

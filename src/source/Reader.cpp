@@ -60,7 +60,7 @@ uint16_t CurrentListAddress(const Assembly& a) {
 
 // A listing named CON goes to the console, which also carries no progress display.
 bool ListingToConsole(const Assembly& a) {
-  return SameNoCase(a.ListFileName, "CON") || SameNoCase(a.ListFileName, "CON:");
+  return SameNoCase(a.options.ListFileName, "CON") || SameNoCase(a.options.ListFileName, "CON:");
 }
 
 std::string_view BaseName(std::string_view path) {
@@ -185,7 +185,7 @@ bool SearchInclude(Assembly& a, const std::string& name, std::string& found) {
   if (hasDirectory) return false;
   const TSourceFile* main = a.SourceFiles[0];
   const std::string mainDirectory = DirectoryOf(main ? std::string_view(main->OpenName)
-                                                     : std::string_view(a.SourceFileName));
+                                                     : std::string_view(a.options.SourceFileName));
   if (!mainDirectory.empty() && FileExists(mainDirectory + name)) {
     found = mainDirectory + name;
     return true;
@@ -349,7 +349,7 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     return;
   }
   const int c = FindCommentStart(line);  // 1-based
-  if (!a.CaseSensitive) line = UpperOutsideQuotes(line, c);
+  if (!a.options.CaseSensitive) line = UpperOutsideQuotes(line, c);
   statement.assign(line, 0, static_cast<size_t>(c - 1));
 
   std::string_view rest;
@@ -534,7 +534,7 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
         const bool idlocs = isDirective && name == "__IDLOCS";
         if (!config && emits && a.ConfigSeen) a.ConfigInterrupted = true;
         if (config) {
-          if (a.ObjectMode && a.ConfigInterrupted) {
+          if (a.options.ObjectMode && a.ConfigInterrupted) {
             ReportError(a, TError::e163ConfigNotContiguous);
             a.ConfigInterrupted = false;
           } else {
@@ -543,7 +543,7 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
         }
         if (!idlocs && emits && a.IdlocsSeen) a.IdlocsInterrupted = true;
         if (idlocs) {
-          if (a.ObjectMode && a.IdlocsInterrupted) {
+          if (a.options.ObjectMode && a.IdlocsInterrupted) {
             ReportError(a, TError::e164IdlocNotContiguous);
             a.IdlocsInterrupted = false;
           } else {

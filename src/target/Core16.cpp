@@ -229,7 +229,7 @@ TAccessOperand ParseAccessOperand(Assembly& a, std::string fText, std::string_vi
     if (indexed && !aText.empty()) ReportError(a, TError::e169AccessBitWithIndexed);
   }
   a.RelocationType = 10;
-  int32_t f = EvaluateExpression(a, fText, a.ObjectMode);
+  int32_t f = EvaluateExpression(a, fText, a.options.ObjectMode);
   const bool relocatable = a.RelocatableOperand;
   int access = 0;
   if (indexed) {
@@ -401,7 +401,7 @@ void EncodeSectionLfsr(Assembly& a, uint16_t opcode, std::string_view operands,
   const int32_t n = ParseFsrNumber(a, nText);
   if (nText.empty() || section.empty()) ReportError(a, TError::e128MissingArgument);
   a.RelocationType = firstRelocation;
-  if (!section.empty() && !a.ObjectMode) ReportError(a, TError::e147NotInObjectMode, mnemonic);
+  if (!section.empty() && !a.options.ObjectMode) ReportError(a, TError::e147NotInObjectMode, mnemonic);
   EmitLfsr(a, opcode, n, 0, secondRelocation);
 }
 

@@ -421,7 +421,7 @@ void SetInstructionSet(Assembly& a, uint8_t core) {
 
 void HandleProcessor(Assembly& a, std::string_view /*label*/, std::string_view operands) {
   std::string name = Cut(TrimBlanks(operands), kMaxLine);
-  if (a.ProcessorFromCommandLine) {
+  if (a.options.ProcessorFromCommandLine) {
     // The command line wins; only say so when the source names a different device.
     NormaliseDeviceName(name, kMaxLine);
     if (a.device.CodDeviceName.find(name) == std::string::npos) ReportWarning(a, TWarning::w215ProcessorFromCommandLine);

@@ -359,8 +359,8 @@ TEST(CondFuzz, RandomBlockSequencesKeepTheStacksConsistent) {
 
     RecordingFrontEnd ui;
     Assembly a(&ui);
-    a.CodFileWanted = false;
-    a.ListFileWanted = false;
+    a.options.CodFileWanted = false;
+    a.options.ListFileWanted = false;
     test::ScopedCurrentDirectory cwd(dir.Path());
     CreateMainSourceFile(a, "m.asm");
     for (bool firstPass : {true, false}) {

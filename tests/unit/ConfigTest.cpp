@@ -432,7 +432,7 @@ TEST(ConfigRadix, Keywords) {
 
 TEST(ConfigRadix, CommandLineWins) {
   Fixture f;
-  f.a.RadixFromCommandLine = true;
+  f.a.options.RadixFromCommandLine = true;
   f.a.Radix = kRadixDecimal;
   f.Run(HandleRadix, "HEX");
   f.Run(HandleRadix, "BIN");

@@ -412,7 +412,7 @@ TEST(DevicesDirective, CommandLineDeviceWins) {
     Fixture f;
     std::string name = "YOVK16E150";
     ASSERT_EQ(SelectProcessor(f.a, name, 32), 1);
-    f.a.ProcessorFromCommandLine = true;
+    f.a.options.ProcessorFromCommandLine = true;
     HandleProcessor(f.a, "", c.operand);
     EXPECT_EQ(f.Numbers(), c.diagnostics) << c.operand;
     EXPECT_EQ(f.a.device.Selected, FindProcessor("K16E150")) << c.operand;

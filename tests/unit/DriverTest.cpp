@@ -131,10 +131,10 @@ TEST_F(DriverTest, OutputNamesFollowTheSourceAndTheFileSwitches) {
     SCOPED_TRACE(c.commandLine + " [" + c.sourceName + "]");
     EXPECT_FALSE(a.Aborted);
     EXPECT_TRUE(ui_->errorBoxes.empty()) << ui_->errorBoxes.front();
-    EXPECT_EQ(a.ErrorFileName, c.errorFile);
-    EXPECT_EQ(a.ListFileName, c.listFile);
-    EXPECT_EQ(a.XrefFileName, c.xrefFile);
-    EXPECT_EQ(a.HexFileName, c.hexFile);
+    EXPECT_EQ(a.options.ErrorFileName, c.errorFile);
+    EXPECT_EQ(a.options.ListFileName, c.listFile);
+    EXPECT_EQ(a.options.XrefFileName, c.xrefFile);
+    EXPECT_EQ(a.options.HexFileName, c.hexFile);
   }
 }
 
@@ -166,8 +166,8 @@ TEST_F(DriverTest, SourceNameIsCompletedWithExtensionAndDirectory) {
     EXPECT_FALSE(a.Aborted);
     // Only a name without a directory is made absolute.
     bool hasDir = c.expected.find('/') != std::string::npos;
-    EXPECT_EQ(a.SourceFileName, hasDir ? c.expected : Cwd() + c.expected);
-    EXPECT_EQ(a.SourceExtension, c.extension);
+    EXPECT_EQ(a.options.SourceFileName, hasDir ? c.expected : Cwd() + c.expected);
+    EXPECT_EQ(a.options.SourceExtension, c.extension);
   }
 }
 
@@ -175,9 +175,9 @@ TEST_F(DriverTest, ANameWithTwoDotsIsOpenedAsWritten) {
   Write("prog.rev.asm", "\tend\n");
   Assembly& a = Parse("korax prog.rev.asm");
   EXPECT_FALSE(a.Aborted);
-  EXPECT_EQ(a.SourceFileName, Cwd() + "prog.rev.asm");
-  EXPECT_EQ(a.ErrorFileName, "prog.ERR");
-  EXPECT_EQ(a.ListFileName, "prog.LST");
+  EXPECT_EQ(a.options.SourceFileName, Cwd() + "prog.rev.asm");
+  EXPECT_EQ(a.options.ErrorFileName, "prog.ERR");
+  EXPECT_EQ(a.options.ListFileName, "prog.LST");
 }
 
 TEST_F(DriverTest, SwitchesSetTheirOptions) {
@@ -186,47 +186,47 @@ TEST_F(DriverTest, SwitchesSetTheirOptions) {
     std::function<void(const Assembly&)> check;
   };
   const Case cases[] = {
-      {"/rdec", [](const Assembly& a) { EXPECT_EQ(a.DefaultRadix, korax::kRadixDecimal); }},
-      {"/rOCTAL", [](const Assembly& a) { EXPECT_EQ(a.DefaultRadix, korax::kRadixOctal); }},
-      {"/rdec /rhex", [](const Assembly& a) { EXPECT_EQ(a.DefaultRadix, korax::kRadixHex); }},
+      {"/rdec", [](const Assembly& a) { EXPECT_EQ(a.options.DefaultRadix, korax::kRadixDecimal); }},
+      {"/rOCTAL", [](const Assembly& a) { EXPECT_EQ(a.options.DefaultRadix, korax::kRadixOctal); }},
+      {"/rdec /rhex", [](const Assembly& a) { EXPECT_EQ(a.options.DefaultRadix, korax::kRadixHex); }},
       {"/rd /rHex",
        [](const Assembly& a) {
-         EXPECT_EQ(a.DefaultRadix, korax::kRadixHex);
-         EXPECT_TRUE(a.RadixFromCommandLine);
+         EXPECT_EQ(a.options.DefaultRadix, korax::kRadixHex);
+         EXPECT_TRUE(a.options.RadixFromCommandLine);
        }},
       {"/w2",
        [](const Assembly& a) {
          EXPECT_EQ(a.ErrorLevel, 2);
-         EXPECT_EQ(a.CommandLineErrorLevel, 2);
-         EXPECT_TRUE(a.ErrorLevelFromCommandLine);
+         EXPECT_EQ(a.options.CommandLineErrorLevel, 2);
+         EXPECT_TRUE(a.options.ErrorLevelFromCommandLine);
        }},
-      {"/w=1", [](const Assembly& a) { EXPECT_EQ(a.CommandLineErrorLevel, 1); }},
+      {"/w=1", [](const Assembly& a) { EXPECT_EQ(a.options.CommandLineErrorLevel, 1); }},
       {"/t4", [](const Assembly& a) { EXPECT_EQ(a.TabSize, 4); }},
       {"/t=12", [](const Assembly& a) { EXPECT_EQ(a.TabSize, 12); }},
-      {"/c-", [](const Assembly& a) { EXPECT_FALSE(a.CaseSensitive); }},
-      {"/C- /c", [](const Assembly& a) { EXPECT_TRUE(a.CaseSensitive); }},
-      {"/q", [](const Assembly& a) { EXPECT_TRUE(a.QuietMode); }},
-      {"/q+ /q-", [](const Assembly& a) { EXPECT_FALSE(a.QuietMode); }},
+      {"/c-", [](const Assembly& a) { EXPECT_FALSE(a.options.CaseSensitive); }},
+      {"/C- /c", [](const Assembly& a) { EXPECT_TRUE(a.options.CaseSensitive); }},
+      {"/q", [](const Assembly& a) { EXPECT_TRUE(a.options.QuietMode); }},
+      {"/q+ /q-", [](const Assembly& a) { EXPECT_FALSE(a.options.QuietMode); }},
       {"/m-",
        [](const Assembly& a) {
          EXPECT_FALSE(a.ListMacroExpansion);
-         EXPECT_TRUE(a.MacroExpansionFromCommandLine);
+         EXPECT_TRUE(a.options.MacroExpansionFromCommandLine);
        }},
-      {"/o-", [](const Assembly& a) { EXPECT_FALSE(a.ObjectMode); }},
+      {"/o-", [](const Assembly& a) { EXPECT_FALSE(a.options.ObjectMode); }},
       {"/y+", [](const Assembly& a) { EXPECT_EQ(a.ExtendedMode, 1); }},
       {"/y-", [](const Assembly& a) { EXPECT_EQ(a.ExtendedMode, 2); }},
       {"/aINHX8M",
        [](const Assembly& a) {
          EXPECT_EQ(a.hex.HexFormat, 2);
-         EXPECT_TRUE(a.HexFormatFromCommandLine);
+         EXPECT_TRUE(a.options.HexFormatFromCommandLine);
        }},
       {"/a=inhx32", [](const Assembly& a) { EXPECT_EQ(a.hex.HexFormat, 1); }},
       {"/a=s1", [](const Assembly& a) { EXPECT_EQ(a.hex.HexFormat, 6); }},
       {"/pkx14",
        [](const Assembly& a) {
-         EXPECT_TRUE(a.ProcessorFromCommandLine);
+         EXPECT_TRUE(a.options.ProcessorFromCommandLine);
          EXPECT_EQ(a.CurrentCore, korax::cfCore14);
-         EXPECT_EQ(a.CommandLineOptions.ProcessorName, "kx14");
+         EXPECT_EQ(a.options.CommandLineOptions.ProcessorName, "kx14");
        }},
       {"/p=KX16E /y+", [](const Assembly& a) { EXPECT_EQ(a.CurrentCore, korax::cfCore16Enhanced); }},
   };
@@ -258,7 +258,7 @@ TEST_F(DriverTest, EveryBadSwitchGetsItsOwnBoxAndTheRestStillApply) {
   Assembly& a = Parse("korax prog.asm /w3 /q /zz /t5");
   EXPECT_EQ(ui_->errorBoxes, (std::vector<std::string>{"Error in parameter \"/w3\".",
                                                        "Error in parameter \"/zz\"."}));
-  EXPECT_TRUE(a.QuietMode);
+  EXPECT_TRUE(a.options.QuietMode);
   EXPECT_EQ(a.TabSize, 5);
 }
 
@@ -288,7 +288,7 @@ TEST_F(DriverTest, DefineSwitchesAreRecordedAndDefined) {
     SCOPED_TRACE(c.switches);
     Assembly& a = Parse("korax prog.asm " + c.switches);
     EXPECT_FALSE(a.Aborted);
-    const auto& o = a.CommandLineOptions;
+    const auto& o = a.options.CommandLineOptions;
     ASSERT_EQ(o.DefineCount, static_cast<int32_t>(c.defines.size()));
     for (size_t i = 0; i < c.defines.size(); ++i) {
       EXPECT_EQ(o.DefineNames[i + 1], c.defines[i].first);
@@ -303,10 +303,10 @@ TEST_F(DriverTest, DefineSwitchesAreRecordedAndDefined) {
 TEST_F(DriverTest, ASixthDefineAbortsWithoutAMessage) {
   Assembly& a = Parse("korax prog.asm /dA /dB /dC /dD /dE");
   EXPECT_FALSE(a.Aborted);
-  EXPECT_EQ(a.CommandLineOptions.DefineCount, 5);
+  EXPECT_EQ(a.options.CommandLineOptions.DefineCount, 5);
   Assembly& b = Parse("korax prog.asm /dA /dB /dC /dD /dE /dF");
   EXPECT_TRUE(b.Aborted);
-  EXPECT_EQ(b.CommandLineOptions.DefineCount, 5);
+  EXPECT_EQ(b.options.CommandLineOptions.DefineCount, 5);
   EXPECT_EQ(korax::FindDefine(b, "F"), nullptr);
   EXPECT_TRUE(ui_->errorBoxes.empty());
   EXPECT_TRUE(ui_->warningBoxes.empty());

@@ -127,7 +127,7 @@ TEST(EmitWord, ObjectModeOutsideCodeSectionEmitsNothing) {
   Assembly a(&ui);
   a.FirstPass = false;
   a.CurrentCore = cfCore14;
-  a.ObjectMode = true;
+  a.options.ObjectMode = true;
   a.CurrentSectionFlags = 0x40;  // a data section
   a.LocationCounter = 0x20;
   std::vector<uint16_t> log;

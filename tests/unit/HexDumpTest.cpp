@@ -66,9 +66,9 @@ class HexImage : public ::testing::Test {
   // Writes the hex file in `format` to base + suffix and returns true on success.
   bool Write(uint8_t format, const std::string& suffix = "") {
     a.hex.HexFormat = format;
-    a.HexFileName = base + suffix;
+    a.options.HexFileName = base + suffix;
     bool ok = WriteHexFile(a);
-    made.push_back(a.HexFileName);
+    made.push_back(a.options.HexFileName);
     return ok;
   }
 
@@ -212,7 +212,7 @@ TEST_F(HexImage, NameEndingInPeriodGetsNoExtension) {
   Store(kTwoWords);
   Complete();
   ASSERT_TRUE(Write(hfInhx8m, "."));
-  EXPECT_EQ(a.HexFileName, base + ".");
+  EXPECT_EQ(a.options.HexFileName, base + ".");
   EXPECT_EQ(Read(base + "."), (Lines{":040000000528FF3F91", ":00000001FF"}));
 }
 
@@ -280,7 +280,7 @@ TEST_F(HexImage, UnwritableHexFileFailsWithMessageBox) {
   Store(kTwoWords);
   Complete();
   a.hex.HexFormat = hfInhx8m;
-  a.HexFileName = base + "_missing_dir/OUT";
+  a.options.HexFileName = base + "_missing_dir/OUT";
   EXPECT_FALSE(WriteHexFile(a));
   EXPECT_TRUE(a.Aborted);
   ASSERT_EQ(ui.errorBoxes.size(), 1u);
@@ -292,7 +292,7 @@ TEST_F(HexImage, MissingCodeImageFails) {
   Complete();
   std::remove((base + ".COD").c_str());
   a.hex.HexFormat = hfInhx8m;
-  a.HexFileName = base;
+  a.options.HexFileName = base;
   EXPECT_FALSE(WriteHexFile(a));
   EXPECT_TRUE(a.Aborted);
   ASSERT_EQ(ui.errorBoxes.size(), 1u);

@@ -89,11 +89,11 @@ TEST_F(ListCtlFixture, IllegalOptionNamesTheWholeOption) {
 }
 
 TEST_F(ListCtlFixture, CommandLineSettingsWin) {
-  a.RadixFromCommandLine = true;
-  a.HexFormatFromCommandLine = true;
-  a.MacroExpansionFromCommandLine = true;
+  a.options.RadixFromCommandLine = true;
+  a.options.HexFormatFromCommandLine = true;
+  a.options.MacroExpansionFromCommandLine = true;
   a.ListMacroExpansion = false;
-  a.ErrorLevelFromCommandLine = true;
+  a.options.ErrorLevelFromCommandLine = true;
   HandleList(a, "", "R=DEC, F=INHX8M, X=ON, W=1");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{216, 217, 309, 308}));
   EXPECT_EQ(a.Radix, kRadixHex);
@@ -130,7 +130,7 @@ TEST_F(ListCtlFixture, EmptyListTurnsTheListingBackOn) {
   EXPECT_FALSE(a.ListingOn);
   HandleList(a, "", "");
   EXPECT_TRUE(a.ListingOn);
-  a.ListFileWanted = false;
+  a.options.ListFileWanted = false;
   HandleNolist(a, "", "x");
   HandleList(a, "", "");
   EXPECT_FALSE(a.ListingOn);

@@ -55,7 +55,7 @@ TEST(ListerFields, ListingAddressByAddressingKind) {
 
 TEST(ListerHeader, PageHeaderLayout) {
   Assembly a;
-  a.SourceFileName = "C:\\WORK\\MAIN.ASM";
+  a.options.SourceFileName = "C:\\WORK\\MAIN.ASM";
   a.startTime.year = 2000;
   a.startTime.month = 1;
   a.startTime.day = 5;
@@ -67,7 +67,7 @@ TEST(ListerHeader, PageHeaderLayout) {
                                        " 3");
 
   // A POSIX path, a lower-case name and a name longer than the field.
-  a.SourceFileName = "/home/u/src/" + std::string(40, 'p') + ".asm";
+  a.options.SourceFileName = "/home/u/src/" + std::string(40, 'p') + ".asm";
   a.startTime.month = 12;
   a.startTime.day = 31;
   a.startTime.hour = 23;
@@ -84,7 +84,7 @@ class ListerOutput : public ::testing::Test {
     dir_ = test::MakeTempDir("korax-list");
     ASSERT_FALSE(dir_.empty());
     a.FirstPass = false;
-    a.SourceFileName = "/w/T.ASM";
+    a.options.SourceFileName = "/w/T.ASM";
     a.startTime.year = 2024;
     a.startTime.month = 2;
     a.startTime.day = 29;

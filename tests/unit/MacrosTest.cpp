@@ -140,7 +140,7 @@ TEST_F(MacrosFixture, BodyLinesKeepTextAndLineNumber) {
   TSourceFile include;
   include.FileNumber = 9;
   for (const Case& c : cases) {
-    a.ObjectMode = c.objectMode;
+    a.options.ObjectMode = c.objectMode;
     a.CurrentCore = c.core;
     a.LocationCounter = c.location;
     a.IncludeDepth = 1;

@@ -346,7 +346,7 @@ class ReaderFiles : public ::testing::Test {
 TEST_F(ReaderFiles, LinesAreExpandedFoldedAndCutAtTheComment) {
   dir.Write("m.asm", "\tmovlw 'a' ; Mixed Case\r\nlbl:\tnop\n");
   CreateMainSourceFile(a, dir.File("m.asm"));
-  a.CaseSensitive = false;
+  a.options.CaseSensitive = false;
   std::string line, statement;
   ReadSourceLine(a, line, statement);
   EXPECT_EQ(line, "        MOVLW 'a' ; Mixed Case");

@@ -56,8 +56,8 @@ class ScopedCurrentDirectory {
 
 // Pass 1 and pass 2 of the line loop over the main file, without output files.
 inline void RunBothPasses(Assembly& a, const std::string& mainFile) {
-  a.CodFileWanted = false;
-  a.ListFileWanted = false;
+  a.options.CodFileWanted = false;
+  a.options.ListFileWanted = false;
   CreateMainSourceFile(a, mainFile);
   a.FirstPass = true;
   ResetPassState(a);

@@ -246,7 +246,7 @@ TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {
 }
 
 TEST_F(SymbolsTest, ReferencesOneEntryPerLineFirstMarkKept) {
-  a.XrefFileName = "T.XRF";
+  a.options.XrefFileName = "T.XRF";
   a.ListFileNumber = 0;
   a.ListLineNumber = 5;
   DefineSymbol(a, "L", skAddress, 0);
@@ -275,7 +275,7 @@ TEST_F(SymbolsTest, ReferencesOneEntryPerLineFirstMarkKept) {
 
 TEST_F(SymbolsTest, NoReferencesInPassOneOrWithoutCrossReferenceFile) {
   DefineSymbol(a, "A1", skAddress, 0);
-  a.XrefFileName = "T.XRF";
+  a.options.XrefFileName = "T.XRF";
   a.FirstPass = true;
   DefineSymbol(a, "A2", skAddress, 0);
   EXPECT_EQ(FindSymbolExact(a, "A1")->References, nullptr);
@@ -287,7 +287,7 @@ TEST_F(SymbolsTest, NoReferencesInPassOneOrWithoutCrossReferenceFile) {
 TEST_F(SymbolsTest, ListedSymbolTable) {
   const std::filesystem::path dir = test::MakeTempDir("korax-sym");
   ASSERT_FALSE(dir.empty());
-  a.SourceFileName = "/w/T.ASM";
+  a.options.SourceFileName = "/w/T.ASM";
   OpenListingFile(a, (dir / "T.LST").string());
   CreateLineInfoFile(a);
   ASSERT_FALSE(a.Aborted);

@@ -51,14 +51,14 @@ class XrefFile : public ::testing::Test {
   void SetUp() override {
     dir_ = test::MakeTempDir("korax-xref");
     ASSERT_FALSE(dir_.empty());
-    a.SourceFileName = "/w/src/main.asm";
+    a.options.SourceFileName = "/w/src/main.asm";
     a.startTime.year = 2001;
     a.startTime.month = 11;
     a.startTime.day = 3;
     a.startTime.hour = 14;
     a.startTime.minute = 7;
     a.startTime.second = 5;
-    a.XrefFileName = (dir_ / "MAIN.XRF").string();
+    a.options.XrefFileName = (dir_ / "MAIN.XRF").string();
     a.ListPageLength = 0;
     a.ListLineWidth = 132;
     AddSourceFile(0, "/W/SRC/MAIN.ASM");
@@ -96,7 +96,7 @@ class XrefFile : public ::testing::Test {
   }
 
   std::string Written() {
-    std::ifstream in(a.XrefFileName, std::ios::binary);
+    std::ifstream in(a.options.XrefFileName, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -244,7 +244,7 @@ TEST_F(XrefFile, NoPageBreaksWithPageLengthZero) {
 }
 
 TEST_F(XrefFile, NothingWithoutAName) {
-  a.XrefFileName.clear();
+  a.options.XrefFileName.clear();
   Symbol("A", 46);
   WriteXrefFile(a);
   EXPECT_FALSE(a.Aborted);
@@ -252,19 +252,19 @@ TEST_F(XrefFile, NothingWithoutAName) {
 }
 
 TEST_F(XrefFile, FileThatCannotBeCreatedAbortsTheRun) {
-  a.XrefFileName = (dir_ / "missing" / "MAIN.XRF").string();
+  a.options.XrefFileName = (dir_ / "missing" / "MAIN.XRF").string();
   Symbol("A", 46);
   WriteXrefFile(a);
   EXPECT_TRUE(a.Aborted);
   EXPECT_EQ(a.Failed, 1);
   ASSERT_EQ(fe.errorBoxes.size(), 1u);
-  EXPECT_EQ(fe.errorBoxes[0], "Couldn't open cross reference file \"" + a.XrefFileName + "\".");
-  EXPECT_FALSE(std::filesystem::exists(a.XrefFileName));
+  EXPECT_EQ(fe.errorBoxes[0], "Couldn't open cross reference file \"" + a.options.XrefFileName + "\".");
+  EXPECT_FALSE(std::filesystem::exists(a.options.XrefFileName));
 }
 
 TEST_F(XrefFile, WriteFailureIsReported) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  a.XrefFileName = "/dev/full";
+  a.options.XrefFileName = "/dev/full";
   Symbol("A", 46);
   WriteXrefFile(a);
   EXPECT_EQ(a.Failed, 1);
