@@ -91,7 +91,7 @@ struct Assembly {
 
   // Target.
   uint8_t Radix = kRadixHex;
-  uint8_t CurrentCore = cfNone;
+  TCoreFamily CurrentCore = cfNone;
   uint8_t ExtendedMode = 0;  // 0 not specified, 1 on, 2 off
   uint8_t AddressesPerWord = 1;
   bool ExtendedNoticeGiven = false;  // LIST PE gave warning 229; kept for the whole run
@@ -119,7 +119,7 @@ struct Assembly {
   std::array<TSourceFile*, kMaxIncludeDepth + 1> SourceFiles{};
   uint8_t IncludeDepth = 0;
   uint16_t FileCounter = 0;
-  std::array<uint8_t, kMaxSourceKinds + 1> SourceKinds{};
+  std::array<TSourceKind, kMaxSourceKinds + 1> SourceKinds{};
   int32_t SourceKindDepth = 0;
   int32_t IfDepth = 0;
   std::array<bool, 17> IfActive{};     // entries 1..16

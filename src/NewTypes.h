@@ -42,12 +42,13 @@ enum TCoreFamily : uint8_t {
   cfCore16Enhanced = 7,
 };
 
-// Entries of the line-source stack (SourceKinds).
+// Entries of the line-source stack (SourceKinds); "ls" for line source, apart from the
+// symbol kinds.
 enum TSourceKind : uint8_t {
-  skIncludeFile = 0,
-  skMacroExpansion = 1,
-  skWhileLoop = 2,
-  skConditional = 3,
+  lsIncludeFile = 0,
+  lsMacroExpansion = 1,
+  lsWhileLoop = 2,
+  lsConditional = 3,
 };
 
 // Statement kinds found by the statement parser.

@@ -31,7 +31,7 @@ constexpr int32_t kEnhancedIdLast = 0x200007;
 
 constexpr std::string_view kNotConfigAddress = "not a valid config register address";
 
-bool Is16BitCore(uint8_t core) { return core == cfCore16Basic || core == cfCore16; }
+bool Is16BitCore(TCoreFamily core) { return core == cfCore16Basic || core == cfCore16; }
 
 // Formats that can carry the 16-bit cores' configuration word above 64 K.
 bool HexFormatHasHighAddresses(uint8_t format) {
@@ -136,7 +136,7 @@ void ShowLimitValue(Assembly& a, int32_t value) { a.ListObjectField = "  " + Lon
 }  // namespace
 
 void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view operands) {
-  const uint8_t core = a.CurrentCore;
+  const TCoreFamily core = a.CurrentCore;
   if (core == cfNone) {
     ReportError(a, TError::e131NoProcessor);
     return;
@@ -190,7 +190,7 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
 }
 
 void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view operands) {
-  const uint8_t core = a.CurrentCore;
+  const TCoreFamily core = a.CurrentCore;
   if (core == cfNone) {
     ReportError(a, TError::e131NoProcessor);
     return;

@@ -31,7 +31,7 @@ struct TDataList {
 };
 
 // The width to which every stored word of the current core is cut.
-uint16_t CoreWordMask(uint8_t core) {
+uint16_t CoreWordMask(TCoreFamily core) {
   switch (core) {
     case cfCore12: return 0x0FFF;
     case cfCore14: return 0x3FFF;
@@ -416,7 +416,7 @@ void HandleVariable(Assembly& a, std::string_view, std::string_view operands) {
   DefineSymbolList(a, operands, skVariable);
 }
 
-void DefineSymbolList(Assembly& a, std::string_view operands, uint8_t kind) {
+void DefineSymbolList(Assembly& a, std::string_view operands, TSymbolKind kind) {
   const int len = static_cast<int>(operands.size());
   int pos = 1;
   bool first = true;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "NewTypes.h"
+
 namespace korax {
 
 struct Assembly;
@@ -28,6 +30,6 @@ void HandleVariable(Assembly& a, std::string_view label, std::string_view operan
 void CblockBodyLine(Assembly& a, std::string_view statement);
 
 // The list engine of CONSTANT, VARIABLE and LOCAL (and of EXTERN and GLOBAL in object mode).
-void DefineSymbolList(Assembly& a, std::string_view operands, uint8_t kind);
+void DefineSymbolList(Assembly& a, std::string_view operands, TSymbolKind kind);
 
 }  // namespace korax

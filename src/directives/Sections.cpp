@@ -23,7 +23,7 @@ constexpr uint16_t kRelocIndirectBank = 9;
 constexpr uint16_t kRelocPage16 = 23;
 constexpr uint16_t kRelocPage = 24;
 
-bool Is16BitCore(uint8_t core) { return core == cfCore16Basic || core == cfCore16; }
+bool Is16BitCore(TCoreFamily core) { return core == cfCore16Basic || core == cfCore16; }
 
 // Every section directive: without an object file there is no section to open.
 void OpenSection(Assembly& a) {

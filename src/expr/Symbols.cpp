@@ -264,7 +264,7 @@ TSymbol* FindSymbol(Assembly& a, std::string& name) {
   return FindSymbolExact(a, name);
 }
 
-void DefineSymbol(Assembly& a, std::string_view name, uint8_t kind, int32_t value) {
+void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value) {
   const bool strict = kind != skDefineWithParams && kind != skDefine;
   if (!IsValidLabel(a, name, strict) && !(kind == skSection && IsStandardSectionName(name))) {
     ReportError(a, TError::e121IllegalLabel, name);
@@ -313,10 +313,10 @@ int32_t SymbolValue(Assembly& a, std::string& name) {
   return 0;
 }
 
-uint8_t SymbolKind(Assembly& a, std::string_view name) {
+TSymbolKind SymbolKind(Assembly& a, std::string_view name) {
   std::string copy(name);
   TSymbol* s = FindSymbol(a, copy);
-  return s ? s->Kind : static_cast<uint8_t>(skUndefined);
+  return s ? s->Kind : skUndefined;
 }
 
 void SymbolPlacement(Assembly& a, std::string& name, int32_t& sectionId, int32_t& objectSymbol) {

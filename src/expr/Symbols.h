@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "NewTypes.h"
+
 namespace korax {
 
 struct Assembly;
@@ -23,7 +25,7 @@ struct TSymbolRef {
 
 struct TSymbol {
   int8_t Balance = 0;  // height of the right subtree minus height of the left one
-  uint8_t Kind = 0;
+  TSymbolKind Kind{};  // set when the symbol is defined
   int32_t Value = 0;
   TSymbol* Left = nullptr;
   TSymbol* Right = nullptr;
@@ -52,10 +54,10 @@ inline constexpr char kUseMark = '.';
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name);
 TSymbol* FindSymbol(Assembly& a, std::string& name);
-void DefineSymbol(Assembly& a, std::string_view name, uint8_t kind, int32_t value);
+void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value);
 void DefineLabelHere(Assembly& a, std::string_view name);
 int32_t SymbolValue(Assembly& a, std::string& name);
-uint8_t SymbolKind(Assembly& a, std::string_view name);
+TSymbolKind SymbolKind(Assembly& a, std::string_view name);
 void SymbolPlacement(Assembly& a, std::string& name, int32_t& sectionId, int32_t& objectSymbol);
 bool IsSymbolDefined(Assembly& a, std::string_view name);
 void DeleteSymbol(Assembly& a, std::string_view name);

@@ -153,7 +153,7 @@ void XrefLegend(XrefWriter& w) {
 
 }  // namespace
 
-char XrefKindLetter(uint8_t kind) {
+char XrefKindLetter(TSymbolKind kind) {
   for (const TKindLetter& row : kKindLetters)
     if (kind >= row.First && kind <= row.Last) return row.Letter;
   return kOtherLetter;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "NewTypes.h"
+
 namespace korax {
 
 struct Assembly;
@@ -13,6 +15,6 @@ struct Assembly;
 void WriteXrefFile(Assembly& a);
 
 // The one-letter type shown for a symbol kind.
-char XrefKindLetter(uint8_t kind);
+char XrefKindLetter(TSymbolKind kind);
 
 }  // namespace korax

@@ -44,14 +44,14 @@ uint16_t CurrentListAddress(const Assembly& a) {
 void PopEntry(Assembly& a) {
   const uint8_t top = a.SourceKinds[a.SourceKindDepth];
   switch (top) {
-    case skWhileLoop:
+    case lsWhileLoop:
       a.SourceKindDepth -= 1;
       if (a.WhileDepth > 0) {
         a.loops.Loops[a.WhileDepth] = TWhileLoop{};
         a.WhileDepth -= 1;
       }
       break;
-    case skConditional:
+    case lsConditional:
       a.SourceKindDepth -= 1;
       if (a.IfDepth > 0) a.IfDepth -= 1;
       break;
@@ -66,17 +66,17 @@ void PopEntry(Assembly& a) {
 }
 
 // Moves the nearest entry of `kind` below the top to the top of the stack.
-void RaiseEntry(Assembly& a, int kind) {
+void RaiseEntry(Assembly& a, TSourceKind kind) {
   for (int32_t i = a.SourceKindDepth - 1; i >= 1; --i) {
     if (a.SourceKinds[i] != kind) continue;
     for (int32_t j = i; j < a.SourceKindDepth; ++j) a.SourceKinds[j] = a.SourceKinds[j + 1];
-    a.SourceKinds[a.SourceKindDepth] = static_cast<uint8_t>(kind);
+    a.SourceKinds[a.SourceKindDepth] = kind;
     return;
   }
 }
 
 void OpenLevel(Assembly& a, bool active) {
-  if (!PushSourceEntry(a, skConditional)) {
+  if (!PushSourceEntry(a, lsConditional)) {
     ReportError(a, TError::e142IfsTooDeep);
     return;
   }
@@ -91,13 +91,13 @@ void CloseInnermostLoop(Assembly& a) {
     a.loops.Loops[a.WhileDepth] = TWhileLoop{};
     a.WhileDepth -= 1;
   }
-  if (TopSourceKind(a) != skWhileLoop) UnwindSourceKinds(a, skWhileLoop);
-  if (a.SourceKindDepth > 0 && TopSourceKind(a) == skWhileLoop) a.SourceKindDepth -= 1;
+  if (TopSourceKind(a) != lsWhileLoop) UnwindSourceKinds(a, lsWhileLoop);
+  if (a.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.SourceKindDepth -= 1;
 }
 
 }  // namespace
 
-bool PushSourceEntry(Assembly& a, uint8_t kind) {
+bool PushSourceEntry(Assembly& a, TSourceKind kind) {
   if (a.SourceKindDepth < 0) a.SourceKindDepth = 0;
   if (a.SourceKindDepth >= kMaxSourceKinds) return false;
   a.SourceKindDepth += 1;
@@ -109,17 +109,17 @@ uint8_t TopSourceKind(const Assembly& a) {
   return a.SourceKindDepth > 0 ? a.SourceKinds[a.SourceKindDepth] : a.SourceKinds[0];
 }
 
-uint8_t CurrentLineSource(const Assembly& a) {
+TSourceKind CurrentLineSource(const Assembly& a) {
   for (int32_t i = a.SourceKindDepth; i > 0; --i)
-    if (a.SourceKinds[i] != skConditional) return a.SourceKinds[i];
+    if (a.SourceKinds[i] != lsConditional) return a.SourceKinds[i];
   return a.SourceKinds[0];
 }
 
-void UnwindSourceKinds(Assembly& a, int kind) {
+void UnwindSourceKinds(Assembly& a, TSourceKind kind) {
   while (a.SourceKindDepth > 0) {
-    const uint8_t top = a.SourceKinds[a.SourceKindDepth];
+    const TSourceKind top = a.SourceKinds[a.SourceKindDepth];
     if (top == kind) return;
-    if (top == skIncludeFile) {
+    if (top == lsIncludeFile) {
       // The include file keeps being read; only the block asked for goes.
       RaiseEntry(a, kind);
       return;
@@ -197,11 +197,11 @@ void HandleEndif(Assembly& a, std::string_view, std::string_view) {
     return;
   }
   a.IfDepth -= 1;
-  if (TopSourceKind(a) != skConditional) {
+  if (TopSourceKind(a) != lsConditional) {
     ReportError(a, TError::e143IllegalNesting, "ENDIF");
-    UnwindSourceKinds(a, skConditional);
+    UnwindSourceKinds(a, lsConditional);
   }
-  if (a.SourceKindDepth > 0 && TopSourceKind(a) == skConditional) a.SourceKindDepth -= 1;
+  if (a.SourceKindDepth > 0 && TopSourceKind(a) == lsConditional) a.SourceKindDepth -= 1;
 }
 
 void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
@@ -260,7 +260,7 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
     }
     if (a.SourceExhausted) {
       ReportError(a, TError::e129Expected, "ENDW");
-    } else if (!a.Aborted && a.WhileDepth < kMaxWhileDepth && PushSourceEntry(a, skWhileLoop)) {
+    } else if (!a.Aborted && a.WhileDepth < kMaxWhileDepth && PushSourceEntry(a, lsWhileLoop)) {
       loop.BodyCount = count;
       a.WhileDepth += 1;
       a.loops.Loops[a.WhileDepth] = std::move(loop);
@@ -279,8 +279,8 @@ bool NextLoopLine(Assembly& a, std::string& line) {
   if (a.WhileDepth <= 0 || a.WhileDepth > kMaxWhileDepth) {
     // A loop entry without a loop: drop it.
     a.WhileDepth = 0;
-    UnwindSourceKinds(a, skWhileLoop);
-    if (a.SourceKindDepth > 0 && TopSourceKind(a) == skWhileLoop) a.SourceKindDepth -= 1;
+    UnwindSourceKinds(a, lsWhileLoop);
+    if (a.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.SourceKindDepth -= 1;
     return false;
   }
   TWhileLoop& loop = a.loops.Loops[a.WhileDepth];
@@ -342,11 +342,11 @@ void HandleEndw(Assembly& a, std::string_view, std::string_view) {
   }
   loop = TWhileLoop{};
   a.WhileDepth -= 1;
-  if (TopSourceKind(a) != skWhileLoop) {
+  if (TopSourceKind(a) != lsWhileLoop) {
     ReportError(a, TError::e143IllegalNesting, "ENDW");
-    UnwindSourceKinds(a, skWhileLoop);
+    UnwindSourceKinds(a, lsWhileLoop);
   }
-  if (a.SourceKindDepth > 0 && TopSourceKind(a) == skWhileLoop) a.SourceKindDepth -= 1;
+  if (a.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.SourceKindDepth -= 1;
 }
 
 }  // namespace korax

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "NewTypes.h"
+
 namespace korax {
 
 struct Assembly;
@@ -51,12 +53,12 @@ bool NextLoopLine(Assembly& a, std::string& line);
 // Pops SourceKinds entries until the topmost is `kind`, ending what each popped entry
 // stands for. An include-file entry is never popped: when one is met, the nearest entry of
 // `kind` below it is moved to the top instead, so that the caller's own pop removes it.
-void UnwindSourceKinds(Assembly& a, int kind);
+void UnwindSourceKinds(Assembly& a, TSourceKind kind);
 
 // Stack primitives shared by the line sources. Push refuses (false) when the stack is full.
-bool PushSourceEntry(Assembly& a, uint8_t kind);
+bool PushSourceEntry(Assembly& a, TSourceKind kind);
 uint8_t TopSourceKind(const Assembly& a);
 // The topmost entry that is not a conditional block (entry 0 when there is none).
-uint8_t CurrentLineSource(const Assembly& a);
+TSourceKind CurrentLineSource(const Assembly& a);
 
 }  // namespace korax

@@ -151,7 +151,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
       macro->Args.push_back(std::move(arg));
     }
   }
-  PushSourceEntry(a, skMacroExpansion);  // room checked above
+  PushSourceEntry(a, lsMacroExpansion);  // room checked above
   RecordReference(a, macro->Name, '.');
 }
 
@@ -159,9 +159,9 @@ bool NextMacroLine(Assembly& a, std::string& line) {
   if (a.MacroDepth <= 0) return false;
   TMacroFrame& frame = a.macros.MacroStack[InnerDepth(a)];
   if (!frame.Macro || frame.NextLine >= frame.Macro->Body.size()) {
-    if (a.SourceKinds[a.SourceKindDepth] != skMacroExpansion) {
+    if (a.SourceKinds[a.SourceKindDepth] != lsMacroExpansion) {
       ReportError(a, TError::e143IllegalNesting, "ENDM");
-      UnwindSourceKinds(a, skMacroExpansion);
+      UnwindSourceKinds(a, lsMacroExpansion);
     }
     EndExpansion(a);
     return false;
@@ -196,7 +196,7 @@ void HandleExitm(Assembly& a, std::string_view, std::string_view) {
     ReportError(a, TError::e146UnmatchedExitm);
     return;
   }
-  UnwindSourceKinds(a, skMacroExpansion);
+  UnwindSourceKinds(a, lsMacroExpansion);
   EndExpansion(a);
   a.ExitmLine = true;
 }
@@ -221,7 +221,7 @@ bool FindParameter(Assembly& a, std::string_view word, std::string& argument) {
 }
 
 bool IsCurrentParameter(Assembly& a, std::string_view word) {
-  if (a.SourceKindDepth <= 0 || a.SourceKinds[a.SourceKindDepth] != skMacroExpansion) return false;
+  if (a.SourceKindDepth <= 0 || a.SourceKinds[a.SourceKindDepth] != lsMacroExpansion) return false;
   if (a.MacroDepth <= 0) return false;
   const TMacro* m = a.macros.MacroStack[InnerDepth(a)].Macro;
   if (!m) return false;

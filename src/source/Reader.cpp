@@ -104,7 +104,7 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
 // open, so a conditional may end in the including file.
 void RemoveIncludeEntry(Assembly& a) {
   for (int32_t i = a.SourceKindDepth; i >= 1; --i) {
-    if (a.SourceKinds[i] != skIncludeFile) continue;
+    if (a.SourceKinds[i] != lsIncludeFile) continue;
     for (int32_t j = i; j < a.SourceKindDepth; ++j) a.SourceKinds[j] = a.SourceKinds[j + 1];
     a.SourceKindDepth -= 1;
     return;
@@ -123,22 +123,22 @@ void CloseIncludeFile(Assembly& a) {
 
 // A line source that reported its end without leaving the stack is dropped here, so that
 // the reader always makes progress.
-void DropLineSource(Assembly& a, uint8_t kind) {
+void DropLineSource(Assembly& a, TSourceKind kind) {
   UnwindSourceKinds(a, kind);
   if (a.SourceKindDepth > 0 && a.SourceKinds[a.SourceKindDepth] == kind) {
     a.SourceKindDepth -= 1;
-    if (kind == skMacroExpansion && a.MacroDepth > 0) a.MacroDepth -= 1;
-    if (kind == skWhileLoop && a.WhileDepth > 0) a.WhileDepth -= 1;
+    if (kind == lsMacroExpansion && a.MacroDepth > 0) a.MacroDepth -= 1;
+    if (kind == lsWhileLoop && a.WhileDepth > 0) a.WhileDepth -= 1;
   }
 }
 
 // The next raw line from the innermost line source; false at the end of the main file.
 bool FetchRawLine(Assembly& a, std::string& line) {
   for (;;) {
-    const uint8_t k = CurrentLineSource(a);
-    if (k == skMacroExpansion || k == skWhileLoop) {
+    const TSourceKind k = CurrentLineSource(a);
+    if (k == lsMacroExpansion || k == lsWhileLoop) {
       const int32_t depth = a.SourceKindDepth;
-      const bool got = k == skMacroExpansion ? NextMacroLine(a, line) : NextLoopLine(a, line);
+      const bool got = k == lsMacroExpansion ? NextMacroLine(a, line) : NextLoopLine(a, line);
       if (got) {
         if (line.size() > static_cast<size_t>(kMaxLine)) line.resize(kMaxLine);
         return true;
@@ -614,7 +614,7 @@ int32_t CombineAssignment(std::string_view op, int32_t current, int32_t value, b
 }
 
 void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::string_view operands) {
-  uint8_t kind = SymbolKind(a, name);
+  TSymbolKind kind = SymbolKind(a, name);
   if (kind == skUndefined) kind = skVariable;
   const int32_t v = EvaluateExpression(a, operands);
   int32_t current = 0;
@@ -670,7 +670,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     a.IncludeDepth -= 1;
     return;
   }
-  if (!PushSourceEntry(a, skIncludeFile)) {
+  if (!PushSourceEntry(a, lsIncludeFile)) {
     f->File.Close();
     a.IncludeDepth -= 1;
     ReportError(a, TError::e138IncludesTooDeep);

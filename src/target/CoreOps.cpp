@@ -73,7 +73,7 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-void InstallInstructionTables(Assembly& a, uint8_t core) {
+void InstallInstructionTables(Assembly& a, TCoreFamily core) {
   InstructionSetState& isa = a.isa;
   isa = InstructionSetState{};
   auto setOpcodes = [&isa](std::span<const TOpcodeInfo> t) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "NewTypes.h"
+
 namespace korax {
 
 struct Assembly;
@@ -44,7 +46,7 @@ inline constexpr uint8_t kOperandsOptional = 2;
 
 // Installs the instruction and pseudo-instruction tables of a core (TCoreFamily) in a.isa.
 // Cores without tables (none, the memory devices) leave both tables empty.
-void InstallInstructionTables(Assembly& a, uint8_t core);
+void InstallInstructionTables(Assembly& a, TCoreFamily core);
 
 // Lookup by binary search on the upper-cased name; 1-based row, 0 when absent.
 // FindMnemonic treats ExtendedOnly rows as absent unless ExtendedMode is 1.

@@ -344,7 +344,7 @@ constexpr TCoreInfo kCoreTable[] = {
 
 constexpr std::string_view kGenericNames[] = {"KX12", "KX14", "KX16", "KX16E"};
 
-const TCoreInfo& CoreRow(uint8_t core) {
+const TCoreInfo& CoreRow(TCoreFamily core) {
   return core < std::size(kCoreTable) ? kCoreTable[core] : kCoreTable[cfNone];
 }
 
@@ -413,7 +413,7 @@ int SelectProcessor(Assembly& a, std::string& name, int maxLen) {
   return 1;
 }
 
-void SetInstructionSet(Assembly& a, uint8_t core) {
+void SetInstructionSet(Assembly& a, TCoreFamily core) {
   InstallInstructionTables(a, core);
   a.AddressesPerWord = CoreRow(core).AddressesPerWord;
   if (core == cfCore16Enhanced) a.device.AccessSfrStart = a.device.AccessSplit + 0xF01;

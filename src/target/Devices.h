@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "NewTypes.h"
+
 namespace korax {
 
 struct Assembly;
@@ -16,7 +18,7 @@ struct TProcessorInfo {
   std::string_view Name;  // upper case, without the family prefix, at most 8 characters
   bool Listed;            // offered in the processor list of the main window
   uint32_t TypeCode;      // object-file device type; a generic row repeats a concrete one's
-  uint8_t Core;           // TCoreFamily
+  TCoreFamily Core;
   int32_t MaxRom;         // highest program address: words, bytes on the enhanced core
   int32_t MaxRam;         // highest register address of bank 0
   uint8_t RamBanks;
@@ -28,7 +30,7 @@ struct TProcessorInfo {
 
 // What each core selects besides its instruction tables.
 struct TCoreInfo {
-  uint8_t Core;
+  TCoreFamily Core;
   uint8_t ObjectWordWidth;
   uint8_t AddressesPerWord;
   int32_t EepromBase;
@@ -77,7 +79,7 @@ bool IsGenericDevice(std::string_view name);
 // name is normalised in place: upper case, at most maxLen characters, prefix removed.
 // 1 selected, 0 no such device, -1 a device of another core is already selected.
 int SelectProcessor(Assembly& a, std::string& name, int maxLen);
-void SetInstructionSet(Assembly& a, uint8_t core);
+void SetInstructionSet(Assembly& a, TCoreFamily core);
 void HandleProcessor(Assembly& a, std::string_view label, std::string_view operands);
 
 }  // namespace korax

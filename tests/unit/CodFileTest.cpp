@@ -45,7 +45,7 @@ class CodImage : public ::testing::Test {
     std::remove(path.c_str());
   }
 
-  void Device(uint8_t core, uint8_t addressesPerWord, int32_t maxRom) {
+  void Device(TCoreFamily core, uint8_t addressesPerWord, int32_t maxRom) {
     a.CurrentCore = core;
     a.AddressesPerWord = addressesPerWord;
     a.device.MaxRomAddress = maxRom;
@@ -133,7 +133,7 @@ TEST_F(CodImage, EmptyProgramGivesDirectoryAndSingleRangeEntry) {
 }
 
 struct ByteOrderCase {
-  uint8_t core;
+  TCoreFamily core;
   uint8_t addressesPerWord;
   Bytes stored;  // bytes at offsets 4.. of the code block
   int32_t nextLocation;

@@ -144,7 +144,7 @@ TEST(CondKeywords, ConditionalKeywordsWithOnePrefix) {
 
 TEST_F(CondStack, EndifInsideAnotherBlockUnwindsToItsLevel) {
   HandleIf(a, "", "1");
-  PushSourceEntry(a, skWhileLoop);  // a loop opened after the level
+  PushSourceEntry(a, lsWhileLoop);  // a loop opened after the level
   a.WhileDepth = 1;
   HandleEndif(a, "", "");
   EXPECT_EQ(ui.Numbers(), std::vector<int>{143});
@@ -157,7 +157,7 @@ TEST_F(CondStack, EndifInsideAnotherBlockUnwindsToItsLevel) {
 TEST_F(CondStack, UnwindingStopsAtAnIncludeFile) {
   // A level opened before an include file is closed from inside it: the file stays open.
   HandleIf(a, "", "1");
-  PushSourceEntry(a, skIncludeFile);
+  PushSourceEntry(a, lsIncludeFile);
   a.IncludeDepth = 1;
   HandleIf(a, "", "1");
   HandleEndif(a, "", "");
@@ -166,7 +166,7 @@ TEST_F(CondStack, UnwindingStopsAtAnIncludeFile) {
   EXPECT_EQ(ui.Numbers(), std::vector<int>{143});
   EXPECT_EQ(a.IfDepth, 0);
   ASSERT_EQ(a.SourceKindDepth, 1);
-  EXPECT_EQ(a.SourceKinds[1], skIncludeFile);
+  EXPECT_EQ(a.SourceKinds[1], lsIncludeFile);
 }
 
 // ---- Loops, run from files ----
@@ -318,19 +318,19 @@ TEST_F(CondLoops, LoopLinesAreListedWithTheirSourceLineNumbers) {
 ::testing::AssertionResult StacksConsistent(const Assembly& a) {
   if (a.SourceKindDepth < 0 || a.SourceKindDepth > kMaxSourceKinds)
     return ::testing::AssertionFailure() << "SourceKindDepth " << a.SourceKindDepth;
-  if (a.SourceKinds[0] != skIncludeFile) return ::testing::AssertionFailure() << "entry 0 changed";
+  if (a.SourceKinds[0] != lsIncludeFile) return ::testing::AssertionFailure() << "entry 0 changed";
   int counts[4] = {};
   for (int i = 1; i <= a.SourceKindDepth; ++i) {
-    if (a.SourceKinds[i] > skConditional) return ::testing::AssertionFailure() << "bad entry";
+    if (a.SourceKinds[i] > lsConditional) return ::testing::AssertionFailure() << "bad entry";
     counts[a.SourceKinds[i]] += 1;
   }
-  if (a.IfDepth < 0 || a.IfDepth > kMaxIfDepth || counts[skConditional] != a.IfDepth)
+  if (a.IfDepth < 0 || a.IfDepth > kMaxIfDepth || counts[lsConditional] != a.IfDepth)
     return ::testing::AssertionFailure() << "IfDepth " << a.IfDepth << " entries " << counts[3];
-  if (a.WhileDepth < 0 || a.WhileDepth > kMaxWhileDepth || counts[skWhileLoop] != a.WhileDepth)
+  if (a.WhileDepth < 0 || a.WhileDepth > kMaxWhileDepth || counts[lsWhileLoop] != a.WhileDepth)
     return ::testing::AssertionFailure() << "WhileDepth " << a.WhileDepth << " entries " << counts[2];
-  if (a.MacroDepth < 0 || a.MacroDepth > 16 || counts[skMacroExpansion] != a.MacroDepth)
+  if (a.MacroDepth < 0 || a.MacroDepth > 16 || counts[lsMacroExpansion] != a.MacroDepth)
     return ::testing::AssertionFailure() << "MacroDepth " << a.MacroDepth << " entries " << counts[1];
-  if (a.IncludeDepth > kMaxIncludeDepth || counts[skIncludeFile] != a.IncludeDepth)
+  if (a.IncludeDepth > kMaxIncludeDepth || counts[lsIncludeFile] != a.IncludeDepth)
     return ::testing::AssertionFailure() << "IncludeDepth " << int(a.IncludeDepth) << " entries " << counts[0];
   return ::testing::AssertionSuccess();
 }

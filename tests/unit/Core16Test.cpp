@@ -18,7 +18,7 @@ namespace korax {
 namespace {
 
 struct Device {
-  uint8_t core;
+  TCoreFamily core;
   uint8_t extendedMode;  // 0 unset, 1 on, 2 off
   uint8_t accessSplit;   // enhanced core only
   int32_t maxRom;

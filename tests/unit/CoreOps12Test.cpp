@@ -20,7 +20,7 @@ namespace {
 
 // Device limits of a case.
 struct Device {
-  uint8_t core;
+  TCoreFamily core;
   int32_t maxRam;
   int32_t maxRom;
   uint8_t ramBanks;

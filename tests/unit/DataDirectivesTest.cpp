@@ -15,7 +15,7 @@ struct DataFixture : ::testing::Test {
   Assembly a{&ui};
   std::vector<uint16_t> words;
 
-  void Use(uint8_t core) {
+  void Use(TCoreFamily core) {
     a.FirstPass = false;
     a.EmitLog = &words;
     a.CurrentCore = core;
@@ -39,7 +39,7 @@ struct DataFixture : ::testing::Test {
 using Handler = void (*)(Assembly&, std::string_view, std::string_view);
 
 struct DataCase {
-  uint8_t core;
+  TCoreFamily core;
   Handler handler;
   const char* operands;
   std::vector<uint16_t> words;

@@ -29,7 +29,7 @@ int CountRows(bool (*pred)(const TProcessorInfo&)) {
 TEST(DevicesTable, RowCountsPerCore) {
   EXPECT_EQ(ProcessorTable().size(), 301u);
   struct {
-    uint8_t core;
+    TCoreFamily core;
     int rows;
   } const cases[] = {{cfCore12, 47},  {cfCore14, 129},   {cfCore16Basic, 1},     {cfCore16, 11},
                      {cfMemory8, 1},  {cfMemory16, 1},   {cfCore16Enhanced, 111}};
@@ -77,7 +77,7 @@ TEST(DevicesTable, NamesAreUniqueShortAndUpperCase) {
 TEST(DevicesTable, GivenRowsInFull) {
   struct Row {
     std::string_view name;
-    uint8_t core;
+    TCoreFamily core;
     int32_t maxRom, maxRam;
     uint8_t banks;
     int32_t eeprom;
@@ -152,7 +152,7 @@ TEST(DevicesTable, LimitsWithinEachCoresValues) {
 }
 
 TEST(DevicesTable, DataEepromOnSomeRowsOfEachCore) {
-  for (uint8_t core : {cfCore12, cfCore14, cfCore16Enhanced}) {
+  for (TCoreFamily core : {cfCore12, cfCore14, cfCore16Enhanced}) {
     int with = 0, without = 0;
     for (const TProcessorInfo& r : ProcessorTable())
       if (r.Core == core) (r.EepromLast ? with : without)++;
@@ -278,7 +278,7 @@ TEST(DevicesSelect, SetsTheLimitsOfTheRow) {
 TEST(DevicesSelect, CoreDependentState) {
   struct Case {
     std::string_view name;
-    uint8_t core;
+    TCoreFamily core;
     uint8_t addressesPerWord;
     int32_t eepromBase;
     int objectWidth;

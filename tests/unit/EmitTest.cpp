@@ -9,7 +9,7 @@ namespace korax {
 namespace {
 
 struct EmitCase {
-  uint8_t core;
+  TCoreFamily core;
   int32_t value;
   uint16_t stored;
   bool message303;

@@ -45,7 +45,7 @@ class HexImage : public ::testing::Test {
     for (const std::string& f : made) std::remove(f.c_str());
   }
 
-  void Device(uint8_t core, uint8_t addressesPerWord, int32_t maxRom) {
+  void Device(TCoreFamily core, uint8_t addressesPerWord, int32_t maxRom) {
     a.CurrentCore = core;
     a.AddressesPerWord = addressesPerWord;
     a.device.MaxRomAddress = maxRom;
@@ -93,7 +93,7 @@ class HexImage : public ::testing::Test {
 
 struct HexCase {
   const char* name;
-  uint8_t core;
+  TCoreFamily core;
   std::vector<StoredWord> words;
   uint8_t format;
   Lines expected;

@@ -128,7 +128,7 @@ TEST_F(MacrosFixture, BodyLinesKeepTextAndLineNumber) {
   // Replaying sets the listing fields from the body line and the defining file.
   struct Case {
     bool objectMode;
-    uint8_t core;
+    TCoreFamily core;
     int32_t location;
     uint8_t fileNumber;
     uint16_t address;
@@ -168,7 +168,7 @@ TEST_F(MacrosFixture, ArgumentsNameTheCallersLocalLabels) {
   a.MacroDepth = 1;
   a.ExpansionCounter = 5;
   a.macros.ExpansionIds[1] = 5;
-  PushSourceEntry(a, skMacroExpansion);
+  PushSourceEntry(a, lsMacroExpansion);
   ExpandMacro(a, "M", " lbl+1 , 'lbl', lblx");
   TMacro* m = FindMacro(a, "M");
   ASSERT_NE(m, nullptr);
@@ -193,11 +193,11 @@ TEST_F(MacrosFixture, UnboundParametersLeaveTheNameToOuterExpansions) {
   // IFDEF sees only the parameters of the innermost expansion, and only while it is the
   // topmost line source.
   a.SourceKindDepth = 2;
-  a.SourceKinds[1] = skMacroExpansion;
-  a.SourceKinds[2] = skMacroExpansion;
+  a.SourceKinds[1] = lsMacroExpansion;
+  a.SourceKinds[2] = lsMacroExpansion;
   EXPECT_TRUE(IsCurrentParameter(a, "q"));
   EXPECT_FALSE(IsCurrentParameter(a, "P"));
-  PushSourceEntry(a, skConditional);
+  PushSourceEntry(a, lsConditional);
   EXPECT_FALSE(IsCurrentParameter(a, "q"));
 }
 

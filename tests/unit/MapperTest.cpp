@@ -14,7 +14,7 @@ namespace {
 struct Fixture {
   test::RecordingFrontEnd frontEnd;
   Assembly a{&frontEnd};
-  explicit Fixture(uint8_t core = cfCore14) {
+  explicit Fixture(TCoreFamily core = cfCore14) {
     a.FirstPass = false;
     a.CurrentCore = core;
     ClearProgramMap(a);
@@ -30,7 +30,7 @@ void MarkWord(Assembly& a, uint32_t byteAddress) {
 
 TEST(MapperProgram, SecondWriteReportsTheAddress) {
   struct Case {
-    uint8_t core;
+    TCoreFamily core;
     uint32_t first, second;  // byte addresses of the two words
     std::string detail;
   } const cases[] = {

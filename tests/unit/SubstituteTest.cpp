@@ -22,7 +22,7 @@ struct SubstituteFixture : ::testing::Test {
     a.MacroDepth = 1;
     a.macros.MacroStack[1] = {&macro, 0};
     a.SourceKindDepth = 1;
-    a.SourceKinds[1] = skMacroExpansion;
+    a.SourceKinds[1] = lsMacroExpansion;
   }
 };
 

@@ -38,12 +38,12 @@ class SymbolsTest : public ::testing::Test {
 
 TEST_F(SymbolsTest, RedefinitionRulesPerKind) {
   struct Case {
-    uint8_t firstKind;
+    TSymbolKind firstKind;
     int32_t firstValue;
-    uint8_t secondKind;
+    TSymbolKind secondKind;
     int32_t secondValue;
     std::vector<int> diagnostics;
-    uint8_t kindAfter;
+    TSymbolKind kindAfter;
     int32_t valueAfter;
   };
   const Case cases[] = {
@@ -204,9 +204,9 @@ TEST_F(SymbolsTest, DeleteSymbolFindsLocalForms) {
 }
 
 TEST_F(SymbolsTest, PurgeForPass2KeepsLabelsConstantsExternalsAndSections) {
-  const uint8_t kinds[] = {skAddress, skConstant, skDefineWithParams, skMacro, skDefine,
+  const TSymbolKind kinds[] = {skAddress, skConstant, skDefineWithParams, skMacro, skDefine,
                            skLocal,   skVariable, skExternal,         skSection};
-  for (uint8_t k : kinds) DefineSymbol(a, "S" + std::to_string(k), k, k);
+  for (TSymbolKind k : kinds) DefineSymbol(a, "S" + std::to_string(k), k, k);
   PurgeForPass2(a);
   EXPECT_EQ(Names(), (std::vector<std::string>{"S140", "S142", "S46", "S47"}));
   EXPECT_EQ(a.symbols.Count, 4);

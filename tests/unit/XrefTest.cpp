@@ -41,7 +41,7 @@ TEST(XrefKinds, LetterOfEachKind) {
       {140, 'E'}, {142, 'S'}, {0, 'X'},   {45, 'X'},  {48, 'X'},  {61, 'X'},  {65, 'X'},
       {136, 'X'}, {138, 'X'}, {141, 'X'}, {143, 'X'}, {255, 'X'},
   };
-  for (const auto& c : cases) EXPECT_EQ(XrefKindLetter(c.kind), c.letter) << int(c.kind);
+  for (const auto& c : cases) EXPECT_EQ(XrefKindLetter(static_cast<TSymbolKind>(c.kind)), c.letter) << int(c.kind);
 }
 
 // An assembly after pass 2 with a main file and two include files, writing into a
@@ -83,7 +83,7 @@ class XrefFile : public ::testing::Test {
   }
 
   // Enters a symbol as pass 1 does, without references.
-  void Symbol(const std::string& name, uint8_t kind) {
+  void Symbol(const std::string& name, TSymbolKind kind) {
     a.FirstPass = true;
     DefineSymbol(a, name, kind, 0);
     a.FirstPass = false;
@@ -116,12 +116,12 @@ class XrefFile : public ::testing::Test {
 };
 
 TEST_F(XrefFile, WholeFileWithoutPageBreaks) {
-  Symbol("LOOP", 46);
+  Symbol("LOOP", skAddress);
   Ref("LOOP", 0, 12, '*');
   Ref("LOOP", 0, 20, '.');
   Ref("LOOP", 0, 35, '.');
   Ref("LOOP", 1, 4, '.');
-  Symbol("MAX", 47);
+  Symbol("MAX", skConstant);
 
   WriteXrefFile(a);
   EXPECT_FALSE(a.Aborted);
@@ -135,7 +135,7 @@ TEST_F(XrefFile, WholeFileWithoutPageBreaks) {
 }
 
 TEST_F(XrefFile, FilesInNumberOrderReferencesInRecordedOrder) {
-  Symbol("_1spin", 137);
+  Symbol("_1spin", skLocal);
   Ref("_1spin", 2, 7, '.');
   Ref("_1spin", 0, 30, '*');
   Ref("_1spin", 2, 3, '.');
@@ -166,7 +166,7 @@ TEST_F(XrefFile, ReferencesWrapAtTheLineWidth) {
     FreeSymbolTable(a);
     a.symbols.ReferenceKeys.clear();
     a.ListLineWidth = c.listWidth;
-    Symbol("X", 139);
+    Symbol("X", skVariable);
     const int total = 2 * c.perLine + 1;
     for (int i = 1; i <= total; ++i) Ref("X", 0, static_cast<uint16_t>(i), '.');
 
@@ -184,7 +184,7 @@ TEST_F(XrefFile, ReferencesWrapAtTheLineWidth) {
 TEST_F(XrefFile, LongFileNameKeepsOneBlank) {
   AddSourceFile(3, "/D/" + std::string(40, 'N') + ".INC");
   a.FileCounter = 3;
-  Symbol("Y", 140);
+  Symbol("Y", skExternal);
   Ref("Y", 3, 9, '.');
   WriteXrefFile(a);
   EXPECT_EQ(Body(), "Y" + Spaces(32) + " E   " + std::string(40, 'N') + ".INC " + "    9.\r\n");
@@ -193,7 +193,7 @@ TEST_F(XrefFile, LongFileNameKeepsOneBlank) {
 TEST_F(XrefFile, PagesBreakAfterPageLengthLines) {
   a.ListPageLength = 10;  // seven header lines and three entry lines per page
   for (const char* name : {"A", "B", "C", "D"}) {
-    Symbol(name, 46);
+    Symbol(name, skAddress);
     Ref(name, 0, 1, '*');
   }
   WriteXrefFile(a);
@@ -223,7 +223,7 @@ TEST_F(XrefFile, LegendStartsANewPageWhenFewerThanFourteenLinesAreLeft) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbols);
     FreeSymbolTable(a);
-    for (int i = 0; i < c.symbols; ++i) Symbol("S" + std::to_string(100 + i), 47);
+    for (int i = 0; i < c.symbols; ++i) Symbol("S" + std::to_string(100 + i), skConstant);
     WriteXrefFile(a);
     const std::string all = Written();
     EXPECT_EQ(std::count(all.begin(), all.end(), '\f'), c.formFeeds);
@@ -236,7 +236,7 @@ TEST_F(XrefFile, LegendStartsANewPageWhenFewerThanFourteenLinesAreLeft) {
 
 TEST_F(XrefFile, NoPageBreaksWithPageLengthZero) {
   a.ListPageLength = 0;
-  for (int i = 0; i < 200; ++i) Symbol("S" + std::to_string(1000 + i), 47);
+  for (int i = 0; i < 200; ++i) Symbol("S" + std::to_string(1000 + i), skConstant);
   WriteXrefFile(a);
   const std::string all = Written();
   EXPECT_EQ(std::count(all.begin(), all.end(), '\f'), 0);
@@ -245,7 +245,7 @@ TEST_F(XrefFile, NoPageBreaksWithPageLengthZero) {
 
 TEST_F(XrefFile, NothingWithoutAName) {
   a.options.XrefFileName.clear();
-  Symbol("A", 46);
+  Symbol("A", skAddress);
   WriteXrefFile(a);
   EXPECT_FALSE(a.Aborted);
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
@@ -253,7 +253,7 @@ TEST_F(XrefFile, NothingWithoutAName) {
 
 TEST_F(XrefFile, FileThatCannotBeCreatedAbortsTheRun) {
   a.options.XrefFileName = (dir_ / "missing" / "MAIN.XRF").string();
-  Symbol("A", 46);
+  Symbol("A", skAddress);
   WriteXrefFile(a);
   EXPECT_TRUE(a.Aborted);
   EXPECT_EQ(a.Failed, 1);
@@ -265,7 +265,7 @@ TEST_F(XrefFile, FileThatCannotBeCreatedAbortsTheRun) {
 TEST_F(XrefFile, WriteFailureIsReported) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   a.options.XrefFileName = "/dev/full";
-  Symbol("A", 46);
+  Symbol("A", skAddress);
   WriteXrefFile(a);
   EXPECT_EQ(a.Failed, 1);
   EXPECT_EQ(fe.errorBoxes, std::vector<std::string>{"Couldn't write cross reference file \"/dev/full\"."});
