@@ -61,6 +61,14 @@ enum TStatementKind : uint8_t {
   stMacroCall = 5,
 };
 
+// Flag bits of a line record (ListLineFlags), as the debug file's line table stores them.
+inline constexpr uint8_t kLineFirstPhysical = 0x80;  // first listing line of a source line
+inline constexpr uint8_t kLineNoCode = 0x10;         // the line generated no code
+inline constexpr uint8_t kLineListingOnly = 0x02;    // header, symbol-table, map and summary lines
+inline constexpr uint8_t kLineSource = kLineFirstPhysical | kLineNoCode;  // a line just read
+inline constexpr uint8_t kLineDiagnostic = kLineNoCode | kLineListingOnly;
+inline constexpr uint8_t kLineFirstPage = 0xFF;  // the whole first page header, one record
+
 // Radix codes of Radix and DefaultRadix.
 inline constexpr uint8_t kRadixDecimal = 0;
 inline constexpr uint8_t kRadixHex = 1;

@@ -18,7 +18,6 @@ namespace korax {
 
 namespace {
 
-constexpr uint8_t kNoCodeFlag = 0x10;  // ListLineFlags: the line generated no code
 constexpr int32_t kMaxRamBound = 4096;
 constexpr int32_t kMaxRomBound = 0x1FFFFF;
 
@@ -53,7 +52,7 @@ int32_t SplitAddressForm(Assembly& a, std::string_view operands, std::string& va
 // The end of every configuration or ID statement.
 void FinishDeviceWrite(Assembly& a, int32_t savedLocation) {
   a.cod.ConfigWordWrite = false;
-  a.ListLineFlags |= kNoCodeFlag;
+  a.ListLineFlags |= kLineNoCode;
   a.LocationCounter = savedLocation;
 }
 

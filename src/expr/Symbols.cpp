@@ -416,7 +416,7 @@ void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action) {
 
 void ListSymbolTable(Assembly& a) {
   if (!a.ListSymbolTableWanted) return;
-  a.ListLineFlags = 2;
+  a.ListLineFlags = kLineListingOnly;
   SetListingHeadings(a, "SYMBOL TABLE", "  LABEL" + std::string(27, ' ') + "  VALUE ");
   StartListingPage(a, 0);
   std::string line;

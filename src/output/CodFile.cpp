@@ -337,7 +337,7 @@ void StoreCodeByte(Assembly& a, uint8_t value) {
   uint16_t chunk = static_cast<uint16_t>((lc & 0xFFFF) >> 9);
   uint16_t offset = static_cast<uint16_t>(lc & 0x1FF);
 
-  a.ListLineFlags &= static_cast<uint8_t>(~0x10);
+  a.ListLineFlags &= static_cast<uint8_t>(~kLineNoCode);
 
   if (seg != d.HighAddress) {
     FlushCodeBlocks(a);

@@ -156,8 +156,6 @@ static_assert(NumberedInOrder(kErrorTexts, 100));
 static_assert(NumberedInOrder(kWarningTexts, 200));
 static_assert(NumberedInOrder(kMessageTexts, 300));
 
-// Flags of a diagnostic's line in the listing's line table.
-constexpr uint8_t kDiagnosticLineFlags = 0x12;
 
 enum class TKind { kError, kWarning, kMessage };
 
@@ -223,7 +221,7 @@ void Publish(Assembly& a, TKind kind, int row, const std::string& text) {
                   info.FrontEndName, number, text);
 
   const uint8_t savedFlags = a.ListLineFlags;
-  a.ListLineFlags = kDiagnosticLineFlags;
+  a.ListLineFlags = kLineDiagnostic;
   std::string listed(info.Opening);
   listed += numberText;
   listed += info.ListGap;

@@ -23,10 +23,6 @@ constexpr int kObjectWidth = 22;    // object-code column of the first line of a
 constexpr int kObjectMore = 15;     // object code on each further line
 constexpr int kContinuationIndent = 28;  // wrapped text starts below the source column
 
-constexpr uint8_t kFirstLineFlag = 0x80;   // first physical line of a source line
-constexpr uint8_t kFirstPageFlags = 0xFF;  // the whole first page header, one record
-constexpr uint8_t kHeaderFlags = 0x02;     // header, memory map and summary lines
-
 std::string PadRight(std::string_view text, int width) {
   std::string s(text);
   if (static_cast<int>(s.size()) < width) s.append(static_cast<size_t>(width) - s.size(), ' ');
@@ -137,11 +133,11 @@ bool StartListingPage(Assembly& a, int linesNeeded) {
   if (l.PageNumber == 1) {
     // The whole first header is one record; its address field stays 6 until the
     // next source line is read.
-    a.ListLineFlags = kFirstPageFlags;
+    a.ListLineFlags = kLineFirstPage;
     a.ListLineAddress = kHeaderLines;
     RecordListingLine(a);
   } else {
-    a.ListLineFlags = kHeaderFlags;
+    a.ListLineFlags = kLineListingOnly;
     for (int i = 0; i < kHeaderLines; ++i) RecordListingLine(a);
   }
   a.ListLineFlags = savedFlags;
@@ -168,7 +164,7 @@ void ListLine(Assembly& a, std::string_view text) {
   // 28 or less) the rest is dropped as when wrapping is off.
   const int room = width - kContinuationIndent;
   if (!a.ListWrap || room <= 0) return;
-  a.ListLineFlags &= static_cast<uint8_t>(~kFirstLineFlag);
+  a.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
   const std::string indent(kContinuationIndent, ' ');
   for (int pos = width; pos < length; pos += room) {
     WriteListingLine(a, indent + std::string(text.substr(static_cast<size_t>(pos), static_cast<size_t>(room))));
@@ -193,12 +189,12 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
     line += sourceText;
     ListLine(a, line);
   }
-  a.ListLineFlags &= static_cast<uint8_t>(~kFirstLineFlag);
+  a.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
 
   // Further pieces: 7 spaces and the next 15 characters each.
   for (size_t pos = kObjectWidth; pos < field.size(); pos += kObjectMore) {
     if (shown) ListLine(a, "       " + std::string(field.substr(pos, kObjectMore)));
-    a.ListLineFlags &= static_cast<uint8_t>(~kFirstLineFlag);
+    a.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
   }
 }
 
@@ -234,7 +230,7 @@ std::string LineNumberText(const Assembly& a) {
 
 void ListMemoryMap(Assembly& a) {
   if (!a.listing.MemoryMapWanted) return;
-  a.ListLineFlags = kHeaderFlags;
+  a.ListLineFlags = kLineListingOnly;
   const uint32_t perLine = a.AddressesPerWord == 1 ? 128 : 64;  // bytes per map line
 
   const std::string heading = "MEMORY USAGE MAP ('X' = Used,  '-' = Unused)";

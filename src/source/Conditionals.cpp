@@ -318,7 +318,7 @@ bool NextLoopLine(Assembly& a, std::string& line) {
     if (loop.Position >= static_cast<int32_t>(loop.Body.size())) loop.Position = -1;
     break;
   }
-  a.ListLineFlags = 0x90;
+  a.ListLineFlags = kLineSource;
   a.ListLineNumber = static_cast<uint16_t>(loop.WhileLine + loop.Delivered);
   a.ListLineAddress = CurrentListAddress(a);
   a.ListFileNumber = loop.FileNumber;

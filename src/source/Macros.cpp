@@ -168,7 +168,7 @@ bool NextMacroLine(Assembly& a, std::string& line) {
   }
   const TMacroLine& body = frame.Macro->Body[frame.NextLine++];
   line = body.Text;
-  a.ListLineFlags = 0x90;
+  a.ListLineFlags = kLineSource;
   a.ListLineNumber = body.LineNumber;
   if (a.options.ObjectMode) {
     TSourceFile* f = a.SourceFiles[a.IncludeDepth];

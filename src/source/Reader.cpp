@@ -92,7 +92,7 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
   std::string& raw = a.source.RawLine;
   if (raw.size() > static_cast<size_t>(kMaxLine)) raw.resize(kMaxLine);
   ExpandTabsInto(raw, a.TabSize, line);
-  a.ListLineFlags = 0x90;
+  a.ListLineFlags = kLineSource;
   a.ListLineNumber = f.CurrentLine;
   a.ListLineAddress = CurrentListAddress(a);
   a.ListFileNumber = static_cast<uint8_t>(f.FileNumber);
