@@ -21,6 +21,7 @@
 #include "source/Conditionals.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
+#include "source/SourceFiles.h"
 #include "source/Substitute.h"
 #include "target/CoreOps.h"
 #include "target/Devices.h"
@@ -152,6 +153,7 @@ struct Assembly {
   // Module state.
   DiagnosticsState diag;
   SourceState source;
+  ReaderState reader;
   DefineState defines;
   LoopState loops;
   MacroState macros;

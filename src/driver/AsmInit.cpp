@@ -10,6 +10,7 @@
 #include "output/Diagnostics.h"
 #include "output/Lister.h"
 #include "source/Reader.h"
+#include "source/SourceFiles.h"
 #include "source/Substitute.h"
 #include "target/Devices.h"
 

@@ -5,6 +5,7 @@
 #include "output/Diagnostics.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
+#include "source/SourceFiles.h"
 #include "source/Substitute.h"
 
 namespace korax {

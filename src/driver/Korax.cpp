@@ -15,6 +15,7 @@
 #include "output/Lister.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
+#include "source/SourceFiles.h"
 #include "source/Substitute.h"
 #include "target/Devices.h"
 

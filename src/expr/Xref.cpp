@@ -12,7 +12,7 @@
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "output/Lister.h"
-#include "source/Reader.h"
+#include "source/SourceFiles.h"
 
 namespace korax {
 

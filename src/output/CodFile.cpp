@@ -9,7 +9,7 @@
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
-#include "source/Reader.h"
+#include "source/SourceFiles.h"
 #include "target/Mapper.h"
 
 namespace korax {

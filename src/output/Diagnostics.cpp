@@ -6,7 +6,7 @@
 #include "expr/ToolBox.h"
 #include "output/Lister.h"
 #include "source/Conditionals.h"
-#include "source/Reader.h"
+#include "source/SourceFiles.h"
 
 namespace korax {
 

@@ -9,6 +9,7 @@
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
 #include "source/Conditionals.h"
+#include "source/SourceFiles.h"
 
 namespace korax {
 

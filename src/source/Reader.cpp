@@ -13,6 +13,7 @@
 #include "output/Lister.h"
 #include "source/Conditionals.h"
 #include "source/Macros.h"
+#include "source/SourceFiles.h"
 #include "source/Substitute.h"
 #include "target/CoreOps.h"
 
@@ -89,7 +90,7 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
   } else if (!ListingToConsole(a)) {
     ShowProgress(a, f);
   }
-  std::string& raw = a.source.RawLine;
+  std::string& raw = a.reader.RawLine;
   if (raw.size() > static_cast<size_t>(kMaxLine)) raw.resize(kMaxLine);
   ExpandTabsInto(raw, a.TabSize, line);
   a.ListLineFlags = kLineSource;
@@ -148,7 +149,7 @@ bool FetchRawLine(Assembly& a, std::string& line) {
     }
     if (a.IncludeDepth > 0) {
       TSourceFile* f = a.SourceFiles[a.IncludeDepth];
-      if (f && f->File.ReadLine(a.source.RawLine)) {
+      if (f && f->File.ReadLine(a.reader.RawLine)) {
         TakeFileLine(a, *f, line);
         return true;
       }
@@ -156,7 +157,7 @@ bool FetchRawLine(Assembly& a, std::string& line) {
       continue;
     }
     TSourceFile* main = a.SourceFiles[0];
-    if (main && main->File.ReadLine(a.source.RawLine)) {
+    if (main && main->File.ReadLine(a.reader.RawLine)) {
       TakeFileLine(a, *main, line);
       return true;
     }
@@ -198,35 +199,6 @@ bool SearchInclude(Assembly& a, const std::string& name, std::string& found) {
   return false;
 }
 
-TSourceFile* AddRecord(Assembly& a, std::unique_ptr<TSourceFile> record) {
-  TSourceFile* f = record.get();
-  SourceState& s = a.source;
-  if (!s.FirstFile) {
-    s.FirstFile = std::move(record);
-  } else {
-    s.IncludeRecords.push_back(std::move(record));
-    if (s.LastFile) s.LastFile->Next = f;
-  }
-  s.LastFile = f;
-  if (s.ByNumber.size() <= f->FileNumber) s.ByNumber.resize(f->FileNumber + 1u, nullptr);
-  if (!s.ByNumber[f->FileNumber]) s.ByNumber[f->FileNumber] = f;
-  s.ByName[f->Name].push_back(f);
-  return f;
-}
-
-// The pass-1 record for an include file met again in pass 2: the first one of that name
-// that is not being read already (a file that includes itself has one record per level).
-TSourceFile* FindRecordForPass2(Assembly& a, const std::string& name) {
-  auto it = a.source.ByName.find(name);
-  if (it == a.source.ByName.end()) return nullptr;
-  for (TSourceFile* f : it->second) {
-    bool reading = false;
-    for (int i = 0; i < a.IncludeDepth && !reading; ++i) reading = a.SourceFiles[i] == f;
-    if (!reading) return f;
-  }
-  return nullptr;
-}
-
 bool StartsAssignmentOperator(std::string_view text, size_t i, int& length) {
   const char c = text[i];
   if (c == '=') {
@@ -251,40 +223,6 @@ bool StartsAssignmentOperator(std::string_view text, size_t i, int& length) {
 }
 
 }  // namespace
-
-// ---- Source-file records ----
-
-TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
-  FreeSourceFiles(a);
-  auto record = std::make_unique<TSourceFile>();
-  record->FileNumber = 0;
-  record->Name = UpperText(name);
-  record->OpenName = record->File.Open(name) ? record->File.OpenedPath() : NativePath(name);
-  TSourceFile* f = AddRecord(a, std::move(record));
-  a.SourceFiles[0] = f;
-  return f;
-}
-
-void FreeSourceFiles(Assembly& a) {
-  SourceState& s = a.source;
-  s.IncludeRecords.clear();
-  s.FirstFile.reset();
-  s.LastFile = nullptr;
-  s.ByNumber.clear();
-  s.ByName.clear();
-  s.ShownFile = nullptr;
-  s.ShownPercent = -1;
-  a.SourceFiles.fill(nullptr);
-}
-
-TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber) {
-  if (fileNumber < a.source.ByNumber.size() && a.source.ByNumber[fileNumber])
-    return a.source.ByNumber[fileNumber];
-  // Records linked in without the index (tests build them by hand).
-  for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
-    if (f->FileNumber == fileNumber) return f;
-  return nullptr;
-}
 
 // ---- Line preparation ----
 
@@ -656,7 +594,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     auto record = std::make_unique<TSourceFile>();
     record->FileNumber = a.FileCounter;
     record->Name = key;
-    f = AddRecord(a, std::move(record));
+    f = AddSourceFile(a, std::move(record));
   } else {
     f = FindRecordForPass2(a, key);
     if (!f) {

@@ -4,45 +4,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
-
-#include "platform/Platform.h"
 
 namespace korax {
 
 struct Assembly;
 
-struct TSourceFile {
-  uint16_t FileNumber = 0;
-  std::string Name;  // upper-cased, as recorded
-  std::string OpenName;  // the name as it was opened (diagnostic echo)
-  TextReader File;
-  uint16_t CurrentLine = 0;
-  uint16_t TotalLines = 0;
-  int32_t ObjectSymbolIndex = 0;
-  TSourceFile* Next = nullptr;
+// The reader's own buffer, kept to reuse its capacity from line to line.
+struct ReaderState {
+  std::string RawLine;
 };
-
-struct SourceState {
-  std::unique_ptr<TSourceFile> FirstFile;  // the list of all records, main file first
-  TSourceFile* LastFile = nullptr;
-  std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first
-  std::vector<TSourceFile*> ByNumber;  // first record of each file number
-  std::unordered_map<std::string, std::vector<TSourceFile*>> ByName;  // records per name, in order
-  std::string RawLine;  // read buffer, kept to reuse its capacity
-  const TSourceFile* ShownFile = nullptr;  // progress display: last file and percentage shown
-  int ShownPercent = -1;
-};
-
-// Creates the record of the main file as SourceFiles entry 0 and opens it (a file that
-// cannot be opened reads as empty).
-TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name);
-void FreeSourceFiles(Assembly& a);
-TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber);
 
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement);
 void ProcessStatement(Assembly& a, std::string& line, std::string& statement);

@@ -1,0 +1,68 @@
+// The source-file records: creation, the number and name indexes, and release.
+#include "source/SourceFiles.h"
+
+#include "Assembly.h"
+#include "expr/ToolBox.h"
+
+namespace korax {
+
+TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record) {
+  TSourceFile* f = record.get();
+  SourceState& s = a.source;
+  if (!s.FirstFile) {
+    s.FirstFile = std::move(record);
+  } else {
+    s.IncludeRecords.push_back(std::move(record));
+    if (s.LastFile) s.LastFile->Next = f;
+  }
+  s.LastFile = f;
+  if (s.ByNumber.size() <= f->FileNumber) s.ByNumber.resize(f->FileNumber + 1u, nullptr);
+  if (!s.ByNumber[f->FileNumber]) s.ByNumber[f->FileNumber] = f;
+  s.ByName[f->Name].push_back(f);
+  return f;
+}
+
+TSourceFile* FindRecordForPass2(Assembly& a, const std::string& name) {
+  auto it = a.source.ByName.find(name);
+  if (it == a.source.ByName.end()) return nullptr;
+  for (TSourceFile* f : it->second) {
+    bool reading = false;
+    for (int i = 0; i < a.IncludeDepth && !reading; ++i) reading = a.SourceFiles[i] == f;
+    if (!reading) return f;
+  }
+  return nullptr;
+}
+
+TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
+  FreeSourceFiles(a);
+  auto record = std::make_unique<TSourceFile>();
+  record->FileNumber = 0;
+  record->Name = UpperText(name);
+  record->OpenName = record->File.Open(name) ? record->File.OpenedPath() : NativePath(name);
+  TSourceFile* f = AddSourceFile(a, std::move(record));
+  a.SourceFiles[0] = f;
+  return f;
+}
+
+void FreeSourceFiles(Assembly& a) {
+  SourceState& s = a.source;
+  s.IncludeRecords.clear();
+  s.FirstFile.reset();
+  s.LastFile = nullptr;
+  s.ByNumber.clear();
+  s.ByName.clear();
+  s.ShownFile = nullptr;
+  s.ShownPercent = -1;
+  a.SourceFiles.fill(nullptr);
+}
+
+TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber) {
+  if (fileNumber < a.source.ByNumber.size() && a.source.ByNumber[fileNumber])
+    return a.source.ByNumber[fileNumber];
+  // Records linked in without the index (tests build them by hand).
+  for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
+    if (f->FileNumber == fileNumber) return f;
+  return nullptr;
+}
+
+}  // namespace korax

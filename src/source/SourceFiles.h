@@ -1,0 +1,51 @@
+// The source-file records: one per file read (the main file and every include), numbered
+// in the order first met, looked up by number for diagnostics and output files and by
+// name when pass 2 meets an include again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace korax {
+
+struct Assembly;
+
+struct TSourceFile {
+  uint16_t FileNumber = 0;
+  std::string Name;  // upper-cased, as recorded
+  std::string OpenName;  // the name as it was opened (diagnostic echo)
+  TextReader File;
+  uint16_t CurrentLine = 0;
+  uint16_t TotalLines = 0;
+  int32_t ObjectSymbolIndex = 0;
+  TSourceFile* Next = nullptr;
+};
+
+struct SourceState {
+  std::unique_ptr<TSourceFile> FirstFile;  // the list of all records, main file first
+  TSourceFile* LastFile = nullptr;
+  std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first
+  std::vector<TSourceFile*> ByNumber;  // first record of each file number
+  std::unordered_map<std::string, std::vector<TSourceFile*>> ByName;  // records per name, in order
+  const TSourceFile* ShownFile = nullptr;  // progress display: last file and percentage shown
+  int ShownPercent = -1;
+};
+
+// Creates the record of the main file as SourceFiles entry 0 and opens it (a file that
+// cannot be opened reads as empty).
+TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name);
+// Links a new record in at the end of the list and indexes it by number and name.
+TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record);
+// The pass-1 record for an include file met again in pass 2: the first one of that name
+// that is not being read already (a file that includes itself has one record per level).
+TSourceFile* FindRecordForPass2(Assembly& a, const std::string& name);
+void FreeSourceFiles(Assembly& a);
+TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber);
+
+}  // namespace korax
