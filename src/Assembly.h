@@ -19,6 +19,7 @@
 #include "output/HexDump.h"
 #include "output/Lister.h"
 #include "source/Conditionals.h"
+#include "source/Defines.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
 #include "source/SourceFiles.h"
@@ -122,9 +123,6 @@ struct Assembly {
   uint16_t FileCounter = 0;
   std::array<TSourceKind, kMaxSourceKinds + 1> SourceKinds{};
   int32_t SourceKindDepth = 0;
-  int32_t IfDepth = 0;
-  std::array<bool, 17> IfActive{};     // entries 1..16
-  std::array<bool, 17> ElseAllowed{};  // entries 1..16
   int32_t WhileDepth = 0;
   bool CollectingWhile = false;
   int32_t MacroDepth = 0;
@@ -155,6 +153,8 @@ struct Assembly {
   SourceState source;
   ReaderState reader;
   DefineState defines;
+  SubstitutionState substitution;
+  ConditionalState conds;
   LoopState loops;
   MacroState macros;
   SymbolState symbols;

@@ -9,6 +9,7 @@
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
 #include "output/Lister.h"
+#include "source/Defines.h"
 #include "source/Reader.h"
 #include "source/SourceFiles.h"
 #include "source/Substitute.h"

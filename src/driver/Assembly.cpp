@@ -1,5 +1,6 @@
 // Program-start values of one run and the release of what it still holds at the end.
 #include "Assembly.h"
+#include "source/Defines.h"
 
 #include "expr/Symbols.h"
 #include "output/Diagnostics.h"

@@ -13,6 +13,7 @@
 #include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
+#include "source/Defines.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
 #include "source/SourceFiles.h"
@@ -85,7 +86,7 @@ void ResetPassState(Assembly& a) {
   a.ExitmLine = false;
   a.FirstCblock = true;
   a.FixedFormat = true;
-  a.IfDepth = 0;
+  a.conds.IfDepth = 0;
   a.InCblock = false;
   a.IncludeDepth = 0;
   a.FileCounter = 0;

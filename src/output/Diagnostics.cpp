@@ -5,7 +5,7 @@
 #include "Assembly.h"
 #include "expr/ToolBox.h"
 #include "output/Lister.h"
-#include "source/Conditionals.h"
+#include "source/ConditionalState.h"
 #include "source/SourceFiles.h"
 
 namespace korax {
@@ -178,7 +178,8 @@ constexpr TKindInfo kKinds[] = {
 // Out-of-range row numbers select the table's last row.
 int ClampRow(int n, int rows) { return n < 1 || n > rows ? rows : n; }
 
-bool LineIsAssembled(const Assembly& a) { return AssemblyActive(a); }
+// The line is assembled when every open conditional level is true, or after END.
+bool LineIsAssembled(const Assembly& a) { return a.EndSeen || LevelsActive(a.conds); }
 
 std::string ComposeText(std::string_view rowText, std::string_view detail) {
   if (detail.empty()) return std::string(rowText);

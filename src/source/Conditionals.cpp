@@ -53,7 +53,7 @@ void PopEntry(Assembly& a) {
       break;
     case lsConditional:
       a.SourceKindDepth -= 1;
-      if (a.IfDepth > 0) a.IfDepth -= 1;
+      if (a.conds.IfDepth > 0) a.conds.IfDepth -= 1;
       break;
     default: {
       // A macro expansion: end it, so that its arguments are released as well.
@@ -80,9 +80,9 @@ void OpenLevel(Assembly& a, bool active) {
     ReportError(a, TError::e142IfsTooDeep);
     return;
   }
-  a.IfDepth += 1;
-  a.ElseAllowed[a.IfDepth] = true;
-  a.IfActive[a.IfDepth] = active;
+  a.conds.IfDepth += 1;
+  a.conds.ElseAllowed[a.conds.IfDepth] = true;
+  a.conds.IfActive[a.conds.IfDepth] = active;
 }
 
 // Closes the innermost loop: the blocks its body left open are closed with it.
@@ -128,13 +128,7 @@ void UnwindSourceKinds(Assembly& a, TSourceKind kind) {
   }
 }
 
-bool AssemblyActive(const Assembly& a) {
-  if (a.EndSeen) return true;
-  const int32_t depth = a.IfDepth < kMaxIfDepth ? a.IfDepth : kMaxIfDepth;
-  for (int32_t i = 1; i <= depth; ++i)
-    if (!a.IfActive[i]) return false;
-  return true;
-}
+bool AssemblyActive(const Assembly& a) { return a.EndSeen || LevelsActive(a.conds); }
 
 bool IsConditionalKeyword(std::string_view mnemonic) {
   if (!mnemonic.empty() && (mnemonic.front() == '#' || mnemonic.front() == '.'))
@@ -145,7 +139,7 @@ bool IsConditionalKeyword(std::string_view mnemonic) {
 }
 
 void HandleIf(Assembly& a, std::string_view, std::string_view operands) {
-  if (a.IfDepth >= kMaxIfDepth) {
+  if (a.conds.IfDepth >= kMaxIfDepth) {
     ReportError(a, TError::e142IfsTooDeep);
     return;
   }
@@ -163,7 +157,7 @@ void OpenDefinedLevel(Assembly& a, std::string_view name, bool wanted) {
     ReportError(a, TError::e121IllegalLabel, name);
     return;
   }
-  if (a.IfDepth >= kMaxIfDepth) {
+  if (a.conds.IfDepth >= kMaxIfDepth) {
     ReportError(a, TError::e142IfsTooDeep);
     return;
   }
@@ -183,20 +177,20 @@ void HandleIfndef(Assembly& a, std::string_view, std::string_view operands) {
 }
 
 void HandleElse(Assembly& a, std::string_view, std::string_view) {
-  if (a.IfDepth > 0 && a.IfDepth <= kMaxIfDepth && a.ElseAllowed[a.IfDepth]) {
-    a.ElseAllowed[a.IfDepth] = false;
-    a.IfActive[a.IfDepth] = !a.IfActive[a.IfDepth];
+  if (a.conds.IfDepth > 0 && a.conds.IfDepth <= kMaxIfDepth && a.conds.ElseAllowed[a.conds.IfDepth]) {
+    a.conds.ElseAllowed[a.conds.IfDepth] = false;
+    a.conds.IfActive[a.conds.IfDepth] = !a.conds.IfActive[a.conds.IfDepth];
   } else {
     ReportError(a, TError::e125IllegalCondition);
   }
 }
 
 void HandleEndif(Assembly& a, std::string_view, std::string_view) {
-  if (a.IfDepth <= 0) {
+  if (a.conds.IfDepth <= 0) {
     ReportError(a, TError::e125IllegalCondition, "ENDIF");
     return;
   }
-  a.IfDepth -= 1;
+  a.conds.IfDepth -= 1;
   if (TopSourceKind(a) != lsConditional) {
     ReportError(a, TError::e143IllegalNesting, "ENDIF");
     UnwindSourceKinds(a, lsConditional);

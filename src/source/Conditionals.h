@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "NewTypes.h"
+#include "source/ConditionalState.h"
 
 namespace korax {
 
 struct Assembly;
 
-inline constexpr int kMaxIfDepth = 16;           // open conditional levels
 inline constexpr int kMaxWhileDepth = 8;         // open loops
 inline constexpr int kMaxWhileLines = 100;       // body lines of one loop
 inline constexpr int kMaxWhileIterations = 256;  // iterations of one loop
@@ -37,6 +37,7 @@ struct LoopState {
   std::array<TWhileLoop, kMaxWhileDepth + 1> Loops{};  // entries 1..8
 };
 
+// Whether the current line is assembled: every open level is true, or END was seen.
 bool AssemblyActive(const Assembly& a);
 bool IsConditionalKeyword(std::string_view mnemonic);
 void HandleIf(Assembly& a, std::string_view label, std::string_view operands);

@@ -462,7 +462,7 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
     TStatement st = ParseStatement(a, statement);
     if (st.Ok) {
       // Conditional directives run in skipped regions too, so that nesting stays right.
-      if (AssemblyActive(a) || (a.IfDepth > 0 && IsConditionalKeyword(st.Mnemonic))) {
+      if (AssemblyActive(a) || (a.conds.IfDepth > 0 && IsConditionalKeyword(st.Mnemonic))) {
         // Device words placed by __CONFIG / __IDLOCS must follow one another.
         const bool isDirective = st.Kind == stDirective;
         const std::string_view name = isDirective ? DirectiveRow(st.Index).Name : std::string_view();
@@ -623,7 +623,7 @@ void HandleEnd(Assembly& a, std::string_view, std::string_view) {
   a.EndSeen = true;
   if (a.InCblock) ReportError(a, TError::e129Expected, "ENDC");
   if (a.WhileDepth > 0) ReportError(a, TError::e129Expected, "ENDW");
-  if (a.IfDepth > 0) ReportWarning(a, TWarning::w212Expected, "ENDIF");
+  if (a.conds.IfDepth > 0) ReportWarning(a, TWarning::w212Expected, "ENDIF");
 }
 
 }  // namespace korax

@@ -7,6 +7,7 @@
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
+#include "source/Defines.h"
 #include "source/Macros.h"
 
 namespace korax {
@@ -188,7 +189,7 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
                             bool parameterOnly, size_t* stop) {
   const std::string_view text = CutView(input, kLineLimit);
   if (stop) *stop = 0;
-  DefineState& s = a.defines;
+  SubstitutionState& s = a.substitution;
   if (s.LevelsExhausted) return {};
   s.CharactersScanned += text.size();
   if (++s.LevelsRun > kMaxLevelsRun) {
@@ -276,24 +277,6 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
   return result;
 }
 
-// Names separated by commas, each trimmed and cut to 32 characters; the list ends at the
-// first empty name.
-std::vector<std::string> SplitNames(std::string_view text) {
-  std::vector<std::string> names;
-  if (text.empty()) return names;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = text.find(',', start);
-    if (comma == std::string_view::npos) comma = text.size();
-    std::string name = Cut(TrimBlanks(text.substr(start, comma - start)), kMaxName);
-    if (name.empty()) break;
-    names.push_back(std::move(name));
-    if (comma == text.size()) break;
-    start = comma + 1;
-  }
-  return names;
-}
-
 }  // namespace
 
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate) {
@@ -301,7 +284,7 @@ std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool e
   if (a.defines.Table.empty() && a.MacroDepth <= 0 && text.find('#') == std::string_view::npos)
     return Cut(text, kMaxLine);
 
-  DefineState& s = a.defines;
+  SubstitutionState& s = a.substitution;
   if (s.Nesting == 0) {
     s.LevelsRun = 0;
     s.LevelsExhausted = false;
@@ -329,37 +312,6 @@ std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool e
     result.append(CutView(text.substr(stop), kLineLimit - result.size()));
   if (ctx.overflow) ReportError(a, TError::e148ExpandedLineTooLong);
   return result;
-}
-
-TTextDefine* FindDefine(Assembly& a, std::string_view name) {
-  auto it = a.defines.Table.find(CutView(name, static_cast<size_t>(kMaxName)));
-  return it == a.defines.Table.end() ? nullptr : &it->second;
-}
-
-void DefineText(Assembly& a, std::string_view name, std::string_view params, std::string_view body,
-                bool registerSymbol) {
-  std::string key = Cut(name, kMaxName);
-  if (FindDefine(a, key)) {
-    ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
-    return;
-  }
-  TTextDefine def;
-  def.Name = key;
-  def.Body = Cut(body, kMaxLine);
-  def.Params = SplitNames(params);
-  if (registerSymbol) DefineSymbol(a, key, def.Params.empty() ? skDefine : skDefineWithParams, 1);
-  a.defines.Table.emplace(std::move(key), std::move(def));
-}
-
-void UndefineText(Assembly& a, std::string_view name) {
-  auto it = a.defines.Table.find(CutView(name, static_cast<size_t>(kMaxName)));
-  if (it == a.defines.Table.end()) {
-    ReportWarning(a, TWarning::w201UndefinedSymbol, name);
-    return;
-  }
-  const std::string key = it->first;
-  a.defines.Table.erase(it);
-  DeleteSymbol(a, key);
 }
 
 void HandleDefine(Assembly& a, std::string_view, std::string_view operands) {
@@ -393,7 +345,5 @@ void HandleUndefine(Assembly& a, std::string_view, std::string_view operands) {
   RecordReference(a, operands, kUseMark);
   UndefineText(a, operands);
 }
-
-void DiscardDefines(Assembly& a) { a.defines.Table.clear(); }
 
 }  // namespace korax

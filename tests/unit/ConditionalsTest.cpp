@@ -48,7 +48,7 @@ TEST_F(CondStack, BranchesAndNestedLevels) {
     SCOPED_TRACE(i);
     steps[i].handler(a, "", steps[i].operands);
     EXPECT_EQ(AssemblyActive(a), steps[i].active);
-    EXPECT_EQ(a.IfDepth, steps[i].depth);
+    EXPECT_EQ(a.conds.IfDepth, steps[i].depth);
     EXPECT_EQ(a.SourceKindDepth, steps[i].depth);
   }
   EXPECT_TRUE(ui.diagnostics.empty());
@@ -59,9 +59,9 @@ TEST_F(CondStack, ASkippedIfIsNotEvaluated) {
   HandleIf(a, "", "undefined_name +");
   HandleIfdef(a, "", "ALSO_UNDEFINED");
   EXPECT_TRUE(ui.diagnostics.empty());
-  EXPECT_EQ(a.IfDepth, 3);
-  EXPECT_FALSE(a.IfActive[2]);
-  EXPECT_FALSE(a.IfActive[3]);
+  EXPECT_EQ(a.conds.IfDepth, 3);
+  EXPECT_FALSE(a.conds.IfActive[2]);
+  EXPECT_FALSE(a.conds.IfActive[3]);
 }
 
 TEST_F(CondStack, ElseAndEndifOutOfPlace) {
@@ -73,19 +73,19 @@ TEST_F(CondStack, ElseAndEndifOutOfPlace) {
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{125, 125, 125}));
   EXPECT_EQ(ui.diagnostics[0].text, "Illegal condition (ENDIF)");
   EXPECT_EQ(ui.diagnostics[1].text, "Illegal condition");
-  EXPECT_TRUE(a.IfActive[1]);  // flipped once only
+  EXPECT_TRUE(a.conds.IfActive[1]);  // flipped once only
 }
 
 TEST_F(CondStack, SixteenLevelsAndTheSeventeenthIsReportedEvenWhileSkipping) {
   HandleIf(a, "", "0");
   for (int i = 2; i <= 16; ++i) HandleIf(a, "", "1");
-  EXPECT_EQ(a.IfDepth, 16);
+  EXPECT_EQ(a.conds.IfDepth, 16);
   EXPECT_TRUE(ui.diagnostics.empty());
   HandleIf(a, "", "1");
   HandleIfdef(a, "", "X");
   HandleIfndef(a, "", "X");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{142, 142, 142}));
-  EXPECT_EQ(a.IfDepth, 16);
+  EXPECT_EQ(a.conds.IfDepth, 16);
   EXPECT_EQ(a.SourceKindDepth, 16);
 }
 
@@ -108,10 +108,10 @@ TEST_F(CondStack, IfdefAndIfndef) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui.diagnostics.clear();
-    a.IfDepth = 0;
+    a.conds.IfDepth = 0;
     a.SourceKindDepth = 0;
     c.handler(a, "", c.name);
-    EXPECT_EQ(a.IfDepth, c.opens ? 1 : 0);
+    EXPECT_EQ(a.conds.IfDepth, c.opens ? 1 : 0);
     if (c.opens) {
       EXPECT_EQ(AssemblyActive(a), c.active);
       EXPECT_TRUE(ui.diagnostics.empty());
@@ -120,11 +120,11 @@ TEST_F(CondStack, IfdefAndIfndef) {
     }
   }
   // Inside a skipped region IFNDEF opens a false level whatever the name.
-  a.IfDepth = 0;
+  a.conds.IfDepth = 0;
   a.SourceKindDepth = 0;
   HandleIf(a, "", "0");
   HandleIfndef(a, "", "UNKNOWN");
-  EXPECT_FALSE(a.IfActive[2]);
+  EXPECT_FALSE(a.conds.IfActive[2]);
 }
 
 TEST_F(CondStack, EndMakesEverythingActive) {
@@ -149,7 +149,7 @@ TEST_F(CondStack, EndifInsideAnotherBlockUnwindsToItsLevel) {
   HandleEndif(a, "", "");
   EXPECT_EQ(ui.Numbers(), std::vector<int>{143});
   EXPECT_EQ(ui.diagnostics[0].text, "Illegal nesting (ENDIF)");
-  EXPECT_EQ(a.IfDepth, 0);
+  EXPECT_EQ(a.conds.IfDepth, 0);
   EXPECT_EQ(a.WhileDepth, 0);
   EXPECT_EQ(a.SourceKindDepth, 0);
 }
@@ -164,7 +164,7 @@ TEST_F(CondStack, UnwindingStopsAtAnIncludeFile) {
   EXPECT_TRUE(ui.diagnostics.empty());
   HandleEndif(a, "", "");
   EXPECT_EQ(ui.Numbers(), std::vector<int>{143});
-  EXPECT_EQ(a.IfDepth, 0);
+  EXPECT_EQ(a.conds.IfDepth, 0);
   ASSERT_EQ(a.SourceKindDepth, 1);
   EXPECT_EQ(a.SourceKinds[1], lsIncludeFile);
 }
@@ -266,7 +266,7 @@ TEST_F(CondLoops, AnEndwThatIsSkippedStillEndsTheLoop) {
   Run("  WHILE 1\n  IF 0\n  ENDW\n  ENDIF\nafter = 1\n  END\n");
   EXPECT_EQ(Value("after"), 1);
   EXPECT_EQ(a.WhileDepth, 0);
-  EXPECT_EQ(a.IfDepth, 0);
+  EXPECT_EQ(a.conds.IfDepth, 0);
 }
 
 TEST_F(CondLoops, StrayEndwIsAnIllegalCondition) {
@@ -324,8 +324,8 @@ TEST_F(CondLoops, LoopLinesAreListedWithTheirSourceLineNumbers) {
     if (a.SourceKinds[i] > lsConditional) return ::testing::AssertionFailure() << "bad entry";
     counts[a.SourceKinds[i]] += 1;
   }
-  if (a.IfDepth < 0 || a.IfDepth > kMaxIfDepth || counts[lsConditional] != a.IfDepth)
-    return ::testing::AssertionFailure() << "IfDepth " << a.IfDepth << " entries " << counts[3];
+  if (a.conds.IfDepth < 0 || a.conds.IfDepth > kMaxIfDepth || counts[lsConditional] != a.conds.IfDepth)
+    return ::testing::AssertionFailure() << "IfDepth " << a.conds.IfDepth << " entries " << counts[3];
   if (a.WhileDepth < 0 || a.WhileDepth > kMaxWhileDepth || counts[lsWhileLoop] != a.WhileDepth)
     return ::testing::AssertionFailure() << "WhileDepth " << a.WhileDepth << " entries " << counts[2];
   if (a.MacroDepth < 0 || a.MacroDepth > 16 || counts[lsMacroExpansion] != a.MacroDepth)

@@ -377,9 +377,9 @@ TEST(DiagnosticsRules, WhatIsReportedCountedOrSuppressed) {
     a.ErrorLevel = c.level;
     a.EndSeen = c.endSeen;
     if (c.inactive) {
-      a.IfDepth = 2;
-      a.IfActive[1] = true;
-      a.IfActive[2] = false;
+      a.conds.IfDepth = 2;
+      a.conds.IfActive[1] = true;
+      a.conds.IfActive[2] = false;
     }
     int32_t counted = 0, suppressed = 0;
     switch (c.kind) {

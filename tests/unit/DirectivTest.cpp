@@ -131,7 +131,7 @@ TEST(DirectivDispatch, LabelsAreRefusedButTheHandlerStillRuns) {
   DispatchDirective(a, LookupDirective("IF"), "lbl", "1");
   EXPECT_EQ(ui.Numbers(), std::vector<int>{121});
   EXPECT_EQ(ui.diagnostics[0].text, "Illegal label (lbl)");
-  EXPECT_EQ(a.IfDepth, 1);
+  EXPECT_EQ(a.conds.IfDepth, 1);
 }
 
 TEST(DirectivDispatch, AMissingRequiredOperandStopsTheHandler) {
@@ -140,7 +140,7 @@ TEST(DirectivDispatch, AMissingRequiredOperandStopsTheHandler) {
   a.FirstPass = false;
   DispatchDirective(a, LookupDirective("IF"), "", "");
   EXPECT_EQ(ui.Numbers(), std::vector<int>{128});
-  EXPECT_EQ(a.IfDepth, 0);
+  EXPECT_EQ(a.conds.IfDepth, 0);
   // An optional or absent operand is fine.
   ui.diagnostics.clear();
   DispatchDirective(a, LookupDirective("ENDIF"), "", "");

@@ -218,11 +218,11 @@ TEST_F(MacrosFixture, ExitmClosesTheBlocksOpenedInTheBody) {
   ExpandMacro(a, "M", "1");
   HandleIf(a, "", "1");
   HandleIf(a, "", "0");
-  EXPECT_EQ(a.IfDepth, 2);
+  EXPECT_EQ(a.conds.IfDepth, 2);
   HandleExitm(a, "", "");
   EXPECT_TRUE(a.ExitmLine);
   EXPECT_EQ(a.MacroDepth, 0);
-  EXPECT_EQ(a.IfDepth, 0);
+  EXPECT_EQ(a.conds.IfDepth, 0);
   EXPECT_EQ(a.SourceKindDepth, 0);
   EXPECT_TRUE(FindMacro(a, "M")->Args.empty());
   EXPECT_TRUE(ui.diagnostics.empty());
@@ -239,7 +239,7 @@ TEST_F(MacrosFixture, ABodyEndingInsideAConditionalIsUnwound) {
   EXPECT_FALSE(NextMacroLine(a, line));
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{143}));
   EXPECT_NE(ui.diagnostics[0].text.find("(ENDM)"), std::string::npos);
-  EXPECT_EQ(a.IfDepth, 0);
+  EXPECT_EQ(a.conds.IfDepth, 0);
   EXPECT_EQ(a.MacroDepth, 0);
   EXPECT_EQ(a.SourceKindDepth, 0);
 }
@@ -344,7 +344,7 @@ uint64_t AssemblyWork(const std::string& source, std::string* listing = nullptr)
   test::ScopedCurrentDirectory cwd(dir.Path());
   EXPECT_EQ(Assemble(a, "korax m.asm /pKX14 /q", ""), 0);
   if (listing) *listing = ReadText(dir.File("m.LST"));
-  return a.symbols.Comparisons + a.defines.CharactersScanned;
+  return a.symbols.Comparisons + a.substitution.CharactersScanned;
 }
 
 // A macro with a LOCAL name, an argument and a conditional, called `calls` times.

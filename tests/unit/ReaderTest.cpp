@@ -196,8 +196,8 @@ TEST_F(ReaderParse, DiagnosticsNameTheOffendingText) {
 }
 
 TEST_F(ReaderParse, IllegalSecondTokenIsSilentInASkippedRegion) {
-  a.IfDepth = 1;
-  a.IfActive[1] = false;
+  a.conds.IfDepth = 1;
+  a.conds.IfActive[1] = false;
   TStatement st = ParseStatement(a, "lbl $");
   EXPECT_TRUE(st.Ok);
   EXPECT_EQ(st.Label, "lbl");

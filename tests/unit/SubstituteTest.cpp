@@ -234,10 +234,10 @@ TEST_F(SubstituteFixture, SelfCallingSubstitutionsEndWithError106) {
     DiscardDefines(a);
     for (const char* d : defs) HandleDefine(a, "", d);
     ui.diagnostics.clear();
-    const uint64_t before = a.defines.CharactersScanned;
+    const uint64_t before = a.substitution.CharactersScanned;
     SubstituteText(a, "RETLW F(1) A", 201, true);
     // At most 4096 levels of at most 200 characters each.
-    EXPECT_LE(a.defines.CharactersScanned - before, 4097u * 200u);
+    EXPECT_LE(a.substitution.CharactersScanned - before, 4097u * 200u);
     ASSERT_FALSE(ui.diagnostics.empty());
     EXPECT_EQ(ui.diagnostics[0].number, 106);
     EXPECT_LT(ui.diagnostics.size(), 5000u);
@@ -258,9 +258,9 @@ TEST_F(SubstituteFixture, WorkGrowsWithTheLengthOfTheLine) {
   auto workOf = [&](size_t words) {
     std::string text;
     while (text.size() + 2 <= words * 2) text += "A ";
-    const uint64_t before = a.defines.CharactersScanned;
+    const uint64_t before = a.substitution.CharactersScanned;
     SubstituteText(a, text, 201, true);
-    return a.defines.CharactersScanned - before;
+    return a.substitution.CharactersScanned - before;
   };
   const uint64_t shortLine = workOf(25), longLine = workOf(100);
   EXPECT_EQ(SubstituteText(a, "A A", 201, true), "D D");

@@ -1,0 +1,70 @@
+// The #DEFINE table: entering, finding and removing named texts.
+#include "source/Defines.h"
+
+#include "Assembly.h"
+#include "expr/Symbols.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
+
+namespace korax {
+
+namespace {
+
+std::string_view CutName(std::string_view name) {
+  return name.size() > static_cast<size_t>(kMaxName) ? name.substr(0, kMaxName) : name;
+}
+
+// Names separated by commas, each trimmed and cut to 32 characters; the list ends at the
+// first empty name.
+std::vector<std::string> SplitNames(std::string_view text) {
+  std::vector<std::string> names;
+  if (text.empty()) return names;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) comma = text.size();
+    std::string name = Cut(TrimBlanks(text.substr(start, comma - start)), kMaxName);
+    if (name.empty()) break;
+    names.push_back(std::move(name));
+    if (comma == text.size()) break;
+    start = comma + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+TTextDefine* FindDefine(Assembly& a, std::string_view name) {
+  auto it = a.defines.Table.find(CutName(name));
+  return it == a.defines.Table.end() ? nullptr : &it->second;
+}
+
+void DefineText(Assembly& a, std::string_view name, std::string_view params, std::string_view body,
+                bool registerSymbol) {
+  std::string key = Cut(name, kMaxName);
+  if (FindDefine(a, key)) {
+    ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
+    return;
+  }
+  TTextDefine def;
+  def.Name = key;
+  def.Body = Cut(body, kMaxLine);
+  def.Params = SplitNames(params);
+  if (registerSymbol) DefineSymbol(a, key, def.Params.empty() ? skDefine : skDefineWithParams, 1);
+  a.defines.Table.emplace(std::move(key), std::move(def));
+}
+
+void UndefineText(Assembly& a, std::string_view name) {
+  auto it = a.defines.Table.find(CutName(name));
+  if (it == a.defines.Table.end()) {
+    ReportWarning(a, TWarning::w201UndefinedSymbol, name);
+    return;
+  }
+  const std::string key = it->first;
+  a.defines.Table.erase(it);
+  DeleteSymbol(a, key);
+}
+
+void DiscardDefines(Assembly& a) { a.defines.Table.clear(); }
+
+}  // namespace korax

@@ -1,0 +1,33 @@
+// The #DEFINE table: named texts, with or without parameters, ordered by name. Text
+// substitution reads it; the symbol-table listing shows the texts.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korax {
+
+struct Assembly;
+
+struct TTextDefine {
+  std::string Name;                 // at most 32 characters
+  std::vector<std::string> Params;  // empty for a plain substitution
+  std::string Body;                 // at most 200 characters
+};
+
+// The substitution table, ordered by name in byte order.
+struct DefineState {
+  std::map<std::string, TTextDefine, std::less<>> Table;
+};
+
+// Enters a text; a name already defined is error 115. With registerSymbol the name also
+// becomes a symbol, so that IFDEF finds it.
+void DefineText(Assembly& a, std::string_view name, std::string_view params, std::string_view body,
+                bool registerSymbol);
+TTextDefine* FindDefine(Assembly& a, std::string_view name);
+void UndefineText(Assembly& a, std::string_view name);
+void DiscardDefines(Assembly& a);
+
+}  // namespace korax
