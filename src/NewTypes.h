@@ -14,6 +14,7 @@ inline constexpr int kMaxText = 255;  // every other text
 
 inline constexpr int kMaxIncludeDepth = 5;  // include files open at once beside the main file
 inline constexpr int kMaxSourceKinds = 64;  // entries of the line-source stack
+inline constexpr int kMaxMacroDepth = 16;   // macro expansions nested at once
 
 // Symbol kinds; the codes are also written into the debug file.
 enum TSymbolKind : uint8_t {

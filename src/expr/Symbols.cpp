@@ -10,9 +10,6 @@
 #include "Assembly.h"
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
-#include "output/Lister.h"
-#include "source/Macros.h"
-#include "source/Substitute.h"
 
 namespace korax {
 
@@ -264,6 +261,15 @@ TSymbol* FindSymbol(Assembly& a, std::string& name) {
   return FindSymbolExact(a, name);
 }
 
+int32_t ExpansionId(const Assembly& a, int depth) {
+  if (depth < 0 || depth > kMaxMacroDepth) return 0;
+  return a.symbols.ExpansionIds[depth];
+}
+
+void SetExpansionId(Assembly& a, int depth, int32_t id) {
+  if (depth >= 0 && depth <= kMaxMacroDepth) a.symbols.ExpansionIds[depth] = id;
+}
+
 void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value) {
   const bool strict = kind != skDefineWithParams && kind != skDefine;
   if (!IsValidLabel(a, name, strict) && !(kind == skSection && IsStandardSectionName(name))) {
@@ -412,24 +418,6 @@ void RecordReference(Assembly& a, std::string_view name, char mark) {
 
 void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action) {
   for (TSymbol* s : InOrder(a.symbols.Root, static_cast<size_t>(a.symbols.Count))) action(*s);
-}
-
-void ListSymbolTable(Assembly& a) {
-  if (!a.ListSymbolTableWanted) return;
-  a.ListLineFlags = kLineListingOnly;
-  SetListingHeadings(a, "SYMBOL TABLE", "  LABEL" + std::string(27, ' ') + "  VALUE ");
-  StartListingPage(a, 0);
-  std::string line;
-  ForEachSymbol(a, [&](TSymbol& s) {
-    line = s.Name;
-    line.resize(std::max(line.size(), size_t{34}), ' ');
-    if (s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine) {
-      if (const TTextDefine* d = FindDefine(a, s.Name)) line += d->Body;
-    } else {
-      line += LongToHex(s.Value);
-    }
-    ListLine(a, line);
-  });
 }
 
 void FreeSymbolTable(Assembly& a) {

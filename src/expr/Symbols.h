@@ -2,6 +2,7 @@
 // externals and sections, in a height-balanced tree ordered by name in byte order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,9 @@ struct SymbolState {
   // check does not walk long reference lists.
   std::unordered_set<uint64_t> ReferenceKeys;
   uint64_t Comparisons = 0;  // name comparisons made by lookups: a measure of work done
+  // The number of the expansion running at each macro depth (entry 0 is the top level):
+  // it qualifies the macro-local names defined in that expansion.
+  std::array<int32_t, kMaxMacroDepth + 1> ExpansionIds{};
 };
 
 inline constexpr char kDefinitionMark = '*';
@@ -54,6 +58,10 @@ inline constexpr char kUseMark = '.';
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name);
 TSymbol* FindSymbol(Assembly& a, std::string& name);
+// The expansion number of the expansion running at depth d (0 at the top level).
+int32_t ExpansionId(const Assembly& a, int depth);
+void SetExpansionId(Assembly& a, int depth, int32_t id);
+
 void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value);
 void DefineLabelHere(Assembly& a, std::string_view name);
 int32_t SymbolValue(Assembly& a, std::string& name);
@@ -67,7 +75,6 @@ void QualifyLocalLabels(Assembly& a, std::string& text);
 void RecordReference(Assembly& a, std::string_view name, char mark);
 // Visits every symbol in ascending name order. The action must not add or remove symbols.
 void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action);
-void ListSymbolTable(Assembly& a);
 void FreeSymbolTable(Assembly& a);
 
 }  // namespace korax

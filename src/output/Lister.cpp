@@ -8,8 +8,10 @@
 
 #include "Assembly.h"
 #include "Version.h"
+#include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "output/CodFile.h"
+#include "source/Defines.h"
 #include "target/Mapper.h"
 
 namespace korax {
@@ -288,6 +290,24 @@ void WriteListingSummary(Assembly& a) {
                   " suppressed");
   ListBlankLine(a);
   WriteListingRaw(a, "\f");
+}
+
+void ListSymbolTable(Assembly& a) {
+  if (!a.ListSymbolTableWanted) return;
+  a.ListLineFlags = kLineListingOnly;
+  SetListingHeadings(a, "SYMBOL TABLE", "  LABEL" + std::string(27, ' ') + "  VALUE ");
+  StartListingPage(a, 0);
+  std::string line;
+  ForEachSymbol(a, [&](TSymbol& s) {
+    line = s.Name;
+    line.resize(std::max(line.size(), size_t{34}), ' ');
+    if (s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine) {
+      if (const TTextDefine* d = FindDefine(a, s.Name)) line += d->Body;
+    } else {
+      line += LongToHex(s.Value);
+    }
+    ListLine(a, line);
+  });
 }
 
 }  // namespace korax

@@ -37,6 +37,8 @@ void SetListingAddress(Assembly& a);
 void SetListingHeadings(Assembly& a, std::string_view first, std::string_view second);
 void WriteListingRaw(Assembly& a, std::string_view text);
 std::string LineNumberText(const Assembly& a);
+// The symbol table in name order: values, or the texts of substitutions and macros.
+void ListSymbolTable(Assembly& a);
 void ListMemoryMap(Assembly& a);
 void WriteListingSummary(Assembly& a);
 

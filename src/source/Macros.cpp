@@ -49,11 +49,6 @@ std::vector<std::string> SplitArguments(std::string_view text) {
 
 }  // namespace
 
-int32_t ExpansionId(const Assembly& a, int depth) {
-  if (depth < 0 || depth > kMaxMacroDepth) return 0;
-  return a.macros.ExpansionIds[depth];
-}
-
 TMacro* FindMacro(Assembly& a, std::string_view name) {
   auto it = a.macros.Table.find(name.substr(0, kMaxName));
   return it == a.macros.Table.end() ? nullptr : it->second.get();
@@ -133,7 +128,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
   a.MacroCallLine = true;
   a.MacroDepth = InnerDepth(a) + 1;
   a.ExpansionCounter += 1;
-  a.macros.ExpansionIds[a.MacroDepth] = a.ExpansionCounter;
+  SetExpansionId(a, a.MacroDepth, a.ExpansionCounter);
   a.macros.MacroStack[a.MacroDepth] = {macro, 0};
 
   // Bind the arguments.

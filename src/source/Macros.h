@@ -9,11 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "NewTypes.h"
+
 namespace korax {
 
 struct Assembly;
 
-inline constexpr int kMaxMacroDepth = 16;  // expansions nested at once
 
 struct TMacroLine {
   std::string Text;
@@ -37,11 +38,7 @@ struct TMacroFrame {
 struct MacroState {
   std::map<std::string, std::unique_ptr<TMacro>, std::less<>> Table;
   std::array<TMacroFrame, kMaxMacroDepth + 1> MacroStack{};  // entries 1..16
-  std::array<int32_t, kMaxMacroDepth + 1> ExpansionIds{};    // entry 0 is the top level
 };
-
-// The expansion number of the expansion running at depth d (0 at the top level).
-int32_t ExpansionId(const Assembly& a, int depth);
 
 void HandleMacro(Assembly& a, std::string_view label, std::string_view operands);
 void RecordMacroLine(Assembly& a, std::string_view line);

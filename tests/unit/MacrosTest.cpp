@@ -167,7 +167,7 @@ TEST_F(MacrosFixture, ArgumentsNameTheCallersLocalLabels) {
   DefineSymbol(a, "_5lbl", skLocal, 0);
   a.MacroDepth = 1;
   a.ExpansionCounter = 5;
-  a.macros.ExpansionIds[1] = 5;
+  SetExpansionId(a, 1, 5);
   PushSourceEntry(a, lsMacroExpansion);
   ExpandMacro(a, "M", " lbl+1 , 'lbl', lblx");
   TMacro* m = FindMacro(a, "M");

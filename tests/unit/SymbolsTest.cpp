@@ -146,7 +146,7 @@ TEST_F(SymbolsTest, LabelsTakeTheWordAddressOnWordAddressedCores) {
 }
 
 TEST_F(SymbolsTest, MacroLocalLookup) {
-  a.macros.ExpansionIds[1] = 7;
+  SetExpansionId(a, 1, 7);
   DefineSymbol(a, "loop", skAddress, 1);
   DefineSymbol(a, "_7loop", skLocal, 2);
   DefineSymbol(a, "top", skAddress, 3);
@@ -223,8 +223,8 @@ TEST_F(SymbolsTest, PurgeLocalLabelsRemovesNamesOfExpansionNumbers) {
 
 TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {
   a.MacroDepth = 2;
-  a.macros.ExpansionIds[1] = 4;
-  a.macros.ExpansionIds[2] = 5;
+  SetExpansionId(a, 1, 4);
+  SetExpansionId(a, 2, 5);
   DefineSymbol(a, "_4cnt", skLocal, 0);
   DefineSymbol(a, "_5other", skLocal, 0);
   std::string text = "cnt+1, 'cnt', other,cnt";
