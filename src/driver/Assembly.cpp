@@ -1,19 +1,20 @@
 // Program-start values of one run and the release of what it still holds at the end.
 #include "Assembly.h"
-#include "source/Defines.h"
 
 #include "expr/Symbols.h"
 #include "output/Diagnostics.h"
+#include "output/Lister.h"
+#include "source/Defines.h"
 #include "source/Macros.h"
-#include "source/Reader.h"
 #include "source/SourceFiles.h"
-#include "source/Substitute.h"
 
 namespace korax {
 
 Assembly::Assembly(FrontEnd* frontEnd)
     : ui(frontEnd ? *frontEnd : static_cast<FrontEnd&>(silent_)), startTime(CaptureStartTime()) {
   BuildDiagnosticTables(*this);
+  // Diagnostics sit below the listing; the listing is handed to them here.
+  diag.ListingLine = &ListLine;
 }
 
 Assembly::~Assembly() {

@@ -4,7 +4,6 @@
 
 #include "Assembly.h"
 #include "expr/ToolBox.h"
-#include "output/Lister.h"
 #include "source/ConditionalState.h"
 #include "source/SourceFiles.h"
 
@@ -227,7 +226,7 @@ void Publish(Assembly& a, TKind kind, int row, const std::string& text) {
   listed += numberText;
   listed += info.ListGap;
   listed += text;
-  ListLine(a, Cut(listed, kMaxText));
+  if (a.diag.ListingLine) a.diag.ListingLine(a, Cut(listed, kMaxText));
   a.ListLineFlags = savedFlags;
 }
 

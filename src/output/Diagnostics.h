@@ -170,6 +170,8 @@ struct DiagnosticsState {
   std::string ErrorFileName;
   bool ErrorFileOpen = false;
   TextWriter errorFile;
+  // Puts a diagnostic's line into the listing (the listing decides whether it is written).
+  void (*ListingLine)(Assembly& a, std::string_view text) = nullptr;
 };
 
 // The constant text tables, row n at index n - 1.
