@@ -22,6 +22,7 @@
 #include "source/Defines.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
+#include "source/ReservedWords.h"
 #include "source/SourceFiles.h"
 #include "source/Substitute.h"
 #include "target/CoreOps.h"
@@ -160,6 +161,7 @@ struct Assembly {
   SymbolState symbols;
   DeviceState device;
   InstructionSetState isa;
+  ReservedWordState reserved;
   MapState maps;
   DirectiveState directives;
   ConfigState config;

@@ -9,6 +9,7 @@
 #include "output/Diagnostics.h"
 #include "source/Conditionals.h"
 #include "source/Macros.h"
+#include "source/ReservedWords.h"
 #include "source/Reader.h"
 #include "source/Substitute.h"
 #include "target/Devices.h"
@@ -141,6 +142,10 @@ int LookupDirective(std::string_view name) {
     else low = middle + 1;
   }
   return 0;
+}
+
+void ReserveDirectiveWords(Assembly& a) {
+  for (const TDirectiveInfo& row : kDirectives) ReserveDirective(a, row.Name);
 }
 
 const TDirectiveInfo& DirectiveRow(int row) {

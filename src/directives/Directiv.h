@@ -27,6 +27,8 @@ struct DirectiveState {
 std::span<const TDirectiveInfo> DirectiveTable();
 // 1-based row, 0 absent.
 int LookupDirective(std::string_view name);
+// Enters every directive name in the run's reserved words (once, when the run is made).
+void ReserveDirectiveWords(Assembly& a);
 const TDirectiveInfo& DirectiveRow(int row);
 void DispatchDirective(Assembly& a, int row, std::string_view label, std::string_view operands);
 bool EmitsCode(int row);

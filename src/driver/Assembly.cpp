@@ -1,6 +1,7 @@
 // Program-start values of one run and the release of what it still holds at the end.
 #include "Assembly.h"
 
+#include "directives/Directiv.h"
 #include "expr/Symbols.h"
 #include "output/Diagnostics.h"
 #include "output/Lister.h"
@@ -13,6 +14,7 @@ namespace korax {
 Assembly::Assembly(FrontEnd* frontEnd)
     : ui(frontEnd ? *frontEnd : static_cast<FrontEnd&>(silent_)), startTime(CaptureStartTime()) {
   BuildDiagnosticTables(*this);
+  ReserveDirectiveWords(*this);
   // Diagnostics sit below the listing; the listing is handed to them here.
   diag.ListingLine = &ListLine;
 }

@@ -5,9 +5,8 @@
 #include <algorithm>
 
 #include "Assembly.h"
-#include "directives/Directiv.h"
 #include "output/Diagnostics.h"
-#include "target/CoreOps.h"
+#include "source/ReservedWords.h"
 
 namespace korax {
 
@@ -169,8 +168,7 @@ bool IsValidLabel(const Assembly& a, std::string_view name, bool strict) {
   if (strict && key == "LOW") return false;
   for (std::string_view reserved : kReservedNames)
     if (key == reserved) return false;
-  if (!strict) return true;
-  return FindMnemonic(a, name) == 0 && FindPseudoOp(a, name) == 0 && LookupDirective(key) == 0;
+  return !strict || !IsReservedWord(a, key);
 }
 
 std::string UpperText(std::string_view text) {

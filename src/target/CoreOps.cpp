@@ -7,6 +7,7 @@
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
 #include "source/Emit.h"
+#include "source/ReservedWords.h"
 #include "target/Core12_14.h"
 #include "target/Core16.h"
 #include "target/Mapper.h"
@@ -98,6 +99,9 @@ void InstallInstructionTables(Assembly& a, TCoreFamily core) {
     case cfCore16Enhanced: setOpcodes(Core16EnhancedTable()); break;
     default: break;  // no device, or a memory device: no instructions at all
   }
+  ClearInstructionWords(a);
+  for (int i = 0; i < isa.OpcodeCount; ++i) ReserveInstruction(a, isa.Opcodes[i].Name, isa.Opcodes[i].ExtendedOnly);
+  for (int i = 0; i < isa.PseudoCount; ++i) ReserveInstruction(a, isa.Pseudos[i].Name, false);
 }
 
 int FindMnemonic(const Assembly& a, std::string_view name) {
