@@ -19,8 +19,6 @@ namespace korax {
 
 namespace {
 
-// The longest source name the front end may pass beside the command line.
-constexpr size_t kMaxSourceName = 62;
 constexpr int32_t kMaxDefines = 5;
 
 // What one command line remembers while its switches are applied.
@@ -246,14 +244,8 @@ std::string NextCommandToken(std::string_view text, int& position) {
 }
 
 void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_view sourceName) {
-  if (sourceName.size() > kMaxSourceName && !a.options.ObjectMode) {
-    ShowErrorBox(a, "Source file path may not exceed " + std::to_string(kMaxSourceName) + " characters");
-    // The run ends here with exit code 1; the caller owns the process.
-    a.Failed = 1;
-    a.Aborted = true;
-    return;
-  }
-
+  // A long source path is no reason to stop: the debug file stores what fits its slots
+  // and reports error 173 only when nothing does.
   a.options.SourceFileName.clear();
   int position = 1;
   NextCommandToken(commandLine, position);  // the program's own name
@@ -295,7 +287,8 @@ void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_vie
   if (hxh != std::string::npos) a.options.HexFileName.erase(hxh);
 
   OpenRunFiles(a);
-  SetCodSourceName(a, a.options.SourceFileName);
+  const TSourceFile* main = a.SourceFiles[0];
+  SetCodSourceName(a, main ? std::string_view(main->Name) : std::string_view(a.options.SourceFileName));
 }
 
 void DeriveOutputNames(Assembly& a) {

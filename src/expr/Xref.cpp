@@ -69,10 +69,10 @@ void PadTo(std::string& s, size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
 }
 
-// The text after the last directory separator, upper case.
+// The text after the last directory separator, its case kept: the name of a file on disk.
 std::string WithoutDirectory(std::string_view path) {
   const size_t cut = path.find_last_of("/\\");
-  return UpperText(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
 void XrefPageHeader(XrefWriter& w, int needed) {

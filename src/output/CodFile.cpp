@@ -202,15 +202,21 @@ void OpenCodeImage(Assembly& a, std::string_view name) {
   if (!c.Created) ReportOpenFailure(a, name, "code file");
 }
 
+std::string CodStoredName(Assembly& a, std::string_view name) {
+  if (name.size() <= kCodMaxName) return std::string(name);
+  // Too long for its slot: relative to the debug file's directory, which is where a
+  // debugger that opens the file starts from.
+  std::string dir, base, ext;
+  SplitPath(a.cod.FileName, dir, base, ext);
+  std::string relative = RelativePath(name, dir.empty() ? std::string_view(".") : std::string_view(dir));
+  if (relative.size() <= kCodMaxName) return relative;
+  if (!a.options.ObjectMode) ReportError(a, TError::e173SourcePathTooLong, name);
+  SplitPath(name, dir, base, ext);
+  return Cut(name.substr(std::min(dir.size(), name.size())), kCodMaxName);
+}
+
 void SetCodSourceName(Assembly& a, std::string_view name) {
-  if (!a.options.ObjectMode && name.size() > 62) ReportError(a, TError::e173SourcePathTooLong, name);
-  std::string stored(name);
-  if (stored.size() > 63) {
-    std::string dir, base, ext;
-    SplitPath(name, dir, base, ext);
-    stored = std::string(name.substr(std::min(dir.size(), name.size())));
-  }
-  a.cod.Directory.SourceName = Cut(stored, 63);
+  a.cod.Directory.SourceName = CodStoredName(a, name);
 }
 
 void SetCodProcessor(Assembly& a, std::string_view name) {
@@ -602,9 +608,8 @@ void WriteSourceNames(Assembly& a) {
   TCodBlock buffer{};
   bool pending = false;
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
-    if (!a.options.ObjectMode && f->Name.size() > 62) ReportError(a, TError::e173SourcePathTooLong, f->Name);
     int slot = f->FileNumber % kCodSourceNamesPerBlock;
-    PutShortString(&buffer[64 * slot], f->Name, 63);
+    PutShortString(&buffer[64 * slot], CodStoredName(a, f->Name), kCodMaxName);
     pending = true;
     if (slot == kCodSourceNamesPerBlock - 1) {
       AppendBlock(a, buffer, d.SourceNamesEnd);

@@ -23,6 +23,7 @@ inline constexpr int kCodRangesPerBlock = 128;
 inline constexpr int kCodLinesPerBlock = 85;   // 6-byte line records; two zero bytes follow
 inline constexpr int kCodShortSymbolsPerBlock = 32;
 inline constexpr int kCodSourceNamesPerBlock = 8;
+inline constexpr size_t kCodMaxName = 63;  // a source name's slot: 64 bytes, length first
 
 using TCodBlock = std::array<uint8_t, kCodBlockSize>;
 
@@ -104,6 +105,9 @@ struct CodState {
 // Writing the image and the lifecycle.
 void OpenCodeImage(Assembly& a, std::string_view name);
 void SetCodSourceName(Assembly& a, std::string_view name);
+// A source name as the debug file stores it: whole when it fits its slot, else relative to
+// the debug file's directory; when neither fits, error 173 and the file name alone.
+std::string CodStoredName(Assembly& a, std::string_view name);
 void SetCodProcessor(Assembly& a, std::string_view name);
 void CreateLineInfoFile(Assembly& a);
 void RecordListingLine(Assembly& a);

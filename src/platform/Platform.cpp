@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 namespace korax {
@@ -371,6 +372,33 @@ std::string CurrentDirectoryPath() {
   std::string dir(buf.data());
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
+}
+
+std::string AbsolutePath(std::string_view name) {
+  std::string path = NativePath(name);
+  if (path.empty() || path.front() != '/') path.insert(0, CurrentDirectoryPath());
+  std::string out;
+  out.reserve(path.size());
+  size_t pos = 0;
+  while (pos < path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string_view comp = std::string_view(path).substr(pos, slash - pos);
+    if (!comp.empty() && comp != ".") {
+      out += '/';
+      out += comp;
+    }
+    pos = slash + 1;
+  }
+  if (out.empty() || path.back() == '/') out += '/';
+  return out;
+}
+
+std::string RelativePath(std::string_view path, std::string_view directory) {
+  std::string base = AbsolutePath(directory);
+  if (base.size() > 1 && base.back() == '/') base.pop_back();  // no empty last component
+  std::filesystem::path relative = std::filesystem::path(AbsolutePath(path)).lexically_relative(base);
+  return relative.empty() ? AbsolutePath(path) : relative.generic_string();
 }
 
 std::string ProgramDirectory() {

@@ -123,6 +123,13 @@ std::string_view MonthAbbreviation(int month);
 
 // The current directory with a '/' at its end.
 std::string CurrentDirectoryPath();
+// The name with every '\' read as '/', made absolute against the current directory, with
+// "." components and doubled separators dropped ("/a/./b//c" is "/a/b/c"). ".." stays,
+// since it need not name the parent of a symbolic link.
+std::string AbsolutePath(std::string_view name);
+// The absolute path `path` written relative to the absolute directory `directory`
+// ("/w/fw/src/a.inc" from "/w/fw/build" is "../src/a.inc").
+std::string RelativePath(std::string_view path, std::string_view directory);
 // The directory of the running program, with a '/' at its end.
 std::string ProgramDirectory();
 

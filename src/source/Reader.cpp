@@ -593,7 +593,8 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   if (a.FirstPass) {
     auto record = std::make_unique<TSourceFile>();
     record->FileNumber = a.FileCounter;
-    record->Name = key;
+    record->Key = key;
+    record->Name = AbsolutePath(found);
     f = AddSourceFile(a, std::move(record));
   } else {
     f = FindRecordForPass2(a, key);
@@ -615,6 +616,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     return;
   }
   f->OpenName = f->File.OpenedPath();
+  f->Name = AbsolutePath(f->OpenName);  // the case found on disk
   f->CurrentLine = 0;  // a file read again counts its lines from 1 again
   a.SourceFiles[a.IncludeDepth] = f;
 }

@@ -18,12 +18,12 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record) {
   s.LastFile = f;
   if (s.ByNumber.size() <= f->FileNumber) s.ByNumber.resize(f->FileNumber + 1u, nullptr);
   if (!s.ByNumber[f->FileNumber]) s.ByNumber[f->FileNumber] = f;
-  s.ByName[f->Name].push_back(f);
+  s.ByName[f->Key].push_back(f);
   return f;
 }
 
-TSourceFile* FindRecordForPass2(Assembly& a, const std::string& name) {
-  auto it = a.source.ByName.find(name);
+TSourceFile* FindRecordForPass2(Assembly& a, const std::string& key) {
+  auto it = a.source.ByName.find(key);
   if (it == a.source.ByName.end()) return nullptr;
   for (TSourceFile* f : it->second) {
     bool reading = false;
@@ -37,8 +37,9 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
   FreeSourceFiles(a);
   auto record = std::make_unique<TSourceFile>();
   record->FileNumber = 0;
-  record->Name = UpperText(name);
+  record->Key = UpperText(name);
   record->OpenName = record->File.Open(name) ? record->File.OpenedPath() : NativePath(name);
+  record->Name = AbsolutePath(record->OpenName);
   TSourceFile* f = AddSourceFile(a, std::move(record));
   a.SourceFiles[0] = f;
   return f;

@@ -18,7 +18,8 @@ struct Assembly;
 
 struct TSourceFile {
   uint16_t FileNumber = 0;
-  std::string Name;  // upper-cased, as recorded
+  std::string Name;      // as found on disk: full path, its case kept (the outputs carry it)
+  std::string Key;       // upper-cased name as searched: pass 2 finds the record by it
   std::string OpenName;  // the name as it was opened (diagnostic echo)
   TextReader File;
   uint16_t CurrentLine = 0;
@@ -32,7 +33,7 @@ struct SourceState {
   TSourceFile* LastFile = nullptr;
   std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first
   std::vector<TSourceFile*> ByNumber;  // first record of each file number
-  std::unordered_map<std::string, std::vector<TSourceFile*>> ByName;  // records per name, in order
+  std::unordered_map<std::string, std::vector<TSourceFile*>> ByName;  // records per Key, in order
   const TSourceFile* ShownFile = nullptr;  // progress display: last file and percentage shown
   int ShownPercent = -1;
 };
@@ -40,11 +41,11 @@ struct SourceState {
 // Creates the record of the main file as SourceFiles entry 0 and opens it (a file that
 // cannot be opened reads as empty).
 TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name);
-// Links a new record in at the end of the list and indexes it by number and name.
+// Links a new record in at the end of the list and indexes it by number and Key.
 TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record);
-// The pass-1 record for an include file met again in pass 2: the first one of that name
+// The pass-1 record for an include file met again in pass 2: the first one of that Key
 // that is not being read already (a file that includes itself has one record per level).
-TSourceFile* FindRecordForPass2(Assembly& a, const std::string& name);
+TSourceFile* FindRecordForPass2(Assembly& a, const std::string& key);
 void FreeSourceFiles(Assembly& a);
 TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber);
 

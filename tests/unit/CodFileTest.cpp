@@ -565,26 +565,41 @@ TEST_F(CodImage, SymbolRecordsThatDoNotFitStartTheNextBlock) {
 }
 
 struct SourceNameCase {
-  size_t length;
+  std::string name;
+  std::string stored;
   bool error173;
-  bool shortened;  // stored as file name and extension only
 };
 
 class CodSourceName : public CodImage, public ::testing::WithParamInterface<SourceNameCase> {};
 
-TEST_P(CodSourceName, LongPathsAreReportedAndShortened) {
+// The debug file lies in a build directory beside the sources.
+constexpr std::string_view kProject = "/home/name/projects/customer-a/door-controller/firmware/";
+
+TEST_P(CodSourceName, APathThatDoesNotFitIsStoredRelativeToTheDebugFile) {
   const SourceNameCase& c = GetParam();
-  std::string fileName = "PROG.ASM";
-  std::string name = "/" + std::string(c.length - fileName.size() - 2, 'D') + "/" + fileName;
-  ASSERT_EQ(name.size(), c.length);
-  SetCodSourceName(a, name);
+  a.cod.FileName = std::string(kProject) + "build/prog.COD";
+  SetCodSourceName(a, c.name);
   EXPECT_EQ(ui.Numbers(), c.error173 ? std::vector<int>{173} : std::vector<int>{});
-  EXPECT_EQ(a.cod.Directory.SourceName, c.shortened ? fileName : name);
+  EXPECT_EQ(a.cod.Directory.SourceName, c.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, CodSourceName,
-                         ::testing::Values(SourceNameCase{62, false, false}, SourceNameCase{63, true, false},
-                                           SourceNameCase{64, true, true}));
+std::string Path(size_t length, std::string_view fileName) {
+  return "/" + std::string(length - fileName.size() - 2, 'D') + "/" + std::string(fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, CodSourceName,
+    ::testing::Values(SourceNameCase{Path(62, "Prog.asm"), Path(62, "Prog.asm"), false},
+                      SourceNameCase{Path(63, "Prog.asm"), Path(63, "Prog.asm"), false},
+                      // 68 characters: beside the build directory, or in it.
+                      SourceNameCase{std::string(kProject) + "src/prog.asm", "../src/prog.asm", false},
+                      SourceNameCase{std::string(kProject) + "build/Prog.asm", "Prog.asm", false},
+                      SourceNameCase{std::string(kProject) + "build/./inc/../x.inc", "inc/../x.inc", false},
+                      // Not even the relative path fits: the file name alone, and error 173.
+                      SourceNameCase{Path(64, "Prog.asm"), "Prog.asm", true},
+                      SourceNameCase{std::string(kProject) + "build/" + std::string(40, 'S') + "/" +
+                                         std::string(30, 'L') + ".inc",
+                                     std::string(30, 'L') + ".inc", true}));
 
 // Source-file records made by hand; the test owns them and detaches them at the end.
 class CodSourceFiles : public CodImage {
@@ -609,9 +624,10 @@ class CodSourceFiles : public CodImage {
 
 TEST_F(CodSourceFiles, NamesGoToSlotsOfEight) {
   for (int i = 0; i < 9; ++i) AddFile("/SRC/F" + std::to_string(i) + ".INC");
-  files[3]->Name = "/" + std::string(70, 'L') + "/X.INC";  // 77 characters
+  files[3]->Name = "/" + std::string(70, 'L') + "/X.INC";  // 77 characters, far from the debug file
+  files[5]->Name = "/" + std::string(70, 'L') + "/" + std::string(70, 'N') + ".inc";
   Complete();
-  EXPECT_EQ(ui.Numbers(), std::vector<int>{173});
+  EXPECT_EQ(ui.Numbers(), (std::vector<int>{173, 173}));
   Bytes d = Block(0);
   int start = At16(d, 430), end = At16(d, 432);
   ASSERT_EQ(end, start + 1);
@@ -619,8 +635,10 @@ TEST_F(CodSourceFiles, NamesGoToSlotsOfEight) {
   EXPECT_EQ(first[0], 11);
   EXPECT_EQ(std::string(first.begin() + 1, first.begin() + 12), "/SRC/F0.INC");
   EXPECT_EQ(std::string(first.begin() + 7 * 64 + 1, first.begin() + 7 * 64 + 12), "/SRC/F7.INC");
-  EXPECT_EQ(first[3 * 64], 63);  // cut to 63 characters
-  EXPECT_EQ(std::string(first.begin() + 3 * 64 + 1, first.begin() + 4 * 64), "/" + std::string(62, 'L'));
+  EXPECT_EQ(first[3 * 64], 5);  // the file name alone
+  EXPECT_EQ(std::string(first.begin() + 3 * 64 + 1, first.begin() + 3 * 64 + 6), "X.INC");
+  EXPECT_EQ(first[5 * 64], 63);  // a file name cut to 63 characters
+  EXPECT_EQ(std::string(first.begin() + 5 * 64 + 1, first.begin() + 6 * 64), std::string(63, 'N'));
   EXPECT_EQ(std::string(second.begin() + 1, second.begin() + 12), "/SRC/F8.INC");
   for (int i = 64; i < 512; ++i) ASSERT_EQ(second[i], 0);
 }

@@ -351,7 +351,6 @@ TEST_F(DriverTest, SourceNameProblems) {
       {"korax test.Lst", "", "Illegal source file name \"test.Lst\"."},
       {"korax x.cod", "", "Illegal source file name \"x.cod\"."},
       {"korax x.o", "", "Illegal source file name \"x.o\"."},
-      {"korax", std::string(63, 'a'), "Source file path may not exceed 62 characters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine);
@@ -360,11 +359,60 @@ TEST_F(DriverTest, SourceNameProblems) {
     ASSERT_FALSE(ui_->errorBoxes.empty());
     EXPECT_EQ(ui_->errorBoxes.front(), c.box);
   }
-  // 62 characters are allowed.
-  std::string name = std::string(58, 'b') + ".asm";
-  Write(name, "\tend\n");
-  Assembly& a = Parse("korax", name);
-  EXPECT_FALSE(a.Aborted);
+  // A long name from a front end is taken: the debug file decides what it can store.
+  for (size_t length : {62, 63, 120}) {
+    std::string name = std::string(length - 4, 'b') + ".asm";
+    Write(name, "\tend\n");
+    Assembly& a = Parse("korax", name);
+    EXPECT_FALSE(a.Aborted) << length;
+    EXPECT_TRUE(ui_->errorBoxes.empty()) << length;
+  }
+}
+
+// The short string (length byte first) at `offset` of a debug file.
+std::string CodString(const std::string& cod, size_t offset) {
+  if (offset >= cod.size()) return {};
+  const size_t length = static_cast<unsigned char>(cod[offset]);
+  return cod.substr(offset + 1, length);
+}
+
+size_t CodBlock(const std::string& cod, size_t fieldOffset) {
+  return static_cast<unsigned char>(cod[fieldOffset]) | static_cast<unsigned char>(cod[fieldOffset + 1]) << 8;
+}
+
+TEST_F(DriverTest, ASourceDeepInADirectoryTreeIsAssembledAndNamedAsOnDisk) {
+  // 80 and more characters of path, mixed-case names, an include named in another case.
+  const std::string project = "home/Name/projects/customer-a/door-controller/Firmware/src/";
+  fs::create_directories(project);
+  Write(project + "Prog.asm", "\tprocessor KX14\n\tinclude \"defs.inc\"\n\tnop\n\tend\n");
+  Write(project + "Defs.INC", "LIST\n");  // warning 205: the name shows in the error file
+  const std::string source = Cwd() + project + "Prog.asm";
+  ASSERT_GT(source.size(), 62u);
+
+  EXPECT_EQ(Run("korax \"" + source + "\""), 0);  // quoted, as the program passes it
+  a_.reset();
+  EXPECT_TRUE(fs::exists(project + "Prog.HEX"));
+  EXPECT_EQ(korax::test::ReadFile(project + "Prog.ERR"),
+            "Warning[205] " + Cwd() + project + "Defs.INC 1 : Found directive in column 1. (LIST)\r\n");
+
+  // The debug file lies beside the source: its slots hold the names relative to it.
+  const std::string cod = korax::test::ReadFile(project + "Prog.COD");
+  ASSERT_GE(cod.size(), 1024u);
+  EXPECT_EQ(CodString(cod, 256), "Prog.asm");
+  const size_t names = CodBlock(cod, 430);
+  ASSERT_GT(names, 0u);
+  EXPECT_EQ(CodString(cod, names * 512), "Prog.asm");
+  EXPECT_EQ(CodString(cod, names * 512 + 64), "Defs.INC");
+}
+
+TEST_F(DriverTest, ASourceNameThatFitsNoSlotGivesError173AndNoHexFile) {
+  const std::string name = std::string(70, 'p') + ".asm";
+  Write(name, "\tprocessor KX14\n\tnop\n\tend\n");
+  EXPECT_EQ(Run("korax " + name), 1);
+  EXPECT_EQ(ui_->Numbers(), std::vector<int>{173});
+  a_.reset();
+  EXPECT_FALSE(fs::exists(std::string(70, 'p') + ".HEX"));
+  EXPECT_EQ(CodString(korax::test::ReadFile(std::string(70, 'p') + ".COD"), 256), std::string(63, 'p'));
 }
 
 TEST_F(DriverTest, ASourceNamedLikeAnOutputIsLeftAsItIs) {

@@ -229,4 +229,35 @@ TEST_F(PlatformTest, DirectoriesEndWithASlash) {
   EXPECT_TRUE(fs::is_directory(program));
 }
 
+TEST_F(PlatformTest, AbsoluteAndRelativePaths) {
+  const std::string cwd = fs::current_path().string() + "/";
+  struct AbsoluteCase {
+    std::string name, absolute;
+  };
+  const AbsoluteCase absolute[] = {
+      {"/a/b/c.asm", "/a/b/c.asm"},
+      {"/a/./b//c.asm", "/a/b/c.asm"},
+      {"/a/b/../c.asm", "/a/b/../c.asm"},  // ".." is left to the file system
+      {"src\\Main.ASM", cwd + "src/Main.ASM"},
+      {"./x.inc", cwd + "x.inc"},
+      {"/a/b/", "/a/b/"},
+      {"/", "/"},
+  };
+  for (const AbsoluteCase& c : absolute) EXPECT_EQ(korax::AbsolutePath(c.name), c.absolute) << c.name;
+
+  struct RelativeCase {
+    std::string path, directory, relative;
+  };
+  const RelativeCase relative[] = {
+      {"/w/fw/build/a.asm", "/w/fw/build", "a.asm"},
+      {"/w/fw/build/a.asm", "/w/fw/build/", "a.asm"},
+      {"/w/fw/src/inc/a.inc", "/w/fw/build/", "../src/inc/a.inc"},
+      {"/usr/share/korax/k.inc", "/w/fw", "../../usr/share/korax/k.inc"},
+      {cwd + "sub/a.asm", "sub", "a.asm"},
+      {"sub/a.asm", cwd, "sub/a.asm"},
+  };
+  for (const RelativeCase& c : relative)
+    EXPECT_EQ(korax::RelativePath(c.path, c.directory), c.relative) << c.path << " from " << c.directory;
+}
+
 }  // namespace

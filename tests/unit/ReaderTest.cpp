@@ -395,7 +395,8 @@ TEST_F(ReaderFiles, IncludeLooksInTheCurrentDirectoryThenBesideTheMainFile) {
   EXPECT_EQ(SymbolValue(a, name), 7);
   TSourceFile* defs = FindSourceFile(a, 1);
   ASSERT_NE(defs, nullptr);
-  EXPECT_EQ(defs->Name, "SRC/DEFS.ASM");
+  // The record keeps the full path with the case found on disk.
+  EXPECT_EQ(defs->Name, (std::filesystem::canonical(dir.Path()) / "src/DEFS.asm").string());
   EXPECT_EQ(defs->TotalLines, 1);
   // A name with a directory is looked for only where it says.
   ASSERT_EQ(ui.diagnostics.size(), 1u);
@@ -416,7 +417,7 @@ TEST_F(ReaderFiles, IncludeInTheCurrentDirectoryWinsAndKeepsItsFullPath) {
   EXPECT_EQ(SymbolValue(a, name), 1);
   TSourceFile* defs = FindSourceFile(a, 1);
   ASSERT_NE(defs, nullptr);
-  EXPECT_EQ(defs->Name, UpperText((std::filesystem::canonical(dir.Path()) / "defs.ASM").string()));
+  EXPECT_EQ(defs->Name, (std::filesystem::canonical(dir.Path()) / "defs.ASM").string());
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
@@ -471,7 +472,7 @@ TEST_F(ReaderFiles, ProgressFollowsTheFileInPass2) {
   Assembly b(&progress);
   dir.Write("m.asm", "  nop\n  nop\n  nop\n  nop\n");
   test::RunBothPasses(b, dir.File("m.asm"));
-  EXPECT_EQ(progress.files, std::vector<std::string>{"M.ASM"});
+  EXPECT_EQ(progress.files, std::vector<std::string>{"m.asm"});
   EXPECT_EQ(progress.percents, (std::vector<int>{25, 50, 75, 100}));
 }
 
