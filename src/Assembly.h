@@ -88,7 +88,7 @@ struct Assembly {
   int32_t MessagesSuppressed = 0;
   int32_t ErrorLevel = 0;
   int32_t Lines = 0;  // statistics: total lines of all source files
-  int32_t OrgSectionCounter = 0;  // NextOrgSectionName; never reset between passes
+  int32_t OrgSectionCounter = 0;  // NextOrgSectionName (Sections); never reset between passes
 
   TOptions options;
 

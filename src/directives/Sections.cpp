@@ -262,4 +262,10 @@ void HandleBcdirect(Assembly& a, std::string_view, std::string_view operands) {
   WriteDebugMessage(a, field[0], text);
 }
 
+std::string NextOrgSectionName(Assembly& a) {
+  std::string name = Cut(".org_" + IntToDecimal(a.OrgSectionCounter), kMaxName);
+  ++a.OrgSectionCounter;
+  return name;
+}
+
 }  // namespace korax

@@ -3,6 +3,7 @@
 // they need one; BANKSEL, BANKISEL, PAGESEL and PAGESELW compute their selection code.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace korax {
@@ -25,5 +26,8 @@ void HandleBankisel(Assembly& a, std::string_view label, std::string_view operan
 void HandlePagesel(Assembly& a, std::string_view label, std::string_view operands);
 void HandlePageselw(Assembly& a, std::string_view label, std::string_view operands);
 void HandleBcdirect(Assembly& a, std::string_view label, std::string_view operands);
+
+// ".org_0", ".org_1", ...: the name of the next section an ORG opens in object mode.
+std::string NextOrgSectionName(Assembly& a);
 
 }  // namespace korax

@@ -9,6 +9,8 @@
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
 #include "output/Lister.h"
+#include "output/OpenFiles.h"
+#include "platform/Paths.h"
 #include "source/Defines.h"
 #include "source/Reader.h"
 #include "source/SourceFiles.h"

@@ -48,8 +48,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
-bool IsDirectorySeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
-
 // Character at 1-based position p; p must lie in 1..length.
 char At(std::string_view text, int p) { return text[static_cast<size_t>(p - 1)]; }
 
@@ -90,15 +88,6 @@ constexpr TEscapeLetter kEscapes[] = {
     {'"', 34}, {'\'', 39}, {'?', 63}, {'\\', 92}, {'0', 0}, {'B', 8},
     {'N', 10}, {'R', 13},  {'T', 9},  {'V', 11},  {'A', 7}, {'F', 12},
 };
-
-std::string TwoDigits(int n) {
-  n %= 100;
-  if (n < 0) n += 100;
-  std::string s(2, '0');
-  s[0] = static_cast<char>('0' + n / 10);
-  s[1] = static_cast<char>('0' + n % 10);
-  return s;
-}
 
 }  // namespace
 
@@ -382,126 +371,5 @@ bool ParseHexFormat(Assembly& a, std::string_view text) {
   return false;
 }
 
-// ---- Files, paths and the user ----
-
-namespace {
-
-void ReportCannotOpen(Assembly& a, std::string_view name, std::string_view description) {
-  std::string detail(description);
-  detail += " \"";
-  detail += name;
-  detail += '"';
-  ReportError(a, TError::e105CannotOpenFile, detail);
-}
-
-}  // namespace
-
-bool OpenDataFile(Assembly& a, DataFile& file, std::string_view name, std::string_view description,
-                  size_t recordSize, bool forWriting) {
-  bool ok;
-  if (forWriting) {
-    ok = file.Create(name, recordSize);
-  } else {
-    std::string path = ResolveExistingFile(name);
-    ok = !path.empty() && file.OpenRead(path, recordSize);
-  }
-  if (!ok) ReportCannotOpen(a, name, description);
-  return ok;
-}
-
-bool OpenTextFile(Assembly& a, TextReader& file, std::string_view name, std::string_view description) {
-  bool ok = file.Open(name);
-  if (!ok) ReportCannotOpen(a, name, description);
-  return ok;
-}
-
-bool OpenTextFile(Assembly& a, TextWriter& file, std::string_view name, std::string_view description) {
-  bool ok = file.Create(name);
-  if (!ok) ReportCannotOpen(a, name, description);
-  return ok;
-}
-
-void ReportOpenFailure(Assembly& a, std::string_view name, std::string_view description) {
-  a.Aborted = true;
-  std::string text = "Couldn't open ";
-  text += description;
-  text += " \"";
-  text += name;
-  text += "\".";
-  ShowErrorBox(a, text);
-}
-
-void ReportWriteFailure(Assembly& a, std::string_view name, std::string_view description) {
-  a.Failed = 1;
-  ShowErrorBox(a, "Couldn't write " + std::string(description) + " \"" + std::string(name) + "\".");
-}
-
-void ShowErrorBox(Assembly& a, std::string_view text) { a.ui.ShowErrorBox(text); }
-
-void ShowWarningBox(Assembly& a, std::string_view text) { a.ui.ShowWarningBox(text); }
-
-void SplitPath(std::string_view path, std::string& dir, std::string& base, std::string& ext) {
-  size_t nameStart = 0;
-  for (size_t i = path.size(); i > 0; --i) {
-    if (IsDirectorySeparator(path[i - 1])) {
-      nameStart = i;
-      break;
-    }
-  }
-  std::string_view name = path.substr(nameStart);
-  dir = std::string(path.substr(0, nameStart));
-  size_t lastDot = name.rfind('.');
-  ext = lastDot == std::string_view::npos ? std::string() : std::string(name.substr(lastDot));
-  size_t firstDot = name.find('.');
-  base = std::string(name.substr(0, firstDot));
-}
-
-bool LacksExtension(std::string_view path) {
-  std::string dir, base, ext;
-  SplitPath(path, dir, base, ext);
-  return ext.empty() && (path.empty() || path.back() != '.');
-}
-
-bool SearchPath(std::string_view directoryList, std::string& name, int maxLen) {
-  if (FileExists(name)) return true;
-  size_t pos = 0;
-  while (pos <= directoryList.size()) {
-    size_t semi = directoryList.find(';', pos);
-    std::string_view dir =
-        directoryList.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos);
-    // An empty entry would make the name absolute from the root: it names no directory.
-    if (!dir.empty()) {
-      std::string candidate(dir);
-      if (!IsDirectorySeparator(dir.back())) candidate += '/';
-      candidate += name;
-      if (FileExists(candidate)) {
-        name = Cut(candidate, maxLen);
-        return true;
-      }
-    }
-    if (semi == std::string_view::npos) break;
-    pos = semi + 1;
-  }
-  return false;
-}
-
-std::string CurrentDirectory() {
-  std::string dir = CurrentDirectoryPath();
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
-}
-
-std::string TodayStamp(const Assembly& a) {
-  return TwoDigits(a.startTime.day) + std::string(MonthAbbreviation(a.startTime.month)) +
-         TwoDigits(a.startTime.year);
-}
-
-int32_t TimeOfDayNumber(const Assembly& a) { return a.startTime.hour * 100 + a.startTime.minute; }
-
-std::string NextOrgSectionName(Assembly& a) {
-  std::string name = Cut(".org_" + IntToDecimal(a.OrgSectionCounter), kMaxName);
-  ++a.OrgSectionCounter;
-  return name;
-}
 
 }  // namespace korax

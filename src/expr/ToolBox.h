@@ -1,12 +1,10 @@
 // Text and number primitives shared by every module: digit strings, hex formatting,
-// label characters, field scanners, range checks, keywords, files and paths.
+// label characters, field scanners, range checks and keywords.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "platform/Platform.h"
 
 namespace korax {
 
@@ -77,24 +75,6 @@ void CheckRangeMessage(Assembly& a, int32_t& value, int32_t lo, int32_t hi);
 bool ParseOnOff(Assembly& a, std::string_view text);
 bool ParseRadix(Assembly& a, std::string_view text);
 bool ParseHexFormat(Assembly& a, std::string_view text);
-
-// Files, paths and the user.
-bool OpenDataFile(Assembly& a, DataFile& file, std::string_view name, std::string_view description,
-                  size_t recordSize, bool forWriting);
-bool OpenTextFile(Assembly& a, TextReader& file, std::string_view name, std::string_view description);
-bool OpenTextFile(Assembly& a, TextWriter& file, std::string_view name, std::string_view description);
-void ReportOpenFailure(Assembly& a, std::string_view name, std::string_view description);
-// An output file that could not be written in full (a full disk): message box, run failed.
-void ReportWriteFailure(Assembly& a, std::string_view name, std::string_view description);
-void ShowErrorBox(Assembly& a, std::string_view text);
-void ShowWarningBox(Assembly& a, std::string_view text);
-void SplitPath(std::string_view path, std::string& dir, std::string& base, std::string& ext);
-bool LacksExtension(std::string_view path);
-bool SearchPath(std::string_view directoryList, std::string& name, int maxLen);
-std::string CurrentDirectory();
-std::string TodayStamp(const Assembly& a);
-int32_t TimeOfDayNumber(const Assembly& a);
-std::string NextOrgSectionName(Assembly& a);
 
 inline int32_t Max(int32_t x, int32_t y) { return x > y ? x : y; }
 inline int32_t Min(int32_t x, int32_t y) { return x < y ? x : y; }

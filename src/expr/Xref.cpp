@@ -12,6 +12,7 @@
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "output/Lister.h"
+#include "output/OpenFiles.h"
 #include "source/SourceFiles.h"
 
 namespace korax {

@@ -9,6 +9,9 @@
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
+#include "output/OpenFiles.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "source/SourceFiles.h"
 #include "target/Mapper.h"
 
@@ -196,8 +199,8 @@ bool IsFormatForAnyAddress(uint8_t format) { return format == 1 || format == 9; 
 void OpenCodeImage(Assembly& a, std::string_view name) {
   CodState& c = a.cod;
   c.FileName = std::string(name);
-  c.Directory.Date = Cut(TodayStamp(a), 7);
-  c.Directory.Time = static_cast<uint16_t>(TimeOfDayNumber(a));
+  c.Directory.Date = Cut(TodayStamp(a.startTime), 7);
+  c.Directory.Time = static_cast<uint16_t>(TimeOfDayNumber(a.startTime));
   c.Created = OpenDataFile(a, c.file, name, "code file", kCodBlockSize, true);
   if (!c.Created) ReportOpenFailure(a, name, "code file");
 }

@@ -4,6 +4,7 @@
 
 #include "Assembly.h"
 #include "expr/ToolBox.h"
+#include "output/OpenFiles.h"
 #include "source/ConditionalState.h"
 #include "source/SourceFiles.h"
 

@@ -8,6 +8,8 @@
 
 #include "Assembly.h"
 #include "expr/ToolBox.h"
+#include "output/OpenFiles.h"
+#include "platform/Paths.h"
 
 namespace korax {
 

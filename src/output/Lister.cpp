@@ -11,6 +11,7 @@
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "output/CodFile.h"
+#include "output/OpenFiles.h"
 #include "source/Defines.h"
 #include "target/Mapper.h"
 

@@ -11,6 +11,7 @@
 
 #include "Assembly.h"
 #include "driver/Korax.h"
+#include "platform/Paths.h"
 #include "source/Reader.h"
 
 namespace korax::test {

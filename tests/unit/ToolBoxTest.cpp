@@ -10,7 +10,11 @@
 #include <fstream>
 
 #include "TestSupport.h"
+#include "directives/Sections.h"
 #include "output/Diagnostics.h"
+#include "output/OpenFiles.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "target/CoreOps.h"
 
 namespace korax {
@@ -459,15 +463,15 @@ TEST(ToolBoxMisc, StampsAndSectionNames) {
   a.startTime.day = 5;
   a.startTime.hour = 14;
   a.startTime.minute = 35;
-  EXPECT_EQ(TodayStamp(a), "05Mar99");
-  EXPECT_EQ(TimeOfDayNumber(a), 1435);
+  EXPECT_EQ(TodayStamp(a.startTime), "05Mar99");
+  EXPECT_EQ(TimeOfDayNumber(a.startTime), 1435);
   a.startTime.year = 2000;
   a.startTime.month = 12;
   a.startTime.day = 21;
   a.startTime.hour = 0;
   a.startTime.minute = 7;
-  EXPECT_EQ(TodayStamp(a), "21Dec00");
-  EXPECT_EQ(TimeOfDayNumber(a), 7);
+  EXPECT_EQ(TodayStamp(a.startTime), "21Dec00");
+  EXPECT_EQ(TimeOfDayNumber(a.startTime), 7);
 
   EXPECT_EQ(NextOrgSectionName(a), ".org_0");
   EXPECT_EQ(NextOrgSectionName(a), ".org_1");
