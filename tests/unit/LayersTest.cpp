@@ -1,0 +1,95 @@
+// Every #include in src/ points to its own layer or one below it, as src/layers.txt orders
+// them; the terminal program sees only the public front-end headers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = KORAX_SOURCE_DIR;
+
+// Entry (module, directory or file name) to layer index, read from the layer file.
+std::map<std::string, int> ReadLayers() {
+  std::map<std::string, int> layers;
+  std::ifstream in(kSourceDir / "layers.txt");
+  std::string line;
+  int index = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    for (std::string entry; words >> entry;) layers[entry] = index;
+    ++index;
+  }
+  return layers;
+}
+
+// The layer of a path below src/ ("expr/ToolBox.cpp"): the longest matching entry; -1 none.
+int LayerOf(const std::map<std::string, int>& layers, const std::string& path) {
+  const std::string module = path.substr(0, path.rfind('.'));
+  int layer = -1;
+  size_t best = 0;
+  for (const auto& [entry, index] : layers) {
+    const bool matches = entry.back() == '/' ? path.compare(0, entry.size(), entry) == 0
+                                             : entry == path || entry == module;
+    if (matches && entry.size() > best) {
+      best = entry.size();
+      layer = index;
+    }
+  }
+  return layer;
+}
+
+// The quoted includes of a file.
+std::vector<std::string> Includes(const fs::path& file) {
+  std::vector<std::string> names;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("#include \"", 0) != 0) continue;
+    const size_t end = line.find('"', 10);
+    if (end != std::string::npos) names.push_back(line.substr(10, end - 10));
+  }
+  return names;
+}
+
+TEST(Layers, NoFileIncludesAHigherLayer) {
+  const auto layers = ReadLayers();
+  ASSERT_FALSE(layers.empty());
+  for (const auto& item : fs::recursive_directory_iterator(kSourceDir)) {
+    const fs::path& file = item.path();
+    if (file.extension() != ".h" && file.extension() != ".cpp") continue;
+    const std::string path = fs::relative(file, kSourceDir).generic_string();
+    if (path == "Assembly.h") continue;  // the state of a run: every module's state
+    const int own = LayerOf(layers, path);
+    EXPECT_GE(own, 0) << path << " has no layer in layers.txt";
+    for (const std::string& name : Includes(file)) {
+      if (name == "Assembly.h" || !fs::exists(kSourceDir / name)) continue;  // Qt, tests, generated
+      const int target = LayerOf(layers, name);
+      EXPECT_LE(target, own) << path << " includes " << name << ", a higher layer";
+    }
+  }
+}
+
+TEST(Layers, TheTerminalProgramSeesOnlyThePublicHeaders) {
+  for (const auto& item : fs::directory_iterator(kSourceDir / "cli"))
+    for (const std::string& name : Includes(item.path()))
+      EXPECT_TRUE(name == "KoraxRun.h" || name == "platform/FrontEnd.h") << item.path() << " includes " << name;
+}
+
+// The check itself: a higher include is found, the longest entry wins.
+TEST(Layers, LongestEntryDecides) {
+  const std::map<std::string, int> layers = {{"source/", 5}, {"source/SourceFiles", 1}, {"NewTypes.h", 0}};
+  EXPECT_EQ(LayerOf(layers, "source/SourceFiles.cpp"), 1);
+  EXPECT_EQ(LayerOf(layers, "source/Reader.h"), 5);
+  EXPECT_EQ(LayerOf(layers, "NewTypes.h"), 0);
+  EXPECT_EQ(LayerOf(layers, "other/Thing.h"), -1);
+}
+
+}  // namespace
