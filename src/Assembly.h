@@ -121,7 +121,7 @@ struct Assembly {
   // Source reading and statement processing.
   std::array<TSourceFile*, kMaxIncludeDepth + 1> SourceFiles{};
   uint8_t IncludeDepth = 0;
-  uint16_t FileCounter = 0;
+  uint32_t FileCounter = 0;
   std::array<TSourceKind, kMaxSourceKinds + 1> SourceKinds{};
   int32_t SourceKindDepth = 0;
   int32_t WhileDepth = 0;
@@ -134,10 +134,10 @@ struct Assembly {
   bool MacroCallLine = false;
   bool ExitmLine = false;
   std::string ListObjectField;
-  uint16_t ListLineNumber = 0;
+  uint32_t ListLineNumber = 0;  // the true number; the debug file keeps its low 16 bits
   uint16_t ListLineAddress = 0;
   uint8_t ListLineFlags = 0;
-  uint8_t ListFileNumber = 0;
+  uint32_t ListFileNumber = 0;  // the true number; the debug file keeps its low 8 bits
   int32_t ListFileSymbolIndex = 0;
 
   // Listing control.

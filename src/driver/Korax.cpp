@@ -1,6 +1,8 @@
 // One assembly run: option parsing, pass 1, pass 2 and the building of the output files.
 #include "driver/Korax.h"
 
+#include <algorithm>
+#include <climits>
 #include <exception>
 #include <memory>
 
@@ -156,10 +158,9 @@ void BuildFiles(Assembly& a) {
   WriteXrefFile(a);
   PurgeLocalLabels(a);
 
-  uint16_t lines = 0;  // the sum is kept in 16 bits
-  for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
-    lines = static_cast<uint16_t>(lines + f->TotalLines);
-  a.Lines = lines;
+  int64_t lines = 0;  // every line counts, however large the sources
+  for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) lines += f->TotalLines;
+  a.Lines = static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX));
 
   LinkDirectories(a);
   if (a.options.ListFileWanted) {

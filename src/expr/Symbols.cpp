@@ -402,8 +402,7 @@ void RecordReference(Assembly& a, std::string_view name, char mark) {
   if (a.FirstPass || a.options.XrefFileName.empty()) return;
   TSymbol* s = FindSymbolExact(a, name);
   if (!s) return;
-  const uint64_t key = (static_cast<uint64_t>(s->Serial) << 24) |
-                       (static_cast<uint64_t>(a.ListFileNumber) << 16) | a.ListLineNumber;
+  const TReferenceKey key{s->Serial, a.ListFileNumber, a.ListLineNumber};
   if (!a.symbols.ReferenceKeys.insert(key).second) return;  // this line already has its entry
   auto* r = new TSymbolRef;
   r->FileNumber = a.ListFileNumber;

@@ -18,9 +18,9 @@ struct Assembly;
 
 // One cross-reference entry.
 struct TSymbolRef {
-  uint8_t FileNumber = 0;
+  uint32_t FileNumber = 0;
   char Mark = '.';  // '*' definition, '.' use
-  int32_t Line = 0;
+  uint32_t Line = 0;
   TSymbolRef* Next = nullptr;
 };
 
@@ -38,6 +38,19 @@ struct TSymbol {
   uint32_t Serial = 0;  // never reused within a run; keys the cross-reference duplicate check
 };
 
+// Which symbol was referenced on which line of which file: one reference entry per line.
+struct TReferenceKey {
+  uint32_t Serial = 0, FileNumber = 0, Line = 0;
+  bool operator==(const TReferenceKey&) const = default;
+};
+struct TReferenceKeyHash {
+  size_t operator()(const TReferenceKey& k) const noexcept {
+    uint64_t h = ((uint64_t{k.Serial} << 32) | k.Line) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t{k.FileNumber} * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 // The table owns its symbols and their references; FreeSymbolTable releases them.
 struct SymbolState {
   TSymbol* Root = nullptr;
@@ -46,7 +59,7 @@ struct SymbolState {
   int32_t LocalForms = 0;  // symbols named "_" digit..., which macro-local lookups can find
   // (Serial, file number, line) of every recorded reference, so that the one-entry-per-line
   // check does not walk long reference lists.
-  std::unordered_set<uint64_t> ReferenceKeys;
+  std::unordered_set<TReferenceKey, TReferenceKeyHash> ReferenceKeys;
   uint64_t Comparisons = 0;  // name comparisons made by lookups: a measure of work done
   // The number of the expansion running at each macro depth (entry 0 is the top level):
   // it qualifies the macro-local names defined in that expansion.

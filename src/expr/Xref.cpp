@@ -98,8 +98,8 @@ void XrefNewLine(XrefWriter& w) {
   XrefPageHeader(w, 1);
 }
 
-void XrefReference(XrefWriter& w, uint8_t f, const TSymbolRef& r) {
-  std::string text = IntToDecimal(r.Line);
+void XrefReference(XrefWriter& w, uint32_t f, const TSymbolRef& r) {
+  std::string text = std::to_string(r.Line);
   text += r.Mark;
   if (text.size() < kReferenceWidth) text.insert(0, kReferenceWidth - text.size(), ' ');
 
@@ -171,10 +171,8 @@ void WriteXrefFile(Assembly& a) {
   }
   w.PageNumber = 0;
   w.Width = std::max<int32_t>(a.ListLineWidth, kMinWidth);
-  // References carry 8-bit file numbers.
-  const int lastFile = std::min<int>(a.FileCounter, 255);
-  for (int f = 0; f <= lastFile; ++f) {
-    const TSourceFile* file = FindSourceFile(a, static_cast<uint16_t>(f));
+  for (uint32_t f = 0; f <= a.FileCounter; ++f) {
+    const TSourceFile* file = FindSourceFile(a, f);
     w.fileNames.push_back(file ? WithoutDirectory(file->Name) : std::string());
   }
 

@@ -240,9 +240,10 @@ void RecordListingLine(Assembly& a) {
   // Without the temporary file (error 104 was reported) the line table stays empty.
   if (!c.LineFile.IsOpen()) return;
   uint8_t* p = &c.LineBuffer[6 * c.LineCount];
-  p[0] = a.ListFileNumber;
+  // The record keeps its byte-wide file number and 16-bit line number.
+  p[0] = static_cast<uint8_t>(a.ListFileNumber);
   p[1] = a.ListLineFlags;
-  Put16(p + 2, a.ListLineNumber);
+  Put16(p + 2, static_cast<uint16_t>(a.ListLineNumber));
   Put16(p + 4, a.ListLineAddress);
   if (++c.LineCount == kCodLinesPerBlock) {
     WriteBlock(c.LineFile, c.LineFileBlocks++, c.LineBuffer);

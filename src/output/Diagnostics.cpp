@@ -213,7 +213,7 @@ void Publish(Assembly& a, TKind kind, int row, const std::string& text) {
     line += info.FileGap;
     if (source) line += source->Name;
     line += ' ';
-    line += IntToDecimal(a.ListLineNumber);
+    line += std::to_string(a.ListLineNumber);
     line += " : ";
     line += text;
     a.diag.errorFile.WriteLine(line);

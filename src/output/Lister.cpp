@@ -227,8 +227,9 @@ void WriteListingRaw(Assembly& a, std::string_view text) {
 }
 
 std::string LineNumberText(const Assembly& a) {
-  std::string digits = Cut(IntToDecimal(a.ListLineNumber), 5);
-  return std::string(5 - digits.size(), '0') + digits;
+  // Five digits; a line past 99999 widens the column rather than losing digits.
+  std::string digits = std::to_string(a.ListLineNumber);
+  return digits.size() < 5 ? std::string(5 - digits.size(), '0') + digits : digits;
 }
 
 void ListMemoryMap(Assembly& a) {

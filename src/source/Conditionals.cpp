@@ -204,8 +204,8 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
     return;
   }
   a.CollectingWhile = true;
-  const uint16_t savedLine = a.ListLineNumber;
-  const uint8_t savedFile = a.ListFileNumber;
+  const uint32_t savedLine = a.ListLineNumber;
+  const uint32_t savedFile = a.ListFileNumber;
   const uint8_t savedFlags = a.ListLineFlags;
   const uint16_t savedAddress = a.ListLineAddress;
   const int32_t savedSymbolIndex = a.ListFileSymbolIndex;
@@ -313,7 +313,7 @@ bool NextLoopLine(Assembly& a, std::string& line) {
     break;
   }
   a.ListLineFlags = kLineSource;
-  a.ListLineNumber = static_cast<uint16_t>(loop.WhileLine + loop.Delivered);
+  a.ListLineNumber = loop.WhileLine + static_cast<uint32_t>(loop.Delivered);
   a.ListLineAddress = CurrentListAddress(a);
   a.ListFileNumber = loop.FileNumber;
   return true;
@@ -329,10 +329,10 @@ void HandleEndw(Assembly& a, std::string_view, std::string_view) {
     // The condition was false at once: the body still appears in the listing.
     a.ListObjectField.clear();
     for (size_t i = 0; i < loop.Body.size(); ++i) {
-      a.ListLineNumber = static_cast<uint16_t>(loop.WhileLine + i + 1);
+      a.ListLineNumber = loop.WhileLine + static_cast<uint32_t>(i + 1);
       ListSourceLine(a, loop.Body[i]);
     }
-    a.ListLineNumber = static_cast<uint16_t>(loop.WhileLine + loop.BodyCount + 1);
+    a.ListLineNumber = loop.WhileLine + static_cast<uint32_t>(loop.BodyCount + 1);
   }
   loop = TWhileLoop{};
   a.WhileDepth -= 1;

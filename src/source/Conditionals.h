@@ -27,9 +27,9 @@ struct TWhileLoop {
   int32_t BodyCount = 0;
   int32_t Position = -1;           // 0-based index of the next body line; -1 at an iteration start
   int32_t Delivered = 0;           // lines delivered in this iteration
-  uint8_t FileNumber = 0;          // file of the WHILE line
+  uint32_t FileNumber = 0;         // file of the WHILE line
   int32_t Iterations = 0;
-  uint16_t WhileLine = 0;          // listing line number of the WHILE line
+  uint32_t WhileLine = 0;          // listing line number of the WHILE line
   bool EndDelivered = false;       // the end line went out; the loop waits for its ENDW
 };
 

@@ -97,7 +97,7 @@ void RecordMacroLine(Assembly& a, std::string_view line) {
   }
   if (!a.MacroBeingDefined) return;
   TSourceFile* f = a.SourceFiles[a.IncludeDepth];
-  a.MacroBeingDefined->Body.push_back({Cut(line, kMaxLine), f ? f->CurrentLine : uint16_t{0}});
+  a.MacroBeingDefined->Body.push_back({Cut(line, kMaxLine), f ? f->CurrentLine : uint32_t{0}});
 }
 
 void HandleEndm(Assembly& a, std::string_view, std::string_view) {
@@ -168,9 +168,9 @@ bool NextMacroLine(Assembly& a, std::string& line) {
   a.ListLineNumber = body.LineNumber;
   if (a.options.ObjectMode) {
     TSourceFile* f = a.SourceFiles[a.IncludeDepth];
-    a.ListFileNumber = static_cast<uint8_t>(f ? f->FileNumber : 0);
+    a.ListFileNumber = f ? f->FileNumber : 0;
   } else {
-    a.ListFileNumber = static_cast<uint8_t>(frame.Macro->FileNumber);
+    a.ListFileNumber = frame.Macro->FileNumber;
   }
   a.ListLineAddress = static_cast<uint16_t>(a.CurrentCore == cfCore16Enhanced ? a.LocationCounter
                                                                               : a.LocationCounter / 2);

@@ -18,12 +18,12 @@ struct Assembly;
 
 struct TMacroLine {
   std::string Text;
-  uint16_t LineNumber = 0;
+  uint32_t LineNumber = 0;
 };
 
 struct TMacro {
   std::string Name;
-  uint16_t FileNumber = 0;        // defining file
+  uint32_t FileNumber = 0;        // defining file
   int32_t FileSymbolIndex = 0;    // its object-file symbol index
   std::vector<std::string> Params;
   std::vector<std::string> Args;  // bound by the latest call; empty between calls

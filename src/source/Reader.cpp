@@ -71,7 +71,7 @@ std::string_view BaseName(std::string_view path) {
 }
 
 void ShowProgress(Assembly& a, const TSourceFile& f) {
-  const int percent = f.TotalLines == 0 ? 100 : f.CurrentLine * 100 / f.TotalLines;
+  const int percent = f.TotalLines == 0 ? 100 : static_cast<int>(uint64_t{f.CurrentLine} * 100 / f.TotalLines);
   if (a.source.ShownFile != &f) {
     a.source.ShownFile = &f;
     a.ui.SetCurrentFile(BaseName(f.Name));
@@ -84,7 +84,7 @@ void ShowProgress(Assembly& a, const TSourceFile& f) {
 
 // Bookkeeping for a line just read from a file: counts, progress, tabs, listing fields.
 void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
-  f.CurrentLine = static_cast<uint16_t>(f.CurrentLine + 1);
+  f.CurrentLine += 1;
   if (a.FirstPass) {
     a.source.ShownFile = nullptr;
     a.source.ShownPercent = -1;
@@ -97,7 +97,7 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
   a.ListLineFlags = kLineSource;
   a.ListLineNumber = f.CurrentLine;
   a.ListLineAddress = CurrentListAddress(a);
-  a.ListFileNumber = static_cast<uint8_t>(f.FileNumber);
+  a.ListFileNumber = f.FileNumber;
   a.ListFileSymbolIndex = f.ObjectSymbolIndex;
 }
 
@@ -589,7 +589,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   }
   const std::string key = UpperText(found);
   a.IncludeDepth += 1;
-  a.FileCounter = static_cast<uint16_t>(a.FileCounter + 1);
+  a.FileCounter += 1;
   TSourceFile* f = nullptr;
   if (a.FirstPass) {
     auto record = std::make_unique<TSourceFile>();

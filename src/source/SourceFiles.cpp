@@ -57,7 +57,7 @@ void FreeSourceFiles(Assembly& a) {
   a.SourceFiles.fill(nullptr);
 }
 
-TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber) {
+TSourceFile* FindSourceFile(Assembly& a, uint32_t fileNumber) {
   if (fileNumber < a.source.ByNumber.size() && a.source.ByNumber[fileNumber])
     return a.source.ByNumber[fileNumber];
   // Records linked in without the index (tests build them by hand).

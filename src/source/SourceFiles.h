@@ -17,13 +17,13 @@ namespace korax {
 struct Assembly;
 
 struct TSourceFile {
-  uint16_t FileNumber = 0;
+  uint32_t FileNumber = 0;
   std::string Name;      // as found on disk: full path, its case kept (the outputs carry it)
   std::string Key;       // upper-cased name as searched: pass 2 finds the record by it
   std::string OpenName;  // the name as it was opened (diagnostic echo)
   TextReader File;
-  uint16_t CurrentLine = 0;
-  uint16_t TotalLines = 0;
+  uint32_t CurrentLine = 0;
+  uint32_t TotalLines = 0;
   int32_t ObjectSymbolIndex = 0;
   TSourceFile* Next = nullptr;
 };
@@ -47,6 +47,6 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record);
 // that is not being read already (a file that includes itself has one record per level).
 TSourceFile* FindRecordForPass2(Assembly& a, const std::string& key);
 void FreeSourceFiles(Assembly& a);
-TSourceFile* FindSourceFile(Assembly& a, uint16_t fileNumber);
+TSourceFile* FindSourceFile(Assembly& a, uint32_t fileNumber);
 
 }  // namespace korax

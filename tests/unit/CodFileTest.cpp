@@ -449,6 +449,18 @@ TEST_F(CodImage, LineRecordsFillBlocksOfEightyFive) {
   for (int i = 6; i < 512; ++i) ASSERT_EQ(second[i], 0);
 }
 
+TEST_F(CodImage, LineRecordsKeepTheLowBitsOfLargeFileAndLineNumbers) {
+  CreateLineInfoFile(a);
+  a.ListFileNumber = 300;     // 0x12C
+  a.ListLineNumber = 70001;   // 0x11171
+  a.ListLineFlags = 0x90;
+  a.ListLineAddress = 0x0010;
+  RecordListingLine(a);
+  Complete();
+  Bytes first = Block(At16(Block(0), 434));
+  EXPECT_EQ(Bytes(first.begin(), first.begin() + 6), (Bytes{0x2C, 0x90, 0x71, 0x11, 0x10, 0x00}));
+}
+
 TEST_F(CodImage, DebuggerCommandsArePackedWithAddressMostSignificantFirst) {
   a.LocationCounter = 0x2468;  // word address 0x1234
   WriteDebugMessage(a, 'a', "go");

@@ -719,6 +719,47 @@ TEST_F(DriverTest, ProgramMapsDashSwitchesAndTakesAbsolutePaths) {
   EXPECT_TRUE(fs::exists("my errors.err"));
 }
 
+// Generated sources (tables, fonts, images) run past 65 535 lines.
+TEST_F(DriverTest, ProgramCountsLinesPast65535) {
+  std::string text = "\tprocessor KX14\n";
+  for (int line = 2; line <= 70000; ++line) text += "; table row\n";
+  text += "\taddwf\n\tend\n";  // error 128 on line 70001; 70002 lines in all
+  Write("big.asm", text);
+  ProgramResult r = RunProgram("big.asm");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find(Cwd() + "big.asm:70001: error[128]: Missing argument(s)\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Lines Assembled: 70002\n"), std::string::npos) << r.err;
+  EXPECT_EQ(korax::test::ReadFile("big.ERR"),
+            "Error[128]   " + Cwd() + "big.asm 70001 : Missing argument(s)\r\n");
+}
+
+TEST_F(DriverTest, ThreeHundredIncludeFilesKeepTheirOwnNumbers) {
+  std::string main = "\tprocessor KX14\n";
+  for (int i = 0; i < 300; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.inc", i);
+    main += std::string("\tinclude ") + name + "\n";
+    Write(name, "v" + std::to_string(i) + " = " + std::to_string(i) + (i == 299 ? "\n\taddwf\n" : "\n"));
+  }
+  main += "\tend\n";
+  Write("many.asm", main);
+  EXPECT_EQ(Run("korax many.asm /x"), 1);
+  ASSERT_EQ(ui_->diagnostics.size(), 1u);
+  EXPECT_EQ(ui_->diagnostics[0].path, Cwd() + "f299.inc");
+  EXPECT_EQ(ui_->diagnostics[0].line, 2);
+  EXPECT_EQ(ui_->statistics[5], 302 + 299 + 2);  // every line of the 301 files
+  a_.reset();
+  EXPECT_EQ(korax::test::ReadFile("many.ERR"),
+            "Error[128]   " + Cwd() + "f299.inc 2 : Missing argument(s)\r\n");
+  // The cross-reference file names the file each symbol is defined in.
+  const std::string xref = korax::test::ReadFile("many.XRF");
+  for (int i : {0, 43, 255, 256, 299}) {
+    char row[80];
+    std::snprintf(row, sizeof row, "\r\nv%-32d V   f%03d.inc", i, i);
+    EXPECT_NE(xref.find(row), std::string::npos) << row;
+  }
+}
+
 TEST_F(DriverTest, ProgramHelpAndVersion) {
   ProgramResult r = RunProgram("--version");
   EXPECT_EQ(r.exitCode, 0);

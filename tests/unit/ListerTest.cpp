@@ -22,9 +22,11 @@ std::string Spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
 TEST(ListerFields, LineNumberText) {
   Assembly a;
   const struct {
-    uint16_t line;
+    uint32_t line;
     const char* text;
-  } cases[] = {{0, "00000"}, {12, "00012"}, {9999, "09999"}, {65535, "65535"}};
+  } cases[] = {{0, "00000"},         {12, "00012"},          {9999, "09999"},
+               {65535, "65535"},     {70001, "70001"},       {99999, "99999"},
+               {100000, "100000"},   {4294967295u, "4294967295"}};  // wider, never wrapped
   for (const auto& c : cases) {
     a.ListLineNumber = c.line;
     EXPECT_EQ(LineNumberText(a), c.text);
