@@ -100,7 +100,6 @@ struct Assembly {
   bool ExtendedNoticeGiven = false;  // LIST PE gave warning 229; kept for the whole run
   bool ExtendedErrorGiven = false;   // LIST P gave error 165; kept for the whole run
   int32_t TabSize = 8;
-  bool ListMacroExpansion = true;
 
   // Location and sections.
   int32_t LocationCounter = 0;
@@ -124,30 +123,12 @@ struct Assembly {
   uint32_t FileCounter = 0;
   std::array<TSourceKind, kMaxSourceKinds + 1> SourceKinds{};
   int32_t SourceKindDepth = 0;
-  int32_t WhileDepth = 0;
-  bool CollectingWhile = false;
-  int32_t MacroDepth = 0;
-  int32_t ExpansionCounter = 0;
-  bool DefiningMacro = false;
-  TMacro* MacroBeingDefined = nullptr;
-  bool MacroEndSeen = false;
-  bool MacroCallLine = false;
-  bool ExitmLine = false;
   std::string ListObjectField;
   uint32_t ListLineNumber = 0;  // the true number; the debug file keeps its low 16 bits
   uint16_t ListLineAddress = 0;
   uint8_t ListLineFlags = 0;
   uint32_t ListFileNumber = 0;  // the true number; the debug file keeps its low 8 bits
   int32_t ListFileSymbolIndex = 0;
-
-  // Listing control.
-  bool ListingOn = true;
-  bool ListWrap = true;
-  bool FixedFormat = true;
-  int32_t ListPageLength = 59;
-  int32_t ListLineWidth = 132;
-  std::string ListTitle, ListSubtitle;
-  bool ListSymbolTableWanted = true;  // LIST ST; not reset between passes
 
   // Module state.
   DiagnosticsState diag;

@@ -187,7 +187,7 @@ bool StartDataDirective(Assembly& a, std::string_view label) {
 
 // The name a LOCAL symbol is stored under in the current expansion.
 std::string LocalName(const Assembly& a, std::string_view name) {
-  return Cut("_" + IntToDecimal(ExpansionId(a, a.MacroDepth)) + std::string(name), kMaxName);
+  return Cut("_" + IntToDecimal(ExpansionId(a, a.macros.MacroDepth)) + std::string(name), kMaxName);
 }
 
 // True when the last NextField call stopped at one of `delimiters` (1-based pos past it).

@@ -71,7 +71,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
     case 'C': {
       int32_t v = EvaluateExpression(a, value, false);
       if (v >= 28 && v <= 255)
-        a.ListLineWidth = v;
+        a.listing.ListLineWidth = v;
       else
         ReportError(a, TError::e126OutOfRange, IntToDecimal(v));
       break;
@@ -89,9 +89,9 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
     case 'N': {
       int32_t v = EvaluateExpression(a, value, false);
       if (v >= 6)
-        a.ListPageLength = v & 0xFF;
+        a.listing.ListPageLength = v & 0xFF;
       else if (v == 0)
-        a.ListPageLength = 0;
+        a.listing.ListPageLength = 0;
       else
         ReportError(a, TError::e126OutOfRange, IntToDecimal(v));
       break;
@@ -106,7 +106,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
       HandleRadix(a, "", value);
       break;
     case 'T':
-      a.ListWrap = !ParseOnOff(a, value);
+      a.listing.ListWrap = !ParseOnOff(a, value);
       break;
     case 'W':
       HandleErrorlevel(a, "", value);
@@ -135,18 +135,18 @@ void ListOption(Assembly& a, const std::string& option) {
     if (hasValue)
       ReportError(a, TError::e127TooManyArguments);
     else
-      a.ListWrap = keyword == "WRAP";
+      a.listing.ListWrap = keyword == "WRAP";
   } else if (keyword == "FIXED") {
-    a.FixedFormat = true;
+    a.listing.FixedFormat = true;
   } else if (keyword == "FREE") {
-    a.FixedFormat = false;
+    a.listing.FixedFormat = false;
   } else if (keyword == "XREF") {
   } else if (keyword == "MM") {
     a.listing.MemoryMapWanted = ParseOnOff(a, value);
   } else if (keyword == "PE") {
     ListProcessorExtended(a, value);
   } else if (keyword == "ST") {
-    a.ListSymbolTableWanted = ParseOnOff(a, value);
+    a.listing.ListSymbolTableWanted = ParseOnOff(a, value);
   } else if (keyword.size() >= 2 && keyword != "COLUMNS" && keyword != "LINES" && keyword != "TRUNC") {
     ReportError(a, TError::e124IllegalArgument, option);
   } else if (value.empty()) {
@@ -162,7 +162,7 @@ void ListOption(Assembly& a, const std::string& option) {
 
 void HandleList(Assembly& a, std::string_view, std::string_view operands) {
   if (operands.empty()) {
-    if (a.options.ListFileWanted) a.ListingOn = true;
+    if (a.options.ListFileWanted) a.listing.ListingOn = true;
     return;
   }
   int pos = 1;
@@ -176,12 +176,12 @@ void HandleList(Assembly& a, std::string_view, std::string_view operands) {
 
 void HandleNolist(Assembly& a, std::string_view, std::string_view operands) {
   if (!operands.empty()) ReportWarning(a, TWarning::w211ExtraneousArguments);
-  a.ListingOn = false;
+  a.listing.ListingOn = false;
 }
 
 void HandlePage(Assembly& a, std::string_view, std::string_view operands) {
   if (!operands.empty()) ReportWarning(a, TWarning::w211ExtraneousArguments);
-  if (a.ListingOn) StartListingPage(a, 0);
+  if (a.listing.ListingOn) StartListingPage(a, 0);
 }
 
 void HandleSpace(Assembly& a, std::string_view, std::string_view operands) {
@@ -191,34 +191,34 @@ void HandleSpace(Assembly& a, std::string_view, std::string_view operands) {
     return;
   }
   a.ListObjectField.clear();
-  if (!a.ListingOn) return;
+  if (!a.listing.ListingOn) return;
   // Never past the end of the page. Without automatic page breaks the lines are listed
   // as asked, up to the longest page there can be.
   constexpr int32_t kLongestPage = 255;
-  int32_t room = a.ListPageLength == 0 ? kLongestPage : a.ListPageLength - a.listing.PageLine;
+  int32_t room = a.listing.ListPageLength == 0 ? kLongestPage : a.listing.ListPageLength - a.listing.PageLine;
   for (int32_t i = 0; i < n && i < room; ++i) ListLine(a, "");
 }
 
 void HandleTitle(Assembly& a, std::string_view, std::string_view operands) {
-  a.ListTitle = Cut(WithoutQuotes(operands), kMaxText);
+  a.listing.ListTitle = Cut(WithoutQuotes(operands), kMaxText);
 }
 
 void HandleSubtitle(Assembly& a, std::string_view, std::string_view operands) {
-  a.ListSubtitle = Cut(WithoutQuotes(operands), kMaxText);
+  a.listing.ListSubtitle = Cut(WithoutQuotes(operands), kMaxText);
 }
 
 void HandleExpand(Assembly& a, std::string_view, std::string_view) {
   if (a.options.MacroExpansionFromCommandLine)
     ReportMessage(a, TMessage::m309ExpansionFromCommandLine);
   else
-    a.ListMacroExpansion = true;
+    a.listing.ListMacroExpansion = true;
 }
 
 void HandleNoexpand(Assembly& a, std::string_view, std::string_view) {
   if (a.options.MacroExpansionFromCommandLine)
     ReportMessage(a, TMessage::m309ExpansionFromCommandLine);
   else
-    a.ListMacroExpansion = false;
+    a.listing.ListMacroExpansion = false;
 }
 
 void HandleErrorlevel(Assembly& a, std::string_view, std::string_view operands) {

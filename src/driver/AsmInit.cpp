@@ -137,7 +137,7 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
       ParseFileSwitch(a, token, a.options.ListFileWanted, a.options.ListFileName);
       break;
     case 'M':
-      ParseToggle(a, token, a.ListMacroExpansion);
+      ParseToggle(a, token, a.listing.ListMacroExpansion);
       a.options.MacroExpansionFromCommandLine = true;
       break;
     case 'O':
@@ -358,7 +358,7 @@ void OpenRunFiles(Assembly& a) {
   if (!a.options.ListFileName.empty())
     OpenListingFile(a, a.options.ListFileName);
   else
-    a.ListingOn = false;
+    a.listing.ListingOn = false;
 }
 
 }  // namespace korax

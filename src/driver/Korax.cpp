@@ -15,6 +15,7 @@
 #include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
+#include "source/Conditionals.h"
 #include "source/Defines.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
@@ -53,7 +54,7 @@ void RunPass2(Assembly& a) {
   RunLineLoop(a);
   // A run stopped by an abort did not reach the end of its source: nothing is missing.
   if (!a.EndSeen && !a.Aborted) {
-    if (a.DefiningMacro) ReportError(a, TError::e129Expected, "ENDM");
+    if (a.macros.DefiningMacro) ReportError(a, TError::e129Expected, "ENDM");
     ReportError(a, TError::e129Expected, "END");
   }
 }
@@ -74,50 +75,32 @@ void RunLineLoop(Assembly& a) {
 }
 
 void ResetPassState(Assembly& a) {
+  // Where the pass starts.
   a.LocationCounter = 0;
   a.CurrentSection = -1;
   a.CurrentSectionFlags = 0;
-
-  a.DefiningMacro = false;
-  a.MacroBeingDefined = nullptr;
-  a.CollectingWhile = false;
+  a.DataInCodeSection = false;
+  a.Radix = a.options.DefaultRadix;
   a.SourceExhausted = false;
   a.EndSeen = false;
-  a.ErrorCount = 0;
-  a.MacroEndSeen = false;
-  a.ExitmLine = false;
-  a.FirstCblock = true;
-  a.FixedFormat = true;
-  a.conds.IfDepth = 0;
-  a.InCblock = false;
   a.IncludeDepth = 0;
   a.FileCounter = 0;
   a.ListLineNumber = 0;
   a.ListLineAddress = 0;
-  a.ListWrap = true;
-  a.ListingOn = a.options.ListFileWanted;
-  a.MacroCallLine = false;
-  a.ExpansionCounter = 0;
-  a.MacroDepth = 0;
-  a.DataInCodeSection = false;
+  a.InCblock = false;
+  a.FirstCblock = true;
   a.MaxRamLimit = -1;
   a.MaxRomLimit = -1;
-  a.MessageCount = 0;
-  a.MessagesSuppressed = 0;
-  a.ListPageLength = 59;
-  a.ListLineWidth = 132;
-  a.Radix = a.options.DefaultRadix;
-  a.SourceKindDepth = 0;
-  a.ListSubtitle.clear();
-  a.ListTitle.clear();
-  a.WarningCount = 0;
-  a.WarningsSuppressed = 0;
-  a.ErrorLevel = a.options.CommandLineErrorLevel;
-  a.WhileDepth = 0;
   a.ConfigSeen = false;
   a.ConfigInterrupted = false;
   a.IdlocsSeen = false;
   a.IdlocsInterrupted = false;
+
+  // Each module's own per-pass state.
+  ResetDiagnosticsForPass(a);
+  ResetBlocksForPass(a);
+  ResetMacrosForPass(a);
+  ResetListingForPass(a);
 
   if (TSourceFile* main = a.SourceFiles[0]) main->File.Rewind();
 
@@ -138,7 +121,6 @@ void ResetPassState(Assembly& a) {
     if (a.options.CodFileWanted) CreateLineInfoFile(a);
   }
 
-  if (!a.options.MacroExpansionFromCommandLine) a.ListMacroExpansion = true;
   if (!a.Aborted) EnableAllDiagnostics(a);
 }
 
@@ -164,8 +146,8 @@ void BuildFiles(Assembly& a) {
 
   LinkDirectories(a);
   if (a.options.ListFileWanted) {
-    a.ListingOn = true;
-    a.ListLineWidth = 132;
+    a.listing.ListingOn = true;
+    a.listing.ListLineWidth = kDefaultLineWidth;
     ListSymbolTable(a);
     if (!a.options.ObjectMode) ListMemoryMap(a);
     WriteListingSummary(a);

@@ -246,8 +246,8 @@ TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
 
 TSymbol* FindSymbol(Assembly& a, std::string& name) {
   if (a.symbols.LocalForms == 0) return FindSymbolExact(a, name);  // nothing local to find
-  if (a.MacroDepth > 0) {
-    QualifiedName local(ExpansionId(a, a.MacroDepth), name);
+  if (a.macros.MacroDepth > 0) {
+    QualifiedName local(ExpansionId(a, a.macros.MacroDepth), name);
     if (TSymbol* s = Lookup(a.symbols.Root, local.View(), a.symbols.Comparisons)) {
       name.assign(local.View());
       return s;
@@ -360,7 +360,7 @@ void PurgeForPass2(Assembly& a) {
 // A name starts with "_" + the decimal form of some n in 0..ExpansionCounter exactly when
 // its first digit is at most ExpansionCounter: longer digit prefixes give larger numbers.
 void PurgeLocalLabels(Assembly& a) {
-  const int32_t last = a.ExpansionCounter;
+  const int32_t last = a.macros.ExpansionCounter;
   if (last < 0) return;
   RemoveWhere(a, [last](const TSymbol& s) {
     return s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9' &&
@@ -369,7 +369,7 @@ void PurgeLocalLabels(Assembly& a) {
 }
 
 void QualifyLocalLabels(Assembly& a, std::string& text) {
-  const int32_t expansion = ExpansionId(a, a.MacroDepth - 1);
+  const int32_t expansion = ExpansionId(a, a.macros.MacroDepth - 1);
   size_t i = 0;  // 0-based
   while (i < text.size()) {
     const char c = text[i];

@@ -77,7 +77,7 @@ std::string WithoutDirectory(std::string_view path) {
 }
 
 void XrefPageHeader(XrefWriter& w, int needed) {
-  const int32_t pageLength = w.a.ListPageLength;
+  const int32_t pageLength = w.a.listing.ListPageLength;
   if (needed > 0 && (pageLength == 0 || pageLength - w.LinesOnPage >= needed)) return;
   w.PageNumber += 1;
   if (w.PageNumber > 1) w.file.Write("\f");
@@ -170,7 +170,7 @@ void WriteXrefFile(Assembly& a) {
     return;
   }
   w.PageNumber = 0;
-  w.Width = std::max<int32_t>(a.ListLineWidth, kMinWidth);
+  w.Width = std::max<int32_t>(a.listing.ListLineWidth, kMinWidth);
   for (uint32_t f = 0; f <= a.FileCounter; ++f) {
     const TSourceFile* file = FindSourceFile(a, f);
     w.fileNames.push_back(file ? WithoutDirectory(file->Name) : std::string());

@@ -280,6 +280,15 @@ void ReportMessage(Assembly& a, TMessage m, std::string_view detail) {
   Publish(a, TKind::kMessage, n, ComposeText(MessageText(n), StripQuotes(detail)));
 }
 
+void ResetDiagnosticsForPass(Assembly& a) {
+  a.ErrorCount = 0;
+  a.WarningCount = 0;
+  a.WarningsSuppressed = 0;
+  a.MessageCount = 0;
+  a.MessagesSuppressed = 0;
+  a.ErrorLevel = a.options.CommandLineErrorLevel;
+}
+
 void EnableAllDiagnostics(Assembly& a) {
   for (auto& row : a.diag.ErrorTexts) row.Enabled = true;
   for (auto& row : a.diag.WarningTexts) row.Enabled = true;

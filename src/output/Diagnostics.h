@@ -192,6 +192,8 @@ std::string_view DiagnosticText(TMessage m);
 void ReportError(Assembly& a, TError e, std::string_view detail = {});
 void ReportWarning(Assembly& a, TWarning w, std::string_view detail = {});
 void ReportMessage(Assembly& a, TMessage m, std::string_view detail = {});
+// Counters at zero and the command line's warning level, as each pass starts.
+void ResetDiagnosticsForPass(Assembly& a);
 void EnableAllDiagnostics(Assembly& a);
 void DisableDiagnostic(Assembly& a, uint16_t code);
 void EnableDiagnostic(Assembly& a, uint16_t code);

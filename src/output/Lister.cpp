@@ -99,6 +99,18 @@ std::string PageHeaderLine(const Assembly& a, int32_t pageNumber) {
   return line;
 }
 
+void ResetListingForPass(Assembly& a) {
+  ListingState& l = a.listing;
+  l.ListingOn = a.options.ListFileWanted;
+  l.ListWrap = true;
+  l.FixedFormat = true;
+  l.ListPageLength = kDefaultPageLength;
+  l.ListLineWidth = kDefaultLineWidth;
+  l.ListTitle.clear();
+  l.ListSubtitle.clear();
+  if (!a.options.MacroExpansionFromCommandLine) l.ListMacroExpansion = true;
+}
+
 void OpenListingFile(Assembly& a, std::string_view name) {
   const std::string key = UpperText(name);
   a.listing.ListingFileOpen = key != "CON" && key != "CON:";
@@ -117,16 +129,16 @@ void CloseListingFile(Assembly& a) {
 }
 
 bool StartListingPage(Assembly& a, int linesNeeded) {
-  if (a.FirstPass || !a.ListingOn) return false;
+  if (a.FirstPass || !a.listing.ListingOn) return false;
   ListingState& l = a.listing;
-  const int32_t pageLength = a.ListPageLength & 0xFF;  // only the low byte counts
+  const int32_t pageLength = a.listing.ListPageLength & 0xFF;  // only the low byte counts
   if (linesNeeded > 0 && (pageLength == 0 || linesNeeded <= pageLength - l.PageLine)) return false;
 
   ++l.PageNumber;
   if (l.PageNumber > 1) l.file.Write("\f");
   l.file.WriteLine(PageHeaderLine(a, l.PageNumber));
-  l.file.WriteLine(a.ListTitle);
-  l.file.WriteLine(a.ListSubtitle);
+  l.file.WriteLine(a.listing.ListTitle);
+  l.file.WriteLine(a.listing.ListSubtitle);
   l.file.WriteLine(l.ListHeading1);
   l.file.WriteLine(l.ListHeading2);
   l.file.WriteLine("");
@@ -151,12 +163,12 @@ void WriteListingLine(Assembly& a, std::string_view text) {
   StartListingPage(a, 1);
   a.listing.file.WriteLine(text);
   RecordListingLine(a);
-  if ((a.ListPageLength & 0xFF) != 0) ++a.listing.PageLine;
+  if ((a.listing.ListPageLength & 0xFF) != 0) ++a.listing.PageLine;
 }
 
 void ListLine(Assembly& a, std::string_view text) {
   if (!ListingWritable(a)) return;
-  const int width = a.ListLineWidth;
+  const int width = a.listing.ListLineWidth;
   const int length = static_cast<int>(text.size());
   if (width <= 0 || length <= width) {
     WriteListingLine(a, text);
@@ -166,7 +178,7 @@ void ListLine(Assembly& a, std::string_view text) {
   // Continuation lines start below the source column; with no room there (a width of
   // 28 or less) the rest is dropped as when wrapping is off.
   const int room = width - kContinuationIndent;
-  if (!a.ListWrap || room <= 0) return;
+  if (!a.listing.ListWrap || room <= 0) return;
   a.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
   const std::string indent(kContinuationIndent, ' ');
   for (int pos = width; pos < length; pos += room) {
@@ -177,15 +189,15 @@ void ListLine(Assembly& a, std::string_view text) {
 void ListBlankLine(Assembly& a) { ListLine(a, ""); }
 
 void ListSourceLine(Assembly& a, std::string_view sourceText) {
-  if (a.FirstPass || !a.ListingOn) return;
+  if (a.FirstPass || !a.listing.ListingOn) return;
   const std::string_view field = a.ListObjectField;
-  const bool callLine = a.MacroCallLine && a.MacroDepth == 1;
-  const bool shown = a.MacroDepth == 0 || a.ListMacroExpansion || callLine;
+  const bool callLine = a.macros.MacroCallLine && a.macros.MacroDepth == 1;
+  const bool shown = a.macros.MacroDepth == 0 || a.listing.ListMacroExpansion || callLine;
 
   // First piece: 22 characters of the object field, the line number, the source text.
   if (shown) {
     std::string line = PadRight(field.substr(0, std::min<size_t>(field.size(), kObjectWidth)), kObjectWidth);
-    if ((a.MacroDepth <= 0 || callLine) && !a.ExitmLine)
+    if ((a.macros.MacroDepth <= 0 || callLine) && !a.macros.ExitmLine)
       line += LineNumberText(a) + " ";
     else
       line += "    M ";
@@ -295,7 +307,7 @@ void WriteListingSummary(Assembly& a) {
 }
 
 void ListSymbolTable(Assembly& a) {
-  if (!a.ListSymbolTableWanted) return;
+  if (!a.listing.ListSymbolTableWanted) return;
   a.ListLineFlags = kLineListingOnly;
   SetListingHeadings(a, "SYMBOL TABLE", "  LABEL" + std::string(27, ' ') + "  VALUE ");
   StartListingPage(a, 0);

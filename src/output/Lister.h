@@ -11,7 +11,20 @@ namespace korax {
 
 struct Assembly;
 
+inline constexpr int32_t kDefaultPageLength = 59;  // lines per page
+inline constexpr int32_t kDefaultLineWidth = 132;  // characters per line
+
 struct ListingState {
+  // Listing control (LIST, NOLIST, TITLE, SUBTITLE, EXPAND), set again for each pass.
+  bool ListingOn = true;
+  bool ListWrap = true;
+  bool FixedFormat = true;
+  int32_t ListPageLength = kDefaultPageLength;
+  int32_t ListLineWidth = kDefaultLineWidth;
+  std::string ListTitle, ListSubtitle;
+  bool ListMacroExpansion = true;
+  bool ListSymbolTableWanted = true;  // LIST ST; not reset between passes
+
   bool ListingFileOpen = false;
   TextWriter file;
   int32_t PageNumber = 0;  // the first page is 1
@@ -24,6 +37,8 @@ struct ListingState {
 // The first line of a page header; the cross-reference file uses the same line.
 std::string PageHeaderLine(const Assembly& a, int32_t pageNumber);
 
+// Listing control as each pass starts it.
+void ResetListingForPass(Assembly& a);
 void OpenListingFile(Assembly& a, std::string_view name);
 void CloseListingFile(Assembly& a);
 bool StartListingPage(Assembly& a, int linesNeeded);

@@ -46,9 +46,9 @@ void PopEntry(Assembly& a) {
   switch (top) {
     case lsWhileLoop:
       a.SourceKindDepth -= 1;
-      if (a.WhileDepth > 0) {
-        a.loops.Loops[a.WhileDepth] = TWhileLoop{};
-        a.WhileDepth -= 1;
+      if (a.loops.WhileDepth > 0) {
+        a.loops.Loops[a.loops.WhileDepth] = TWhileLoop{};
+        a.loops.WhileDepth -= 1;
       }
       break;
     case lsConditional:
@@ -87,9 +87,9 @@ void OpenLevel(Assembly& a, bool active) {
 
 // Closes the innermost loop: the blocks its body left open are closed with it.
 void CloseInnermostLoop(Assembly& a) {
-  if (a.WhileDepth > 0) {
-    a.loops.Loops[a.WhileDepth] = TWhileLoop{};
-    a.WhileDepth -= 1;
+  if (a.loops.WhileDepth > 0) {
+    a.loops.Loops[a.loops.WhileDepth] = TWhileLoop{};
+    a.loops.WhileDepth -= 1;
   }
   if (TopSourceKind(a) != lsWhileLoop) UnwindSourceKinds(a, lsWhileLoop);
   if (a.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.SourceKindDepth -= 1;
@@ -126,6 +126,13 @@ void UnwindSourceKinds(Assembly& a, TSourceKind kind) {
     }
     PopEntry(a);
   }
+}
+
+void ResetBlocksForPass(Assembly& a) {
+  a.conds.IfDepth = 0;
+  a.loops.WhileDepth = 0;
+  a.loops.CollectingWhile = false;
+  a.SourceKindDepth = 0;
 }
 
 bool AssemblyActive(const Assembly& a) { return a.EndSeen || LevelsActive(a.conds); }
@@ -199,11 +206,11 @@ void HandleEndif(Assembly& a, std::string_view, std::string_view) {
 }
 
 void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
-  if (a.WhileDepth >= kMaxWhileDepth) {
+  if (a.loops.WhileDepth >= kMaxWhileDepth) {
     ReportError(a, TError::e141WhilesTooDeep);
     return;
   }
-  a.CollectingWhile = true;
+  a.loops.CollectingWhile = true;
   const uint32_t savedLine = a.ListLineNumber;
   const uint32_t savedFile = a.ListFileNumber;
   const uint8_t savedFlags = a.ListLineFlags;
@@ -254,10 +261,10 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
     }
     if (a.SourceExhausted) {
       ReportError(a, TError::e129Expected, "ENDW");
-    } else if (!a.Aborted && a.WhileDepth < kMaxWhileDepth && PushSourceEntry(a, lsWhileLoop)) {
+    } else if (!a.Aborted && a.loops.WhileDepth < kMaxWhileDepth && PushSourceEntry(a, lsWhileLoop)) {
       loop.BodyCount = count;
-      a.WhileDepth += 1;
-      a.loops.Loops[a.WhileDepth] = std::move(loop);
+      a.loops.WhileDepth += 1;
+      a.loops.Loops[a.loops.WhileDepth] = std::move(loop);
     }
   }
 
@@ -266,18 +273,18 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
   a.ListLineFlags = savedFlags;
   a.ListLineAddress = savedAddress;
   a.ListFileSymbolIndex = savedSymbolIndex;
-  a.CollectingWhile = false;
+  a.loops.CollectingWhile = false;
 }
 
 bool NextLoopLine(Assembly& a, std::string& line) {
-  if (a.WhileDepth <= 0 || a.WhileDepth > kMaxWhileDepth) {
+  if (a.loops.WhileDepth <= 0 || a.loops.WhileDepth > kMaxWhileDepth) {
     // A loop entry without a loop: drop it.
-    a.WhileDepth = 0;
+    a.loops.WhileDepth = 0;
     UnwindSourceKinds(a, lsWhileLoop);
     if (a.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.SourceKindDepth -= 1;
     return false;
   }
-  TWhileLoop& loop = a.loops.Loops[a.WhileDepth];
+  TWhileLoop& loop = a.loops.Loops[a.loops.WhileDepth];
   if (loop.EndDelivered) {
     // The end line went out but its ENDW was not executed (it was skipped, recorded into
     // a macro or taken by a CBLOCK): the loop cannot close itself, so close it here.
@@ -320,11 +327,11 @@ bool NextLoopLine(Assembly& a, std::string& line) {
 }
 
 void HandleEndw(Assembly& a, std::string_view, std::string_view) {
-  if (a.WhileDepth <= 0) {
+  if (a.loops.WhileDepth <= 0) {
     ReportError(a, TError::e125IllegalCondition, "ENDW");
     return;
   }
-  TWhileLoop& loop = a.loops.Loops[a.WhileDepth];
+  TWhileLoop& loop = a.loops.Loops[a.loops.WhileDepth];
   if (loop.Iterations == 0) {
     // The condition was false at once: the body still appears in the listing.
     a.ListObjectField.clear();
@@ -335,7 +342,7 @@ void HandleEndw(Assembly& a, std::string_view, std::string_view) {
     a.ListLineNumber = loop.WhileLine + static_cast<uint32_t>(loop.BodyCount + 1);
   }
   loop = TWhileLoop{};
-  a.WhileDepth -= 1;
+  a.loops.WhileDepth -= 1;
   if (TopSourceKind(a) != lsWhileLoop) {
     ReportError(a, TError::e143IllegalNesting, "ENDW");
     UnwindSourceKinds(a, lsWhileLoop);

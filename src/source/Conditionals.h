@@ -35,7 +35,12 @@ struct TWhileLoop {
 
 struct LoopState {
   std::array<TWhileLoop, kMaxWhileDepth + 1> Loops{};  // entries 1..8
+  int32_t WhileDepth = 0;
+  bool CollectingWhile = false;
 };
+
+// No conditional level and no loop open, as each pass starts.
+void ResetBlocksForPass(Assembly& a);
 
 // Whether the current line is assembled: every open level is true, or END was seen.
 bool AssemblyActive(const Assembly& a);

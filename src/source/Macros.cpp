@@ -17,7 +17,7 @@ namespace {
 
 // The depth of the innermost expansion, within the stack's bounds.
 int InnerDepth(const Assembly& a) {
-  return a.MacroDepth < 0 ? 0 : (a.MacroDepth > kMaxMacroDepth ? kMaxMacroDepth : a.MacroDepth);
+  return a.macros.MacroDepth < 0 ? 0 : (a.macros.MacroDepth > kMaxMacroDepth ? kMaxMacroDepth : a.macros.MacroDepth);
 }
 
 // Index (0-based) just past the quoted string that starts at index i.
@@ -80,8 +80,8 @@ void HandleMacro(Assembly& a, std::string_view label, std::string_view operands)
     if (comma == operands.size()) break;
     start = comma + 1;
   }
-  a.MacroBeingDefined = macro.get();
-  a.DefiningMacro = true;
+  a.macros.MacroBeingDefined = macro.get();
+  a.macros.DefiningMacro = true;
   a.macros.Table.emplace(name, std::move(macro));
   DefineSymbol(a, name, skMacro, 1);
 }
@@ -90,27 +90,27 @@ void RecordMacroLine(Assembly& a, std::string_view line) {
   size_t semi = line.find(';');
   std::string head = Cut(TrimBlanks(line.substr(0, semi)), kMaxName);
   if (head.size() >= 4 && UpperText(head.substr(0, 4)) == "ENDM" && (head.size() == 4 || head[4] == ' ')) {
-    a.DefiningMacro = false;
-    a.MacroBeingDefined = nullptr;
-    a.MacroEndSeen = true;
+    a.macros.DefiningMacro = false;
+    a.macros.MacroBeingDefined = nullptr;
+    a.macros.MacroEndSeen = true;
     return;
   }
-  if (!a.MacroBeingDefined) return;
+  if (!a.macros.MacroBeingDefined) return;
   TSourceFile* f = a.SourceFiles[a.IncludeDepth];
-  a.MacroBeingDefined->Body.push_back({Cut(line, kMaxLine), f ? f->CurrentLine : uint32_t{0}});
+  a.macros.MacroBeingDefined->Body.push_back({Cut(line, kMaxLine), f ? f->CurrentLine : uint32_t{0}});
 }
 
 void HandleEndm(Assembly& a, std::string_view, std::string_view) {
-  if (!a.MacroEndSeen) ReportError(a, TError::e145UnmatchedEndm);
-  a.DefiningMacro = false;
-  a.MacroBeingDefined = nullptr;
-  a.MacroEndSeen = false;
+  if (!a.macros.MacroEndSeen) ReportError(a, TError::e145UnmatchedEndm);
+  a.macros.DefiningMacro = false;
+  a.macros.MacroBeingDefined = nullptr;
+  a.macros.MacroEndSeen = false;
 }
 
 void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) {
   TMacro* macro = FindMacro(a, name);
   if (!macro) return;
-  if (a.MacroDepth >= kMaxMacroDepth) {
+  if (a.macros.MacroDepth >= kMaxMacroDepth) {
     ReportError(a, TError::e137MacrosTooDeep);
     return;
   }
@@ -125,11 +125,11 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
     ReportError(a, TError::e137MacrosTooDeep);
     return;
   }
-  a.MacroCallLine = true;
-  a.MacroDepth = InnerDepth(a) + 1;
-  a.ExpansionCounter += 1;
-  SetExpansionId(a, a.MacroDepth, a.ExpansionCounter);
-  a.macros.MacroStack[a.MacroDepth] = {macro, 0};
+  a.macros.MacroCallLine = true;
+  a.macros.MacroDepth = InnerDepth(a) + 1;
+  a.macros.ExpansionCounter += 1;
+  SetExpansionId(a, a.macros.MacroDepth, a.macros.ExpansionCounter);
+  a.macros.MacroStack[a.macros.MacroDepth] = {macro, 0};
 
   // Bind the arguments.
   macro->Args.clear();
@@ -152,7 +152,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
 }
 
 bool NextMacroLine(Assembly& a, std::string& line) {
-  if (a.MacroDepth <= 0) return false;
+  if (a.macros.MacroDepth <= 0) return false;
   TMacroFrame& frame = a.macros.MacroStack[InnerDepth(a)];
   if (!frame.Macro || frame.NextLine >= frame.Macro->Body.size()) {
     if (a.SourceKinds[a.SourceKindDepth] != lsMacroExpansion) {
@@ -179,22 +179,22 @@ bool NextMacroLine(Assembly& a, std::string& line) {
 }
 
 void EndExpansion(Assembly& a) {
-  if (a.MacroDepth <= 0) return;
+  if (a.macros.MacroDepth <= 0) return;
   TMacroFrame& frame = a.macros.MacroStack[InnerDepth(a)];
   if (frame.Macro) frame.Macro->Args.clear();
   frame = {};
-  a.MacroDepth = InnerDepth(a) - 1;
+  a.macros.MacroDepth = InnerDepth(a) - 1;
   if (a.SourceKindDepth > 0) a.SourceKindDepth -= 1;
 }
 
 void HandleExitm(Assembly& a, std::string_view, std::string_view) {
-  if (a.MacroDepth <= 0) {
+  if (a.macros.MacroDepth <= 0) {
     ReportError(a, TError::e146UnmatchedExitm);
     return;
   }
   UnwindSourceKinds(a, lsMacroExpansion);
   EndExpansion(a);
-  a.ExitmLine = true;
+  a.macros.ExitmLine = true;
 }
 
 void HandleLocal(Assembly& a, std::string_view, std::string_view operands) {
@@ -218,7 +218,7 @@ bool FindParameter(Assembly& a, std::string_view word, std::string& argument) {
 
 bool IsCurrentParameter(Assembly& a, std::string_view word) {
   if (a.SourceKindDepth <= 0 || a.SourceKinds[a.SourceKindDepth] != lsMacroExpansion) return false;
-  if (a.MacroDepth <= 0) return false;
+  if (a.macros.MacroDepth <= 0) return false;
   const TMacro* m = a.macros.MacroStack[InnerDepth(a)].Macro;
   if (!m) return false;
   std::string_view w = word.substr(0, word.size() > kMaxLine ? kMaxLine : word.size());
@@ -227,10 +227,21 @@ bool IsCurrentParameter(Assembly& a, std::string_view word) {
   return false;
 }
 
+void ResetMacrosForPass(Assembly& a) {
+  MacroState& m = a.macros;
+  m.MacroDepth = 0;
+  m.ExpansionCounter = 0;
+  m.DefiningMacro = false;
+  m.MacroBeingDefined = nullptr;
+  m.MacroEndSeen = false;
+  m.MacroCallLine = false;
+  m.ExitmLine = false;
+}
+
 void DiscardMacros(Assembly& a) {
   for (auto& frame : a.macros.MacroStack) frame = {};
   a.macros.Table.clear();
-  a.MacroBeingDefined = nullptr;
+  a.macros.MacroBeingDefined = nullptr;
 }
 
 }  // namespace korax

@@ -38,7 +38,17 @@ struct TMacroFrame {
 struct MacroState {
   std::map<std::string, std::unique_ptr<TMacro>, std::less<>> Table;
   std::array<TMacroFrame, kMaxMacroDepth + 1> MacroStack{};  // entries 1..16
+  int32_t MacroDepth = 0;
+  int32_t ExpansionCounter = 0;  // expansions so far in this pass; numbers the next one
+  bool DefiningMacro = false;
+  TMacro* MacroBeingDefined = nullptr;
+  bool MacroEndSeen = false;
+  bool MacroCallLine = false;
+  bool ExitmLine = false;
 };
+
+// No macro being defined or expanded, as each pass starts.
+void ResetMacrosForPass(Assembly& a);
 
 void HandleMacro(Assembly& a, std::string_view label, std::string_view operands);
 void RecordMacroLine(Assembly& a, std::string_view line);

@@ -129,8 +129,8 @@ void DropLineSource(Assembly& a, TSourceKind kind) {
   UnwindSourceKinds(a, kind);
   if (a.SourceKindDepth > 0 && a.SourceKinds[a.SourceKindDepth] == kind) {
     a.SourceKindDepth -= 1;
-    if (kind == lsMacroExpansion && a.MacroDepth > 0) a.MacroDepth -= 1;
-    if (kind == lsWhileLoop && a.WhileDepth > 0) a.WhileDepth -= 1;
+    if (kind == lsMacroExpansion && a.macros.MacroDepth > 0) a.macros.MacroDepth -= 1;
+    if (kind == lsWhileLoop && a.loops.WhileDepth > 0) a.loops.WhileDepth -= 1;
   }
 }
 
@@ -301,12 +301,12 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     if (IsCurrentParameter(a, FirstWord(rest))) statement = SubstituteText(a, statement, kMaxLine + 1, true);
   } else if (defineLine) {
     statement = SubstituteText(a, statement, kMaxLine, false);
-  } else if (!a.DefiningMacro) {
+  } else if (!a.macros.DefiningMacro) {
     statement = SubstituteText(a, statement, kMaxLine + 1, true);
   }
   while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
 
-  if (!a.FirstPass && !ifdefLine && !defineLine && !a.DefiningMacro && !a.CollectingWhile) {
+  if (!a.FirstPass && !ifdefLine && !defineLine && !a.macros.DefiningMacro && !a.loops.CollectingWhile) {
     // The listed copy shows macro parameters replaced, the comment pulled back toward the
     // column where it started.
     const int limit = c < kMaxLine ? c : kMaxLine;
@@ -354,7 +354,7 @@ TToken ScanToken(std::string_view text, int& pos) {
 bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token, TStatement& st) {
   const std::string_view word = statement.substr(static_cast<size_t>(token.Start - 1), static_cast<size_t>(token.Length));
   const std::string_view rest = statement.substr(static_cast<size_t>(token.Start - 1 + token.Length));
-  const bool column1 = token.Start == 1 && a.FixedFormat;
+  const bool column1 = token.Start == 1 && a.listing.FixedFormat;
   bool separate = false, required = false;
   int row = 0;
   if ((row = FindMnemonic(a, word)) > 0) {
@@ -415,7 +415,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
 
   // Not a mnemonic: the label.
   const std::string_view label = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
-  if (t.Start != 1 && a.FixedFormat) ReportWarning(a, TWarning::w207LabelAfterColumn1, label);
+  if (t.Start != 1 && a.listing.FixedFormat) ReportWarning(a, TWarning::w207LabelAfterColumn1, label);
   if (label.size() > static_cast<size_t>(kMaxName)) ReportWarning(a, TWarning::w208LabelTruncated, label);
   st.Label = Cut(label, kMaxName);
   if (pos <= static_cast<int>(statement.size()) && statement[pos - 1] == ':') ++pos;
@@ -451,15 +451,15 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
 // ---- Statement execution ----
 
 void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
-  if (a.DefiningMacro) RecordMacroLine(a, line);
+  if (a.macros.DefiningMacro) RecordMacroLine(a, line);
   if (a.InCblock) {
     HandleCblockLine(a, statement);
-  } else if (!a.DefiningMacro) {
+  } else if (!a.macros.DefiningMacro) {
     // Cleared for a statement that fails to parse too: it must not be listed with the
     // object code or the macro-call mark of the statement before it.
     a.ListObjectField.clear();
-    a.MacroCallLine = false;
-    a.ExitmLine = false;
+    a.macros.MacroCallLine = false;
+    a.macros.ExitmLine = false;
     TStatement st = ParseStatement(a, statement);
     if (st.Ok) {
       // Conditional directives run in skipped regions too, so that nesting stays right.
@@ -625,7 +625,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
 void HandleEnd(Assembly& a, std::string_view, std::string_view) {
   a.EndSeen = true;
   if (a.InCblock) ReportError(a, TError::e129Expected, "ENDC");
-  if (a.WhileDepth > 0) ReportError(a, TError::e129Expected, "ENDW");
+  if (a.loops.WhileDepth > 0) ReportError(a, TError::e129Expected, "ENDW");
   if (a.conds.IfDepth > 0) ReportWarning(a, TWarning::w212Expected, "ENDIF");
 }
 

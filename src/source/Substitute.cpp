@@ -281,7 +281,7 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
 
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate) {
   // Nothing can change a text without '#' while no substitution and no expansion exists.
-  if (a.defines.Table.empty() && a.MacroDepth <= 0 && text.find('#') == std::string_view::npos)
+  if (a.defines.Table.empty() && a.macros.MacroDepth <= 0 && text.find('#') == std::string_view::npos)
     return Cut(text, kMaxLine);
 
   SubstitutionState& s = a.substitution;

@@ -145,12 +145,12 @@ TEST(CondKeywords, ConditionalKeywordsWithOnePrefix) {
 TEST_F(CondStack, EndifInsideAnotherBlockUnwindsToItsLevel) {
   HandleIf(a, "", "1");
   PushSourceEntry(a, lsWhileLoop);  // a loop opened after the level
-  a.WhileDepth = 1;
+  a.loops.WhileDepth = 1;
   HandleEndif(a, "", "");
   EXPECT_EQ(ui.Numbers(), std::vector<int>{143});
   EXPECT_EQ(ui.diagnostics[0].text, "Illegal nesting (ENDIF)");
   EXPECT_EQ(a.conds.IfDepth, 0);
-  EXPECT_EQ(a.WhileDepth, 0);
+  EXPECT_EQ(a.loops.WhileDepth, 0);
   EXPECT_EQ(a.SourceKindDepth, 0);
 }
 
@@ -195,7 +195,7 @@ TEST_F(CondLoops, ALoopRunsWhileItsConditionHolds) {
   Run("i = 0\n  WHILE i < 3\ni += 1\n  ENDW\n  END\n");
   EXPECT_EQ(Value("i"), 3);
   EXPECT_TRUE(ui.diagnostics.empty());
-  EXPECT_EQ(a.WhileDepth, 0);
+  EXPECT_EQ(a.loops.WhileDepth, 0);
   EXPECT_EQ(a.SourceKindDepth, 0);
 }
 
@@ -251,21 +251,21 @@ TEST_F(CondLoops, EightLoopsNestAndTheNinthIsRefused) {
   Run(s);
   EXPECT_EQ(ui.Numbers(), std::vector<int>{141});
   EXPECT_EQ(Value("after"), 1);
-  EXPECT_EQ(a.WhileDepth, 0);
+  EXPECT_EQ(a.loops.WhileDepth, 0);
 }
 
 TEST_F(CondLoops, TheSourceEndingInsideABodyIsReported) {
   Run("  WHILE 1\nn = 1\n");
   ASSERT_EQ(ui.Numbers(), std::vector<int>{129});
   EXPECT_EQ(ui.diagnostics[0].text, "Expected (ENDW)");
-  EXPECT_EQ(a.WhileDepth, 0);
+  EXPECT_EQ(a.loops.WhileDepth, 0);
 }
 
 TEST_F(CondLoops, AnEndwThatIsSkippedStillEndsTheLoop) {
   // The body opens a false level, so its ENDW is never executed.
   Run("  WHILE 1\n  IF 0\n  ENDW\n  ENDIF\nafter = 1\n  END\n");
   EXPECT_EQ(Value("after"), 1);
-  EXPECT_EQ(a.WhileDepth, 0);
+  EXPECT_EQ(a.loops.WhileDepth, 0);
   EXPECT_EQ(a.conds.IfDepth, 0);
 }
 
@@ -326,10 +326,10 @@ TEST_F(CondLoops, LoopLinesAreListedWithTheirSourceLineNumbers) {
   }
   if (a.conds.IfDepth < 0 || a.conds.IfDepth > kMaxIfDepth || counts[lsConditional] != a.conds.IfDepth)
     return ::testing::AssertionFailure() << "IfDepth " << a.conds.IfDepth << " entries " << counts[3];
-  if (a.WhileDepth < 0 || a.WhileDepth > kMaxWhileDepth || counts[lsWhileLoop] != a.WhileDepth)
-    return ::testing::AssertionFailure() << "WhileDepth " << a.WhileDepth << " entries " << counts[2];
-  if (a.MacroDepth < 0 || a.MacroDepth > 16 || counts[lsMacroExpansion] != a.MacroDepth)
-    return ::testing::AssertionFailure() << "MacroDepth " << a.MacroDepth << " entries " << counts[1];
+  if (a.loops.WhileDepth < 0 || a.loops.WhileDepth > kMaxWhileDepth || counts[lsWhileLoop] != a.loops.WhileDepth)
+    return ::testing::AssertionFailure() << "WhileDepth " << a.loops.WhileDepth << " entries " << counts[2];
+  if (a.macros.MacroDepth < 0 || a.macros.MacroDepth > 16 || counts[lsMacroExpansion] != a.macros.MacroDepth)
+    return ::testing::AssertionFailure() << "MacroDepth " << a.macros.MacroDepth << " entries " << counts[1];
   if (a.IncludeDepth > kMaxIncludeDepth || counts[lsIncludeFile] != a.IncludeDepth)
     return ::testing::AssertionFailure() << "IncludeDepth " << int(a.IncludeDepth) << " entries " << counts[0];
   return ::testing::AssertionSuccess();

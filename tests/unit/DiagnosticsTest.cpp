@@ -319,7 +319,7 @@ TEST_F(DiagnosticsOutput, ErrorFileThatCannotBeCreatedAborts) {
 
 TEST_F(DiagnosticsOutput, LongDetailsAreCutAt255) {
   OpenOutputs();
-  a.ListLineWidth = 0;  // no wrapping
+  a.listing.ListLineWidth = 0;  // no wrapping
   ReportError(a, TError::e113UndefinedSymbol, std::string(300, 'x'));
   ASSERT_EQ(fe.diagnostics.size(), 1u);
   const std::string& text = fe.diagnostics[0].text;

@@ -209,7 +209,7 @@ TEST_F(DriverTest, SwitchesSetTheirOptions) {
       {"/q+ /q-", [](const Assembly& a) { EXPECT_FALSE(a.options.QuietMode); }},
       {"/m-",
        [](const Assembly& a) {
-         EXPECT_FALSE(a.ListMacroExpansion);
+         EXPECT_FALSE(a.listing.ListMacroExpansion);
          EXPECT_TRUE(a.options.MacroExpansionFromCommandLine);
        }},
       {"/o-", [](const Assembly& a) { EXPECT_FALSE(a.options.ObjectMode); }},

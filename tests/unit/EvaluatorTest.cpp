@@ -294,11 +294,11 @@ TEST_F(EvaluatorTest, SectionOperatorOutsideObjectFilesIsReportedAndNamesAnExter
 
 TEST_F(EvaluatorTest, MacroLocalLabelHidesTheGlobalOne) {
   DefineSymbol(a, "loop", skAddress, 1);
-  a.MacroDepth = 1;
+  a.macros.MacroDepth = 1;
   SetExpansionId(a, 1, 3);
   DefineSymbol(a, "_3loop", skLocal, 9);
   EXPECT_EQ(EvaluateExpression(a, "loop"), 9);
-  a.MacroDepth = 0;
+  a.macros.MacroDepth = 0;
   EXPECT_EQ(EvaluateExpression(a, "loop"), 1);
 }
 

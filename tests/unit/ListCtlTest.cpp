@@ -29,28 +29,28 @@ TEST(ListCtl, ListOptions) {
   const ListCase cases[] = {
       {"P=KX14, R=DEC", {},
        [](const Assembly& a) { return a.CurrentCore == cfCore14 && a.Radix == kRadixDecimal; }},
-      {"c=80", {}, [](const Assembly& a) { return a.ListLineWidth == 80 && a.Radix == kRadixHex; }},
-      {"C = 1 0 0", {}, [](const Assembly& a) { return a.ListLineWidth == 100; }},
-      {"COLUMNS=28", {}, [](const Assembly& a) { return a.ListLineWidth == 28; }},
-      {"C=27", {126}, [](const Assembly& a) { return a.ListLineWidth == 132; }},
-      {"C=256", {126}, [](const Assembly& a) { return a.ListLineWidth == 132; }},
-      {"N=0", {}, [](const Assembly& a) { return a.ListPageLength == 0; }},
-      {"N=5", {126}, [](const Assembly& a) { return a.ListPageLength == 59; }},
-      {"N=300", {}, [](const Assembly& a) { return a.ListPageLength == 44; }},
-      {"N=0x20", {}, [](const Assembly& a) { return a.ListPageLength == 32; }},
-      {"LINES=6", {}, [](const Assembly& a) { return a.ListPageLength == 6; }},
+      {"c=80", {}, [](const Assembly& a) { return a.listing.ListLineWidth == 80 && a.Radix == kRadixHex; }},
+      {"C = 1 0 0", {}, [](const Assembly& a) { return a.listing.ListLineWidth == 100; }},
+      {"COLUMNS=28", {}, [](const Assembly& a) { return a.listing.ListLineWidth == 28; }},
+      {"C=27", {126}, [](const Assembly& a) { return a.listing.ListLineWidth == 132; }},
+      {"C=256", {126}, [](const Assembly& a) { return a.listing.ListLineWidth == 132; }},
+      {"N=0", {}, [](const Assembly& a) { return a.listing.ListPageLength == 0; }},
+      {"N=5", {126}, [](const Assembly& a) { return a.listing.ListPageLength == 59; }},
+      {"N=300", {}, [](const Assembly& a) { return a.listing.ListPageLength == 44; }},
+      {"N=0x20", {}, [](const Assembly& a) { return a.listing.ListPageLength == 32; }},
+      {"LINES=6", {}, [](const Assembly& a) { return a.listing.ListPageLength == 6; }},
       {"B=0", {126}, [](const Assembly& a) { return a.TabSize == 8; }},
       {"B=20", {}, [](const Assembly& a) { return a.TabSize == 20; }},
       {"B=21", {126}, [](const Assembly& a) { return a.TabSize == 8; }},
-      {"T=ON", {}, [](const Assembly& a) { return !a.ListWrap; }},
-      {"NOWRAP, T=OFF", {}, [](const Assembly& a) { return a.ListWrap; }},
-      {"TRUNC=ON", {}, [](const Assembly& a) { return !a.ListWrap; }},
-      {"T=MAYBE", {129}, [](const Assembly& a) { return !a.ListWrap; }},  // taken as ON
-      {"NOWRAP", {}, [](const Assembly& a) { return !a.ListWrap; }},
-      {"WRAP=1", {127}, [](const Assembly& a) { return a.ListWrap; }},
-      {"NOWRAP=1", {127}, [](const Assembly& a) { return a.ListWrap; }},
-      {"FREE=1", {}, [](const Assembly& a) { return !a.FixedFormat; }},
-      {"FREE, FIXED", {}, [](const Assembly& a) { return a.FixedFormat; }},
+      {"T=ON", {}, [](const Assembly& a) { return !a.listing.ListWrap; }},
+      {"NOWRAP, T=OFF", {}, [](const Assembly& a) { return a.listing.ListWrap; }},
+      {"TRUNC=ON", {}, [](const Assembly& a) { return !a.listing.ListWrap; }},
+      {"T=MAYBE", {129}, [](const Assembly& a) { return !a.listing.ListWrap; }},  // taken as ON
+      {"NOWRAP", {}, [](const Assembly& a) { return !a.listing.ListWrap; }},
+      {"WRAP=1", {127}, [](const Assembly& a) { return a.listing.ListWrap; }},
+      {"NOWRAP=1", {127}, [](const Assembly& a) { return a.listing.ListWrap; }},
+      {"FREE=1", {}, [](const Assembly& a) { return !a.listing.FixedFormat; }},
+      {"FREE, FIXED", {}, [](const Assembly& a) { return a.listing.FixedFormat; }},
       {"XREF=ANYTHING, D=1, E=2, A=OFF", {}, [](const Assembly&) { return true; }},
       {"A=1", {129}, [](const Assembly&) { return true; }},
       {"Q=1", {124}, [](const Assembly&) { return true; }},
@@ -58,14 +58,14 @@ TEST(ListCtl, ListOptions) {
       {"N", {128}, [](const Assembly&) { return true; }},
       {"P=X,,R=DEC", {132}, [](const Assembly& a) { return a.Radix == kRadixHex && a.CurrentCore == cfNone; }},
       {"MM=OFF, ST=OFF", {},
-       [](const Assembly& a) { return !a.listing.MemoryMapWanted && !a.ListSymbolTableWanted; }},
+       [](const Assembly& a) { return !a.listing.MemoryMapWanted && !a.listing.ListSymbolTableWanted; }},
       {"MM=NO", {129}, [](const Assembly& a) { return a.listing.MemoryMapWanted; }},
       {"F=INHX8M", {}, [](const Assembly& a) { return a.hex.HexFormat == 2; }},
       {"F=BOGUS", {134}, [](const Assembly& a) { return a.hex.HexFormat == 1; }},
       {"W=1", {}, [](const Assembly& a) { return a.ErrorLevel == 1; }},
-      {"X=OFF", {}, [](const Assembly& a) { return !a.ListMacroExpansion; }},
-      {"X=OFF, X=ON", {}, [](const Assembly& a) { return a.ListMacroExpansion; }},
-      {"R=OCT, N=10", {}, [](const Assembly& a) { return a.Radix == kRadixOctal && a.ListPageLength == 10; }},
+      {"X=OFF", {}, [](const Assembly& a) { return !a.listing.ListMacroExpansion; }},
+      {"X=OFF, X=ON", {}, [](const Assembly& a) { return a.listing.ListMacroExpansion; }},
+      {"R=OCT, N=10", {}, [](const Assembly& a) { return a.Radix == kRadixOctal && a.listing.ListPageLength == 10; }},
       {"PE=KX14", {165}, [](const Assembly& a) { return a.CurrentCore == cfCore14 && a.ExtendedMode == 0; }},
       {"PE=KX16E", {}, [](const Assembly& a) { return a.CurrentCore == cfCore16Enhanced && a.ExtendedMode == 1; }},
   };
@@ -92,13 +92,13 @@ TEST_F(ListCtlFixture, CommandLineSettingsWin) {
   a.options.RadixFromCommandLine = true;
   a.options.HexFormatFromCommandLine = true;
   a.options.MacroExpansionFromCommandLine = true;
-  a.ListMacroExpansion = false;
+  a.listing.ListMacroExpansion = false;
   a.options.ErrorLevelFromCommandLine = true;
   HandleList(a, "", "R=DEC, F=INHX8M, X=ON, W=1");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{216, 217, 309, 308}));
   EXPECT_EQ(a.Radix, kRadixHex);
   EXPECT_EQ(a.hex.HexFormat, 1);
-  EXPECT_FALSE(a.ListMacroExpansion);
+  EXPECT_FALSE(a.listing.ListMacroExpansion);
   EXPECT_EQ(a.ErrorLevel, 0);
   EXPECT_EQ(ui.diagnostics[3].text, "Warning level superseded by command line value. (0)");
   HandleExpand(a, "", "");
@@ -127,13 +127,13 @@ TEST_F(ListCtlFixture, ExtendedModeRules) {
 
 TEST_F(ListCtlFixture, EmptyListTurnsTheListingBackOn) {
   HandleNolist(a, "", "");
-  EXPECT_FALSE(a.ListingOn);
+  EXPECT_FALSE(a.listing.ListingOn);
   HandleList(a, "", "");
-  EXPECT_TRUE(a.ListingOn);
+  EXPECT_TRUE(a.listing.ListingOn);
   a.options.ListFileWanted = false;
   HandleNolist(a, "", "x");
   HandleList(a, "", "");
-  EXPECT_FALSE(a.ListingOn);
+  EXPECT_FALSE(a.listing.ListingOn);
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{211}));
 }
 
@@ -191,13 +191,13 @@ TEST_F(ListCtlFixture, MessageTexts) {
 
 TEST_F(ListCtlFixture, TitlesLoseTheirQuotes) {
   HandleTitle(a, "", "'Board test'");
-  EXPECT_EQ(a.ListTitle, "Board test");
+  EXPECT_EQ(a.listing.ListTitle, "Board test");
   HandleSubtitle(a, "", "\"Part one\"");
-  EXPECT_EQ(a.ListSubtitle, "Part one");
+  EXPECT_EQ(a.listing.ListSubtitle, "Part one");
   HandleSubtitle(a, "", "plain 'text'");
-  EXPECT_EQ(a.ListSubtitle, "plain 'text'");
+  EXPECT_EQ(a.listing.ListSubtitle, "plain 'text'");
   HandleTitle(a, "", "\"");
-  EXPECT_EQ(a.ListTitle, "\"");
+  EXPECT_EQ(a.listing.ListTitle, "\"");
 }
 
 TEST_F(ListCtlFixture, SpaceRefusesNegativeCounts) {
@@ -215,8 +215,8 @@ TEST_F(ListCtlFixture, SpaceWithoutPageBreaksListsEveryLine) {
   ASSERT_FALSE(dir.empty());
   const std::filesystem::path path = dir / "space.LST";
   OpenListingFile(a, path.string());
-  a.ListingOn = true;
-  a.ListPageLength = 0;
+  a.listing.ListingOn = true;
+  a.listing.ListPageLength = 0;
   StartListingPage(a, 0);
   HandleSpace(a, "", "3");
   CloseListingFile(a);

@@ -115,7 +115,7 @@ class ListerOutput : public ::testing::Test {
     return flags;
   }
   std::string Header(int page) const {
-    return PageHeaderLine(a, page) + "\r\n" + a.ListTitle + "\r\n" + a.ListSubtitle + "\r\n" +
+    return PageHeaderLine(a, page) + "\r\n" + a.listing.ListTitle + "\r\n" + a.listing.ListSubtitle + "\r\n" +
            "LOC  OBJECT CODE     LINE SOURCE TEXT\r\n  VALUE\r\n\r\n";
   }
 
@@ -125,7 +125,7 @@ class ListerOutput : public ::testing::Test {
 };
 
 TEST_F(ListerOutput, FirstPageHeaderIsOneLineRecord) {
-  a.ListTitle = "Title";
+  a.listing.ListTitle = "Title";
   EXPECT_TRUE(StartListingPage(a, 0));
   EXPECT_EQ(a.listing.PageLine, 6);
   EXPECT_EQ(a.ListLineAddress, 6);
@@ -146,7 +146,7 @@ TEST_F(ListerOutput, PagesHoldTheirLength) {
 }
 
 TEST_F(ListerOutput, PageLengthZeroNeverBreaks) {
-  a.ListPageLength = 0;
+  a.listing.ListPageLength = 0;
   StartListingPage(a, 0);
   for (int i = 0; i < 300; ++i) ListLine(a, "x");
   EXPECT_FALSE(StartListingPage(a, 5));
@@ -156,7 +156,7 @@ TEST_F(ListerOutput, PageLengthZeroNeverBreaks) {
 }
 
 TEST_F(ListerOutput, OnlyTheLowByteOfThePageLengthCounts) {
-  a.ListPageLength = 256 + 8;  // 8 lines a page
+  a.listing.ListPageLength = 256 + 8;  // 8 lines a page
   StartListingPage(a, 0);
   ListLine(a, "a");
   ListLine(a, "b");
@@ -168,7 +168,7 @@ TEST_F(ListerOutput, LongLinesWrapOrAreCut) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
   ListLine(a, text);
-  a.ListWrap = false;
+  a.listing.ListWrap = false;
   a.ListLineFlags = 0x90;
   ListLine(a, text);
   EXPECT_EQ(Listing(), text.substr(0, 132) + "\r\n" + Spaces(28) + text.substr(132, 104) + "\r\n" + Spaces(28) +
@@ -177,9 +177,9 @@ TEST_F(ListerOutput, LongLinesWrapOrAreCut) {
 }
 
 TEST_F(ListerOutput, NarrowestWidthDropsWhatCannotWrap) {
-  a.ListLineWidth = 28;
+  a.listing.ListLineWidth = 28;
   ListLine(a, std::string(100, 'w'));
-  a.ListLineWidth = 0;  // no limit
+  a.listing.ListLineWidth = 0;  // no limit
   ListLine(a, std::string(140, 'z'));
   EXPECT_EQ(Listing(), std::string(28, 'w') + "\r\n" + std::string(140, 'z') + "\r\n");
 }
@@ -191,7 +191,7 @@ TEST_F(ListerOutput, NothingInPassOneOrWithListingOff) {
   ListSourceLine(a, "pass one");
   WriteListingRaw(a, "raw");
   a.FirstPass = false;
-  a.ListingOn = false;
+  a.listing.ListingOn = false;
   EXPECT_FALSE(StartListingPage(a, 0));
   ListSourceLine(a, "nolist");
   EXPECT_EQ(Listing(), "");
@@ -232,10 +232,10 @@ TEST_F(ListerOutput, MacroLines) {
   };
   std::string expected;
   for (const auto& c : cases) {
-    a.MacroDepth = c.depth;
-    a.ListMacroExpansion = c.expand;
-    a.MacroCallLine = c.callLine;
-    a.ExitmLine = c.exitm;
+    a.macros.MacroDepth = c.depth;
+    a.listing.ListMacroExpansion = c.expand;
+    a.macros.MacroCallLine = c.callLine;
+    a.macros.ExitmLine = c.exitm;
     a.ListObjectField = "";
     ListSourceLine(a, "src");
     if (c.line) expected += Spaces(22) + c.line + "\r\n";

@@ -48,7 +48,7 @@ TEST_F(MacrosFixture, DefinitionsAndTheirParameters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.params);
     DiscardMacros(a);
-    a.DefiningMacro = false;
+    a.macros.DefiningMacro = false;
     ui.diagnostics.clear();
     HandleMacro(a, c.label, c.params);
     EXPECT_EQ(ui.Numbers(), c.diagnostics);
@@ -56,11 +56,11 @@ TEST_F(MacrosFixture, DefinitionsAndTheirParameters) {
     if (c.diagnostics.empty()) {
       ASSERT_NE(m, nullptr);
       EXPECT_EQ(m->Params, c.expected);
-      EXPECT_TRUE(a.DefiningMacro);
+      EXPECT_TRUE(a.macros.DefiningMacro);
       EXPECT_EQ(SymbolKind(a, c.label), skMacro);
     } else {
       EXPECT_EQ(m, nullptr);
-      EXPECT_FALSE(a.DefiningMacro);
+      EXPECT_FALSE(a.macros.DefiningMacro);
     }
   }
   // A second definition of a name, and a call that tries to define it again.
@@ -70,11 +70,11 @@ TEST_F(MacrosFixture, DefinitionsAndTheirParameters) {
   HandleMacro(a, "M", "");
   ExpandMacro(a, "M", "macro");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{136, 136}));
-  EXPECT_EQ(a.MacroDepth, 0);
+  EXPECT_EQ(a.macros.MacroDepth, 0);
   // MACROS is an ordinary argument.
   ExpandMacro(a, "M", "MACROS");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{136, 136, 127}));
-  EXPECT_EQ(a.MacroDepth, 1);
+  EXPECT_EQ(a.macros.MacroDepth, 1);
 }
 
 TEST_F(MacrosFixture, OnlyAnEndmFirstWordEndsTheRecording) {
@@ -91,18 +91,18 @@ TEST_F(MacrosFixture, OnlyAnEndmFirstWordEndsTheRecording) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     DiscardMacros(a);
-    a.MacroEndSeen = false;
+    a.macros.MacroEndSeen = false;
     HandleMacro(a, "M", "");
     RecordMacroLine(a, c.line);
-    EXPECT_EQ(!a.DefiningMacro, c.ends);
-    EXPECT_EQ(a.MacroEndSeen, c.ends);
+    EXPECT_EQ(!a.macros.DefiningMacro, c.ends);
+    EXPECT_EQ(a.macros.MacroEndSeen, c.ends);
     TMacro* m = FindMacro(a, "M");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Body.size(), c.ends ? 0u : 1u);
   }
   // The ENDM directive after a recording is quiet; one without a recording is not.
   ui.diagnostics.clear();
-  a.MacroEndSeen = true;
+  a.macros.MacroEndSeen = true;
   HandleEndm(a, "", "");
   HandleEndm(a, "", "");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{145}));
@@ -155,7 +155,7 @@ TEST_F(MacrosFixture, BodyLinesKeepTextAndLineNumber) {
     EXPECT_EQ(a.ListFileSymbolIndex, 7);
     EXPECT_EQ(a.ListLineAddress, c.address);
     EXPECT_FALSE(NextMacroLine(a, line));
-    EXPECT_EQ(a.MacroDepth, 0);
+    EXPECT_EQ(a.macros.MacroDepth, 0);
     EXPECT_EQ(a.SourceKindDepth, 0);
   }
   a.SourceFiles.fill(nullptr);
@@ -165,15 +165,15 @@ TEST_F(MacrosFixture, ArgumentsNameTheCallersLocalLabels) {
   Define("M", "p,q,r");
   // The caller runs as expansion 5 and has LOCAL lbl.
   DefineSymbol(a, "_5lbl", skLocal, 0);
-  a.MacroDepth = 1;
-  a.ExpansionCounter = 5;
+  a.macros.MacroDepth = 1;
+  a.macros.ExpansionCounter = 5;
   SetExpansionId(a, 1, 5);
   PushSourceEntry(a, lsMacroExpansion);
   ExpandMacro(a, "M", " lbl+1 , 'lbl', lblx");
   TMacro* m = FindMacro(a, "M");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Args, (std::vector<std::string>{"_5lbl+1", "'lbl'", "lblx"}));
-  EXPECT_EQ(a.MacroDepth, 2);
+  EXPECT_EQ(a.macros.MacroDepth, 2);
   EXPECT_EQ(ExpansionId(a, 2), 6);
   EXPECT_TRUE(ui.diagnostics.empty());
 }
@@ -183,7 +183,7 @@ TEST_F(MacrosFixture, UnboundParametersLeaveTheNameToOuterExpansions) {
   outer.Params = {"p"};
   outer.Args = {"1"};
   inner.Params = {"p", "q"};  // called with too few arguments: nothing bound
-  a.MacroDepth = 2;
+  a.macros.MacroDepth = 2;
   a.macros.MacroStack[1] = {&outer, 0};
   a.macros.MacroStack[2] = {&inner, 0};
   std::string arg;
@@ -209,7 +209,7 @@ TEST_F(MacrosFixture, ARecursiveCallReplacesTheArgumentsOfTheOuterOne) {
   ASSERT_TRUE(FindParameter(a, "x", arg));
   EXPECT_EQ(arg, "2");
   EndExpansion(a);
-  EXPECT_EQ(a.MacroDepth, 1);
+  EXPECT_EQ(a.macros.MacroDepth, 1);
   EXPECT_FALSE(FindParameter(a, "x", arg));
 }
 
@@ -220,8 +220,8 @@ TEST_F(MacrosFixture, ExitmClosesTheBlocksOpenedInTheBody) {
   HandleIf(a, "", "0");
   EXPECT_EQ(a.conds.IfDepth, 2);
   HandleExitm(a, "", "");
-  EXPECT_TRUE(a.ExitmLine);
-  EXPECT_EQ(a.MacroDepth, 0);
+  EXPECT_TRUE(a.macros.ExitmLine);
+  EXPECT_EQ(a.macros.MacroDepth, 0);
   EXPECT_EQ(a.conds.IfDepth, 0);
   EXPECT_EQ(a.SourceKindDepth, 0);
   EXPECT_TRUE(FindMacro(a, "M")->Args.empty());
@@ -240,7 +240,7 @@ TEST_F(MacrosFixture, ABodyEndingInsideAConditionalIsUnwound) {
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{143}));
   EXPECT_NE(ui.diagnostics[0].text.find("(ENDM)"), std::string::npos);
   EXPECT_EQ(a.conds.IfDepth, 0);
-  EXPECT_EQ(a.MacroDepth, 0);
+  EXPECT_EQ(a.macros.MacroDepth, 0);
   EXPECT_EQ(a.SourceKindDepth, 0);
 }
 
@@ -279,19 +279,19 @@ TEST_F(MacrosFixture, MacroArgumentCounting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     DiscardMacros(a);
-    a.MacroDepth = 0;
+    a.macros.MacroDepth = 0;
     a.SourceKindDepth = 0;
     ui.diagnostics.clear();
     HandleMacro(a, "M", c.params);
     RecordMacroLine(a, "  NOP");
     RecordMacroLine(a, "  ENDM ; done");
-    EXPECT_FALSE(a.DefiningMacro);
+    EXPECT_FALSE(a.macros.DefiningMacro);
     ExpandMacro(a, "M", c.call);
     TMacro* m = FindMacro(a, "M");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Args, c.args);
     EXPECT_EQ(ui.Numbers(), c.diagnostics);
-    EXPECT_EQ(a.MacroDepth, 1);
+    EXPECT_EQ(a.macros.MacroDepth, 1);
   }
 }
 
@@ -299,14 +299,14 @@ TEST_F(MacrosFixture, ExpansionsNestSixteenDeep) {
   HandleMacro(a, "M", "");
   RecordMacroLine(a, "ENDM");
   for (int i = 0; i < 16; ++i) ExpandMacro(a, "M", "");
-  EXPECT_EQ(a.MacroDepth, 16);
+  EXPECT_EQ(a.macros.MacroDepth, 16);
   EXPECT_TRUE(ui.diagnostics.empty());
   ExpandMacro(a, "M", "");
-  EXPECT_EQ(a.MacroDepth, 16);
+  EXPECT_EQ(a.macros.MacroDepth, 16);
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{137}));
   // Ending them all leaves the line-source stack where it started.
   std::string line;
-  while (a.MacroDepth > 0) EXPECT_FALSE(NextMacroLine(a, line));
+  while (a.macros.MacroDepth > 0) EXPECT_FALSE(NextMacroLine(a, line));
   EXPECT_EQ(a.SourceKindDepth, 0);
 }
 
@@ -316,7 +316,7 @@ TEST_F(MacrosFixture, ParametersOfOuterExpansionsStayVisible) {
   outer.Args = {"1", "2"};
   inner.Params = {"q"};
   inner.Args = {"9"};
-  a.MacroDepth = 2;
+  a.macros.MacroDepth = 2;
   a.macros.MacroStack[1] = {&outer, 0};
   a.macros.MacroStack[2] = {&inner, 0};
   std::string arg;

@@ -174,7 +174,7 @@ TEST_F(ReaderParse, LabelsMnemonicsOperandsAndColumnRules) {
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
     ui.diagnostics.clear();
-    a.FixedFormat = c.fixed;
+    a.listing.FixedFormat = c.fixed;
     TStatement st = ParseStatement(a, c.text);
     EXPECT_EQ(st.Ok, c.ok);
     EXPECT_EQ(st.Label, c.label);
@@ -209,7 +209,7 @@ TEST_F(ReaderParse, MacroCallsComeAfterInstructionsAndDirectives) {
   RecordMacroLine(a, "  ENDM");
   HandleMacro(a, "NOP", "");  // named like an instruction: never called
   RecordMacroLine(a, "  ENDM");
-  a.MacroEndSeen = false;
+  a.macros.MacroEndSeen = false;
   ui.diagnostics.clear();
 
   const ParseCase cases[] = {
@@ -235,10 +235,10 @@ TEST_F(ReaderParse, AStatementThatFailsToParseShowsNoObjectCode) {
   std::string nop = "  NOP", bad = "lbl bogus";
   ProcessStatement(a, nop, nop);
   EXPECT_FALSE(a.ListObjectField.empty());
-  a.MacroCallLine = true;
+  a.macros.MacroCallLine = true;
   ProcessStatement(a, bad, bad);
   EXPECT_EQ(a.ListObjectField, "");
-  EXPECT_FALSE(a.MacroCallLine);
+  EXPECT_FALSE(a.macros.MacroCallLine);
   EXPECT_EQ(ui.Numbers(), std::vector<int>{122});
 }
 

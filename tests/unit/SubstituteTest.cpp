@@ -19,7 +19,7 @@ struct SubstituteFixture : ::testing::Test {
 
   // Makes `macro` the running expansion at depth 1 with the given bound arguments.
   void Expand(TMacro& macro) {
-    a.MacroDepth = 1;
+    a.macros.MacroDepth = 1;
     a.macros.MacroStack[1] = {&macro, 0};
     a.SourceKindDepth = 1;
     a.SourceKinds[1] = lsMacroExpansion;

@@ -159,7 +159,7 @@ TEST_F(SymbolsTest, MacroLocalLookup) {
   EXPECT_EQ(FindSymbol(a, name)->Value, 4);
   EXPECT_EQ(name, "_0top");
 
-  a.MacroDepth = 1;
+  a.macros.MacroDepth = 1;
   name = "loop";
   EXPECT_EQ(FindSymbol(a, name)->Value, 2);
   EXPECT_EQ(name, "_7loop");
@@ -174,7 +174,7 @@ TEST_F(SymbolsTest, MacroLocalLookup) {
   EXPECT_EQ(FindSymbolExact(a, "loop")->Value, 1);
 
   // IFDEF looks the name up as written.
-  a.MacroDepth = 0;
+  a.macros.MacroDepth = 0;
   DefineSymbol(a, "_0only", skLocal, 0);
   EXPECT_FALSE(IsSymbolDefined(a, "only"));
   EXPECT_TRUE(IsSymbolDefined(a, "_0only"));
@@ -214,7 +214,7 @@ TEST_F(SymbolsTest, PurgeForPass2KeepsLabelsConstantsExternalsAndSections) {
 }
 
 TEST_F(SymbolsTest, PurgeLocalLabelsRemovesNamesOfExpansionNumbers) {
-  a.ExpansionCounter = 3;
+  a.macros.ExpansionCounter = 3;
   for (const char* n : {"_0start", "_3x", "_4x", "_12y", "_x", "plain", "_"}) DefineSymbol(a, n, skAddress, 0);
   PurgeLocalLabels(a);
   // "_12y" starts with "_1", a number of the range; "_4x" does not.
@@ -222,7 +222,7 @@ TEST_F(SymbolsTest, PurgeLocalLabelsRemovesNamesOfExpansionNumbers) {
 }
 
 TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {
-  a.MacroDepth = 2;
+  a.macros.MacroDepth = 2;
   SetExpansionId(a, 1, 4);
   SetExpansionId(a, 2, 5);
   DefineSymbol(a, "_4cnt", skLocal, 0);
@@ -298,7 +298,7 @@ TEST_F(SymbolsTest, ListedSymbolTable) {
   DefineSymbol(a, "_0start", skAddress, 0);
   DefineText(a, "DEF", "", "0x10 + 1", true);
   DefineSymbol(a, "MAC", skMacro, 1);
-  a.ExpansionCounter = 0;
+  a.macros.ExpansionCounter = 0;
   PurgeLocalLabels(a);
   ListSymbolTable(a);
   EXPECT_EQ(a.ListLineFlags, 2);

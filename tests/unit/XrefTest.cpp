@@ -59,8 +59,8 @@ class XrefFile : public ::testing::Test {
     a.startTime.minute = 7;
     a.startTime.second = 5;
     a.options.XrefFileName = (dir_ / "MAIN.XRF").string();
-    a.ListPageLength = 0;
-    a.ListLineWidth = 132;
+    a.listing.ListPageLength = 0;
+    a.listing.ListLineWidth = 132;
     AddSourceFile(0, "/W/SRC/MAIN.ASM");
     AddSourceFile(1, "C:\\LIB\\SUB.INC");
     AddSourceFile(2, "TAIL.INC");
@@ -165,7 +165,7 @@ TEST_F(XrefFile, ReferencesWrapAtTheLineWidth) {
     SCOPED_TRACE(c.listWidth);
     FreeSymbolTable(a);
     a.symbols.ReferenceKeys.clear();
-    a.ListLineWidth = c.listWidth;
+    a.listing.ListLineWidth = c.listWidth;
     Symbol("X", skVariable);
     const int total = 2 * c.perLine + 1;
     for (int i = 1; i <= total; ++i) Ref("X", 0, static_cast<uint16_t>(i), '.');
@@ -191,7 +191,7 @@ TEST_F(XrefFile, LongFileNameKeepsOneBlank) {
 }
 
 TEST_F(XrefFile, PagesBreakAfterPageLengthLines) {
-  a.ListPageLength = 10;  // seven header lines and three entry lines per page
+  a.listing.ListPageLength = 10;  // seven header lines and three entry lines per page
   for (const char* name : {"A", "B", "C", "D"}) {
     Symbol(name, skAddress);
     Ref(name, 0, 1, '*');
@@ -209,7 +209,7 @@ TEST_F(XrefFile, PagesBreakAfterPageLengthLines) {
 }
 
 TEST_F(XrefFile, LegendStartsANewPageWhenFewerThanFourteenLinesAreLeft) {
-  a.ListPageLength = 59;
+  a.listing.ListPageLength = 59;
   const struct {
     int symbols;
     int formFeeds;
@@ -235,7 +235,7 @@ TEST_F(XrefFile, LegendStartsANewPageWhenFewerThanFourteenLinesAreLeft) {
 }
 
 TEST_F(XrefFile, NoPageBreaksWithPageLengthZero) {
-  a.ListPageLength = 0;
+  a.listing.ListPageLength = 0;
   for (int i = 0; i < 200; ++i) Symbol("S" + std::to_string(1000 + i), skConstant);
   WriteXrefFile(a);
   const std::string all = Written();
