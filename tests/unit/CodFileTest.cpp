@@ -37,7 +37,7 @@ class CodImage : public ::testing::Test {
     path = ::testing::TempDir() + "cod_" + name + "_" + std::to_string(::getpid()) + ".COD";
     OpenCodeImage(a, path);
     ASSERT_TRUE(a.cod.file.IsOpen());
-    a.FirstPass = false;
+    test::StartPass2(a);
     Device(cfCore14, 1, 0x1FFF);
   }
   void TearDown() override {
@@ -184,10 +184,10 @@ TEST_F(CodImage, ClearsNoCodeFlagWhenStoring) {
 }
 
 TEST_F(CodImage, FirstPassStoresNothingButAdvances) {
-  a.FirstPass = true;
+  test::StartPass1(a);
   WordAt(0, 0x2805);
   EXPECT_EQ(a.LocationCounter, 2);
-  a.FirstPass = false;
+  test::StartPass2(a);
   Complete();
   EXPECT_EQ(At16(Block(0), 0), 0);  // no code block
   EXPECT_EQ(FileBytes().size(), 1024u);
@@ -422,9 +422,9 @@ INSTANTIATE_TEST_SUITE_P(Addresses, CodRomLimit,
 
 TEST_F(CodImage, LineRecordsFillBlocksOfEightyFive) {
   CreateLineInfoFile(a);
-  a.FirstPass = true;
+  test::StartPass1(a);
   RecordListingLine(a);  // pass 1 records nothing
-  a.FirstPass = false;
+  test::StartPass2(a);
   for (int i = 1; i <= 86; ++i) {
     a.ListFileNumber = static_cast<uint8_t>(i % 3);
     a.ListLineFlags = 0x90;
@@ -482,9 +482,9 @@ TEST_F(CodImage, DebuggerCommandsArePackedWithAddressMostSignificantFirst) {
 }
 
 TEST_F(CodImage, DebuggerCommandsOfFirstPassAreDropped) {
-  a.FirstPass = true;
+  test::StartPass1(a);
   WriteDebugMessage(a, 'a', "go");
-  a.FirstPass = false;
+  test::StartPass2(a);
   Complete();
   EXPECT_EQ(At16(Block(0), 466), 0);
   EXPECT_EQ(At16(Block(0), 468), 0);

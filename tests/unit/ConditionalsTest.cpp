@@ -24,7 +24,7 @@ using test::TempDir;
 
 class CondStack : public ::testing::Test {
  protected:
-  void SetUp() override { a.FirstPass = false; }
+  void SetUp() override { test::StartPass2(a); }
   RecordingFrontEnd ui;
   Assembly a{&ui};
 };

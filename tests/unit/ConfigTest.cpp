@@ -27,7 +27,7 @@ struct Fixture {
       std::string name(device);
       EXPECT_EQ(SelectProcessor(a, name, 32), 1) << device;
     }
-    a.FirstPass = false;
+    test::StartPass2(a);
   }
 
   // One statement as the dispatcher runs it: a fresh object-code column and flags.
@@ -127,10 +127,10 @@ struct TwoPasses {
   std::vector<std::string> fields;
 
   explicit TwoPasses(std::initializer_list<Statement> statements) {
-    f.a.FirstPass = true;
+    test::StartPass1(f.a);
     for (const Statement& s : statements) f.Run(s.handler, s.operands);
     EXPECT_TRUE(f.words.empty()) << "pass 1 emits nothing";
-    f.a.FirstPass = false;
+    test::StartPass2(f.a);
     for (const Statement& s : statements) {
       f.Run(s.handler, s.operands);
       if (!f.a.ListObjectField.empty()) fields.push_back(f.a.ListObjectField);
@@ -166,9 +166,9 @@ TEST(ConfigEnhanced, SeveralPairs) {
 TEST(ConfigEnhanced, LocationCounterRestored) {
   Fixture f("K16E101");
   f.a.LocationCounter = 0x124;
-  f.a.FirstPass = true;
+  test::StartPass1(f.a);
   f.Run(HandleConfig, "0x300001, 0x22");
-  f.a.FirstPass = false;
+  test::StartPass2(f.a);
   f.Run(HandleConfig, "0x300001, 0x22");
   EXPECT_EQ(f.words, Words{0x22FF});
   EXPECT_EQ(f.a.LocationCounter, 0x124);

@@ -215,7 +215,7 @@ TEST(DevicesTable, CoresAreMixedInTheOrder) {
 struct Fixture {
   test::RecordingFrontEnd frontEnd;
   Assembly a{&frontEnd};
-  Fixture() { a.FirstPass = false; }
+  Fixture() { test::StartPass2(a); }
 
   std::vector<int> Numbers() const { return frontEnd.Numbers(); }
   std::string LastText() const {
@@ -422,7 +422,7 @@ TEST(DevicesDirective, CommandLineDeviceWins) {
 
 TEST(DevicesDirective, NothingIsReportedInPassOne) {
   Fixture f;
-  f.a.FirstPass = true;
+  test::StartPass1(f.a);
   HandleProcessor(f.a, "", "K14101");
   HandleProcessor(f.a, "", "K16E101");
   HandleProcessor(f.a, "", "NOSUCH");

@@ -72,7 +72,7 @@ void CheckNamedRows(const NamedRow<E> (&rows)[N], Report report) {
     EXPECT_EQ(DiagnosticText(row.name), row.text) << row.number;
     RecordingFrontEnd fe;
     Assembly a(&fe);
-    a.FirstPass = false;
+    test::StartPass2(a);
     report(a, row.name);
     ASSERT_EQ(fe.diagnostics.size(), 1u) << row.number;
     EXPECT_EQ(fe.diagnostics[0].number, row.number);
@@ -229,7 +229,7 @@ class DiagnosticsOutput : public ::testing::Test {
     a.SourceFiles[0] = file.get();
     a.source.LastFile = file.get();
     a.source.FirstFile = std::move(file);
-    a.FirstPass = false;
+    test::StartPass2(a);
     a.ListFileNumber = 0;
     a.ListLineNumber = 25;
     a.ListLineFlags = 0x90;
@@ -410,7 +410,7 @@ TEST(DiagnosticsRules, WhatIsReportedCountedOrSuppressed) {
 TEST(DiagnosticsRules, OutOfRangeRowsUseTheLastRow) {
   RecordingFrontEnd fe;
   Assembly a(&fe);
-  a.FirstPass = false;
+  test::StartPass2(a);
   ReportError(a, TError{175});
   ReportError(a, TError{300}, "d");
   ReportWarning(a, TWarning{231});
@@ -440,7 +440,7 @@ TEST(DiagnosticsRules, OnlyMessagesLoseEnclosingQuotes) {
   for (const auto& c : cases) {
     RecordingFrontEnd fe;
     Assembly a(&fe);
-    a.FirstPass = false;
+    test::StartPass2(a);
     if (c.message)
       ReportMessage(a, TMessage::m301Message, c.detail);
     else
@@ -453,7 +453,7 @@ TEST(DiagnosticsRules, OnlyMessagesLoseEnclosingQuotes) {
 TEST(DiagnosticsSwitches, DisableAndEnableByCode) {
   RecordingFrontEnd fe;
   Assembly a(&fe);
-  a.FirstPass = false;
+  test::StartPass2(a);
 
   DisableDiagnostic(a, 302);
   ReportMessage(a, TMessage::m302NotInBank0);
@@ -497,7 +497,7 @@ TEST(DiagnosticsSwitches, CodesThatCannotBeSwitched) {
   for (const auto& c : cases) {
     RecordingFrontEnd fe;
     Assembly a(&fe);
-    a.FirstPass = false;
+    test::StartPass2(a);
     if (c.disable)
       DisableDiagnostic(a, c.code);
     else

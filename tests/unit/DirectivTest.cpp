@@ -127,7 +127,7 @@ TEST(DirectivTable, AliasesShareTheirHandler) {
 TEST(DirectivDispatch, LabelsAreRefusedButTheHandlerStillRuns) {
   test::RecordingFrontEnd ui;
   Assembly a(&ui);
-  a.FirstPass = false;
+  test::StartPass2(a);
   DispatchDirective(a, LookupDirective("IF"), "lbl", "1");
   EXPECT_EQ(ui.Numbers(), std::vector<int>{121});
   EXPECT_EQ(ui.diagnostics[0].text, "Illegal label (lbl)");
@@ -137,7 +137,7 @@ TEST(DirectivDispatch, LabelsAreRefusedButTheHandlerStillRuns) {
 TEST(DirectivDispatch, AMissingRequiredOperandStopsTheHandler) {
   test::RecordingFrontEnd ui;
   Assembly a(&ui);
-  a.FirstPass = false;
+  test::StartPass2(a);
   DispatchDirective(a, LookupDirective("IF"), "", "");
   EXPECT_EQ(ui.Numbers(), std::vector<int>{128});
   EXPECT_EQ(a.conds.IfDepth, 0);

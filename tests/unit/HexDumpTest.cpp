@@ -37,7 +37,7 @@ class HexImage : public ::testing::Test {
     OpenCodeImage(a, base + ".COD");
     made.push_back(base + ".COD");
     ASSERT_TRUE(a.cod.file.IsOpen());
-    a.FirstPass = false;
+    test::StartPass2(a);
     Device(cfCore14, 1, 0x1FFF);
   }
   void TearDown() override {
@@ -60,7 +60,7 @@ class HexImage : public ::testing::Test {
 
   void Complete() {
     test::CompleteCodeImage(a);
-    a.FirstPass = true;  // as when the assembly writes its hex file
+    test::StartPass1(a);  // as when the assembly writes its hex file
   }
 
   // Writes the hex file in `format` to base + suffix and returns true on success.
@@ -217,14 +217,10 @@ TEST_F(HexImage, NameEndingInPeriodGetsNoExtension) {
 }
 
 TEST_F(HexImage, AsciiDumpOfOneWord) {
-  a.startTime.day = 21;
-  a.startTime.month = 12;
-  a.startTime.year = 1998;
-  a.startTime.hour = 14;
-  a.startTime.minute = 5;
+  test::SetStartTime(a, 1998, 12, 21, 14, 5);
   CloseCodeImage(a);
   OpenCodeImage(a, base + ".COD");
-  a.FirstPass = false;
+  test::StartPass2(a);
   SetCodSourceName(a, "/WORK/MAIN.ASM");
   Store({{0, 0x2805}});
   Complete();
@@ -243,7 +239,7 @@ TEST_F(HexImage, AsciiDumpShowsPrintableCharactersAndMorningTime) {
   a.startTime.minute = 30;
   CloseCodeImage(a);
   OpenCodeImage(a, base + ".COD");
-  a.FirstPass = false;
+  test::StartPass2(a);
   Device(cfCore16Enhanced, 2, 0x1FFFFF);
   Store({{0x10020, 0x4241}, {0x10022, 0xC3A0}});  // "AB", then 0xA0 and 0xC3 with bit 7 set
   Complete();

@@ -15,7 +15,7 @@ struct ListCtlFixture : ::testing::Test {
   test::RecordingFrontEnd ui;
   Assembly a{&ui};
 
-  ListCtlFixture() { a.FirstPass = false; }
+  ListCtlFixture() { test::StartPass2(a); }
 };
 
 // One LIST line on a fresh run: the diagnostics it gives and a check of the state it leaves.
@@ -73,7 +73,7 @@ TEST(ListCtl, ListOptions) {
     SCOPED_TRACE(c.operands);
     test::RecordingFrontEnd ui;
     Assembly a(&ui);
-    a.FirstPass = false;
+    test::StartPass2(a);
     HandleList(a, "", c.operands);
     EXPECT_EQ(ui.Numbers(), c.diagnostics);
     EXPECT_TRUE(c.state(a));
@@ -117,7 +117,7 @@ TEST_F(ListCtlFixture, ExtendedModeRules) {
   // Turned off on the command line: PE only warns, and keeps warning.
   test::RecordingFrontEnd ui2;
   Assembly b(&ui2);
-  b.FirstPass = false;
+  test::StartPass2(b);
   b.ExtendedMode = 2;
   HandleList(b, "", "PE=KX16E");
   EXPECT_EQ(ui2.Numbers(), (std::vector<int>{229}));
@@ -159,7 +159,7 @@ TEST(ListCtl, Errorlevel) {
     SCOPED_TRACE(c.operands);
     test::RecordingFrontEnd ui;
     Assembly a(&ui);
-    a.FirstPass = false;
+    test::StartPass2(a);
     a.ErrorLevel = 1;
     HandleErrorlevel(a, "", c.operands);
     EXPECT_EQ(ui.Numbers(), c.diagnostics);

@@ -85,7 +85,7 @@ class ListerOutput : public ::testing::Test {
   void SetUp() override {
     dir_ = test::MakeTempDir("korax-list");
     ASSERT_FALSE(dir_.empty());
-    a.FirstPass = false;
+    test::StartPass2(a);
     a.options.SourceFileName = "/w/T.ASM";
     a.startTime.year = 2024;
     a.startTime.month = 2;
@@ -185,12 +185,12 @@ TEST_F(ListerOutput, NarrowestWidthDropsWhatCannotWrap) {
 }
 
 TEST_F(ListerOutput, NothingInPassOneOrWithListingOff) {
-  a.FirstPass = true;
+  test::StartPass1(a);
   EXPECT_FALSE(StartListingPage(a, 0));
   ListLine(a, "pass one");
   ListSourceLine(a, "pass one");
   WriteListingRaw(a, "raw");
-  a.FirstPass = false;
+  test::StartPass2(a);
   a.listing.ListingOn = false;
   EXPECT_FALSE(StartListingPage(a, 0));
   ListSourceLine(a, "nolist");

@@ -20,7 +20,7 @@ namespace {
 struct MacrosFixture : ::testing::Test {
   test::RecordingFrontEnd ui;
   Assembly a{&ui};
-  MacrosFixture() { a.FirstPass = false; }
+  MacrosFixture() { test::StartPass2(a); }
 
   // Defines macro `name` with the given parameter text and body lines.
   void Define(const char* name, const char* params, std::vector<const char*> body = {}) {

@@ -15,7 +15,7 @@ struct Fixture {
   test::RecordingFrontEnd frontEnd;
   Assembly a{&frontEnd};
   explicit Fixture(TCoreFamily core = cfCore14) {
-    a.FirstPass = false;
+    test::StartPass2(a);
     a.CurrentCore = core;
     ClearProgramMap(a);
   }

@@ -115,7 +115,7 @@ TEST(ReaderTokens, OperatorsIdentifiersAndIllegalCharacters) {
 class ReaderParse : public ::testing::Test {
  protected:
   void SetUp() override {
-    a.FirstPass = false;
+    test::StartPass2(a);
     a.CurrentCore = cfCore14;
     InstallInstructionTables(a, cfCore14);
   }
@@ -370,7 +370,7 @@ TEST_F(ReaderFiles, ListingCopyPullsTheCommentBackAfterALongArgument) {
             "  ENDM\n"
             "  mac 123456789012345678\n");
   CreateMainSourceFile(a, dir.File("m.asm"));
-  a.FirstPass = false;
+  test::StartPass2(a);
   a.CurrentCore = cfCore14;
   InstallInstructionTables(a, cfCore14);
   std::string line, statement;

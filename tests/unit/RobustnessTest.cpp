@@ -313,7 +313,7 @@ TEST(Robustness, DebugFileStopsAtItsLastBlockNumber) {
   const std::string path = dir.File("big.COD");
   korax::OpenCodeImage(a, path);
   ASSERT_TRUE(a.cod.file.IsOpen());
-  a.FirstPass = false;
+  korax::test::StartPass2(a);
   korax::CreateLineInfoFile(a);
   for (int i = 0; i < 85 * 5; ++i) korax::RecordListingLine(a);  // five line blocks
   korax::FlushCodeBlocks(a);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "Assembly.h"
+#include "TestSupport.h"
 #include "driver/Korax.h"
 #include "platform/Paths.h"
 #include "source/Reader.h"
@@ -60,11 +61,11 @@ inline void RunBothPasses(Assembly& a, const std::string& mainFile) {
   a.options.CodFileWanted = false;
   a.options.ListFileWanted = false;
   CreateMainSourceFile(a, mainFile);
-  a.FirstPass = true;
+  test::StartPass1(a);
   ResetPassState(a);
   RunLineLoop(a);
   if (TSourceFile* main = a.SourceFiles[0]) main->TotalLines = main->CurrentLine;
-  a.FirstPass = false;
+  test::StartPass2(a);
   ResetPassState(a);
   RunLineLoop(a);
 }

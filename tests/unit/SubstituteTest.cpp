@@ -15,7 +15,7 @@ namespace {
 struct SubstituteFixture : ::testing::Test {
   test::RecordingFrontEnd ui;
   Assembly a{&ui};
-  SubstituteFixture() { a.FirstPass = false; }
+  SubstituteFixture() { test::StartPass2(a); }
 
   // Makes `macro` the running expansion at depth 1 with the given bound arguments.
   void Expand(TMacro& macro) {

@@ -24,7 +24,7 @@ namespace {
 
 class SymbolsTest : public ::testing::Test {
  protected:
-  void SetUp() override { a.FirstPass = false; }
+  void SetUp() override { test::StartPass2(a); }
 
   std::vector<std::string> Names() {
     std::vector<std::string> names;
@@ -276,7 +276,7 @@ TEST_F(SymbolsTest, ReferencesOneEntryPerLineFirstMarkKept) {
 TEST_F(SymbolsTest, NoReferencesInPassOneOrWithoutCrossReferenceFile) {
   DefineSymbol(a, "A1", skAddress, 0);
   a.options.XrefFileName = "T.XRF";
-  a.FirstPass = true;
+  test::StartPass1(a);
   DefineSymbol(a, "A2", skAddress, 0);
   EXPECT_EQ(FindSymbolExact(a, "A1")->References, nullptr);
   EXPECT_EQ(FindSymbolExact(a, "A2")->References, nullptr);

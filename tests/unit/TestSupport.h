@@ -40,6 +40,20 @@ inline void CompleteCodeImage(Assembly& a) {
   CloseCodeImage(a);
 }
 
+// Pass 2, where diagnostics are reported and code is stored; pass 1, where they are not.
+inline void StartPass2(Assembly& a) { a.FirstPass = false; }
+inline void StartPass1(Assembly& a) { a.FirstPass = true; }
+
+// A fixed start time, as SOURCE_DATE_EPOCH would give it (month 1..12).
+inline void SetStartTime(Assembly& a, int year, int month, int day, int hour, int minute, int second = 0) {
+  a.startTime.year = year;
+  a.startTime.month = month;
+  a.startTime.day = day;
+  a.startTime.hour = hour;
+  a.startTime.minute = minute;
+  a.startTime.second = second;
+}
+
 // The whole content of a file, as bytes.
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -26,7 +26,7 @@ using test::RecordingFrontEnd;
 struct Pass2 {
   RecordingFrontEnd fe;
   Assembly a{&fe};
-  Pass2() { a.FirstPass = false; }
+  Pass2() { test::StartPass2(a); }
   std::vector<std::string> Texts() const {
     std::vector<std::string> t;
     for (const auto& d : fe.diagnostics) t.push_back(d.text);
@@ -458,18 +458,10 @@ TEST_F(ToolBoxFiles, OpenFailuresReportAndAbort) {
 TEST(ToolBoxMisc, StampsAndSectionNames) {
   RecordingFrontEnd fe;
   Assembly a(&fe);
-  a.startTime.year = 1999;
-  a.startTime.month = 3;
-  a.startTime.day = 5;
-  a.startTime.hour = 14;
-  a.startTime.minute = 35;
+  test::SetStartTime(a, 1999, 3, 5, 14, 35);
   EXPECT_EQ(TodayStamp(a.startTime), "05Mar99");
   EXPECT_EQ(TimeOfDayNumber(a.startTime), 1435);
-  a.startTime.year = 2000;
-  a.startTime.month = 12;
-  a.startTime.day = 21;
-  a.startTime.hour = 0;
-  a.startTime.minute = 7;
+  test::SetStartTime(a, 2000, 12, 21, 0, 7);
   EXPECT_EQ(TodayStamp(a.startTime), "21Dec00");
   EXPECT_EQ(TimeOfDayNumber(a.startTime), 7);
 

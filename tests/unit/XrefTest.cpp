@@ -52,12 +52,7 @@ class XrefFile : public ::testing::Test {
     dir_ = test::MakeTempDir("korax-xref");
     ASSERT_FALSE(dir_.empty());
     a.options.SourceFileName = "/w/src/main.asm";
-    a.startTime.year = 2001;
-    a.startTime.month = 11;
-    a.startTime.day = 3;
-    a.startTime.hour = 14;
-    a.startTime.minute = 7;
-    a.startTime.second = 5;
+    test::SetStartTime(a, 2001, 11, 3, 14, 7, 5);
     a.options.XrefFileName = (dir_ / "MAIN.XRF").string();
     a.listing.ListPageLength = 0;
     a.listing.ListLineWidth = 132;
@@ -84,12 +79,12 @@ class XrefFile : public ::testing::Test {
 
   // Enters a symbol as pass 1 does, without references.
   void Symbol(const std::string& name, TSymbolKind kind) {
-    a.FirstPass = true;
+    test::StartPass1(a);
     DefineSymbol(a, name, kind, 0);
-    a.FirstPass = false;
+    test::StartPass2(a);
   }
   void Ref(const std::string& name, uint8_t file, uint16_t line, char mark) {
-    a.FirstPass = false;
+    test::StartPass2(a);
     a.ListFileNumber = file;
     a.ListLineNumber = line;
     RecordReference(a, name, mark);
