@@ -18,6 +18,7 @@
 #include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
+#include "output/RunOutputs.h"
 #include "source/Conditionals.h"
 #include "source/Defines.h"
 #include "source/Macros.h"
@@ -149,6 +150,7 @@ struct Assembly {
   ListingState listing;
   CodState cod;
   HexState hex;
+  RunOutputsState outputs;
   EvaluatorState expr;
 
  private:

@@ -8,8 +8,10 @@
 #include "expr/ToolBox.h"
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
+#include "output/HexDump.h"
 #include "output/Lister.h"
 #include "output/OpenFiles.h"
+#include "output/RunOutputs.h"
 #include "platform/Paths.h"
 #include "source/Defines.h"
 #include "source/Reader.h"
@@ -336,17 +338,21 @@ void OpenRunFiles(Assembly& a) {
     return;
   }
 
-  // An output named like the source itself (/lprog.asm) would destroy it: refused before
-  // anything is created.
+  // An output named like the source itself (/lprog.asm) or like another output
+  // (/l=prog.COD) would destroy it: refused before anything is created.
   const std::string codName = dir + base + ".COD";
-  const std::string* outputs[] = {&codName, &a.options.ErrorFileName, &a.options.ListFileName, &a.options.XrefFileName};
-  for (const std::string* name : outputs) {
-    if (!name->empty() && SameExistingFile(*name, main->File.OpenedPath())) {
-      ShowErrorBox(a, "Output file \"" + *name + "\" is the source file.");
-      a.Aborted = true;
-      return;
-    }
-  }
+  const FileIdentity source = IdentifyFile(main->File.OpenedPath());
+  const struct {
+    std::string_view description;
+    const std::string& name;
+  } outputs[] = {{"code file", codName},
+                 {"error file", a.options.ErrorFileName},
+                 {"listing file", a.options.ListFileName},
+                 {"cross-reference file", a.options.XrefFileName}};
+  for (const auto& o : outputs)
+    if (!AddRunOutput(a, o.description, o.name, source)) return;
+  for (const std::string& name : HexFileNames(a))
+    if (!AddRunOutput(a, "hex file", name, source)) return;
 
   // After a file that cannot be created the run is over: no further files are made.
   const bool abortedBefore = a.Aborted;

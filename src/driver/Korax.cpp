@@ -15,6 +15,7 @@
 #include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
+#include "output/RunOutputs.h"
 #include "source/Conditionals.h"
 #include "source/Defines.h"
 #include "source/Macros.h"
@@ -127,8 +128,12 @@ void ResetPassState(Assembly& a) {
 void BuildFiles(Assembly& a) {
   if (a.Aborted) {
     a.Failed = 1;
-    CloseCodeImage(a);
+    // What the error file and the listing hold so far tells why the run stopped; the
+    // debug file of a stopped run is incomplete and is not put in place.
+    CloseErrorFile(a);
+    CloseListingFile(a);
     DeleteCodeImage(a);
+    if (!a.options.ObjectMode && HexFilesAreFree(a, false)) RemoveStaleHexFiles(a);
     return;
   }
   if (a.CurrentCore == cfNone) ReportError(a, TError::e131NoProcessor);  // counted: FirstPass is false here
@@ -162,19 +167,23 @@ void BuildFiles(Assembly& a) {
   CopyLineInfo(a);
   WriteDirectory(a);
   CloseErrorFile(a);
-  if (a.options.ListFileWanted) CloseListingFile(a);
+  CloseListingFile(a);  // also a named listing switched off later, which stays empty
   CloseCodeImage(a);
+  // Checked while the include files are still known.
+  const bool hexFilesFree = a.options.ObjectMode || HexFilesAreFree(a, a.ErrorCount == 0 && a.Failed == 0);
   DiscardDefines(a);
   DiscardMacros(a);
   FreeSymbolTable(a);
   FreeSourceFiles(a);
 
-  if (a.ErrorCount == 0) {
+  // A run that failed in any way (errors, an output not written) makes no hex file.
+  if (a.ErrorCount == 0 && a.Failed == 0) {
     a.FirstPass = true;  // whatever the hex writer reports is dropped
-    if (a.hex.HexFormat != 0 && !a.options.ObjectMode && !WriteHexFile(a)) a.Failed = 1;
+    if (a.hex.HexFormat != 0 && !a.options.ObjectMode && (!hexFilesFree || !WriteHexFile(a))) a.Failed = 1;
   } else {
     a.Failed = 1;
   }
+  if (a.Failed && hexFilesFree && !a.options.ObjectMode) RemoveStaleHexFiles(a);
   if (a.options.ObjectMode) DeleteCodeImage(a);
   a.ui.ShowStatistics(a.ErrorCount, a.WarningCount, a.WarningsSuppressed, a.MessageCount,
                       a.MessagesSuppressed, a.Lines);

@@ -162,6 +162,7 @@ char XrefKindLetter(TSymbolKind kind) {
 
 void WriteXrefFile(Assembly& a) {
   if (a.options.XrefFileName.empty()) return;
+  if (!MayReplaceWithOutput(a, a.options.XrefFileName)) return;
   XrefWriter w(a);
   if (!OpenTextFile(a, w.file, a.options.XrefFileName, kDescription)) {
     ReportOpenFailure(a, a.options.XrefFileName, kDescription);

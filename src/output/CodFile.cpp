@@ -639,8 +639,15 @@ void CopyLineInfo(Assembly& a) {
 }
 
 void CloseCodeImage(Assembly& a) {
+  if (a.cod.Created && !a.cod.WriteFailed && !MayReplaceWithOutput(a, a.cod.FileName)) {
+    a.cod.WriteFailed = true;  // no hex file either
+    DeleteCodeImage(a);
+    return;
+  }
+  // The finished image is put under its name and stays open: the hex writer reads it
+  // back from this very file, whatever another run may since have put under the name.
   // A code image that could not be written in full must not become a hex file.
-  bool written = a.cod.file.Close();
+  bool written = a.cod.file.Publish();
   if (!written && !a.cod.WriteFailed) {
     a.cod.WriteFailed = true;
     ReportWriteFailure(a, a.cod.FileName, "code file");
@@ -652,9 +659,13 @@ void CloseCodeImage(Assembly& a) {
 }
 
 void DeleteCodeImage(Assembly& a) {
-  CloseCodeImage(a);
+  // Only this run's own image goes: one not yet put in place leaves no trace, and an
+  // earlier file of the name stays as it was.
   if (a.cod.Created) a.cod.file.Erase();
   a.cod.Created = false;
+  a.cod.LineFile.Close();
+  a.cod.DebugFile.Close();
+  a.cod.DebugPosition = -1;
 }
 
 // ---- Reading ----
@@ -663,6 +674,7 @@ bool ReopenCodeImage(Assembly& a) {
   CodState& c = a.cod;
   if (c.WriteFailed) return false;
   c.CacheCount = 0;
+  if (c.file.IsOpen()) return true;
   if (!OpenDataFile(a, c.file, c.FileName, "code file", kCodBlockSize, false)) {
     ReportOpenFailure(a, c.FileName, "code file");
     return false;

@@ -339,7 +339,12 @@ void OpenErrorFile(Assembly& a, std::string_view name) {
 
 void CloseErrorFile(Assembly& a) {
   // An error file cut short by a full disk fails the run instead of passing for complete.
-  if (a.diag.ErrorFileOpen && !a.diag.errorFile.Close()) ReportWriteFailure(a, a.options.ErrorFileName, "error file");
+  if (a.diag.ErrorFileOpen) {
+    if (!MayReplaceWithOutput(a, a.options.ErrorFileName))
+      a.diag.errorFile.Remove();
+    else if (!a.diag.errorFile.Close())
+      ReportWriteFailure(a, a.options.ErrorFileName, "error file");
+  }
   a.diag.ErrorFileOpen = false;
 }
 

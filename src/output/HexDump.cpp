@@ -244,7 +244,9 @@ bool WriteOneHexFile(Assembly& a) {
   do {
     out.WriteLine(NextHexLine(a));
   } while (!a.hex.EndOfHex);
+  // A hex file cut short (a full disk) is not put in place; the earlier one goes too.
   bool written = out.Close();
+  if (!written) ReportWriteFailure(a, a.options.HexFileName, "hex file");
   CloseCodeImage(a);
   return written;
 }
@@ -325,6 +327,20 @@ std::string NextHexLine(Assembly& a) {
       return line;
     }
   }
+}
+
+std::vector<std::string> HexFileNames(const Assembly& a) {
+  const THexFormatInfo* info = FindHexFormat(a.hex.HexFormat);
+  if (!info || a.options.HexFileName.empty()) return {};
+  std::string name = a.options.HexFileName;
+  if (LacksExtension(name)) name += info->Extension;
+  std::vector<std::string> names = {name};
+  if (a.hex.HexFormat == hfInhx8sLow && name.size() >= 3 &&
+      UpperText(std::string_view(name).substr(name.size() - 3)) == "HXL") {
+    name.back() = 'H';
+    names.push_back(name);
+  }
+  return names;
 }
 
 bool WriteHexFile(Assembly& a) {

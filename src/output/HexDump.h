@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "output/CodFile.h"
 
@@ -39,6 +40,9 @@ struct HexState {
 };
 
 bool WriteHexFile(Assembly& a);
+// The files WriteHexFile writes with the current format: one, or the two halves of
+// INHX8S; none without a hex format or a name.
+std::vector<std::string> HexFileNames(const Assembly& a);
 // The next line of the hex file (without its line end); sets EndOfHex with the last one.
 // The reading state must have been started by WriteHexFile.
 std::string NextHexLine(Assembly& a);

@@ -123,8 +123,12 @@ void OpenListingFile(Assembly& a, std::string_view name) {
 
 void CloseListingFile(Assembly& a) {
   // A listing cut short by a full disk fails the run instead of passing for complete.
-  if (a.listing.ListingFileOpen && !a.listing.file.Close())
-    ReportWriteFailure(a, a.options.ListFileName, "listing file");
+  if (a.listing.ListingFileOpen) {
+    if (!MayReplaceWithOutput(a, a.options.ListFileName))
+      a.listing.file.Remove();
+    else if (!a.listing.file.Close())
+      ReportWriteFailure(a, a.options.ListFileName, "listing file");
+  }
   a.listing.ListingFileOpen = false;
 }
 

@@ -184,14 +184,12 @@ void TextReader::Close() {
 
 // ---- TextWriter ----
 
-TextWriter::~TextWriter() { Close(); }
+TextWriter::~TextWriter() { Remove(); }
 
 bool TextWriter::Create(std::string_view name) {
-  Close();
-  path_ = NativePath(name);
-  if (IsDirectory(path_)) return false;
-  file_ = std::fopen(path_.c_str(), "wb");
-  if (!file_) return false;
+  Remove();
+  if (!out_.Open(name)) return false;
+  file_ = out_.Stream();
   // Listings run to megabytes: a large buffer keeps the number of writes small.
   if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
@@ -214,29 +212,34 @@ void TextWriter::Flush() {
 
 bool TextWriter::Close() {
   if (!file_) return true;
-  bool ok = !std::ferror(file_);
-  ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
-  return ok;
+  return out_.Commit();
 }
 
 void TextWriter::Remove() {
-  Close();
-  if (!path_.empty()) std::remove(path_.c_str());
+  file_ = nullptr;
+  out_.Discard();
 }
 
 // ---- DataFile ----
 
-DataFile::~DataFile() { Close(); }
+DataFile::~DataFile() {
+  // A created file that was never put in place is not put there now.
+  if (out_.IsOpen() && !out_.Published()) {
+    out_.Discard();
+    file_ = nullptr;
+  }
+  Close();
+}
 
 bool DataFile::Create(std::string_view name, size_t recordSize) {
   Close();
   path_ = NativePath(name);
   recordSize_ = recordSize ? recordSize : 1;
-  if (IsDirectory(path_)) return false;
-  file_ = std::fopen(path_.c_str(), "w+b");
-  if (file_) position_ = 0;
-  return file_ != nullptr;
+  if (!out_.Open(path_)) return false;
+  file_ = out_.Stream();
+  position_ = 0;
+  return true;
 }
 
 bool DataFile::OpenRead(std::string_view name, size_t recordSize) {
@@ -311,9 +314,21 @@ bool DataFile::Write(const void* data, size_t bytes) {
   return n == bytes;
 }
 
+bool DataFile::Publish() {
+  if (!out_.IsOpen()) return !writeFailed_;
+  if (writeFailed_) out_.MarkFailed();
+  if (out_.Publish()) return true;
+  file_ = nullptr;  // discarded with the temporary file
+  writeFailed_ = true;
+  return false;
+}
+
 bool DataFile::Close() {
   bool ok = !writeFailed_;
-  if (file_) {
+  if (out_.IsOpen() || out_.Published()) {
+    ok = Publish() && ok;
+    out_.Close();
+  } else if (file_) {
     ok = !std::ferror(file_) && ok;
     ok = std::fclose(file_) == 0 && ok;
   }
@@ -325,8 +340,12 @@ bool DataFile::Close() {
 }
 
 void DataFile::Erase() {
+  const bool published = out_.Published() || !out_.IsOpen();
+  out_.Discard();
+  file_ = nullptr;
   Close();
-  if (!path_.empty()) std::remove(path_.c_str());
+  // Only a file that is under its name can be there to remove.
+  if (published && !path_.empty()) std::remove(path_.c_str());
 }
 
 // ---- Clock and directories ----

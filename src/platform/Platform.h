@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/FrontEnd.h"
+#include "platform/OutputFile.h"
 
 namespace korax {
 
@@ -54,29 +55,32 @@ class TextReader {
   bool ended_ = false;
 };
 
-// Writes a text file; WriteLine ends each line with CR LF.
+// Writes a text file; WriteLine ends each line with CR LF. The file appears under its
+// name when Close succeeds (an OutputFile); until then an earlier file of the name stays.
 class TextWriter {
  public:
   TextWriter() = default;
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
-  ~TextWriter();
+  ~TextWriter();  // a file never closed is discarded
   bool Create(std::string_view name);
   bool IsOpen() const { return file_ != nullptr; }
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
   void Flush();
-  bool Close();  // false when a write failed
-  void Remove();  // closes and deletes the file
+  bool Close();  // puts the file in place; false when a write failed (nothing is put in place)
+  void Remove();  // discards the file: an earlier one of the name stays as it was
  private:
   static constexpr size_t kBufferSize = 1 << 16;
-  std::FILE* file_ = nullptr;
-  std::string path_;
+  OutputFile out_;
+  std::FILE* file_ = nullptr;       // out_'s stream while open
   std::unique_ptr<char[]> buffer_;  // outlives file_: it is the stream's buffer
 };
 
 // An unstructured binary file of fixed-size records with seek, read and write.
-// CreateTemporary makes an anonymous unique file that disappears when closed.
+// CreateTemporary makes an anonymous unique file that disappears when closed. Create makes
+// an output file (an OutputFile): Publish puts it in place and keeps it open for reading,
+// Close puts it in place and closes it; one never put in place leaves no trace.
 class DataFile {
  public:
   DataFile() = default;
@@ -94,13 +98,17 @@ class DataFile {
   int64_t SizeInBytes();
   bool Read(void* data, size_t bytes);   // false at a short read
   bool Write(const void* data, size_t bytes);
-  bool Close();  // false when a write since opening failed (a full disk, say)
-  void Erase();  // closes and deletes a named file
+  // A created file: flushed and put under its name, still open for reading; false when a
+  // write since opening failed (a full disk, say), and the file is then discarded.
+  bool Publish();
+  bool Close();  // false when a write since opening failed
+  void Erase();  // closes and deletes a named file (a created one that was never put in place leaves no trace)
   const std::string& Path() const { return path_; }
 
  private:
   enum class Operation { None, Read, Write };
   bool Reposition(Operation next);  // a stream must seek between reading and writing
+  OutputFile out_;                  // the file being created, when Create made it
   std::FILE* file_ = nullptr;
   std::string path_;
   size_t recordSize_ = 1;

@@ -587,6 +587,12 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" not found");
     return;
   }
+  // One of this run's own outputs: reading it would read what the run is writing (or an
+  // earlier run's copy), and the output must not replace it.
+  if (const TRunOutput* output = IncludedRunOutput(a, ResolveExistingFile(found))) {
+    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" is the " + output->Description);
+    return;
+  }
   const std::string key = UpperText(found);
   a.IncludeDepth += 1;
   a.FileCounter += 1;

@@ -140,9 +140,17 @@ TEST_F(DriverTest, OutputNamesFollowTheSourceAndTheFileSwitches) {
 
 TEST_F(DriverTest, FilesOpenedForTheFirstCaseAreTheListingAndTheDebugFile) {
   Parse("korax /e- /l /x", "W\\a.asm");
+  // Outputs are written under temporary names beside their destinations until complete.
+  std::vector<std::string> pending;
+  for (const std::string& f : Files()) {
+    const size_t dot = f.rfind('.');
+    if (f.rfind("W/.", 0) == 0 && dot > 3) pending.push_back(f.substr(3, dot - 3));
+  }
+  std::sort(pending.begin(), pending.end());
+  EXPECT_EQ(pending, (std::vector<std::string>{"a.COD", "a.LST"}));
+  // A run that never completes them leaves nothing behind.
   a_.reset();
-  EXPECT_EQ(Files(), (std::vector<std::string>{"W/a.COD", "W/a.LST", "W/a.asm", "my prog.asm",
-                                               "prog.asm", "test.Lst", "test.lst"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"W/a.asm", "my prog.asm", "prog.asm", "test.Lst", "test.lst"}));
 }
 
 TEST_F(DriverTest, SourceNameIsCompletedWithExtensionAndDirectory) {

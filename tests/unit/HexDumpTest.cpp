@@ -286,6 +286,9 @@ TEST_F(HexImage, UnwritableHexFileFailsWithMessageBox) {
 TEST_F(HexImage, MissingCodeImageFails) {
   Store(kTwoWords);
   Complete();
+  // The image is read back from the file the run wrote; once that is closed and gone,
+  // there is nothing to read.
+  a.cod.file.Close();
   std::remove((base + ".COD").c_str());
   a.hex.HexFormat = hfInhx8m;
   a.options.HexFileName = base;
