@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -60,6 +61,14 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A path that exists as a file, or that lies in a directory we may not search: the latter
+// is a source that cannot be opened, and the assembler says so, not a bad switch.
+bool NamesAFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
+  return errno == EACCES;
+}
+
 bool HasBlank(std::string_view s) { return s.find_first_of(" \t") != std::string_view::npos; }
 
 // One program argument as a token of the command string.
@@ -67,7 +76,7 @@ std::string CommandToken(std::string arg) {
   if (arg.size() >= 2 && arg[0] == '-') arg[0] = '/';
   if (!arg.empty() && arg[0] == '/') {
     // An absolute path to an existing source: quoted, so that it is not taken for a switch.
-    if (IsRegularFile(arg) || IsRegularFile(arg + ".asm") || IsRegularFile(arg + ".ASM"))
+    if (NamesAFile(arg) || IsRegularFile(arg + ".asm") || IsRegularFile(arg + ".ASM"))
       return "\"" + arg + "\"";
     if (HasBlank(arg)) {
       // A switch value with blanks is quoted after the switch (and its '=').
@@ -216,6 +225,17 @@ int main(int argc, char** argv) {
       std::printf("%.*s %s\n", static_cast<int>(korax::kProductName.size()), korax::kProductName.data(),
                   korax::VersionText().c_str());
       return 0;
+    }
+  }
+
+  // Every argument reaches the assembler as one token with its text unchanged; a double
+  // quote inside one would end or start a quoted part of the command string and split it
+  // into other switches, so such an argument is refused before anything is done.
+  for (const std::string& arg : args) {
+    if (arg.find('"') != std::string::npos) {
+      std::fprintf(stderr, "korax: error: The argument '%s' holds a double quote, which cannot be passed on.\n",
+                   arg.c_str());
+      return 1;
     }
   }
 

@@ -246,6 +246,11 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
     return;
   }
   int32_t count = EvaluateExpression(a, second, false);
+  // A negative count (also 0xFFFFFFFF, which wraps to -1) places nothing; as for RES, say so.
+  if (count < 0) {
+    ReportError(a, TError::e161NegativeValue, second);
+    return;
+  }
   if (a.CurrentCore == cfCore16Enhanced) {
     if (count & 1)
       ReportError(a, TError::e159FillOddBytes);

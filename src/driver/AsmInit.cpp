@@ -317,6 +317,8 @@ void OpenRunFiles(Assembly& a) {
   a.options.SourceExtension = ext.empty() ? std::string(".ASM") : ext;
   if (dir.empty() && base.empty()) {
     // No file to name the outputs after: nothing is opened or created.
+    if (!a.options.SourceFileName.empty())
+      ShowErrorBox(a, "Illegal source file name \"" + a.options.SourceFileName + "\": it has no name before its extension.");
     a.Aborted = true;
     return;
   }

@@ -85,6 +85,7 @@ constexpr std::array<TDiagnosticRow, kErrorRows> kErrorTexts = {{
     {172, "PCL, TOSL, TOSH, or TOSU cannot be a destination of MOVFF or MOVSF"},
     {173, "Source file path exceeds 62 characters"},
     {174, "UNKNOWN ERROR"},
+    {175, "Source line exceeds 200 characters"},
 }};
 
 constexpr std::array<TDiagnosticRow, kWarningRows> kWarningTexts = {{
@@ -175,8 +176,10 @@ constexpr TKindInfo kKinds[] = {
     {300, "Message[", "] ", "]: ", "message"},
 };
 
-// Out-of-range row numbers select the table's last row.
-int ClampRow(int n, int rows) { return n < 1 || n > rows ? rows : n; }
+// Out-of-range row numbers select the table's catch-all row, its last one but for errors.
+int ClampRow(int n, int rows, int catchAll) { return n < 1 || n > rows ? catchAll : n; }
+int ClampRow(int n, int rows) { return ClampRow(n, rows, rows); }
+int ClampErrorRow(int n) { return ClampRow(n, kErrorRows, kErrorCatchAllRow); }
 
 // The line is assembled when every open conditional level is true, or after END.
 bool LineIsAssembled(const Assembly& a) { return a.EndSeen || LevelsActive(a.conds); }
@@ -239,7 +242,7 @@ void BuildDiagnosticTables(Assembly& a) {
   for (int n = 1; n <= kMessageRows; ++n) a.diag.MessageTexts[n] = {true, kMessageTexts[n - 1].Text};
 }
 
-std::string_view ErrorText(int n) { return kErrorTexts[ClampRow(n, kErrorRows) - 1].Text; }
+std::string_view ErrorText(int n) { return kErrorTexts[ClampErrorRow(n) - 1].Text; }
 std::string_view WarningText(int n) { return kWarningTexts[ClampRow(n, kWarningRows) - 1].Text; }
 std::string_view MessageText(int n) { return kMessageTexts[ClampRow(n, kMessageRows) - 1].Text; }
 
@@ -250,7 +253,7 @@ std::string_view DiagnosticText(TMessage m) { return MessageText(static_cast<int
 void ReportError(Assembly& a, TError e, std::string_view detail) {
   // Error 142 is reported even from inside a false conditional block.
   if (!LineIsAssembled(a) && e != TError::e142IfsTooDeep) return;
-  const int n = ClampRow(static_cast<int>(e) - 100, kErrorRows);
+  const int n = ClampErrorRow(static_cast<int>(e) - 100);
   if (a.FirstPass) return;
   ++a.ErrorCount;  // errors cannot be disabled
   Publish(a, TKind::kError, n, ComposeText(ErrorText(n), detail));
@@ -297,10 +300,10 @@ void EnableAllDiagnostics(Assembly& a) {
 
 namespace {
 
-// The catch-all rows (230, 319) cannot be switched.
+// The catch-all rows (174, 230, 319) cannot be switched.
 bool SetDiagnosticEnabled(Assembly& a, uint16_t code, bool enabled) {
   const int kind = code / 100, index = code % 100;
-  if (kind == 1 && enabled && index >= 1 && index <= kErrorRows - 1) {
+  if (kind == 1 && enabled && index >= 1 && index <= kErrorRows && index != kErrorCatchAllRow) {
     a.diag.ErrorTexts[index].Enabled = true;  // no effect on reporting
   } else if (kind == 2 && index >= 1 && index <= kWarningRows - 1) {
     a.diag.WarningTexts[index].Enabled = enabled;

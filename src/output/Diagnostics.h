@@ -12,10 +12,13 @@ namespace korax {
 
 struct Assembly;
 
-// Row counts; the last row of each table is the catch-all for an out-of-range row number.
-inline constexpr int kErrorRows = 74;    // errors 101..174
+// Row counts. The last row of the warning and message tables is the catch-all for an
+// out-of-range row number; errors keep theirs at 174 ("UNKNOWN ERROR"), since error 175
+// was added after it and printed numbers never change.
+inline constexpr int kErrorRows = 75;    // errors 101..175
 inline constexpr int kWarningRows = 30;  // warnings 201..230
 inline constexpr int kMessageRows = 19;  // messages 301..319
+inline constexpr int kErrorCatchAllRow = 74;
 
 // Every diagnostic by name; each value is the number printed for it, so grepping for
 // "113" finds its uses.
@@ -94,6 +97,7 @@ enum class TError : uint16_t {
   e172BadMoveDestination = 172,
   e173SourcePathTooLong = 173,
   e174UnknownError = 174,
+  e175SourceLineTooLong = 175,
 };
 
 enum class TWarning : uint16_t {
@@ -164,7 +168,7 @@ struct TDiagnosticEntry {
 };
 
 struct DiagnosticsState {
-  std::array<TDiagnosticEntry, kErrorRows + 1> ErrorTexts{};      // rows 1..74
+  std::array<TDiagnosticEntry, kErrorRows + 1> ErrorTexts{};      // rows 1..75
   std::array<TDiagnosticEntry, kWarningRows + 1> WarningTexts{};  // rows 1..30
   std::array<TDiagnosticEntry, kMessageRows + 1> MessageTexts{};  // rows 1..19
   std::string ErrorFileName;

@@ -82,6 +82,20 @@ void ShowProgress(Assembly& a, const TSourceFile& f) {
   }
 }
 
+// Whether cutting the line to kMaxLine columns (tabs expanded) loses a character of its
+// statement part; blanks before the comment do not count, nor does the comment.
+bool CutLosesStatement(std::string_view raw, int tabSize) {
+  std::string_view statement = raw.substr(0, static_cast<size_t>(FindCommentStart(raw) - 1));
+  while (!statement.empty() && IsBlank(statement.back())) statement.remove_suffix(1);
+  if (tabSize < 1) tabSize = 1;
+  size_t columns = 0;
+  for (char c : statement) {
+    columns += c == '\t' ? static_cast<size_t>(tabSize) - columns % static_cast<size_t>(tabSize) : 1;
+    if (columns > static_cast<size_t>(kMaxLine)) return true;
+  }
+  return false;
+}
+
 // Bookkeeping for a line just read from a file: counts, progress, tabs, listing fields.
 void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
   f.CurrentLine += 1;
@@ -92,6 +106,10 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
     ShowProgress(a, f);
   }
   std::string& raw = a.reader.RawLine;
+  // Lines are cut at kMaxLine; a cut into the statement is reported when it is processed.
+  const bool longLine = raw.size() > static_cast<size_t>(kMaxLine) ||
+                        (raw.find('\t') != std::string::npos && raw.size() * static_cast<size_t>(std::max(a.TabSize, 1)) > static_cast<size_t>(kMaxLine));
+  a.reader.StatementCut = longLine && CutLosesStatement(raw, a.TabSize);
   if (raw.size() > static_cast<size_t>(kMaxLine)) raw.resize(kMaxLine);
   ExpandTabsInto(raw, a.TabSize, line);
   a.ListLineFlags = kLineSource;
@@ -136,6 +154,7 @@ void DropLineSource(Assembly& a, TSourceKind kind) {
 
 // The next raw line from the innermost line source; false at the end of the main file.
 bool FetchRawLine(Assembly& a, std::string& line) {
+  a.reader.StatementCut = false;
   for (;;) {
     const TSourceKind k = CurrentLineSource(a);
     if (k == lsMacroExpansion || k == lsWhileLoop) {
@@ -451,6 +470,11 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
 // ---- Statement execution ----
 
 void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
+  if (a.reader.StatementCut) {
+    // The line is still cut as it always was, but no longer without a word.
+    a.reader.StatementCut = false;
+    ReportError(a, TError::e175SourceLineTooLong);
+  }
   if (a.macros.DefiningMacro) RecordMacroLine(a, line);
   if (a.InCblock) {
     HandleCblockLine(a, statement);

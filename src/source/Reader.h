@@ -14,6 +14,7 @@ struct Assembly;
 // The reader's own buffer, kept to reuse its capacity from line to line.
 struct ReaderState {
   std::string RawLine;
+  bool StatementCut = false;  // the line just read lost part of its statement to the length limit
 };
 
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement);

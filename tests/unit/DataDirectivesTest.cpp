@@ -267,7 +267,11 @@ TEST_F(DataFixture, FillErrors) {
       {", 2", {128}, 0},
       {"1,", {128}, 0},
       {"0, 0x10001", {126}, 0},      // more words than the code image holds
-      {"0, -1", {}, 0},
+      // A negative count places nothing, and says so as RES does; 0xFFFFFFFF wraps to -1.
+      {"0, -1", {161}, 0},
+      {"0, 0xFFFFFFFF", {161}, 0},
+      {"(NOP), -2", {161}, 0},
+      {"0, 0x7FFFFFFF", {126}, 0},
   };
   for (const FillErrorCase& c : cases) {
     SCOPED_TRACE(c.operands);

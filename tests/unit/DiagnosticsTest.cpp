@@ -37,7 +37,10 @@ TEST(DiagnosticsTables, RowsReadLikeTheTables) {
       {ErrorText, 48, "Expanded source line exceeded 200 characters."},
       {ErrorText, 73, "Source file path exceeds 62 characters"},
       {ErrorText, 74, "UNKNOWN ERROR"},
-      {ErrorText, 75, "UNKNOWN ERROR"},
+      // Row 75 came after the catch-all, which stays row 74 for every number beyond.
+      {ErrorText, 75, "Source line exceeds 200 characters"},
+      {ErrorText, 76, "UNKNOWN ERROR"},
+      {ErrorText, 0, "UNKNOWN ERROR"},
       {WarningText, 2, "Argument out of range.  Least significant bits used."},
       {WarningText, 10, "Extra \",\""},
       {WarningText, 29, "Extended mode is not in effect -- overriden by command line"},
@@ -156,6 +159,7 @@ TEST(DiagnosticsTables, EachNameCarriesItsNumberAndText) {
       {TError::e172BadMoveDestination, 172, "PCL, TOSL, TOSH, or TOSU cannot be a destination of MOVFF or MOVSF"},
       {TError::e173SourcePathTooLong, 173, "Source file path exceeds 62 characters"},
       {TError::e174UnknownError, 174, "UNKNOWN ERROR"},
+      {TError::e175SourceLineTooLong, 175, "Source line exceeds 200 characters"},
   };
   const NamedRow<TWarning> warnings[] = {
       {TWarning::w201UndefinedSymbol, 201, "Symbol not previously defined"},
@@ -411,7 +415,7 @@ TEST(DiagnosticsRules, OutOfRangeRowsUseTheLastRow) {
   RecordingFrontEnd fe;
   Assembly a(&fe);
   test::StartPass2(a);
-  ReportError(a, TError{175});
+  ReportError(a, TError{176});
   ReportError(a, TError{300}, "d");
   ReportWarning(a, TWarning{231});
   ReportMessage(a, TMessage{399});
@@ -489,6 +493,8 @@ TEST(DiagnosticsSwitches, CodesThatCannotBeSwitched) {
       {false, 101, 0, ""},
       {false, 173, 0, ""},
       {false, 174, 221, "Invalid message number (174)"},
+      {false, 175, 0, ""},
+      {false, 176, 221, "Invalid message number (176)"},
       {false, 100, 221, "Invalid message number (100)"},
       {false, 230, 221, "Invalid message number (230)"},
       {false, 319, 221, "Invalid message number (319)"},

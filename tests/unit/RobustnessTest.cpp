@@ -75,7 +75,7 @@ struct Outcome {
   }
 };
 
-bool KnownNumber(int n) { return (n >= 101 && n <= 174) || (n >= 201 && n <= 230) || (n >= 301 && n <= 319); }
+bool KnownNumber(int n) { return (n >= 101 && n <= 175) || (n >= 201 && n <= 230) || (n >= 301 && n <= 319); }
 
 bool IsOwnOutput(const std::string& name) {
   static constexpr std::string_view kExtensions[] = {".ERR", ".LST", ".COD", ".HEX",
