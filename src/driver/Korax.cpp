@@ -133,7 +133,8 @@ void BuildFiles(Assembly& a) {
     CloseErrorFile(a);
     CloseListingFile(a);
     DeleteCodeImage(a);
-    if (!a.options.ObjectMode && HexFilesAreFree(a, false)) RemoveStaleHexFiles(a);
+    const std::vector<std::string> hexFiles = HexFileNames(a);
+    if (!a.options.ObjectMode && HexFilesAreFree(a, hexFiles, false)) RemoveStaleHexFiles(hexFiles);
     return;
   }
   if (a.CurrentCore == cfNone) ReportError(a, TError::e131NoProcessor);  // counted: FirstPass is false here
@@ -170,7 +171,8 @@ void BuildFiles(Assembly& a) {
   CloseListingFile(a);  // also a named listing switched off later, which stays empty
   CloseCodeImage(a);
   // Checked while the include files are still known.
-  const bool hexFilesFree = a.options.ObjectMode || HexFilesAreFree(a, a.ErrorCount == 0 && a.Failed == 0);
+  const std::vector<std::string> hexFiles = HexFileNames(a);
+  const bool hexFilesFree = a.options.ObjectMode || HexFilesAreFree(a, hexFiles, a.ErrorCount == 0 && a.Failed == 0);
   DiscardDefines(a);
   DiscardMacros(a);
   FreeSymbolTable(a);
@@ -183,7 +185,7 @@ void BuildFiles(Assembly& a) {
   } else {
     a.Failed = 1;
   }
-  if (a.Failed && hexFilesFree && !a.options.ObjectMode) RemoveStaleHexFiles(a);
+  if (a.Failed && hexFilesFree && !a.options.ObjectMode) RemoveStaleHexFiles(hexFiles);
   if (a.options.ObjectMode) DeleteCodeImage(a);
   a.ui.ShowStatistics(a.ErrorCount, a.WarningCount, a.WarningsSuppressed, a.MessageCount,
                       a.MessagesSuppressed, a.Lines);

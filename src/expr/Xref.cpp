@@ -13,6 +13,7 @@
 #include "expr/ToolBox.h"
 #include "output/Lister.h"
 #include "output/OpenFiles.h"
+#include "output/RunOutputs.h"
 #include "source/SourceFiles.h"
 
 namespace korax {

@@ -10,6 +10,7 @@
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
 #include "output/OpenFiles.h"
+#include "output/RunOutputs.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "source/SourceFiles.h"

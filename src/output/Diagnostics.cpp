@@ -5,6 +5,7 @@
 #include "Assembly.h"
 #include "expr/ToolBox.h"
 #include "output/OpenFiles.h"
+#include "output/RunOutputs.h"
 #include "source/ConditionalState.h"
 #include "source/SourceFiles.h"
 

@@ -12,6 +12,7 @@
 #include "expr/ToolBox.h"
 #include "output/CodFile.h"
 #include "output/OpenFiles.h"
+#include "output/RunOutputs.h"
 #include "source/Defines.h"
 #include "target/Mapper.h"
 

@@ -5,8 +5,8 @@
 
 #include "Assembly.h"
 #include "expr/ToolBox.h"
-#include "output/HexDump.h"
-#include "source/Reader.h"
+#include "output/OpenFiles.h"
+#include "source/SourceFiles.h"
 
 namespace korax {
 
@@ -80,8 +80,8 @@ bool MayReplaceWithOutput(Assembly& a, std::string_view name) {
   return false;
 }
 
-bool HexFilesAreFree(Assembly& a, bool report) {
-  for (const std::string& name : HexFileNames(a)) {
+bool HexFilesAreFree(Assembly& a, const std::vector<std::string>& names, bool report) {
+  for (const std::string& name : names) {
     const FileIdentity id = IdentifyFile(name);
     if (IsDevice(id)) continue;
     // An include file of the source, or the source itself.
@@ -118,8 +118,8 @@ bool HexFilesAreFree(Assembly& a, bool report) {
   return true;
 }
 
-void RemoveStaleHexFiles(Assembly& a) {
-  for (const std::string& name : HexFileNames(a)) RemoveRegularFile(name);
+void RemoveStaleHexFiles(const std::vector<std::string>& names) {
+  for (const std::string& name : names) RemoveRegularFile(name);
 }
 
 }  // namespace korax

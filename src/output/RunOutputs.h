@@ -39,14 +39,15 @@ const TRunOutput* IncludedRunOutput(Assembly& a, std::string_view path);
 // when an include file of the source has its name.
 bool MayReplaceWithOutput(Assembly& a, std::string_view name);
 
-// Whether the hex files of the current format may be written: a directive may have chosen
-// a format whose names were not checked when the run started. Checked against the other
-// outputs, the main source and every include file; report says whether a refusal shows a
-// box (and fails the run) or passes silently. Run before the source records are freed.
-bool HexFilesAreFree(Assembly& a, bool report);
+// Whether the hex files `names` (of the format in force at the end: a directive may have
+// chosen one whose names were not checked when the run started) may be written. Checked
+// against the other outputs, the main source and every include file; report says whether
+// a refusal shows a box (and fails the run) or passes silently. Run before the source
+// records are freed.
+bool HexFilesAreFree(Assembly& a, const std::vector<std::string>& names, bool report);
 
 // A failed run leaves no hex file of its name: one left by an earlier run is removed, so
 // that nobody takes it for this run's. Only regular files go.
-void RemoveStaleHexFiles(Assembly& a);
+void RemoveStaleHexFiles(const std::vector<std::string>& names);
 
 }  // namespace korax

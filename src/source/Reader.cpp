@@ -11,6 +11,7 @@
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
 #include "output/Lister.h"
+#include "output/RunOutputs.h"
 #include "platform/Paths.h"
 #include "source/Conditionals.h"
 #include "source/Macros.h"
