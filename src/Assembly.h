@@ -73,8 +73,6 @@ struct Assembly {
   FrontEnd& ui;          // never null: a SilentFrontEnd when none was given
   StartTime startTime;   // read once when the run is created
   bool UserAbort = false;  // the front end's Cancel set Aborted
-  // Tests only: when set, every word that EmitWord emits is appended here.
-  std::vector<uint16_t>* EmitLog = nullptr;
 
   // Run control and results.
   bool FirstPass = true;
@@ -105,11 +103,8 @@ struct Assembly {
   // Location and sections.
   int32_t LocationCounter = 0;
   int32_t CurrentSection = -1;  // index of the current object-mode section, -1 none
-  uint32_t CurrentSectionFlags = 0;
-  bool DataInCodeSection = false;
-  bool RelocatableOperand = false;
-  bool RelocatableOperand2 = false;
-  uint16_t RelocationType = 0;
+  uint32_t CurrentSectionFlags = 0;  // TSectionFlag bits of the current section
+  bool DataInCodeSection = false;     // a byte list is being placed in a code section
   bool SectionOperandContext = false;  // the operand of a section operator is being parsed
   int32_t MaxRamLimit = -1;
   int32_t MaxRomLimit = -1;

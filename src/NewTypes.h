@@ -70,6 +70,73 @@ inline constexpr uint8_t kLineSource = kLineFirstPhysical | kLineNoCode;  // a l
 inline constexpr uint8_t kLineDiagnostic = kLineNoCode | kLineListingOnly;
 inline constexpr uint8_t kLineFirstPage = 0xFF;  // the whole first page header, one record
 
+// Relocation kinds: how the linker fills the field of a word whose operand refers to a
+// relocatable symbol. The codes are those of the object file's relocation entries.
+enum TRelocationKind : uint16_t {
+  rkNone = 0,
+  rkCall = 1,                  // CALL target
+  rkGoto = 2,                  // GOTO target
+  rkHighByte = 3,              // HIGH, SCNSTART_HIGH
+  rkLowByte = 4,               // LOW, SCNSTART_LOW; 8-bit literals, data bytes, index offsets
+  rkPeripheral = 5,            // the peripheral field of MOVFP and MOVPF
+  rkBankSelect = 6,            // BANKSEL
+  rkDataWord = 8,              // data words, FILL
+  rkIndirectBank = 9,          // BANKISEL
+  rkRegister = 10,             // register operands
+  rkTris14 = 11,               // TRIS on the 14-bit core
+  rkMovlr = 12,                // MOVLR k
+  rkMovlb = 13,                // MOVLB k
+  rkLongTargetHigh = 14,       // second word of GOTO and CALL on the enhanced core
+  rkMoveSource = 15,           // MOVFF source, MOVFX
+  rkMoveDestination = 16,      // second word of MOVFF and MOVSF
+  rkLfsrHigh = 17,             // first word of LFSR and SCNSTART_LFSR
+  rkLfsrLow = 18,              // second word of LFSR and SCNSTART_LFSR
+  rkRelativeBranch = 19,       // BRA, RCALL
+  rkConditionalBranch = 20,    // BC, BN, BNC, BNN, BNOV, BNZ, BOV, BZ
+  rkUpperByte = 21,            // UPPER, SCNSTART_UPPER
+  rkAccessBit = 22,            // the access bit of an enhanced-core register operand
+  rkPageSelect16 = 23,         // PAGESEL on the 16-bit cores, PAGESELW
+  rkPageSelect = 24,           // PAGESEL, PAGESELW on the 12-bit core, page words of LCALL/LGOTO
+  rkSectionSizeLow = 25,       // SCNSZ_LOW
+  rkSectionSizeHigh = 26,      // SCNSZ_HIGH
+  rkSectionSizeUpper = 27,     // SCNSZ_UPPER
+  rkSectionEndLow = 28,        // SCNEND_LOW
+  rkSectionEndHigh = 29,       // SCNEND_HIGH
+  rkSectionEndUpper = 30,      // SCNEND_UPPER
+  rkSectionEndLfsrHigh = 31,   // first word of SCNEND_LFSR
+  rkSectionEndLfsrLow = 32,    // second word of SCNEND_LFSR
+  rkTris12 = 33,               // TRIS on the 12-bit core
+};
+
+// Flags of an object-file section (CurrentSectionFlags and the section header).
+enum TSectionFlag : uint32_t {
+  sfCode = 0x20,
+  sfInitData = 0x40,
+  sfUninitData = 0x80,
+  sfAbsolute = 0x1000,  // the section directive gave an address
+  sfShared = 0x2000,
+  sfOverlay = 0x4000,
+  sfAccess = 0x8000,
+};
+
+// An evaluated operand. Outside object mode every operand is absolute. In object mode an
+// operand that refers to a relocatable symbol has the value 0 and carries its relocation:
+// the linker adds Addend to the symbol's address and fills the word's field as Kind says.
+struct TOperand {
+  int32_t Value = 0;
+  bool Relocatable = false;
+  TRelocationKind Kind = rkNone;  // the caller's kind, or that of the operator at the root
+  int32_t Symbol = -1;            // object-file index of the symbol; -1 when absolute
+  int16_t Addend = 0;             // relocation entries hold a 16-bit offset
+};
+
+// The same operand steering another word: the second word of a two-word instruction takes
+// its first word's operand under the second word's kind.
+constexpr TOperand WithKind(TOperand operand, TRelocationKind kind) {
+  operand.Kind = kind;
+  return operand;
+}
+
 // Radix codes of Radix and DefaultRadix.
 inline constexpr uint8_t kRadixDecimal = 0;
 inline constexpr uint8_t kRadixHex = 1;

@@ -38,7 +38,7 @@ bool HexFormatHasHighAddresses(uint8_t format) {
          format == hfInhx16 || format == hfAscii;
 }
 
-int32_t Evaluate(Assembly& a, std::string_view text) { return EvaluateExpression(a, text, false); }
+int32_t Evaluate(Assembly& a, std::string_view text) { return EvaluateExpression(a, text).Value; }
 
 // The address before the first comma outside quotes, and the value text after that comma.
 int32_t SplitAddressForm(Assembly& a, std::string_view operands, std::string& valueText) {

@@ -30,30 +30,21 @@ struct TDataList {
   bool pack7;    // DA strings on the 14-bit core: 7 bits per character
 };
 
-// The width to which every stored word of the current core is cut.
-uint16_t CoreWordMask(TCoreFamily core) {
-  switch (core) {
-    case cfCore12: return 0x0FFF;
-    case cfCore14: return 0x3FFF;
-    case cfMemory8: return 0x00FF;
-    default: return 0xFFFF;
-  }
-}
-
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
 
-// Places bytes and words of one data list.
+// Places bytes and words of one data list. Each word is emitted with the operand of the
+// item it holds; a word made of two bytes holds two.
 class DataPlacer {
  public:
   DataPlacer(Assembly& a, const TDataList& list) : a_(a), list_(list) {
     byteStream_ = a.CurrentCore == cfMemory8;
   }
 
-  void Number(int32_t value) {
+  void Number(const TOperand& item) {
     switch (list_.mode) {
-      case TDataMode::kOnePerValue: EmitWord(a_, list_.base + (value & 0xFF)); break;
-      case TDataMode::kWord: EmitWord(a_, list_.base + value); break;
-      case TDataMode::kByte: Byte(value); break;
+      case TDataMode::kOnePerValue: EmitWord(a_, list_.base + (item.Value & 0xFF), item); break;
+      case TDataMode::kWord: EmitWord(a_, list_.base + item.Value, item); break;
+      case TDataMode::kByte: Byte(item); break;
     }
   }
 
@@ -65,45 +56,46 @@ class DataPlacer {
     if (list_.mode == TDataMode::kOnePerValue)
       EmitWord(a_, list_.base + (value & 0xFF));
     else
-      Byte(value);
+      Byte(TOperand{.Value = value});
   }
 
   // Each string of a word list fills whole words.
   void StringEnd() {
-    if (list_.mode == TDataMode::kWord && pending_) Byte(0);
+    if (list_.mode == TDataMode::kWord && pending_) Byte(TOperand{});
   }
 
   // A byte list ends on a whole word.
   void Finish() {
-    if (list_.mode == TDataMode::kByte && pending_) Byte(0);
+    if (list_.mode == TDataMode::kByte && pending_) Byte(TOperand{});
   }
 
  private:
-  void Byte(int32_t value) {
-    int32_t b = value & 0xFF;
+  void Byte(const TOperand& item) {
+    int32_t b = item.Value & 0xFF;
     if (byteStream_) {
-      EmitWord(a_, b);
+      EmitWord(a_, b, item);
       return;
     }
     if (!pending_) {
       pending_ = true;
-      first_ = b;
+      first_ = item;
+      first_.Value = b;
       return;
     }
     pending_ = false;
     if (list_.pack7)
-      EmitWord(a_, first_ * 128 + (b & 0x7F));
+      EmitWord(a_, first_.Value * 128 + (b & 0x7F), item, first_);
     else if (a_.CurrentCore == cfCore16Enhanced)
-      EmitWord(a_, b * 256 + first_);
+      EmitWord(a_, b * 256 + first_.Value, item, first_);
     else
-      EmitWord(a_, first_ * 256 + b);
+      EmitWord(a_, first_.Value * 256 + b, item, first_);
   }
 
   Assembly& a_;
   const TDataList& list_;
   bool byteStream_ = false;
   bool pending_ = false;
-  int32_t first_ = 0;
+  TOperand first_;  // the byte held back for the next one, with its item's operand
 };
 
 // Reads one string item whose opening double quote is at 0-based index `open`; returns the
@@ -151,7 +143,7 @@ size_t ReadString(Assembly& a, std::string_view text, size_t open, DataPlacer& p
 }
 
 void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list) {
-  a.RelocationType = list.mode == TDataMode::kByte ? 4 : 8;
+  const TRelocationKind kind = list.mode == TDataMode::kByte ? rkLowByte : rkDataWord;
   SetListingAddress(a);
   DataPlacer placer(a, list);
   const int32_t lo = list.mode == TDataMode::kWord ? -32768 : -128;
@@ -161,14 +153,13 @@ void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list)
   while (pos <= len) {
     SkipSpaces(operands, pos);
     if (pos > len) break;
-    a.RelocationType = list.mode == TDataMode::kByte ? 4 : 8;
     if (operands[pos - 1] == '"') {
       pos = static_cast<int>(ReadString(a, operands, static_cast<size_t>(pos - 1), placer)) + 1;
       continue;
     }
     std::string item = NextFieldSkippingQuotes(operands, pos, ",");
-    int32_t value = item.empty() ? 0 : EvaluateExpression(a, item, true);
-    if (!a.RelocatableOperand) CheckRangeWarning(a, value, lo, hi);
+    TOperand value = item.empty() ? TOperand{.Kind = kind} : EvaluateExpression(a, item, kind);
+    if (!value.Relocatable) CheckRangeWarning(a, value.Value, lo, hi);
     placer.Number(value);
   }
   placer.Finish();
@@ -203,7 +194,7 @@ void HandleOrg(Assembly& a, std::string_view label, std::string_view operands) {
     ReportError(a, TError::e128MissingArgument);
     return;
   }
-  int32_t value = EvaluateExpression(a, operands, false);
+  int32_t value = EvaluateExpression(a, operands).Value;
   if (a.AddressesPerWord == 1) {
     a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u);
   } else {
@@ -221,7 +212,7 @@ void HandleRes(Assembly& a, std::string_view label, std::string_view operands) {
     ReportError(a, TError::e128MissingArgument);
     return;
   }
-  int32_t count = EvaluateExpression(a, operands, false);
+  int32_t count = EvaluateExpression(a, operands).Value;
   if (count < 0) {
     ReportError(a, TError::e161NegativeValue, operands);
     return;
@@ -245,7 +236,7 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
     ReportError(a, TError::e128MissingArgument);
     return;
   }
-  int32_t count = EvaluateExpression(a, second, false);
+  int32_t count = EvaluateExpression(a, second).Value;
   // A negative count (also 0xFFFFFFFF, which wraps to -1) places nothing; as for RES, say so.
   if (count < 0) {
     ReportError(a, TError::e161NegativeValue, second);
@@ -265,14 +256,12 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
     return;
   }
 
+  // The value is evaluated again for every word, so that each carries its own operand
+  // (the location counter moves); only the first word is listed.
   if (first[0] != '(') {
-    a.RelocationType = 8;
     for (int32_t i = 0; i < count; ++i) {
-      int32_t value = EvaluateExpression(a, first, true);
-      if (i == 0)
-        EmitWord(a, value);
-      else
-        StoreCodeWord(a, static_cast<uint16_t>(value & CoreWordMask(a.CurrentCore)));
+      const TOperand value = EvaluateExpression(a, first, rkDataWord);
+      EmitWord(a, value.Value, value, {}, i == 0 ? TWordListing::Listed : TWordListing::Unlisted);
     }
     return;
   }
@@ -345,7 +334,7 @@ void HandleDt(Assembly& a, std::string_view label, std::string_view operands) {
 
 void HandleCblock(Assembly& a, std::string_view, std::string_view operands) {
   if (!operands.empty()) {
-    a.directives.CblockCounter = EvaluateExpression(a, operands, false);
+    a.directives.CblockCounter = EvaluateExpression(a, operands).Value;
   } else if (a.FirstCblock) {
     ReportMessage(a, TMessage::m313CblockStartsAtZero);
     a.directives.CblockCounter = 0;
@@ -377,7 +366,7 @@ void CblockBodyLine(Assembly& a, std::string_view statement) {
     size_t colon = item.find(':');
     std::string name = TrimBlanks(item.substr(0, colon));
     int32_t increment = 1;
-    if (colon != std::string::npos) increment = EvaluateExpression(a, TrimBlanks(item.substr(colon + 1)), false);
+    if (colon != std::string::npos) increment = EvaluateExpression(a, TrimBlanks(item.substr(colon + 1))).Value;
     DefineSymbol(a, name, skConstant, a.directives.CblockCounter);
     if (first) a.ListObjectField = "  " + LongToHex(a.directives.CblockCounter);
     first = false;
@@ -398,7 +387,7 @@ void HandleEqu(Assembly& a, std::string_view label, std::string_view operands) {
     ReportError(a, TError::e111MissingSymbol);
     return;
   }
-  int32_t value = EvaluateExpression(a, operands, false);
+  int32_t value = EvaluateExpression(a, operands).Value;
   a.ListObjectField = "  " + LongToHex(value);
   DefineSymbol(a, label, skConstant, value);
 }
@@ -408,7 +397,7 @@ void HandleSet(Assembly& a, std::string_view label, std::string_view operands) {
     ReportError(a, TError::e111MissingSymbol);
     return;
   }
-  int32_t value = EvaluateExpression(a, operands, false);
+  int32_t value = EvaluateExpression(a, operands).Value;
   a.ListObjectField = "  " + LongToHex(value);
   DefineSymbol(a, label, skVariable, value);
 }
@@ -443,7 +432,7 @@ void DefineSymbolList(Assembly& a, std::string_view operands, TSymbolKind kind) 
         ReportError(a, TError::e128MissingArgument);
         continue;
       }
-      value = EvaluateExpression(a, expression, false);
+      value = EvaluateExpression(a, expression).Value;
     } else if (kind == skConstant) {
       ReportError(a, TError::e128MissingArgument, "value for \"" + name + "\"");
       continue;

@@ -61,7 +61,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
       ParseOnOff(a, value);
       break;
     case 'B': {
-      int32_t v = EvaluateExpression(a, value, false);
+      int32_t v = EvaluateExpression(a, value).Value;
       if (v >= 1 && v <= 20)
         a.TabSize = v;
       else
@@ -69,7 +69,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
       break;
     }
     case 'C': {
-      int32_t v = EvaluateExpression(a, value, false);
+      int32_t v = EvaluateExpression(a, value).Value;
       if (v >= 28 && v <= 255)
         a.listing.ListLineWidth = v;
       else
@@ -87,7 +87,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
       break;
     case 'L':
     case 'N': {
-      int32_t v = EvaluateExpression(a, value, false);
+      int32_t v = EvaluateExpression(a, value).Value;
       if (v >= 6)
         a.listing.ListPageLength = v & 0xFF;
       else if (v == 0)
@@ -185,7 +185,7 @@ void HandlePage(Assembly& a, std::string_view, std::string_view operands) {
 }
 
 void HandleSpace(Assembly& a, std::string_view, std::string_view operands) {
-  int32_t n = operands.empty() ? 0 : EvaluateExpression(a, operands, false);
+  int32_t n = operands.empty() ? 0 : EvaluateExpression(a, operands).Value;
   if (n < 0) {
     ReportError(a, TError::e126OutOfRange, IntToDecimal(n));
     return;
@@ -230,13 +230,13 @@ void HandleErrorlevel(Assembly& a, std::string_view, std::string_view operands) 
     std::string item = NextField(operands, pos, ",");
     if (item.empty()) continue;
     if (item[0] == '+') {
-      EnableDiagnostic(a, static_cast<uint16_t>(EvaluateExpression(a, std::string_view(item).substr(1), false)));
+      EnableDiagnostic(a, static_cast<uint16_t>(EvaluateExpression(a, std::string_view(item).substr(1)).Value));
     } else if (item[0] == '-') {
-      DisableDiagnostic(a, static_cast<uint16_t>(EvaluateExpression(a, std::string_view(item).substr(1), false)));
+      DisableDiagnostic(a, static_cast<uint16_t>(EvaluateExpression(a, std::string_view(item).substr(1)).Value));
     } else if (a.options.ErrorLevelFromCommandLine) {
       ReportMessage(a, TMessage::m308LevelFromCommandLine, IntToDecimal(a.ErrorLevel));
     } else {
-      int32_t level = EvaluateExpression(a, item, false);
+      int32_t level = EvaluateExpression(a, item).Value;
       if (level < 0 || level > 2) {
         a.ErrorLevel = 0;
         ReportError(a, TError::e124IllegalArgument, "expected 0, 1, 2, or +|-<message number>");

@@ -18,11 +18,6 @@ namespace korax {
 
 namespace {
 
-constexpr uint16_t kRelocBank = 6;
-constexpr uint16_t kRelocIndirectBank = 9;
-constexpr uint16_t kRelocPage16 = 23;
-constexpr uint16_t kRelocPage = 24;
-
 bool Is16BitCore(TCoreFamily core) { return core == cfCore16Basic || core == cfCore16; }
 
 // Every section directive: without an object file there is no section to open.
@@ -30,25 +25,14 @@ void OpenSection(Assembly& a) {
   if (!a.options.ObjectMode) ReportError(a, TError::e149ObjectModeOnly);
 }
 
-// The operand of a selection directive. In object mode a relocatable operand is left to
-// the linker (the caller emits placeholders); otherwise the value is known here.
-int32_t SelectionOperand(Assembly& a, std::string_view operands, bool& relocatable) {
-  int32_t value = EvaluateExpression(a, operands, a.options.ObjectMode);
-  relocatable = a.options.ObjectMode && a.RelocatableOperand;
-  return value;
-}
-
-// Program pages of the selected device as PAGESEL counts them; 16-bit cores switch the
-// relocation type.
-int32_t ProgramPages(Assembly& a) {
+// Program pages of the selected device as PAGESEL counts them.
+int32_t ProgramPages(const Assembly& a) {
   const int32_t words = a.device.MaxRomAddress + 1;
   switch (a.CurrentCore) {
     case cfCore12: return words / 512;
     case cfCore14: return words / 2048;
     case cfCore16Basic:
-    case cfCore16:
-      a.RelocationType = kRelocPage16;
-      return words / 8192;
+    case cfCore16: return words / 8192;
     case cfCore16Enhanced: return 1;
     default: return 0;
   }
@@ -126,19 +110,19 @@ void HandleBanksel(Assembly& a, std::string_view, std::string_view operands) {
     return;
   }
   SetListingAddress(a);
-  a.RelocationType = kRelocBank;
-  bool relocatable = false;
-  const int32_t address = SelectionOperand(a, operands, relocatable);
-  if (relocatable) {
+  // In object mode a relocatable operand is left to the linker: placeholder words.
+  const TOperand target = EvaluateExpression(a, operands, rkBankSelect);
+  if (target.Relocatable) {
     if (a.CurrentCore == cfCore16Enhanced) {
-      EmitWord(a, 0x0100);
+      EmitWord(a, 0x0100, target);
     } else {
-      EmitWord(a, 0);
+      EmitWord(a, 0, target);
       if (a.CurrentCore == cfCore12 || (a.CurrentCore == cfCore14 && a.device.RamBanks > 2))
-        EmitWord(a, 0);
+        EmitWord(a, 0, target);
     }
     return;
   }
+  const int32_t address = target.Value;
   CheckRamAddress(a, address);
   const int32_t bank = (address / 0x100) & 0xF;
   switch (a.CurrentCore) {
@@ -167,13 +151,12 @@ void HandleBankisel(Assembly& a, std::string_view, std::string_view operands) {
     return;
   }
   SetListingAddress(a);
-  a.RelocationType = kRelocIndirectBank;
-  bool relocatable = false;
-  const int32_t address = SelectionOperand(a, operands, relocatable);
-  if (relocatable) {
-    EmitWord(a, 0);
+  const TOperand target = EvaluateExpression(a, operands, rkIndirectBank);
+  if (target.Relocatable) {
+    EmitWord(a, 0, target);
     return;
   }
+  const int32_t address = target.Value;
   CheckRamAddress(a, address);
   const int32_t bank = (address / 0x100) & 0xF;
   switch (a.CurrentCore) {
@@ -188,7 +171,6 @@ void HandleBankisel(Assembly& a, std::string_view, std::string_view operands) {
 }
 
 void HandlePagesel(Assembly& a, std::string_view, std::string_view operands) {
-  a.RelocationType = kRelocPage;
   const int32_t pages = ProgramPages(a);
   if (pages <= 1) {
     ReportMessage(a, TMessage::m312SelectionNotNeeded);
@@ -196,37 +178,36 @@ void HandlePagesel(Assembly& a, std::string_view, std::string_view operands) {
   }
   if (Is16BitCore(a.CurrentCore)) ReportMessage(a, TMessage::m316WModified);
   SetListingAddress(a);
-  bool relocatable = false;
-  const int32_t target = SelectionOperand(a, operands, relocatable);
-  if (relocatable) {
-    EmitWord(a, 0);
-    if (Is16BitCore(a.CurrentCore) || pages > 2) EmitWord(a, 0);
+  const TOperand target =
+      EvaluateExpression(a, operands, Is16BitCore(a.CurrentCore) ? rkPageSelect16 : rkPageSelect);
+  if (target.Relocatable) {
+    EmitWord(a, 0, target);
+    if (Is16BitCore(a.CurrentCore) || pages > 2) EmitWord(a, 0, target);
     return;
   }
-  EmitPageSelection(a, target, pages);
+  EmitPageSelection(a, target.Value, pages);
 }
 
 void HandlePageselw(Assembly& a, std::string_view, std::string_view operands) {
   int32_t pages = 2;
+  TRelocationKind kind = rkPageSelect16;
   if (a.CurrentCore == cfCore12) {
-    a.RelocationType = kRelocPage;
+    kind = rkPageSelect;
     pages = ProgramPages(a);
     if (pages <= 1) {
       ReportMessage(a, TMessage::m312SelectionNotNeeded);
       return;
     }
     ReportMessage(a, TMessage::m317WNotModified);
-  } else {
-    a.RelocationType = kRelocPage16;
   }
   SetListingAddress(a);
-  bool relocatable = false;
-  int32_t target = SelectionOperand(a, operands, relocatable);
-  if (relocatable) {
-    EmitWord(a, 0);
-    if (!(a.CurrentCore == cfCore12 && pages <= 2)) EmitWord(a, 0);
+  const TOperand operand = EvaluateExpression(a, operands, kind);
+  if (operand.Relocatable) {
+    EmitWord(a, 0, operand);
+    if (!(a.CurrentCore == cfCore12 && pages <= 2)) EmitWord(a, 0, operand);
     return;
   }
+  int32_t target = operand.Value;
   switch (a.CurrentCore) {
     case cfCore12:
     case cfCore16Basic:

@@ -40,15 +40,25 @@ constexpr std::string_view kTwoCharOperators = " << >> && || == <= >= != ";
 
 struct TOperatorKeyword {
   std::string_view Name;
-  bool Section;  // a section operator, allowed only in object files
+  bool Section;                // a section operator, allowed only in object files
+  TRelocationKind Relocation;  // the kind of an operand with this operator at its root
 };
 
 constexpr std::array<TOperatorKeyword, 14> kOperatorKeywords = {{
-    {"UPPER", false},         {"HIGH", false},          {"LOW", false},
-    {"SCNSZ_LOW", true},      {"SCNSZ_HIGH", true},     {"SCNSZ_UPPER", true},
-    {"SCNEND_LOW", true},     {"SCNEND_HIGH", true},    {"SCNEND_UPPER", true},
-    {"SCNSTART_LOW", true},   {"SCNSTART_HIGH", true},  {"SCNSTART_UPPER", true},
-    {"PAGE", false},          {"BANK", false},
+    {"UPPER", false, rkUpperByte},
+    {"HIGH", false, rkHighByte},
+    {"LOW", false, rkLowByte},
+    {"SCNSZ_LOW", true, rkSectionSizeLow},
+    {"SCNSZ_HIGH", true, rkSectionSizeHigh},
+    {"SCNSZ_UPPER", true, rkSectionSizeUpper},
+    {"SCNEND_LOW", true, rkSectionEndLow},
+    {"SCNEND_HIGH", true, rkSectionEndHigh},
+    {"SCNEND_UPPER", true, rkSectionEndUpper},
+    {"SCNSTART_LOW", true, rkLowByte},
+    {"SCNSTART_HIGH", true, rkHighByte},
+    {"SCNSTART_UPPER", true, rkUpperByte},
+    {"PAGE", false, rkNone},  // PAGE and BANK have no relocation of their own
+    {"BANK", false, rkNone},
 }};
 
 constexpr uint8_t kOperand = 0, kBinary = 1, kUnary = 2;
@@ -102,6 +112,7 @@ class TreeBuilder {
 
   int ParseExpression(std::string_view text, int& position, bool& ok);
   int32_t EvaluateTree(int node);
+  TRelocationKind RootKind(int root, TRelocationKind requested);
 
  private:
   TExprNode& Node(int i) { return a_.expr.Nodes[static_cast<size_t>(i)]; }
@@ -552,6 +563,14 @@ int32_t TreeBuilder::EvaluateTree(int node) {
   return 0;
 }
 
+// The kind a relocation of the tree takes: that of a byte-selection or section operator at
+// its root, else the caller's.
+TRelocationKind TreeBuilder::RootKind(int root, TRelocationKind requested) {
+  if (root == kNone || Node(root).Kind != kUnary) return requested;
+  const TOperatorKeyword* k = FindOperatorKeyword(Node(root).Op);
+  return k && k->Relocation != rkNone ? k->Relocation : requested;
+}
+
 }  // namespace
 
 int32_t OperatorPrecedence(std::string_view op) {
@@ -561,20 +580,23 @@ int32_t OperatorPrecedence(std::string_view op) {
   return -1;
 }
 
-// Object files are not written yet: there is no folding to constants or relocation, and
-// the tree is always evaluated. allowRelocation is for those object-file forms.
-int32_t EvaluateExpression(Assembly& a, std::string_view text, bool /*allowRelocation*/) {
+TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind relocation) {
   // Operand fields are at most kMaxLine characters; the cut also bounds the nesting depth.
   if (text.size() > static_cast<size_t>(kMaxLine)) text = text.substr(0, kMaxLine);
-  a.RelocatableOperand = false;
   const int32_t poolBase = a.expr.NodesInUse;
   TreeBuilder builder(a);
   int position = 1;
   bool ok = true;
   int tree = builder.ParseExpression(text, position, ok);
-  int32_t result = ok ? builder.EvaluateTree(tree) : 0;
+  TOperand operand;
+  operand.Kind = relocation == rkNone ? rkNone : builder.RootKind(tree, relocation);
+  // Outside object mode every symbol has its final value, so the tree is evaluated. Object
+  // mode folds label differences and constants here instead, and a result that still
+  // refers to a relocatable symbol becomes Relocatable with its Symbol and Addend (error 151
+  // when relocation is rkNone or the form is too complex).
+  if (ok) operand.Value = builder.EvaluateTree(tree);
   a.expr.NodesInUse = poolBase;
-  return result;
+  return operand;
 }
 
 }  // namespace korax

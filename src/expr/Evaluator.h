@@ -34,7 +34,11 @@ struct EvaluatorState {
   int32_t NodesInUse = 0;
 };
 
-int32_t EvaluateExpression(Assembly& a, std::string_view text, bool allowRelocation = false);
+// The operand of an operand field. relocation is the kind a relocatable result would take
+// (an operator at the root such as HIGH or SCNEND_LOW gives its own kind instead); rkNone
+// when the caller cannot use a relocatable result, which object mode reports as error 151.
+// A failed parse gives the value 0.
+TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind relocation = rkNone);
 int32_t OperatorPrecedence(std::string_view op);
 
 }  // namespace korax

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "NewTypes.h"
+
 namespace korax {
 
 class FrontEnd {
@@ -28,6 +30,9 @@ class FrontEnd {
                           std::string_view text) = 0;
   // Told once the command line is parsed: whether quiet mode (/q) is on.
   virtual void SetQuietMode(bool) {}
+  // Told of every program word emitted in pass 2, in order, with the operands it was made
+  // from (see EmitWord); a front end may show the code as it is made.
+  virtual void WordEmitted(uint16_t /*word*/, const TOperand& /*operand*/, const TOperand& /*second*/) {}
 };
 
 // A front end that shows nothing; the default of an Assembly made without one.

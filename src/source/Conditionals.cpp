@@ -152,7 +152,7 @@ void HandleIf(Assembly& a, std::string_view, std::string_view operands) {
   }
   // In a skipped region the expression is not evaluated and the level starts false.
   int32_t value = 0;
-  if (AssemblyActive(a)) value = EvaluateExpression(a, operands);
+  if (AssemblyActive(a)) value = EvaluateExpression(a, operands).Value;
   OpenLevel(a, value != 0);
 }
 
@@ -297,7 +297,7 @@ bool NextLoopLine(Assembly& a, std::string& line) {
       a.ListLineNumber = loop.WhileLine;
       loop.Position = 0;
       loop.Delivered = 0;
-      const int32_t value = EvaluateExpression(a, loop.Condition);
+      const int32_t value = EvaluateExpression(a, loop.Condition).Value;
       if (value != 0) {
         loop.Iterations += 1;
         if (loop.Iterations > kMaxWhileIterations) ReportError(a, TError::e140WhileNotEnding);

@@ -32,6 +32,72 @@ constexpr TWordWidth kWordWidths[] = {
     {-32767, 0xFFFF, 0xFFFF, true},   // 7 cfCore16Enhanced
 };
 
+// Hex digits of a listed word, as bits: 8 is the most significant digit, 1 the least.
+constexpr uint8_t kDigit1 = 8, kDigit2 = 4, kDigit3 = 2, kDigit4 = 1;
+constexpr uint8_t kDigits34 = kDigit3 | kDigit4;
+constexpr uint8_t kDigits234 = kDigit2 | kDigits34;
+constexpr uint8_t kDigits12 = kDigit1 | kDigit2;
+constexpr uint8_t kAllDigits = kDigits12 | kDigits34;
+
+// The digits of a word that a relocation of this kind fills in, on this core.
+uint8_t RelocatedDigits(TRelocationKind kind, TCoreFamily core) {
+  const bool enhanced = core == cfCore16Enhanced;
+  switch (kind) {
+    case rkCall:
+    case rkGoto:
+      if (core == cfCore12 || enhanced) return kDigits34;
+      if (core == cfCore14 || core == cfCore16Basic || core == cfCore16) return kDigits234;
+      return 0;
+    case rkHighByte:
+    case rkLowByte:
+    case rkRegister:
+    case rkUpperByte: return kDigits34;
+    case rkPeripheral: return kDigit2;
+    case rkBankSelect: return enhanced ? kDigit4 : kAllDigits;
+    case rkDataWord:
+    case rkIndirectBank:
+    case rkPageSelect16:
+    case rkPageSelect: return kAllDigits;
+    case rkTris14:
+    case rkMovlb:
+    case rkTris12: return kDigit4;
+    case rkMovlr: return kDigit3;
+    case rkLongTargetHigh:
+    case rkMoveSource:
+    case rkMoveDestination:
+    case rkRelativeBranch: return kDigits234;
+    case rkLfsrHigh:
+    case rkLfsrLow:
+    case rkConditionalBranch:
+    case rkAccessBit: return kDigits34;
+    default: return 0;  // none, and the section operators' kinds
+  }
+}
+
+bool IsByteKind(TRelocationKind kind) {
+  return kind == rkHighByte || kind == rkLowByte || kind == rkRegister || kind == rkUpperByte;
+}
+
+// The digits the relocations of a word's operands fill in. A pair of data bytes in a code
+// section places each byte's relocation in the half of the word that holds the byte.
+uint8_t MaskedDigits(const Assembly& a, const TOperand& operand, const TOperand& second) {
+  const bool enhanced = a.CurrentCore == cfCore16Enhanced;
+  uint8_t digits = 0;
+  if (operand.Relocatable) {
+    if (a.DataInCodeSection && IsByteKind(operand.Kind))
+      digits |= enhanced ? kDigits12 : kDigits34;
+    else
+      digits |= RelocatedDigits(operand.Kind, a.CurrentCore);
+  }
+  if (second.Relocatable) {
+    if (a.DataInCodeSection && IsByteKind(second.Kind))
+      digits |= enhanced ? kDigits34 : kDigits12;
+    else
+      digits |= RelocatedDigits(second.Kind, a.CurrentCore);
+  }
+  return digits;
+}
+
 void AppendObjectField(Assembly& a, std::string_view text) {
   // The object-code column holds at most kMaxText characters; the rest is cut.
   a.ListObjectField += text;
@@ -39,38 +105,56 @@ void AppendObjectField(Assembly& a, std::string_view text) {
   if (a.ListObjectField.size() > static_cast<size_t>(kMaxText)) a.ListObjectField.resize(kMaxText);
 }
 
+// The listing text of a word: its hex digits, with '?' for those a relocation fills in.
+void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second) {
+  const bool relocated = a.options.ObjectMode && (operand.Relocatable || second.Relocatable);
+  if (a.CurrentCore == cfMemory8) {
+    AppendObjectField(a, relocated ? "??" : ByteToHex(value & 0xFF));
+    return;
+  }
+  std::string text = WordToHex(value);
+  if (relocated) {
+    const uint8_t digits = MaskedDigits(a, operand, second);
+    for (int i = 0; i < 4; ++i)
+      if (digits & (kDigit1 >> i)) text[static_cast<size_t>(i)] = '?';
+  }
+  AppendObjectField(a, text);
+}
+
 }  // namespace
 
-void EmitWord(Assembly& a, int32_t value) {
-  if (a.options.ObjectMode && (a.CurrentSectionFlags & 0x20) == 0) {
-    ReportError(a, TError::e152CodeOutsideSection);
+void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
+              TWordListing listing) {
+  const bool listed = listing == TWordListing::Listed;
+  if (a.options.ObjectMode && (a.CurrentSectionFlags & sfCode) == 0) {
+    if (listed) ReportError(a, TError::e152CodeOutsideSection);
     return;
   }
 
   if (a.CurrentCore != cfNone && a.CurrentCore < std::size(kWordWidths)) {
     const TWordWidth& w = kWordWidths[a.CurrentCore];
-    if (value < w.Low || value > w.High)
+    if (listed && (value < w.Low || value > w.High))
       ReportMessage(a, TMessage::m303WordTruncated, w.LongDetail ? LongToHex(value) : WordToHex(value));
     value &= w.Mask;
   }
 
-  // Object mode would show '?' for the digits a relocation fills in; sections are not
-  // assembled yet, so every word is listed with its digits.
-  if (a.CurrentCore == cfMemory8)
-    AppendObjectField(a, ByteToHex(value & 0xFF));
-  else
-    AppendObjectField(a, WordToHex(value));
+  if (listed) ListWord(a, value, operand, second);
 
-  uint16_t word = static_cast<uint16_t>(value & 0xFFFF);
-  if (a.EmitLog && !a.FirstPass) a.EmitLog->push_back(word);
+  const uint16_t word = static_cast<uint16_t>(value & 0xFFFF);
+  if (!a.FirstPass) a.ui.WordEmitted(word, operand, second);
+  // The one place that chooses where a word goes. Object mode puts it into the current
+  // section of the object file, with a relocation for each relocatable operand; this
+  // version makes no object file, and StoreCodeWord keeps no bytes in object mode, so
+  // there the word only takes its place.
   StoreCodeWord(a, word);
 }
 
-void EmitDataByte(Assembly& a, int32_t value) {
+void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand) {
   // Data bytes go into the sections of the object file, which is not written yet; nothing
   // is emitted until it is.
   (void)a;
   (void)value;
+  (void)operand;
 }
 
 }  // namespace korax

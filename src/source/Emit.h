@@ -3,11 +3,25 @@
 
 #include <cstdint>
 
+#include "NewTypes.h"
+
 namespace korax {
 
 struct Assembly;
 
-void EmitWord(Assembly& a, int32_t value);
-void EmitDataByte(Assembly& a, int32_t value);
+// How EmitWord shows a word in the listing.
+enum class TWordListing : uint8_t {
+  Listed,    // its digits go into the object-code column; message 303 when it is cut
+  Unlisted,  // a further word of a statement that lists only its first one (FILL)
+};
+
+// Emits one program word at LocationCounter: fits it to the core's width, lists it and
+// stores it. operand is the operand whose value fills the word's field (none for a fixed
+// opcode); second is another operand in the same word: the peripheral of MOVFP and MOVPF,
+// or, for a pair of data bytes in a code section, the byte held back before operand's.
+// In object mode the listing shows '?' for the digits their relocations fill.
+void EmitWord(Assembly& a, int32_t value, const TOperand& operand = {}, const TOperand& second = {},
+              TWordListing listing = TWordListing::Listed);
+void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand = {});
 
 }  // namespace korax

@@ -300,7 +300,6 @@ bool FirstWordIs(std::string_view text, std::string_view word) {
 }
 
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
-  a.RelocatableOperand = false;
   if (!FetchRawLine(a, line)) {
     line.clear();
     statement.clear();
@@ -580,7 +579,7 @@ int32_t CombineAssignment(std::string_view op, int32_t current, int32_t value, b
 void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::string_view operands) {
   TSymbolKind kind = SymbolKind(a, name);
   if (kind == skUndefined) kind = skVariable;
-  const int32_t v = EvaluateExpression(a, operands);
+  const int32_t v = EvaluateExpression(a, operands).Value;
   int32_t current = 0;
   if (op != "=") {
     std::string n(name);

@@ -248,7 +248,7 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
       const std::string innerText = NestedLevel(a, ctx, inner, false);
       built = NestedLevel(a, ctx, word.substr(0, word.size() - 2), parameterOnly);
       if (ctx.evaluate) {
-        built += IntToDecimal(EvaluateExpression(a, innerText, false));
+        built += IntToDecimal(EvaluateExpression(a, innerText).Value);
       } else {
         built += "#v(";
         built += innerText;

@@ -12,13 +12,6 @@ namespace korax {
 
 namespace {
 
-// Relocation types of the operands these encoders evaluate.
-constexpr uint16_t kRelocCall = 1;
-constexpr uint16_t kRelocGoto = 2;
-constexpr uint16_t kRelocRegister = 10;
-constexpr uint16_t kRelocTris14 = 11;
-constexpr uint16_t kRelocTris12 = 33;
-
 constexpr uint16_t kCall12 = 0x900;
 constexpr uint16_t kCall14 = 0x2000;
 
@@ -185,48 +178,45 @@ std::span<const TPseudoInfo> Core12PseudoTable() { return kCore12Pseudo; }
 std::span<const TPseudoInfo> Core14PseudoTable() { return kCore14Pseudo; }
 
 void EncodeTris(Assembly& a, uint16_t opcode, std::string_view operands) {
-  int32_t port;
+  TOperand port;
   if (a.CurrentCore == cfCore14) {
     ReportWarning(a, TWarning::w224NotRecommended);
-    a.RelocationType = kRelocTris14;
-    port = EvaluateExpression(a, operands, false);
-    CheckRangeError(a, port, 5, 7);
+    port = EvaluateExpression(a, operands, rkTris14);
+    if (!port.Relocatable) CheckRangeError(a, port.Value, 5, 7);
   } else {
-    a.RelocationType = kRelocTris12;
-    port = EvaluateExpression(a, operands, false);
-    CheckRangeError(a, port, 5, 9);
+    port = EvaluateExpression(a, operands, rkTris12);
+    if (!port.Relocatable) CheckRangeError(a, port.Value, 5, 9);
   }
-  EmitWord(a, opcode + port);
+  EmitWord(a, opcode + port.Value, port);
 }
 
 void EncodeGoto12(Assembly& a, uint16_t opcode, std::string_view operands) {
-  a.RelocationType = kRelocGoto;
-  int32_t target = ParseRomTarget(a, operands);
-  CheckPage(a, target, 0x600);
-  EmitWord(a, opcode + (target & 0x1FF));
+  const TOperand target = ParseRomTarget(a, operands, rkGoto);
+  if (!target.Relocatable) CheckPage(a, target.Value, 0x600);
+  EmitWord(a, opcode + (target.Value & 0x1FF), target);
 }
 
 void EncodeCall12(Assembly& a, uint16_t opcode, std::string_view operands) {
-  a.RelocationType = kRelocCall;
-  int32_t target = ParseRomTarget(a, operands);
-  CheckPage(a, target, 0x600);
-  // The CALL field holds 8 address bits: the callee must lie in the low half of a page.
-  if (target & 0x100) ReportError(a, TError::e120CallOrJumpNotAllowed, kLowHalfOnly);
-  EmitWord(a, opcode + (target & 0xFF));
+  const TOperand target = ParseRomTarget(a, operands, rkCall);
+  if (!target.Relocatable) {
+    CheckPage(a, target.Value, 0x600);
+    // The CALL field holds 8 address bits: the callee must lie in the low half of a page.
+    if (target.Value & 0x100) ReportError(a, TError::e120CallOrJumpNotAllowed, kLowHalfOnly);
+  }
+  EmitWord(a, opcode + (target.Value & 0xFF), target);
 }
 
 void EncodeBranch14(Assembly& a, uint16_t opcode, std::string_view operands) {
-  a.RelocationType = opcode == kCall14 ? kRelocCall : kRelocGoto;
-  int32_t target = ParseRomTarget(a, operands);
-  CheckPage(a, target, 0x1800);
-  EmitWord(a, opcode + (target & 0x7FF));
+  const TOperand target = ParseRomTarget(a, operands, opcode == kCall14 ? rkCall : rkGoto);
+  if (!target.Relocatable) CheckPage(a, target.Value, 0x1800);
+  EmitWord(a, opcode + (target.Value & 0x7FF), target);
 }
 
 // LCALL and LGOTO: both page-select bits are always set or cleared, then the branch.
 void EncodeLongBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
   bool isCall = opcode == kCall12 || opcode == kCall14;
-  a.RelocationType = isCall ? kRelocCall : kRelocGoto;
-  int32_t target = ParseRomTarget(a, operands);
+  const TOperand branch = ParseRomTarget(a, operands, isCall ? rkCall : rkGoto);
+  int32_t target = branch.Value;
   ReportMessage(a, TMessage::m307SettingPageBits);
   if (a.CurrentCore == cfCore12) {
     EmitWord(a, (target & 0x200) ? 0x5A3 : 0x4A3);  // BSF/BCF 3,5
@@ -235,27 +225,28 @@ void EncodeLongBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
       ReportError(a, TError::e120CallOrJumpNotAllowed, kLowHalfOnly);
       target &= 0xFF;
     }
-    EmitWord(a, opcode + (target & 0x1FF));
+    EmitWord(a, opcode + (target & 0x1FF), branch);
   } else {
     EmitWord(a, (target & 0x800) ? 0x158A : 0x118A);   // BSF/BCF 0x0A,3
     EmitWord(a, (target & 0x1000) ? 0x160A : 0x120A);  // BSF/BCF 0x0A,4
-    EmitWord(a, opcode + (target & 0x7FF));
+    EmitWord(a, opcode + (target & 0x7FF), branch);
   }
 }
 
-// NEGF reg, d: complement the register into itself, then increment it into d.
+// NEGF reg, d: complement the register into itself, then increment it into d. Both words
+// hold the register, so each carries its operand.
 void EncodeNegate(Assembly& a, uint16_t, std::string_view operands) {
   std::string regText, destText;
   SplitFirstOperand(operands, kMaxLine, kMaxLine, regText, destText);
   int32_t d = ParseDestination(a, destText);
-  a.RelocationType = kRelocRegister;
-  int32_t reg = ParseRegister(a, regText, a.device.MaxRam) & 0xFF;
+  TOperand reg = ParseRegister(a, regText, a.device.MaxRam);
+  reg.Value &= 0xFF;
   if (a.CurrentCore == cfCore12) {
-    EmitWord(a, 0x260 + reg);
-    EmitWord(a, 0x280 + d * 0x20 + reg);
+    EmitWord(a, 0x260 + reg.Value, reg);
+    EmitWord(a, 0x280 + d * 0x20 + reg.Value, reg);
   } else {
-    EmitWord(a, 0x980 + reg);
-    EmitWord(a, 0xA00 + d * 0x80 + reg);
+    EmitWord(a, 0x980 + reg.Value, reg);
+    EmitWord(a, 0xA00 + d * 0x80 + reg.Value, reg);
   }
 }
 
@@ -266,7 +257,7 @@ void EncodeReturnSubst(Assembly& a, uint16_t opcode, std::string_view) {
 }
 
 void EncodeSetLat(Assembly& a, uint16_t, std::string_view operands) {
-  int32_t n = EvaluateExpression(a, operands, false);
+  int32_t n = EvaluateExpression(a, operands).Value;
   CheckRangeWarning(a, n, 0, 3);
   EmitWord(a, 0x000C + n);
 }

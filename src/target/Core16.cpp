@@ -25,25 +25,23 @@ void Split(std::string_view text, std::string& first, std::string& rest) {
 
 // Evaluates a value that may not be relocatable and warning-checks it against lo..hi.
 int32_t ParseSmallValue(Assembly& a, std::string_view text, int32_t lo, int32_t hi) {
-  int32_t value = EvaluateExpression(a, text, false);
+  int32_t value = EvaluateExpression(a, text).Value;
   CheckRangeWarning(a, value, lo, hi);
   return value;
 }
 
 // Evaluates a value that may not be relocatable and error-checks it against lo..hi.
 int32_t ParseFieldValue(Assembly& a, std::string_view text, int32_t lo, int32_t hi) {
-  int32_t value = EvaluateExpression(a, text, false);
+  int32_t value = EvaluateExpression(a, text).Value;
   CheckRangeError(a, value, lo, hi);
   return value;
 }
 
-// A literal "k" or "#k" of relocation type `relocation`, warning-checked against lo..hi.
-int32_t ParseLiteral(Assembly& a, std::string_view text, uint16_t relocation, int32_t lo,
-                     int32_t hi) {
-  a.RelocationType = relocation;
-  int32_t value = EvaluateExpression(a, StripLiteralPrefix(text), true);
-  if (!a.RelocatableOperand) CheckRangeWarning(a, value, lo, hi);
-  return value;
+// A literal "k" or "#k" of relocation kind `kind`, warning-checked against lo..hi.
+TOperand ParseLiteral(Assembly& a, std::string_view text, TRelocationKind kind, int32_t lo, int32_t hi) {
+  TOperand k = EvaluateExpression(a, StripLiteralPrefix(text), kind);
+  if (!k.Relocatable) CheckRangeWarning(a, k.Value, lo, hi);
+  return k;
 }
 
 // Removes the brackets around an index offset, reporting the one that is missing.
@@ -61,19 +59,19 @@ bool StripOffsetBrackets(Assembly& a, std::string& text) {
 }
 
 // A bracketed offset of MOVSF and MOVSS: brackets required, constant, 0..127.
-int32_t ParseBracketedOffset(Assembly& a, std::string text) {
+TOperand ParseBracketedOffset(Assembly& a, std::string text) {
   if (!StripOffsetBrackets(a, text)) ReportError(a, TError::e168BracketsRequired);
-  a.RelocationType = 4;
-  int32_t value = EvaluateExpression(a, text, true);
-  if (a.RelocatableOperand) ReportError(a, TError::e170BracketsNotConstant);
-  CheckRangeError(a, value, 0, 127);
-  return value;
+  TOperand offset = EvaluateExpression(a, text, rkLowByte);
+  if (offset.Relocatable) ReportError(a, TError::e170BracketsNotConstant);
+  CheckRangeError(a, offset.Value, 0, 127);
+  return offset;
 }
 
 // A 16-bit core register operand "reg": RAM check and bank check 0..MaxRam, low 8 bits.
-int32_t ParseRegister16(Assembly& a, std::string_view text) {
-  a.RelocationType = 10;
-  return ParseRegister(a, text, a.device.MaxRam) & 0xFF;
+TOperand ParseRegister16(Assembly& a, std::string_view text) {
+  TOperand reg = ParseRegister(a, text, a.device.MaxRam);
+  reg.Value &= 0xFF;
+  return reg;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -82,72 +80,56 @@ int32_t ParseRegister16(Assembly& a, std::string_view text) {
 void EncodeFile16(Assembly& a, uint16_t opcode, std::string_view operands) {
   // MOVWF takes its register also written as "#reg".
   if (opcode == 0x0100) operands = StripLiteralPrefix(operands);
-  EmitWord(a, opcode + ParseRegister16(a, operands));
+  const TOperand f = ParseRegister16(a, operands);
+  EmitWord(a, opcode + f.Value, f);
 }
 
 void EncodeFileDest16(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string reg, dest;
   Split(operands, reg, dest);
   const int d = ParseDestination(a, dest);
-  EmitWord(a, opcode + d * 0x100 + ParseRegister16(a, reg));
+  const TOperand f = ParseRegister16(a, reg);
+  EmitWord(a, opcode + d * 0x100 + f.Value, f);
 }
 
 void EncodeBit16(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string reg, bit;
   Split(operands, reg, bit);
-  const int32_t f = ParseRegister16(a, reg);
-  const bool relocatable = a.RelocatableOperand;
+  const TOperand f = ParseRegister16(a, reg);
   const int32_t b = ParseBitNumber(a, bit);
-  a.RelocatableOperand = relocatable;  // the word's relocatable field is the register
-  EmitWord(a, opcode + b * 0x100 + f);
-}
-
-// The word of MOVFP and MOVPF, after both operands have been evaluated. The relocation type
-// left behind decides which digits the listing masks.
-void EmitPeripheralMove(Assembly& a, uint16_t opcode, int32_t port, bool portRelocatable,
-                        int32_t reg, bool regRelocatable) {
-  if (regRelocatable) a.RelocationType = portRelocatable ? 2 : 10;
-  a.RelocatableOperand = regRelocatable || portRelocatable;
-  EmitWord(a, opcode + port * 0x100 + reg);
+  EmitWord(a, opcode + b * 0x100 + f.Value, f);
 }
 
 // The peripheral operand "p" of MOVFP and MOVPF: bank check 0..31.
-int32_t ParsePort(Assembly& a, std::string_view text) {
-  a.RelocationType = 5;
-  int32_t value = EvaluateExpression(a, text, true);
-  if (!a.RelocatableOperand) CheckRangeMessage(a, value, 0, 31);
-  return value;
+TOperand ParsePort(Assembly& a, std::string_view text) {
+  TOperand p = EvaluateExpression(a, text, rkPeripheral);
+  if (!p.Relocatable) CheckRangeMessage(a, p.Value, 0, 31);
+  return p;
 }
 
+// MOVFP and MOVPF: one word holds both the register and the peripheral field.
 void EncodeMovfp(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string reg, port;
   Split(operands, reg, port);
-  const int32_t f = ParseRegister16(a, StripLiteralPrefix(reg));
-  const bool regRelocatable = a.RelocatableOperand;
-  int32_t p = 0;
-  bool portRelocatable = false;
-  if (port.empty()) {
+  const TOperand f = ParseRegister16(a, StripLiteralPrefix(reg));
+  TOperand p;
+  if (port.empty())
     ReportError(a, TError::e128MissingArgument);
-  } else {
+  else
     p = ParsePort(a, port);
-    portRelocatable = a.RelocatableOperand;
-  }
-  EmitPeripheralMove(a, opcode, p, portRelocatable, f, regRelocatable);
+  EmitWord(a, opcode + p.Value * 0x100 + f.Value, f, p);
 }
 
 void EncodeMovpf(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string port, reg;
   Split(operands, port, reg);
-  int32_t f = 0;
-  bool regRelocatable = false;
-  if (reg.empty()) {
+  TOperand f;
+  if (reg.empty())
     ReportError(a, TError::e128MissingArgument);
-  } else {
+  else
     f = ParseRegister16(a, reg);
-    regRelocatable = a.RelocatableOperand;
-  }
-  const int32_t p = ParsePort(a, port);
-  EmitPeripheralMove(a, opcode, p, a.RelocatableOperand, f, regRelocatable);
+  const TOperand p = ParsePort(a, port);
+  EmitWord(a, opcode + p.Value * 0x100 + f.Value, f, p);
 }
 
 // TABLRD/TABLWT t, i, reg
@@ -156,7 +138,7 @@ void EncodeTable(Assembly& a, uint16_t opcode, std::string_view operands) {
   Split(operands, tText, rest);
   const int32_t t = ParseSmallValue(a, tText, 0, 1);
   int32_t i = 0;
-  int32_t f = 0;
+  TOperand f;
   if (rest.empty()) {
     ReportError(a, TError::e128MissingArgument);
   } else {
@@ -167,7 +149,7 @@ void EncodeTable(Assembly& a, uint16_t opcode, std::string_view operands) {
     else
       f = ParseRegister16(a, reg);
   }
-  EmitWord(a, opcode + t * 0x200 + i * 0x100 + f);
+  EmitWord(a, opcode + t * 0x200 + i * 0x100 + f.Value, f);
 }
 
 // TLRD/TLWT t, reg
@@ -175,49 +157,48 @@ void EncodeTableLatch(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string tText, reg;
   Split(operands, tText, reg);
   const int32_t t = ParseSmallValue(a, tText, 0, 1);
-  int32_t f = 0;
+  TOperand f;
   if (reg.empty())
     ReportError(a, TError::e128MissingArgument);
   else
     f = ParseRegister16(a, reg);
-  EmitWord(a, opcode + t * 0x200 + f);
+  EmitWord(a, opcode + t * 0x200 + f.Value, f);
 }
 
 void EncodeLcall(Assembly& a, uint16_t opcode, std::string_view operands) {
-  a.RelocationType = 4;
-  const int32_t target = ParseRomTarget(a, operands);
-  EmitWord(a, opcode + (target & 0xFF));
+  const TOperand target = ParseRomTarget(a, operands, rkLowByte);
+  EmitWord(a, opcode + (target.Value & 0xFF), target);
 }
 
 // CALL and GOTO reach 8 K words: the target must lie in the page of the branch itself.
 void EncodeBranch16(Assembly& a, uint16_t opcode, std::string_view operands) {
-  a.RelocationType = opcode == 0xE000 ? 1 : 2;
-  int32_t target = EvaluateExpression(a, operands, true);
-  if (!a.RelocatableOperand) {
-    if ((target & 0xE000) != (CurrentWordAddress(a) & 0xE000)) ReportError(a, TError::e126OutOfRange, operands);
-    target &= 0x1FFF;
-    CheckRomAddress(a, target);
-    CheckRangeError(a, target, 0, a.device.MaxRomAddress);
+  TOperand target = EvaluateExpression(a, operands, opcode == 0xE000 ? rkCall : rkGoto);
+  if (!target.Relocatable) {
+    if ((target.Value & 0xE000) != (CurrentWordAddress(a) & 0xE000)) ReportError(a, TError::e126OutOfRange, operands);
+    target.Value &= 0x1FFF;
+    CheckRomAddress(a, target.Value);
+    CheckRangeError(a, target.Value, 0, a.device.MaxRomAddress);
   }
-  EmitWord(a, opcode + (target & 0x1FFF));
+  EmitWord(a, opcode + (target.Value & 0x1FFF), target);
 }
 
 // MOVLB k (both cores)
 void EncodeMovlb(Assembly& a, uint16_t opcode, std::string_view operands) {
-  EmitWord(a, opcode + ParseLiteral(a, operands, 13, 0, 15));
+  const TOperand k = ParseLiteral(a, operands, rkMovlb, 0, 15);
+  EmitWord(a, opcode + k.Value, k);
 }
 
 void EncodeMovlr(Assembly& a, uint16_t opcode, std::string_view operands) {
-  EmitWord(a, opcode + ParseLiteral(a, operands, 12, 0, 15) * 0x10);
+  const TOperand k = ParseLiteral(a, operands, rkMovlr, 0, 15);
+  EmitWord(a, opcode + k.Value * 0x10, k);
 }
 
 // ---------------------------------------------------------------------------------------
 // Enhanced core: register instructions with an access operand
 
 struct TAccessOperand {
-  int32_t Register;
+  TOperand Register;
   int Access;
-  bool Relocatable;
 };
 
 // The register operand f of the access forms with its access bit, given the text of the
@@ -228,18 +209,15 @@ TAccessOperand ParseAccessOperand(Assembly& a, std::string fText, std::string_vi
     indexed = StripOffsetBrackets(a, fText);
     if (indexed && !aText.empty()) ReportError(a, TError::e169AccessBitWithIndexed);
   }
-  a.RelocationType = 10;
-  int32_t f = EvaluateExpression(a, fText, a.options.ObjectMode);
-  const bool relocatable = a.RelocatableOperand;
+  TOperand f = EvaluateExpression(a, fText, rkRegister);
   int access = 0;
   if (indexed) {
-    if (relocatable) ReportError(a, TError::e170BracketsNotConstant);
-    CheckRangeError(a, f, 0, 95);
+    if (f.Relocatable) ReportError(a, TError::e170BracketsNotConstant);
+    CheckRangeError(a, f.Value, 0, 95);
   } else {
-    access = ParseAccessBit(a, aText, f, relocatable);
+    access = ParseAccessBit(a, aText, f.Value, f.Relocatable);
   }
-  a.RelocatableOperand = relocatable;
-  return {f, access, relocatable};
+  return {f, access};
 }
 
 // f, d, a
@@ -249,8 +227,7 @@ void EncodeFileDestAccess(Assembly& a, uint16_t opcode, std::string_view operand
   Split(rest, dText, aText);
   const TAccessOperand f = ParseAccessOperand(a, fText, aText);
   const int d = ParseDestination(a, dText);
-  a.RelocatableOperand = f.Relocatable;
-  EmitWord(a, opcode + d * 0x200 + f.Access * 0x100 + (f.Register & 0xFF));
+  EmitWord(a, opcode + d * 0x200 + f.Access * 0x100 + (f.Register.Value & 0xFF), f.Register);
 }
 
 // f, a
@@ -258,7 +235,7 @@ void EncodeFileAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string fText, aText;
   Split(operands, fText, aText);
   const TAccessOperand f = ParseAccessOperand(a, fText, aText);
-  EmitWord(a, opcode + f.Access * 0x100 + (f.Register & 0xFF));
+  EmitWord(a, opcode + f.Access * 0x100 + (f.Register.Value & 0xFF), f.Register);
 }
 
 // f, b, a
@@ -268,51 +245,54 @@ void EncodeBitAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
   Split(rest, bText, aText);
   const int32_t b = ParseBitNumber(a, bText);
   const TAccessOperand f = ParseAccessOperand(a, fText, aText);
-  EmitWord(a, opcode + b * 0x200 + f.Access * 0x100 + (f.Register & 0xFF));
+  EmitWord(a, opcode + b * 0x200 + f.Access * 0x100 + (f.Register.Value & 0xFF), f.Register);
 }
 
 // ---------------------------------------------------------------------------------------
 // Enhanced core: branches
 
-// The word offset from the word after the branch to the target byte address.
-int32_t BranchOffset(Assembly& a, std::string_view operands, uint16_t relocation, int32_t lo,
-                     int32_t hi) {
-  a.RelocationType = relocation;
-  const int32_t target = EvaluateExpression(a, operands, true);
-  if (a.RelocatableOperand) return 0;
-  if (target % 2 != 0) ReportWarning(a, TWarning::w226NotWordAligned);
-  int32_t offset = target / 2 - a.LocationCounter / 2 - 1;
+// The target of a relative branch; its value is the word offset from the word after the
+// branch to the target byte address.
+TOperand BranchOffset(Assembly& a, std::string_view operands, TRelocationKind kind, int32_t lo,
+                      int32_t hi) {
+  TOperand target = EvaluateExpression(a, operands, kind);
+  if (target.Relocatable) return target;
+  if (target.Value % 2 != 0) ReportWarning(a, TWarning::w226NotWordAligned);
+  int32_t offset = target.Value / 2 - a.LocationCounter / 2 - 1;
   CheckRangeError(a, offset, lo, hi);
-  return offset;
+  target.Value = offset;
+  return target;
 }
 
 // BC, BN, BNC, BNN, BNOV, BNZ, BOV, BZ
 void EncodeCondBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
-  EmitWord(a, opcode + (BranchOffset(a, operands, 20, -128, 127) & 0xFF));
+  const TOperand offset = BranchOffset(a, operands, rkConditionalBranch, -128, 127);
+  EmitWord(a, opcode + (offset.Value & 0xFF), offset);
 }
 
 // BRA, RCALL
 void EncodeRelBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
-  EmitWord(a, opcode + (BranchOffset(a, operands, 19, -1024, 1023) & 0x7FF));
+  const TOperand offset = BranchOffset(a, operands, rkRelativeBranch, -1024, 1023);
+  EmitWord(a, opcode + (offset.Value & 0x7FF), offset);
 }
 
-// The word address of a GOTO or CALL target given as a byte address.
-int32_t ParseLongTarget(Assembly& a, std::string_view text, uint16_t relocation) {
-  a.RelocationType = relocation;
-  int32_t target = ParseRomTarget(a, text);
-  if (a.RelocatableOperand) return 0;
-  if (target % 2 != 0) ReportWarning(a, TWarning::w226NotWordAligned);
-  return target / 2;
+// The target of a GOTO or CALL given as a byte address; its value is the word address.
+TOperand ParseLongTarget(Assembly& a, std::string_view text, TRelocationKind kind) {
+  TOperand target = ParseRomTarget(a, text, kind);
+  if (target.Relocatable) return target;
+  if (target.Value % 2 != 0) ReportWarning(a, TWarning::w226NotWordAligned);
+  target.Value /= 2;
+  return target;
 }
 
-void EmitLongTargetHigh(Assembly& a, int32_t target) {
-  a.RelocationType = 14;
-  EmitWord(a, 0xF000 + ((target / 0x100) & 0xFFF));
+// The second word of GOTO and CALL: the high bits of the target.
+void EmitLongTargetHigh(Assembly& a, const TOperand& target) {
+  EmitWord(a, 0xF000 + ((target.Value / 0x100) & 0xFFF), WithKind(target, rkLongTargetHigh));
 }
 
 void EncodeGotoLong(Assembly& a, uint16_t opcode, std::string_view operands) {
-  const int32_t target = ParseLongTarget(a, operands, 2);
-  EmitWord(a, opcode + (target & 0xFF));
+  const TOperand target = ParseLongTarget(a, operands, rkGoto);
+  EmitWord(a, opcode + (target.Value & 0xFF), target);
   EmitLongTargetHigh(a, target);
 }
 
@@ -320,11 +300,9 @@ void EncodeGotoLong(Assembly& a, uint16_t opcode, std::string_view operands) {
 void EncodeCallLong(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string targetText, sText;
   Split(operands, targetText, sText);
-  const int32_t target = ParseLongTarget(a, targetText, 1);
-  const bool relocatable = a.RelocatableOperand;
+  const TOperand target = ParseLongTarget(a, targetText, rkCall);
   const int s = ParseFastBit(a, sText);
-  a.RelocatableOperand = relocatable;
-  EmitWord(a, opcode + (target & 0xFF) + s * 0x100);
+  EmitWord(a, opcode + (target.Value & 0xFF) + s * 0x100, target);
   EmitLongTargetHigh(a, target);
 }
 
@@ -337,9 +315,8 @@ void EncodeFastReturn(Assembly& a, uint16_t opcode, std::string_view operands) {
 // Enhanced core: moves and FSR instructions
 
 // A full 12-bit register address: RAM check and bank check 0..4095.
-int32_t ParseRegister12(Assembly& a, std::string_view text, uint16_t relocation) {
-  a.RelocationType = relocation;
-  return ParseRegister(a, text, 4095);
+TOperand ParseRegister12(Assembly& a, std::string_view text, TRelocationKind kind) {
+  return ParseRegister(a, text, 4095, kind);
 }
 
 // MOVFF source, destination. PCL (0xFF9) and the top-of-stack registers (0xFFD..0xFFF)
@@ -347,18 +324,19 @@ int32_t ParseRegister12(Assembly& a, std::string_view text, uint16_t relocation)
 void EncodeMovff(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string source, destination;
   Split(operands, source, destination);
-  EmitWord(a, opcode + (ParseRegister12(a, source, 15) & 0xFFF));
-  int32_t d = 0;
+  const TOperand s = ParseRegister12(a, source, rkMoveSource);
+  EmitWord(a, opcode + (s.Value & 0xFFF), s);
+  TOperand d;
   if (destination.empty()) {
     ReportError(a, TError::e128MissingArgument);
   } else {
-    d = ParseRegister12(a, destination, 16);
-    if (!a.RelocatableOperand && (d > 4092 || d == 4089)) {
+    d = ParseRegister12(a, destination, rkMoveDestination);
+    if (!d.Relocatable && (d.Value > 4092 || d.Value == 4089)) {
       ReportError(a, TError::e172BadMoveDestination);
       return;
     }
   }
-  EmitWord(a, 0xF000 + (d & 0xFFF));
+  EmitWord(a, 0xF000 + (d.Value & 0xFFF), d);
 }
 
 // The FSR number n of LFSR and its section forms: constant, 0..2.
@@ -366,10 +344,11 @@ int32_t ParseFsrNumber(Assembly& a, std::string_view text) {
   return text.empty() ? 0 : ParseFieldValue(a, text, 0, 2);
 }
 
-void EmitLfsr(Assembly& a, uint16_t opcode, int32_t n, int32_t k, uint16_t secondRelocation) {
-  EmitWord(a, opcode + n * 0x10 + ((k / 0x100) & 0xF));
-  a.RelocationType = secondRelocation;
-  EmitWord(a, 0xF000 + (k & 0xFF));
+// The two words of LFSR n, k: k's bits 8..11 under the first word's kind, its low byte under
+// the second word's.
+void EmitLfsr(Assembly& a, uint16_t opcode, int32_t n, const TOperand& k, TRelocationKind secondKind) {
+  EmitWord(a, opcode + n * 0x10 + ((k.Value / 0x100) & 0xF), k);
+  EmitWord(a, 0xF000 + (k.Value & 0xFF), WithKind(k, secondKind));
 }
 
 // LFSR n, k
@@ -382,35 +361,33 @@ void EncodeLfsr(Assembly& a, uint16_t opcode, std::string_view operands) {
   Split(operands, nText, kText);
   const int32_t n = ParseFsrNumber(a, nText);
   if (nText.empty() || kText.empty()) ReportError(a, TError::e128MissingArgument);
-  int32_t k = 0;
-  a.RelocationType = 17;
+  TOperand k{.Kind = rkLfsrHigh};
   if (!kText.empty()) {
-    k = EvaluateExpression(a, kText, true);
-    if (!a.RelocatableOperand) CheckRangeError(a, k, 0, 4095);
+    k = EvaluateExpression(a, kText, rkLfsrHigh);
+    if (!k.Relocatable) CheckRangeError(a, k.Value, 0, 4095);
   }
-  EmitLfsr(a, opcode, n, k, 18);
+  EmitLfsr(a, opcode, n, k, rkLfsrLow);
 }
 
 // SCNSTART_LFSR / SCNEND_LFSR n, section: loads an FSR with a section's start or end address,
 // which only the linker knows; outside object mode the value is 0.
 void EncodeSectionLfsr(Assembly& a, uint16_t opcode, std::string_view operands,
-                       std::string_view mnemonic, uint16_t firstRelocation,
-                       uint16_t secondRelocation) {
+                       std::string_view mnemonic, TRelocationKind firstKind,
+                       TRelocationKind secondKind) {
   std::string nText, section;
   Split(operands, nText, section);
   const int32_t n = ParseFsrNumber(a, nText);
   if (nText.empty() || section.empty()) ReportError(a, TError::e128MissingArgument);
-  a.RelocationType = firstRelocation;
   if (!section.empty() && !a.options.ObjectMode) ReportError(a, TError::e147NotInObjectMode, mnemonic);
-  EmitLfsr(a, opcode, n, 0, secondRelocation);
+  EmitLfsr(a, opcode, n, TOperand{.Kind = firstKind}, secondKind);
 }
 
 void EncodeSectionStartLfsr(Assembly& a, uint16_t opcode, std::string_view operands) {
-  EncodeSectionLfsr(a, opcode, operands, "SCNSTART_LFSR", 17, 18);
+  EncodeSectionLfsr(a, opcode, operands, "SCNSTART_LFSR", rkLfsrHigh, rkLfsrLow);
 }
 
 void EncodeSectionEndLfsr(Assembly& a, uint16_t opcode, std::string_view operands) {
-  EncodeSectionLfsr(a, opcode, operands, "SCNEND_LFSR", 31, 32);
+  EncodeSectionLfsr(a, opcode, operands, "SCNEND_LFSR", rkSectionEndLfsrHigh, rkSectionEndLfsrLow);
 }
 
 // TBLRD/TBLWT *, *+, *-, +*
@@ -446,18 +423,19 @@ void EncodeMovsf(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string source, destination;
   Split(operands, source, destination);
   if (destination.empty()) ReportError(a, TError::e128MissingArgument);  // reported before the offset's own errors
-  EmitWord(a, opcode + (ParseBracketedOffset(a, source) & 0x7F));
-  int32_t d = 0;
+  const TOperand zs = ParseBracketedOffset(a, source);
+  EmitWord(a, opcode + (zs.Value & 0x7F), zs);
+  TOperand d;
   if (!destination.empty()) {
-    a.RelocationType = 16;
-    d = EvaluateExpression(a, destination, true);
-    if (!a.RelocatableOperand) {
-      CheckRamAddress(a, d);
-      if (d == 4089 || d == 4093 || d == 4094 || d == 4095) ReportError(a, TError::e172BadMoveDestination);
-      CheckRangeError(a, d, 0, 4095);
+    d = EvaluateExpression(a, destination, rkMoveDestination);
+    if (!d.Relocatable) {
+      CheckRamAddress(a, d.Value);
+      if (d.Value == 4089 || d.Value == 4093 || d.Value == 4094 || d.Value == 4095)
+        ReportError(a, TError::e172BadMoveDestination);
+      CheckRangeError(a, d.Value, 0, 4095);
     }
   }
-  EmitWord(a, 0xF000 + (d & 0xFFF));
+  EmitWord(a, 0xF000 + (d.Value & 0xFFF), d);
 }
 
 // MOVSS [zs], [zd]
@@ -470,14 +448,16 @@ void EncodeMovss(Assembly& a, uint16_t opcode, std::string_view operands) {
     ReportError(a, TError::e128MissingArgument);
   else if (rest.find(',') != std::string::npos)
     ReportError(a, TError::e108IllegalCharacter, ",");
-  EmitWord(a, opcode + (ParseBracketedOffset(a, source) & 0x7F));
-  const int32_t zd = destination.empty() ? 0 : ParseBracketedOffset(a, destination);
-  EmitWord(a, 0xF000 + (zd & 0x7F));
+  const TOperand zs = ParseBracketedOffset(a, source);
+  EmitWord(a, opcode + (zs.Value & 0x7F), zs);
+  const TOperand zd = destination.empty() ? TOperand{} : ParseBracketedOffset(a, destination);
+  EmitWord(a, 0xF000 + (zd.Value & 0x7F), zd);
 }
 
 // MOVFX reg: a full register address in the second word of the indexed moves.
 void EncodeMovfx(Assembly& a, uint16_t opcode, std::string_view operands) {
-  EmitWord(a, opcode + (ParseRegister12(a, operands, 15) & 0xFFF));
+  const TOperand f = ParseRegister12(a, operands, rkMoveSource);
+  EmitWord(a, opcode + (f.Value & 0xFFF), f);
 }
 
 // ---------------------------------------------------------------------------------------

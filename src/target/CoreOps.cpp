@@ -16,10 +16,6 @@ namespace korax {
 
 namespace {
 
-// Relocation types of register and literal operands.
-constexpr uint16_t kRelocRegister = 10;
-constexpr uint16_t kRelocLiteral = 4;
-
 // Longest mnemonic of any table; a longer name cannot match and is not upper-cased.
 constexpr size_t kMaxMnemonic = 13;
 
@@ -60,10 +56,11 @@ int SearchTable(const Row* rows, int count, std::string_view name) {
 // the 14-bit core.
 int32_t FieldScale(const Assembly& a) { return a.CurrentCore == cfCore12 ? 0x20 : 0x80; }
 
-// The register operand of the file forms, with its relocation type set first.
-int32_t FileRegister(Assembly& a, std::string_view text) {
-  a.RelocationType = kRelocRegister;
-  return ParseRegister(a, text, a.device.MaxRam) & 0xFF;
+// The register operand of the file forms; its field is the low 8 bits.
+TOperand FileRegister(Assembly& a, std::string_view text) {
+  TOperand reg = ParseRegister(a, text, a.device.MaxRam);
+  reg.Value &= 0xFF;
+  return reg;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -149,7 +146,7 @@ int ParseDestination(Assembly& a, std::string_view text) {
     if (text[0] == 'F' || text[0] == 'f') return 1;
     if (text[0] == 'W' || text[0] == 'w') return 0;
   }
-  int32_t d = EvaluateExpression(a, text, false);
+  int32_t d = EvaluateExpression(a, text).Value;
   CheckRangeWarning(a, d, 0, 1);
   return d;
 }
@@ -159,10 +156,12 @@ std::string_view StripLiteralPrefix(std::string_view text) {
   return text;
 }
 
-int32_t ParseRegister(Assembly& a, std::string_view text, int32_t bankLimit) {
-  int32_t reg = EvaluateExpression(a, text, false);
-  CheckRamAddress(a, reg);
-  CheckRangeMessage(a, reg, 0, bankLimit);
+TOperand ParseRegister(Assembly& a, std::string_view text, int32_t bankLimit, TRelocationKind kind) {
+  TOperand reg = EvaluateExpression(a, text, kind);
+  if (!reg.Relocatable) {
+    CheckRamAddress(a, reg.Value);
+    CheckRangeMessage(a, reg.Value, 0, bankLimit);
+  }
   return reg;
 }
 
@@ -172,15 +171,17 @@ int32_t ParseBitNumber(Assembly& a, std::string_view text) {
     ReportError(a, TError::e128MissingArgument);
     return 0;
   }
-  int32_t b = EvaluateExpression(a, text, false);
+  int32_t b = EvaluateExpression(a, text).Value;
   CheckRangeWarning(a, b, 0, 7);
   return b;
 }
 
-int32_t ParseRomTarget(Assembly& a, std::string_view text) {
-  int32_t target = EvaluateExpression(a, text, false);
-  CheckRomAddress(a, target);
-  CheckRangeError(a, target, 0, a.device.MaxRomAddress);
+TOperand ParseRomTarget(Assembly& a, std::string_view text, TRelocationKind kind) {
+  TOperand target = EvaluateExpression(a, text, kind);
+  if (!target.Relocatable) {
+    CheckRomAddress(a, target.Value);
+    CheckRangeError(a, target.Value, 0, a.device.MaxRomAddress);
+  }
   return target;
 }
 
@@ -192,33 +193,36 @@ void EncodeNone(Assembly& a, uint16_t opcode, std::string_view) {
 }
 
 void EncodeLiteral(Assembly& a, uint16_t opcode, std::string_view operands) {
-  a.RelocationType = kRelocLiteral;
-  int32_t k = EvaluateExpression(a, Trimmed(StripLiteralPrefix(operands)), false);
-  CheckRangeWarning(a, k, -255, 255);
-  EmitWord(a, opcode + (k & 0xFF));
+  const TOperand k = EvaluateExpression(a, Trimmed(StripLiteralPrefix(operands)), rkLowByte);
+  int32_t value = k.Value;
+  if (!k.Relocatable) CheckRangeWarning(a, value, -255, 255);
+  EmitWord(a, opcode + (value & 0xFF), k);
 }
 
 void EncodeFile(Assembly& a, uint16_t opcode, std::string_view operands) {
-  EmitWord(a, opcode + FileRegister(a, operands));
+  const TOperand f = FileRegister(a, operands);
+  EmitWord(a, opcode + f.Value, f);
 }
 
 void EncodeFileSetDest(Assembly& a, uint16_t opcode, std::string_view operands) {
-  EmitWord(a, opcode + FieldScale(a) + FileRegister(a, operands));
+  const TOperand f = FileRegister(a, operands);
+  EmitWord(a, opcode + FieldScale(a) + f.Value, f);
 }
 
 void EncodeFileDest(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string reg, dest;
   SplitFirstOperand(operands, kMaxLine, kMaxLine, reg, dest);
   int32_t d = ParseDestination(a, dest);
-  EmitWord(a, opcode + d * FieldScale(a) + FileRegister(a, reg));
+  const TOperand f = FileRegister(a, reg);
+  EmitWord(a, opcode + d * FieldScale(a) + f.Value, f);
 }
 
 void EncodeBit(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string reg, bit;
   SplitFirstOperand(operands, kMaxLine, kMaxLine, reg, bit);
-  int32_t f = FileRegister(a, reg);
+  const TOperand f = FileRegister(a, reg);
   int32_t b = ParseBitNumber(a, bit);
-  EmitWord(a, opcode + b * FieldScale(a) + f);
+  EmitWord(a, opcode + b * FieldScale(a) + f.Value, f);
 }
 
 }  // namespace korax

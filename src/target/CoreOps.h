@@ -67,13 +67,16 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands);
 int ParseDestination(Assembly& a, std::string_view text);
 // The operand with one leading "#" removed (literal operands may be written "#k").
 std::string_view StripLiteralPrefix(std::string_view text);
-// A register operand: evaluated, checked against __MAXRAM/__BADRAM (warning 219), then
-// the bank check 0..bankLimit (message 302, value masked). The caller sets RelocationType.
-int32_t ParseRegister(Assembly& a, std::string_view text, int32_t bankLimit);
+// A register operand of relocation kind `kind`: evaluated and, unless relocatable, checked
+// against __MAXRAM/__BADRAM (warning 219) and by the bank check 0..bankLimit (message 302,
+// value masked).
+TOperand ParseRegister(Assembly& a, std::string_view text, int32_t bankLimit,
+                       TRelocationKind kind = rkRegister);
 // A bit number: missing gives error 128 and 0; otherwise evaluated, warning check 0..7.
 int32_t ParseBitNumber(Assembly& a, std::string_view text);
-// A program-memory target: evaluated, CheckRomAddress, error check 0..MaxRomAddress.
-int32_t ParseRomTarget(Assembly& a, std::string_view text);
+// A program-memory target of relocation kind `kind`: evaluated and, unless relocatable,
+// CheckRomAddress and the error check 0..MaxRomAddress.
+TOperand ParseRomTarget(Assembly& a, std::string_view text, TRelocationKind kind);
 // The word address of the location counter on the word-addressed cores.
 int32_t CurrentWordAddress(const Assembly& a);
 

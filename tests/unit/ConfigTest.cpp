@@ -19,10 +19,9 @@ using Handler = void (*)(Assembly&, std::string_view, std::string_view);
 struct Fixture {
   test::RecordingFrontEnd frontEnd;
   Assembly a{&frontEnd};
-  std::vector<uint16_t> words;
+  std::vector<uint16_t>& words = frontEnd.words;
 
   explicit Fixture(std::string_view device = {}) {
-    a.EmitLog = &words;
     if (!device.empty()) {
       std::string name(device);
       EXPECT_EQ(SelectProcessor(a, name, 32), 1) << device;

@@ -36,7 +36,7 @@ constexpr Device kENotice{cfCore16Enhanced, 0, 0x5F, 0x1FFFF, true};
 struct Fixture {
   test::RecordingFrontEnd frontEnd;
   Assembly a{&frontEnd};
-  std::vector<uint16_t> words;
+  std::vector<uint16_t>& words = frontEnd.words;
 
   // address: word address on the 16-bit core, byte address on the enhanced core.
   explicit Fixture(const Device& d, int32_t address = 0) {
@@ -52,7 +52,6 @@ struct Fixture {
     a.device.LfsrNotice = d.lfsrNotice;
     InstallInstructionTables(a, d.core);
     a.LocationCounter = enhanced ? address : 2 * address;
-    a.EmitLog = &words;
   }
 
   // Splits "MNEMONIC operands" and dispatches it; false when the name is no instruction.

@@ -33,7 +33,7 @@ constexpr Device k14{cfCore14, 0x7F, 0x1FFF, 4};
 struct Fixture {
   test::RecordingFrontEnd frontEnd;
   Assembly a{&frontEnd};
-  std::vector<uint16_t> words;
+  std::vector<uint16_t>& words = frontEnd.words;
 
   explicit Fixture(const Device& d, int32_t wordAddress = 0) {
     a.FirstPass = false;
@@ -44,7 +44,6 @@ struct Fixture {
     a.device.RamBanks = d.ramBanks;
     InstallInstructionTables(a, d.core);
     a.LocationCounter = 2 * wordAddress;
-    a.EmitLog = &words;
   }
 
   // Splits "MNEMONIC operands" and dispatches it as the statement dispatcher does:

@@ -13,11 +13,10 @@ namespace {
 struct DataFixture : ::testing::Test {
   test::RecordingFrontEnd ui;
   Assembly a{&ui};
-  std::vector<uint16_t> words;
+  std::vector<uint16_t>& words = ui.words;
 
   void Use(TCoreFamily core) {
     a.FirstPass = false;
-    a.EmitLog = &words;
     a.CurrentCore = core;
     a.AddressesPerWord = core == cfCore16Enhanced ? 2 : (core == cfMemory8 || core == cfMemory16) ? 0 : 1;
     a.device.MaxRomAddress = core == cfCore16Enhanced ? 0x1FFFF : 0x1FFF;
@@ -27,6 +26,7 @@ struct DataFixture : ::testing::Test {
 
   void Clear() {
     words.clear();
+    ui.emitted.clear();
     ui.diagnostics.clear();
   }
 
@@ -107,7 +107,6 @@ TEST_F(DataFixture, DataListsPairBytesAsEachCoreStoresThem) {
 
 TEST_F(DataFixture, DataDirectiveWithoutDeviceDefinesItsLabelOnly) {
   a.FirstPass = false;
-  a.EmitLog = &words;
   a.LocationCounter = 0x20;
   HandleDb(a, "table", "1");
   HandleDt(a, "", "1");
@@ -222,11 +221,12 @@ TEST_F(DataFixture, FillRepeatsValueOrInstruction) {
   EXPECT_EQ(words, (std::vector<uint16_t>{0, 0, 0, 0}));
   EXPECT_EQ(a.LocationCounter, 8);
 
-  // Only the first word of the value form passes through EmitWord and the listing.
+  // Every word of the value form passes through EmitWord; only the first is listed and
+  // reports the cut.
   Clear();
   a.LocationCounter = 0x40;
   HandleFill(a, "pad", "0x7FFF, 3");
-  EXPECT_EQ(words, (std::vector<uint16_t>{0x3FFF}));
+  EXPECT_EQ(words, (std::vector<uint16_t>{0x3FFF, 0x3FFF, 0x3FFF}));
   EXPECT_EQ(a.ListObjectField, "0020   3FFF ");
   EXPECT_EQ(a.LocationCounter, 0x46);
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{303}));

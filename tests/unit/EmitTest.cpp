@@ -27,13 +27,11 @@ TEST_P(EmitWordTest, FitsWordToCore) {
   a.CurrentCore = c.core;
   a.AddressesPerWord = c.core == cfMemory8 || c.core == cfMemory16 ? 0 : (c.core == cfCore16Enhanced ? 2 : 1);
   a.device.MaxRomAddress = 0xFFFF;
-  std::vector<uint16_t> log;
-  a.EmitLog = &log;
 
   EmitWord(a, c.value);
 
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], c.stored);
+  ASSERT_EQ(ui.words.size(), 1u);
+  EXPECT_EQ(ui.words[0], c.stored);
   EXPECT_EQ(a.ListObjectField, c.listed);
   if (c.message303) {
     ASSERT_EQ(ui.Numbers(), std::vector<int>{303});
@@ -107,19 +105,18 @@ TEST(EmitWord, EightBitMemoryAdvancesByOneByte) {
   EXPECT_EQ(a.LocationCounter, 1);
 }
 
-TEST(EmitWord, LogsOnlyInSecondPass) {
-  Assembly a;
+TEST(EmitWord, ShowsWordsOnlyInSecondPass) {
+  test::RecordingFrontEnd ui;
+  Assembly a(&ui);
   a.CurrentCore = cfCore14;
   a.device.MaxRomAddress = 0x1FFF;
-  std::vector<uint16_t> log;
-  a.EmitLog = &log;
   a.FirstPass = true;
   EmitWord(a, 0x0123);
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(ui.words.empty());
   EXPECT_EQ(a.LocationCounter, 2);  // pass 1 still moves the location counter
   a.FirstPass = false;
   EmitWord(a, 0x0456);
-  EXPECT_EQ(log, std::vector<uint16_t>{0x0456});
+  EXPECT_EQ(ui.words, std::vector<uint16_t>{0x0456});
 }
 
 TEST(EmitWord, ObjectModeOutsideCodeSectionEmitsNothing) {
@@ -128,15 +125,13 @@ TEST(EmitWord, ObjectModeOutsideCodeSectionEmitsNothing) {
   a.FirstPass = false;
   a.CurrentCore = cfCore14;
   a.options.ObjectMode = true;
-  a.CurrentSectionFlags = 0x40;  // a data section
+  a.CurrentSectionFlags = sfInitData;
   a.LocationCounter = 0x20;
-  std::vector<uint16_t> log;
-  a.EmitLog = &log;
   EmitWord(a, 0x2805);
   EXPECT_EQ(ui.Numbers(), std::vector<int>{152});
   EXPECT_EQ(a.LocationCounter, 0x20);
   EXPECT_TRUE(a.ListObjectField.empty());
-  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(ui.words.empty());
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ TEST_F(EvaluatorTest, TableOfExpressions) {
   for (const Case& c : kCases) {
     fe.diagnostics.clear();
     a.Radix = c.radix;
-    EXPECT_EQ(EvaluateExpression(a, c.text), c.value) << "text: " << c.text;
+    EXPECT_EQ(EvaluateExpression(a, c.text).Value, c.value) << "text: " << c.text;
     EXPECT_EQ(fe.Numbers(), c.diagnostics) << "text: " << c.text;
   }
 }
@@ -263,15 +263,15 @@ TEST_F(EvaluatorTest, DetailsOfDiagnostics) {
 
 TEST_F(EvaluatorTest, ByteAddressedCoresTakeTheLocationCounterAsItIs) {
   a.AddressesPerWord = 2;
-  EXPECT_EQ(EvaluateExpression(a, "$"), 0x20);
+  EXPECT_EQ(EvaluateExpression(a, "$").Value, 0x20);
   a.AddressesPerWord = 0;
-  EXPECT_EQ(EvaluateExpression(a, "$ + 1"), 0x21);
+  EXPECT_EQ(EvaluateExpression(a, "$ + 1").Value, 0x21);
 }
 
 TEST_F(EvaluatorTest, PassOneIsSilentAndForwardReferencesCountAsZero) {
   a.FirstPass = true;
-  EXPECT_EQ(EvaluateExpression(a, "later + 2"), 2);
-  EXPECT_EQ(EvaluateExpression(a, "5 / 0"), 0);
+  EXPECT_EQ(EvaluateExpression(a, "later + 2").Value, 2);
+  EXPECT_EQ(EvaluateExpression(a, "5 / 0").Value, 0);
   EXPECT_TRUE(fe.diagnostics.empty());
 }
 
@@ -280,8 +280,8 @@ TEST_F(EvaluatorTest, OverflowingQuotientDoesNotTrap) {
   EvaluateExpression(a, "-2147483648 / -1");
   EvaluateExpression(a, "-2147483648 % -1");
   EvaluateExpression(a, "0x80000000 * 2 + 0x7FFFFFFF + 1");
-  EXPECT_EQ(EvaluateExpression(a, "0x7FFFFFFF + 1"), INT32_MIN);
-  EXPECT_EQ(EvaluateExpression(a, "-(-2147483648)"), INT32_MIN);
+  EXPECT_EQ(EvaluateExpression(a, "0x7FFFFFFF + 1").Value, INT32_MIN);
+  EXPECT_EQ(EvaluateExpression(a, "-(-2147483648)").Value, INT32_MIN);
   EXPECT_TRUE(fe.diagnostics.empty());
 }
 
@@ -297,9 +297,9 @@ TEST_F(EvaluatorTest, MacroLocalLabelHidesTheGlobalOne) {
   a.macros.MacroDepth = 1;
   SetExpansionId(a, 1, 3);
   DefineSymbol(a, "_3loop", skLocal, 9);
-  EXPECT_EQ(EvaluateExpression(a, "loop"), 9);
+  EXPECT_EQ(EvaluateExpression(a, "loop").Value, 9);
   a.macros.MacroDepth = 0;
-  EXPECT_EQ(EvaluateExpression(a, "loop"), 1);
+  EXPECT_EQ(EvaluateExpression(a, "loop").Value, 1);
 }
 
 TEST(OperatorPrecedence, Levels) {

@@ -21,10 +21,9 @@ using Words = std::vector<uint16_t>;
 struct Fixture {
   test::RecordingFrontEnd frontEnd;
   Assembly a{&frontEnd};
-  Words words;
+  Words& words = frontEnd.words;
 
   explicit Fixture(std::string_view device) {
-    a.EmitLog = &words;
     std::string name(device);
     EXPECT_EQ(SelectProcessor(a, name, 32), 1) << device;
     a.FirstPass = false;

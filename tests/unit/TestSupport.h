@@ -68,12 +68,20 @@ struct RecordedDiagnostic {
   int line = 0;
 };
 
+// A program word emitted in pass 2 with the operands it was made from.
+struct EmittedWord {
+  uint16_t word = 0;
+  TOperand operand, second;
+};
+
 class RecordingFrontEnd final : public FrontEnd {
  public:
   std::vector<std::string> errorBoxes, warningBoxes, operations;
   std::vector<RecordedDiagnostic> diagnostics;
   int statistics[6] = {};
   bool finished = false;
+  std::vector<uint16_t> words;        // every word emitted in pass 2, in order
+  std::vector<EmittedWord> emitted;   // the same words with their operands
 
   void ShowErrorBox(std::string_view text) override { errorBoxes.emplace_back(text); }
   void ShowWarningBox(std::string_view text) override { warningBoxes.emplace_back(text); }
@@ -86,6 +94,10 @@ class RecordingFrontEnd final : public FrontEnd {
     for (int i = 0; i < 6; ++i) statistics[i] = v[i];
   }
   void Finish() override { finished = true; }
+  void WordEmitted(uint16_t word, const TOperand& operand, const TOperand& second) override {
+    words.push_back(word);
+    emitted.push_back({word, operand, second});
+  }
   bool PumpMessages() override { return false; }
   void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
                   std::string_view text) override {
