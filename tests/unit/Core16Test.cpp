@@ -252,6 +252,65 @@ TEST(Core16Encoders, EnhancedStatements) {
   for (const Case& c : kEnhancedCases) CheckCase(c);
 }
 
+// Each word carries the operands that fill its fields under the encoder's relocation kinds;
+// the second word of a two-word instruction takes its operand under the second kind.
+TEST(Core16Encoders, WordsCarryTheRelocationKindsOfTheirOperands) {
+  using Kinds = std::pair<TRelocationKind, TRelocationKind>;  // operand, second
+  struct KindCase {
+    Device device;
+    std::string_view statement;
+    std::vector<Kinds> words;
+  } const cases[] = {
+      {k16, "MOVLW 5", {{rkLowByte, rkNone}}},
+      {k16, "ADDWF 0x20,F", {{rkRegister, rkNone}}},
+      {k16, "BSF 0x20,3", {{rkRegister, rkNone}}},
+      {k16, "TABLRD 1,0,0x20", {{rkRegister, rkNone}}},
+      {k16, "TLRD 1,0x20", {{rkRegister, rkNone}}},
+      {k16, "MOVFP 0x20, 0x05", {{rkRegister, rkPeripheral}}},
+      {k16, "MOVPF 0x05, 0x20", {{rkRegister, rkPeripheral}}},
+      {k16, "MOVLB 3", {{rkMovlb, rkNone}}},
+      {k16, "MOVLR 3", {{rkMovlr, rkNone}}},
+      {k16, "LCALL 0x100", {{rkLowByte, rkNone}}},
+      {k16, "CALL 0x10", {{rkCall, rkNone}}},
+      {k16, "GOTO 0x10", {{rkGoto, rkNone}}},
+      {kE7F, "MOVWF 0x20", {{rkRegister, rkNone}}},
+      {kE7F, "ADDWF 0x20,W,1", {{rkRegister, rkNone}}},
+      {kE7F, "BTG 0x20,3", {{rkRegister, rkNone}}},
+      {kE7F, "MOVLW UPPER 0x12345", {{rkUpperByte, rkNone}}},
+      {kE7F, "MOVLB 3", {{rkMovlb, rkNone}}},
+      {kE7F, "BZ 0x10", {{rkConditionalBranch, rkNone}}},
+      {kE7F, "BRA 0x10", {{rkRelativeBranch, rkNone}}},
+      {kE7F, "GOTO 0x100", {{rkGoto, rkNone}, {rkLongTargetHigh, rkNone}}},
+      {kE7F, "CALL 0x100, 1", {{rkCall, rkNone}, {rkLongTargetHigh, rkNone}}},
+      {kE7F, "LFSR 1, 0x123", {{rkLfsrHigh, rkNone}, {rkLfsrLow, rkNone}}},
+      {kE7F, "MOVFF 0x10, 0x20", {{rkMoveSource, rkNone}, {rkMoveDestination, rkNone}}},
+      {kE7F, "SCNSTART_LFSR 1, sec", {{rkLfsrHigh, rkNone}, {rkLfsrLow, rkNone}}},
+      {kE7F, "SCNEND_LFSR 1, sec", {{rkSectionEndLfsrHigh, rkNone}, {rkSectionEndLfsrLow, rkNone}}},
+      {kE7F, "RETURN 1", {{rkNone, rkNone}}},
+      {kE7FExt, "MOVSF [2], 0x20", {{rkLowByte, rkNone}, {rkMoveDestination, rkNone}}},
+      {kE7FExt, "MOVSS [1], [2]", {{rkLowByte, rkNone}, {rkLowByte, rkNone}}},
+      {kE7FExt, "MOVFX 0x123", {{rkMoveSource, rkNone}}},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(std::string(c.statement));
+    Fixture f(c.device);
+    ASSERT_TRUE(f.Run(c.statement));
+    std::vector<Kinds> words;
+    for (const test::EmittedWord& w : f.frontEnd.emitted) words.emplace_back(w.operand.Kind, w.second.Kind);
+    EXPECT_EQ(words, c.words);
+  }
+}
+
+// The second word of GOTO holds the target's high bits; its operand is the target's.
+TEST(Core16Encoders, SecondWordCarriesTheFirstWordsOperand) {
+  Fixture f(kE7F);
+  ASSERT_TRUE(f.Run("GOTO 0x12346"));
+  ASSERT_EQ(f.frontEnd.emitted.size(), 2u);
+  EXPECT_EQ(f.frontEnd.emitted[0].operand.Value, 0x91A3);  // the word address
+  EXPECT_EQ(f.frontEnd.emitted[1].operand.Value, 0x91A3);
+  EXPECT_EQ(f.words, (std::vector<uint16_t>{0xEFA3, 0xF091}));
+}
+
 TEST(Core16Encoders, ErrorDetails) {
   {
     Fixture f(k16, 0x0100);

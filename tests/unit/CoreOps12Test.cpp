@@ -216,6 +216,47 @@ TEST(CoreOps12, EncodesStatements) {
   }
 }
 
+// Each word carries the operand that fills its field, under the relocation kind of the
+// encoder (or of an operator such as HIGH at the root of the operand); fixed words and the
+// prefix of a pseudo-instruction carry none.
+TEST(CoreOps12, WordsCarryTheRelocationKindOfTheirOperand) {
+  struct KindCase {
+    Device device;
+    std::string_view statement;
+    std::vector<TRelocationKind> kinds;
+  } const cases[] = {
+      {k14, "MOVLW 5", {rkLowByte}},
+      {k14, "RETLW HIGH 0x1234", {rkHighByte}},
+      {k14, "ADDWF 0x20,F", {rkRegister}},
+      {k14, "CLRF 0x20", {rkRegister}},
+      {k14, "TSTF 0x20", {rkRegister}},
+      {k14, "BSF 0x20,3", {rkRegister}},
+      {k14, "CALL 0x10", {rkCall}},
+      {k14, "GOTO 0x10", {rkGoto}},
+      {k12, "CALL 0x10", {rkCall}},
+      {k12, "GOTO 0x10", {rkGoto}},
+      {k14, "TRIS 6", {rkTris14}},
+      {k12, "TRIS 6", {rkTris12}},
+      {k14, "NEGF 0x20,W", {rkRegister, rkRegister}},
+      {k14, "LCALL 0x10", {rkNone, rkNone, rkCall}},
+      {k12, "LGOTO 0x10", {rkNone, rkNone, rkGoto}},
+      {k14, "BZ 0x10", {rkNone, rkGoto}},
+      {k14, "CLRW", {rkNone}},
+      {k14, "SETLAT 1", {rkNone}},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(std::string(c.statement) + (c.device.core == cfCore12 ? " (12-bit)" : " (14-bit)"));
+    Fixture f(c.device);
+    ASSERT_TRUE(f.Run(c.statement));
+    std::vector<TRelocationKind> kinds;
+    for (const test::EmittedWord& w : f.frontEnd.emitted) {
+      kinds.push_back(w.operand.Kind);
+      EXPECT_EQ(w.second.Kind, rkNone);
+    }
+    EXPECT_EQ(kinds, c.kinds);
+  }
+}
+
 TEST(CoreOps12, SingleLetterDestinationIgnoresSymbols) {
   Fixture f(k14);
   DefineSymbol(f.a, "W", skConstant, 1);

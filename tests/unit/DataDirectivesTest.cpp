@@ -256,6 +256,54 @@ struct FillErrorCase {
   size_t words;
 };
 
+// Each stored word carries the operands of the items it holds: byte lists take the
+// low-byte kind (a pair of bytes two operands, the held-back byte second), word lists and
+// FILL the data-word kind on every word; characters of a string are plain constants.
+TEST_F(DataFixture, WordsCarryTheOperandsOfTheirItems) {
+  struct Kinds {
+    TRelocationKind operand, second;
+    int32_t value, secondValue;
+  };
+  struct KindCase {
+    TCoreFamily core;
+    Handler handler;
+    const char* operands;
+    std::vector<Kinds> words;
+  } const cases[] = {
+      {cfCore14, HandleDb, "1,2,3", {{rkLowByte, rkLowByte, 2, 1}, {rkNone, rkLowByte, 0, 3}}},
+      {cfCore16Enhanced, HandleDb, "1,2", {{rkLowByte, rkLowByte, 2, 1}}},
+      {cfCore14, HandleDb, "\"A\",1", {{rkLowByte, rkNone, 1, 'A'}}},
+      {cfMemory8, HandleDb, "1,2", {{rkLowByte, rkNone, 1, 0}, {rkLowByte, rkNone, 2, 0}}},
+      {cfCore14, HandleDw, "0x1234,5", {{rkDataWord, rkNone, 0x1234, 0}, {rkDataWord, rkNone, 5, 0}}},
+      {cfCore14, HandleDt, "7", {{rkDataWord, rkNone, 7, 0}}},
+      {cfCore14, HandleDb, "HIGH 0x1234,1", {{rkLowByte, rkHighByte, 1, 0x12}}},
+      {cfCore14, HandleFill, "5, 3", {{rkDataWord, rkNone, 5, 0}, {rkDataWord, rkNone, 5, 0}, {rkDataWord, rkNone, 5, 0}}},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.operands);
+    Clear();
+    Use(c.core);
+    c.handler(a, "", c.operands);
+    ASSERT_EQ(ui.emitted.size(), c.words.size());
+    for (size_t i = 0; i < c.words.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(ui.emitted[i].operand.Kind, c.words[i].operand);
+      EXPECT_EQ(ui.emitted[i].second.Kind, c.words[i].second);
+      EXPECT_EQ(ui.emitted[i].operand.Value, c.words[i].value);
+      EXPECT_EQ(ui.emitted[i].second.Value, c.words[i].secondValue);
+    }
+  }
+}
+
+// FILL's value form is evaluated for every word: $ moves with each one.
+TEST_F(DataFixture, FillEvaluatesItsValueForEveryWord) {
+  Use(cfCore14);
+  a.LocationCounter = 0x20;
+  HandleFill(a, "", "$, 3");
+  EXPECT_EQ(words, (std::vector<uint16_t>{0x10, 0x11, 0x12}));
+  EXPECT_EQ(a.ListObjectField, "0010   0010 ");
+}
+
 TEST_F(DataFixture, FillErrors) {
   const FillErrorCase cases[] = {
       {"(BOGUS), 2", {122}, 0},

@@ -134,5 +134,119 @@ TEST(EmitWord, ObjectModeOutsideCodeSectionEmitsNothing) {
   EXPECT_TRUE(ui.words.empty());
 }
 
+// A relocatable operand of the given kind, as object mode makes them.
+TOperand Relocated(TRelocationKind kind) {
+  TOperand op;
+  op.Relocatable = true;
+  op.Kind = kind;
+  op.Symbol = 3;
+  return op;
+}
+
+// In object mode the listing shows '?' for the digits the linker fills in, by the kind of
+// each relocatable operand of the word and the core.
+TEST(EmitWord, ListsQuestionMarksForRelocatedDigits) {
+  struct MaskCase {
+    TCoreFamily core;
+    TOperand operand;
+    TOperand second;
+    bool dataInCode;
+    const char* listed;
+  } const cases[] = {
+      {cfCore14, Relocated(rkCall), {}, false, "1??? "},
+      {cfCore14, Relocated(rkGoto), {}, false, "1??? "},
+      {cfCore16, Relocated(rkCall), {}, false, "1??? "},
+      {cfCore12, Relocated(rkGoto), {}, false, "02?? "},
+      {cfCore16Enhanced, Relocated(rkCall), {}, false, "12?? "},
+      {cfMemory16, Relocated(rkGoto), {}, false, "1234 "},
+      {cfCore14, Relocated(rkHighByte), {}, false, "12?? "},
+      {cfCore14, Relocated(rkLowByte), {}, false, "12?? "},
+      {cfCore14, Relocated(rkRegister), {}, false, "12?? "},
+      {cfCore16Enhanced, Relocated(rkUpperByte), {}, false, "12?? "},
+      {cfCore16, Relocated(rkPeripheral), {}, false, "1?34 "},
+      {cfCore14, Relocated(rkBankSelect), {}, false, "???? "},
+      {cfCore16Enhanced, Relocated(rkBankSelect), {}, false, "123? "},
+      {cfCore14, Relocated(rkDataWord), {}, false, "???? "},
+      {cfCore14, Relocated(rkIndirectBank), {}, false, "???? "},
+      {cfCore16, Relocated(rkPageSelect16), {}, false, "???? "},
+      {cfCore12, Relocated(rkPageSelect), {}, false, "???? "},
+      {cfCore14, Relocated(rkTris14), {}, false, "123? "},
+      {cfCore12, Relocated(rkTris12), {}, false, "023? "},
+      {cfCore16Enhanced, Relocated(rkMovlb), {}, false, "123? "},
+      {cfCore16, Relocated(rkMovlr), {}, false, "12?4 "},
+      {cfCore16Enhanced, Relocated(rkLongTargetHigh), {}, false, "1??? "},
+      {cfCore16Enhanced, Relocated(rkMoveSource), {}, false, "1??? "},
+      {cfCore16Enhanced, Relocated(rkMoveDestination), {}, false, "1??? "},
+      {cfCore16Enhanced, Relocated(rkRelativeBranch), {}, false, "1??? "},
+      {cfCore16Enhanced, Relocated(rkLfsrHigh), {}, false, "12?? "},
+      {cfCore16Enhanced, Relocated(rkLfsrLow), {}, false, "12?? "},
+      {cfCore16Enhanced, Relocated(rkConditionalBranch), {}, false, "12?? "},
+      {cfCore16Enhanced, Relocated(rkAccessBit), {}, false, "12?? "},
+      {cfCore14, Relocated(rkSectionSizeLow), {}, false, "1234 "},
+      {cfCore16Enhanced, Relocated(rkSectionEndLfsrHigh), {}, false, "1234 "},
+      {cfCore14, Relocated(rkNone), {}, false, "1234 "},
+      {cfCore14, TOperand{.Kind = rkCall}, {}, false, "1234 "},  // absolute: every digit
+      // MOVFP and MOVPF: the register and the peripheral field of one word.
+      {cfCore16, Relocated(rkRegister), Relocated(rkPeripheral), false, "1??? "},
+      {cfCore16, {}, Relocated(rkPeripheral), false, "1?34 "},
+      // A pair of data bytes in a code section: each byte's relocation fills its own half;
+      // the enhanced core keeps the first byte in the low half.
+      {cfCore14, Relocated(rkLowByte), {}, true, "12?? "},
+      {cfCore14, {}, Relocated(rkLowByte), true, "??34 "},
+      {cfCore14, Relocated(rkHighByte), Relocated(rkLowByte), true, "???? "},
+      {cfCore16Enhanced, Relocated(rkLowByte), {}, true, "??34 "},
+      {cfCore16Enhanced, {}, Relocated(rkUpperByte), true, "12?? "},
+      {cfCore14, Relocated(rkDataWord), {}, true, "???? "},
+      // The 8-bit memory device lists one byte.
+      {cfMemory8, Relocated(rkLowByte), {}, false, "?? "},
+      {cfMemory8, {}, {}, false, "34 "},
+  };
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "core " << int(c.core) << ", kinds " << c.operand.Kind << "/"
+                                    << c.second.Kind << ", listed " << c.listed);
+    test::RecordingFrontEnd ui;
+    Assembly a(&ui);
+    a.FirstPass = false;
+    a.CurrentCore = c.core;
+    a.options.ObjectMode = true;
+    a.CurrentSectionFlags = sfCode;
+    a.DataInCodeSection = c.dataInCode;
+    // 0x1234, or as much of it as the core's word holds
+    const int32_t value = c.core == cfMemory8 ? 0x34 : (c.core == cfCore12 ? 0x234 : 0x1234);
+    EmitWord(a, value, c.operand, c.second);
+    EXPECT_EQ(a.ListObjectField, c.listed);
+    EXPECT_TRUE(ui.Numbers().empty());
+  }
+}
+
+TEST(EmitWord, RelocatedDigitsAreListedOnlyInObjectMode) {
+  Assembly a;
+  a.FirstPass = false;
+  a.CurrentCore = cfCore14;
+  a.device.MaxRomAddress = 0x1FFF;
+  EmitWord(a, 0x2805, Relocated(rkGoto));
+  EXPECT_EQ(a.ListObjectField, "2805 ");
+}
+
+// FILL's further words: stored and shown to the front end like any word, but neither listed
+// nor reported when cut.
+TEST(EmitWord, UnlistedWordIsStoredSilently) {
+  test::RecordingFrontEnd ui;
+  Assembly a(&ui);
+  a.FirstPass = false;
+  a.CurrentCore = cfCore14;
+  a.device.MaxRomAddress = 0x1FFF;
+  a.ListObjectField = "0003   ";
+  a.LocationCounter = 6;
+  const TOperand value{.Value = 0x4005, .Kind = rkDataWord};
+  EmitWord(a, 0x4005, value, {}, TWordListing::Unlisted);
+  EXPECT_EQ(a.ListObjectField, "0003   ");
+  EXPECT_TRUE(ui.Numbers().empty());
+  EXPECT_EQ(a.LocationCounter, 8);
+  ASSERT_EQ(ui.emitted.size(), 1u);
+  EXPECT_EQ(ui.emitted[0].word, 0x0005);
+  EXPECT_EQ(ui.emitted[0].operand.Kind, rkDataWord);
+}
+
 }  // namespace
 }  // namespace korax

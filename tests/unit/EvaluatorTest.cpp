@@ -292,6 +292,43 @@ TEST_F(EvaluatorTest, SectionOperatorOutsideObjectFilesIsReportedAndNamesAnExter
   EXPECT_FALSE(a.SectionOperandContext);
 }
 
+// The operand's relocation kind: the caller's, unless a byte-selection or section operator
+// stands at the root of the expression; none when the caller allows no relocation.
+TEST_F(EvaluatorTest, OperandTakesTheKindOfTheOperatorAtItsRoot) {
+  struct KindCase {
+    const char* text;
+    TRelocationKind requested;
+    TRelocationKind kind;
+    int32_t value;
+  } const cases[] = {
+      {"5", rkRegister, rkRegister, 5},
+      {"5", rkNone, rkNone, 5},
+      {"HIGH 0x1234", rkLowByte, rkHighByte, 0x12},
+      {"LOW 0x1234", rkRegister, rkLowByte, 0x34},
+      {"UPPER 0x123456", rkDataWord, rkUpperByte, 0x12},
+      {"(HIGH 0x1234)", rkRegister, rkHighByte, 0x12},
+      {"HIGH 0x1234 + 1", rkRegister, rkRegister, 0x13},  // the root is the sum
+      {"1 + HIGH 0x1234", rkRegister, rkRegister, 0x13},
+      {"PAGE 0x1234", rkRegister, rkRegister, 0x12},      // PAGE and BANK have no kind
+      {"BANK 0x1234", rkGoto, rkGoto, 0x12},
+      {"HIGH 0x1234", rkNone, rkNone, 0x12},
+      {"SCNSZ_LOW s", rkDataWord, rkSectionSizeLow, 0},
+      {"SCNSZ_UPPER s", rkDataWord, rkSectionSizeUpper, 0},
+      {"SCNEND_HIGH s", rkLowByte, rkSectionEndHigh, 0},
+      {"SCNSTART_LOW s", rkDataWord, rkLowByte, 0},
+      {"SCNSTART_HIGH s", rkDataWord, rkHighByte, 0},
+      {"SCNSTART_UPPER s", rkDataWord, rkUpperByte, 0},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TOperand op = EvaluateExpression(a, c.text, c.requested);
+    EXPECT_EQ(op.Kind, c.kind);
+    EXPECT_EQ(op.Value, c.value);
+    EXPECT_FALSE(op.Relocatable);  // outside object mode every operand is absolute
+    EXPECT_EQ(op.Symbol, -1);
+  }
+}
+
 TEST_F(EvaluatorTest, MacroLocalLabelHidesTheGlobalOne) {
   DefineSymbol(a, "loop", skAddress, 1);
   a.macros.MacroDepth = 1;
