@@ -1,5 +1,6 @@
 // Code emission: every program word passes through EmitWord, which fits it to the core's
-// width, lists it and hands it to the code image.
+// width, lists it with the operands it was made from and hands it to the code image (or,
+// in object mode, to the current section).
 #include "source/Emit.h"
 
 #include <iterator>
@@ -121,6 +122,14 @@ void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
   AppendObjectField(a, text);
 }
 
+// Object mode: the word belongs to the current section of the object file, with a
+// relocation for each relocatable operand. No object file is made by this version, so the
+// word only takes its place: StoreCodeWord checks its address and moves the location
+// counter, and keeps no bytes in object mode.
+void PlaceSectionWord(Assembly& a, uint16_t word, const TOperand& /*operand*/, const TOperand& /*second*/) {
+  StoreCodeWord(a, word);
+}
+
 }  // namespace
 
 void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
@@ -142,11 +151,12 @@ void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
 
   const uint16_t word = static_cast<uint16_t>(value & 0xFFFF);
   if (!a.FirstPass) a.ui.WordEmitted(word, operand, second);
-  // The one place that chooses where a word goes. Object mode puts it into the current
-  // section of the object file, with a relocation for each relocatable operand; this
-  // version makes no object file, and StoreCodeWord keeps no bytes in object mode, so
-  // there the word only takes its place.
-  StoreCodeWord(a, word);
+  // The one place that chooses where a word goes: the code image, or a section of the
+  // object file.
+  if (a.options.ObjectMode)
+    PlaceSectionWord(a, word, operand, second);
+  else
+    StoreCodeWord(a, word);
 }
 
 void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand) {

@@ -1,4 +1,5 @@
-// Code emission: every program word passes through EmitWord on its way into the code image.
+// Code emission: every program word passes through EmitWord on its way into the code image
+// (or, in object mode, into the current section of the object file).
 #pragma once
 
 #include <cstdint>
