@@ -502,6 +502,51 @@ TEST_F(ReaderFiles, LongLinesAreCutAt200) {
   EXPECT_EQ(line, std::string(200, 'y'));
 }
 
+// " DW 1,2,...,80" is 234 characters: the cut at 200 falls inside 69, so the words stop at
+// 68 and a 6, and 70 to 80 are lost, now with error 175 on the line.
+TEST_F(ReaderFiles, AStatementCutAt200CharactersGetsError175) {
+  std::string dw = " DW ";
+  for (int i = 1; i <= 80; ++i) dw += (i > 1 ? "," : "") + std::to_string(i);
+  ASSERT_EQ(dw.size(), 234u);
+  dir.Write("m.asm", " processor KX14\n radix dec\n" + dw + "\n end\n");
+  std::vector<uint16_t> words;
+  a.EmitLog = &words;
+  test::RunBothPasses(a, dir.File("m.asm"));
+  std::vector<uint16_t> expected;
+  for (uint16_t i = 1; i <= 68; ++i) expected.push_back(i);
+  expected.push_back(6);
+  EXPECT_EQ(std::vector<uint16_t>(words.end() - std::min(words.size(), expected.size()), words.end()), expected);
+  EXPECT_EQ(NumbersAndLines(), (std::vector<std::pair<int, int>>{{175, 3}}));
+  EXPECT_EQ(ui.diagnostics[0].text, "Source line exceeds 200 characters");
+}
+
+TEST_F(ReaderFiles, OnlyACutIntoTheStatementIsReported) {
+  const std::string pad(190, ' ');
+  const struct {
+    const char* what;
+    std::string line;
+    bool reported;
+  } cases[] = {
+      {"a cut inside the comment", " nop ; " + std::string(300, 'c'), false},
+      {"blanks before the comment", " nop" + std::string(250, ' ') + "; c", false},
+      {"a semicolon inside a string", pad + "dt \"a;" + std::string(20, 'b') + "\" ; c", true},
+      {"tabs that widen the statement past 200", std::string(25, '\t') + " nop", true},
+      {"tabs that widen only the comment", " nop ;" + std::string(40, '\t'), false},
+      {"exactly 200 characters", " dw " + std::string(196, '1'), false},
+      {"201 characters", " dw " + std::string(197, '1'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingFrontEnd fe;
+    Assembly run(&fe);
+    dir.Write("c.asm", " processor KX14\n" + c.line + "\n end\n");
+    test::RunBothPasses(run, dir.File("c.asm"));
+    int count175 = 0;
+    for (const auto& d : fe.diagnostics) count175 += d.number == 175;
+    EXPECT_EQ(count175, c.reported ? 1 : 0);
+  }
+}
+
 TEST_F(ReaderFiles, AMissingMainFileReadsAsEmpty) {
   test::RunBothPasses(a, dir.File("absent.asm"));
   EXPECT_TRUE(a.SourceExhausted);
