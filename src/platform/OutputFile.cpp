@@ -155,6 +155,7 @@ FileIdentity IdentifyFile(std::string_view name) {
     id.Exists = true;
     id.Device = st.st_dev;
     id.Inode = st.st_ino;
+    id.Links = st.st_nlink;
     id.Regular = S_ISREG(st.st_mode);
     id.Path = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
     return id;
@@ -174,8 +175,8 @@ FileIdentity IdentifyFile(std::string_view name) {
 }
 
 bool SameFile(const FileIdentity& x, const FileIdentity& y) {
-  if (x.Exists && y.Exists) return x.Device == y.Device && x.Inode == y.Inode;
-  return !x.Path.empty() && x.Path == y.Path;
+  if (!x.Path.empty() && x.Path == y.Path) return true;
+  return x.Exists && y.Exists && x.Links > 1 && y.Links > 1 && x.Device == y.Device && x.Inode == y.Inode;
 }
 
 void RemoveRegularFile(std::string_view name) {

@@ -60,13 +60,16 @@ class OutputFile {
   bool published_ = false;
 };
 
-// What a file name denotes: the file itself (device and inode) when it exists, otherwise
-// the absolute path it would be created under, with symbolic links of its directory
-// resolved.
+// What a file name denotes: the absolute path it resolves to, every symbolic link followed,
+// and for an existing file its device and inode. Two names are one file when their paths
+// agree, or when they are hard links of one file (one inode with several links). A file of
+// a single link is told by its path alone, so that another run that replaces files (and
+// frees inode numbers for reuse) meanwhile cannot make two names look alike.
 struct FileIdentity {
   bool Exists = false;
   dev_t Device = 0;
   ino_t Inode = 0;
+  nlink_t Links = 0;
   bool Regular = false;  // an existing regular file
   std::string Path;      // absolute, links resolved where they exist
 };
