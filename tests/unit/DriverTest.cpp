@@ -652,9 +652,10 @@ struct ProgramResult {
   std::string err, out;
 };
 
-ProgramResult RunProgram(const std::string& args) {
+// The program run through `prefix` (a command that runs it as another user, say).
+ProgramResult RunProgramAs(const std::string& prefix, const std::string& args) {
   ProgramResult r;
-  std::string cmd = std::string("'") + KORAX_PROGRAM + "' " + args + " 2>cli.stderr >cli.stdout";
+  std::string cmd = prefix + "'" + KORAX_PROGRAM + "' " + args + " 2>cli.stderr >cli.stdout";
   int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   auto slurp = [](const char* name) {
@@ -669,6 +670,8 @@ ProgramResult RunProgram(const std::string& args) {
   return r;
 }
 
+ProgramResult RunProgram(const std::string& args) { return RunProgramAs("", args); }
+
 TEST_F(DriverTest, ProgramExitCodesAndOutcomes) {
   Write("clean.asm", "\tprocessor KX14\n\tnop\n\tend\n");
   Write("bad.asm", "\tprocessor KX14\n\taddwf\n\tend\n");
@@ -682,7 +685,15 @@ TEST_F(DriverTest, ProgramExitCodesAndOutcomes) {
       {"bad.asm", 1, "Errors Found."},
       {"-w3 clean.asm", 1, "Assembler Error."},
       {"missing.asm", 1, "Assembler Error."},
+      // A run without an error in the source that still failed is never a success.
+      {"-l/dev/full clean.asm", 1, "Assembler Error."},
+      {"-x/dev/full clean.asm", 1, "Assembler Error."},
+      {"full.asm", 1, "Assembler Error."},  // its hex file lands on a full device
+      {"-l=clean.COD clean.asm", 1, "Assembler Error."},
+      {".asm", 1, "Assembler Error."},
   };
+  Write("full.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  fs::create_symlink("/dev/full", "full.HEX");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     ProgramResult r = RunProgram(c.args);
@@ -691,6 +702,70 @@ TEST_F(DriverTest, ProgramExitCodesAndOutcomes) {
     while (!err.empty() && err.back() == '\n') err.pop_back();
     EXPECT_EQ(err.substr(err.rfind('\n') + 1), c.outcome) << r.err;
   }
+}
+
+TEST(RunOutcome, TextAndExitCodeFollowFailedAndTheAbort) {
+  const struct {
+    int32_t result;
+    bool failed, userAbort;
+    std::string_view text;
+    int exitCode;
+  } cases[] = {
+      {0, false, false, "Assembly Successful.", 0},
+      {0, true, false, "Assembler Error.", 1},  // an output not written
+      {2, true, false, "Errors Found.", 1},
+      {-1, true, false, "Assembler Error.", 1},
+      {-3, true, true, "User Abort.", 1},
+      {0, true, true, "User Abort.", 1},
+  };
+  for (const auto& c : cases) {
+    korax::TRunOutcome o;
+    o.Result = c.result;
+    o.Failed = c.failed;
+    o.UserAbort = c.userAbort;
+    EXPECT_EQ(o.OutcomeText(), c.text) << c.result << c.failed << c.userAbort;
+    EXPECT_EQ(o.ExitCode(), c.exitCode) << c.result << c.failed << c.userAbort;
+  }
+}
+
+TEST_F(DriverTest, ProgramRefusesAnArgumentHoldingADoubleQuote) {
+  // Joined into the command string, the quote would end a quoted part and the rest would
+  // become a switch that truncates keep.txt.
+  Write("p.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  Write("keep.txt", "kept");
+  const std::vector<std::string> before = Files();
+  ProgramResult r = RunProgram("'p.asm\" /ekeep.txt \"'");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "korax: error: The argument 'p.asm\" /ekeep.txt \"' holds a double quote, which cannot be passed on.\n");
+  EXPECT_EQ(korax::test::ReadFile("keep.txt"), "kept");
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(DriverTest, ProgramNamesTheProblemOfABareExtension) {
+  ProgramResult r = RunProgram("-q .asm");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "korax: error: Illegal source file name \".asm\": it has no name before its extension.\n");
+}
+
+TEST_F(DriverTest, ProgramReportsASourceInADirectoryItCannotSearch) {
+  fs::create_directory("locked");
+  Write("locked/p.asm", "\tend\n");
+  std::string prefix;
+  if (::geteuid() == 0) {
+    // Root searches every directory: the program runs as nobody, for whom this one is closed.
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv to drop root";
+    ::chmod(dir_.c_str(), 0755);
+    ::chmod("locked", 0700);
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  } else {
+    ::chmod("locked", 0);
+  }
+  ProgramResult r = RunProgramAs(prefix, Cwd() + "locked/p.asm");
+  ::chmod("locked", 0755);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("korax: error: Couldn't open source file \"" + Cwd() + "locked/p.asm\".\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Error in parameter"), std::string::npos) << r.err;
 }
 
 TEST_F(DriverTest, ProgramEchoesDiagnosticsAndBoxes) {
