@@ -509,9 +509,8 @@ TEST_F(ReaderFiles, AStatementCutAt200CharactersGetsError175) {
   for (int i = 1; i <= 80; ++i) dw += (i > 1 ? "," : "") + std::to_string(i);
   ASSERT_EQ(dw.size(), 234u);
   dir.Write("m.asm", " processor KX14\n radix dec\n" + dw + "\n end\n");
-  std::vector<uint16_t> words;
-  a.EmitLog = &words;
   test::RunBothPasses(a, dir.File("m.asm"));
+  const std::vector<uint16_t>& words = ui.words;
   std::vector<uint16_t> expected;
   for (uint16_t i = 1; i <= 68; ++i) expected.push_back(i);
   expected.push_back(6);
