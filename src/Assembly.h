@@ -15,6 +15,7 @@
 #include "expr/Evaluator.h"
 #include "expr/Symbols.h"
 #include "output/CodFile.h"
+#include "output/DepFile.h"
 #include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
@@ -61,6 +62,8 @@ struct TOptions {
   std::string ErrorFileName, ListFileName, ObjectFileName;
   std::string XrefFileName;
   std::string HexFileName;
+  std::vector<std::string> IncludeDirectories;  // /i, in order, each with a '/' at its end
+  std::string DepsFileName;                     // --deps: the make rule of the run
   TCommandLineOptions CommandLineOptions;
 };
 
@@ -146,6 +149,7 @@ struct Assembly {
   CodState cod;
   HexState hex;
   RunOutputsState outputs;
+  DependencyState deps;
   EvaluatorState expr;
 
  private:

@@ -35,6 +35,7 @@ constexpr SwitchHelp kSwitchHelp[] = {
     {"/c[+|-]", "symbols are case-sensitive (default on)"},
     {"/d<name>[=<value>]", "define a text substitution, at most five"},
     {"/e[+|-|<file>]", "error file, or its name (default on)"},
+    {"/i<dir>", "look for include files also in <dir>, after the usual places (repeatable)"},
     {"/l[+|-|<file>]", "listing file, or its name (default on)"},
     {"/m[+|-]", "list macro expansions"},
     {"/o-", "no object file (object files are not made by this version)"},
@@ -52,6 +53,8 @@ void PrintUsage() {
   std::printf("Switches start with '/' or '-' (-pKX14, -l-, -e=out.err).\n");
   for (const SwitchHelp& s : kSwitchHelp)
     std::printf("  %-20s %.*s\n", std::string(s.form).c_str(), static_cast<int>(s.text.size()), s.text.data());
+  std::printf("  %-20s %s\n", "--include-dir=<dir>", "the same as /i<dir>");
+  std::printf("  %-20s %s\n", "--deps=<file>", "write a make rule: the output depends on the sources read");
   std::printf("  %-20s %s\n", "--help", "show this text");
   std::printf("  %-20s %s\n", "--version", "show the product name and version");
 }
@@ -73,6 +76,12 @@ bool HasBlank(std::string_view s) { return s.find_first_of(" \t") != std::string
 
 // One program argument as a token of the command string.
 std::string CommandToken(std::string arg) {
+  if (arg.rfind("--", 0) == 0) {
+    // A long option goes as it is; a value with blanks is quoted after its '='.
+    const size_t eq = arg.find('=');
+    if (HasBlank(arg) && eq != std::string::npos) return arg.substr(0, eq + 1) + "\"" + arg.substr(eq + 1) + "\"";
+    return arg;
+  }
   if (arg.size() >= 2 && arg[0] == '-') arg[0] = '/';
   if (!arg.empty() && arg[0] == '/') {
     // An absolute path to an existing source: quoted, so that it is not taken for a switch.

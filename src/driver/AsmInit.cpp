@@ -1,6 +1,7 @@
 // Command-line switches, the names of the output files and the opening of the run's files.
 #include "driver/AsmInit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 
@@ -111,6 +112,30 @@ void ParseDefineSwitch(Assembly& a, std::string_view rawToken) {
   DefineText(a, o.DefineNames[o.DefineCount], "", o.DefineValues[o.DefineCount], true);
 }
 
+std::string_view Unquoted(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+// /i<dir>: a directory searched for include files after the usual places. One that does
+// not exist is only worth a warning; one named again adds nothing.
+void ParseIncludeDirectory(Assembly& a, std::string_view token, std::string_view value) {
+  const std::string_view rest = Unquoted(value);
+  if (rest.empty()) {
+    ReportParameterError(a, token);
+    return;
+  }
+  std::string directory = NativePath(rest);
+  if (!DirectoryExists(directory)) {
+    ShowWarningBox(a, "Include directory \"" + std::string(rest) + "\" " +
+                          (FileExists(directory) ? "is not a directory" : "not found") + "; ignored.");
+    return;
+  }
+  if (directory.back() != '/') directory += '/';
+  std::vector<std::string>& list = a.options.IncludeDirectories;
+  if (std::find(list.begin(), list.end(), directory) == list.end()) list.push_back(std::move(directory));
+}
+
 void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
   if (token.size() < 2) {
     ReportParameterError(a, token);
@@ -193,6 +218,9 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
       }
       break;
     }
+    case 'I':
+      ParseIncludeDirectory(a, token, SwitchValue(token));
+      break;
     case 'X':
       ParseFileSwitch(a, token, a.options.XrefFileWanted, a.options.XrefFileName);
       break;
@@ -209,6 +237,20 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
     default:
       ReportParameterError(a, token);
       break;
+  }
+}
+
+// The long forms: --include-dir=<dir> (the same as /i) and --deps=<file>.
+void ParseLongOption(Assembly& a, std::string_view token) {
+  const size_t eq = token.find('=');
+  const std::string_view name = token.substr(0, eq);
+  const std::string_view value = eq == std::string_view::npos ? std::string_view() : token.substr(eq + 1);
+  if (name == "--include-dir" && eq != std::string_view::npos) {
+    ParseIncludeDirectory(a, token, value);
+  } else if (name == "--deps" && !Unquoted(value).empty()) {
+    a.options.DepsFileName = std::string(Unquoted(value));
+  } else {
+    ReportParameterError(a, token);
   }
 }
 
@@ -262,6 +304,8 @@ void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_vie
     if (UpperText(token.substr(0, 4)) == "ENV:") continue;
     if (token[0] == '/')
       ParseOption(a, token, state);
+    else if (token.rfind("--", 0) == 0)
+      ParseLongOption(a, token);
     else if (a.options.SourceFileName.empty())
       a.options.SourceFileName = token;
   }
@@ -350,7 +394,8 @@ void OpenRunFiles(Assembly& a) {
   } outputs[] = {{"code file", codName},
                  {"error file", a.options.ErrorFileName},
                  {"listing file", a.options.ListFileName},
-                 {"cross-reference file", a.options.XrefFileName}};
+                 {"cross-reference file", a.options.XrefFileName},
+                 {"dependency file", a.options.DepsFileName}};
   for (const auto& o : outputs)
     if (!AddRunOutput(a, o.description, o.name, source)) return;
   for (const std::string& name : HexFileNames(a))

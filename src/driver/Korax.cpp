@@ -12,6 +12,7 @@
 #include "expr/Symbols.h"
 #include "expr/Xref.h"
 #include "output/CodFile.h"
+#include "output/DepFile.h"
 #include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
@@ -176,6 +177,7 @@ void BuildFiles(Assembly& a) {
   DiscardDefines(a);
   DiscardMacros(a);
   FreeSymbolTable(a);
+  CollectDependencies(a, hexFiles);
   FreeSourceFiles(a);
 
   // A run that failed in any way (errors, an output not written) makes no hex file.
@@ -187,6 +189,9 @@ void BuildFiles(Assembly& a) {
   }
   if (a.Failed && hexFilesFree && !a.options.ObjectMode) RemoveStaleHexFiles(hexFiles);
   if (a.options.ObjectMode) DeleteCodeImage(a);
+  // The rule is replaced only after a run that made its output; after a failed one make
+  // rebuilds anyway, since the output is missing.
+  if (a.ErrorCount == 0 && a.Failed == 0 && !a.Aborted) WriteDependencyFile(a);
   a.ui.ShowStatistics(a.ErrorCount, a.WarningCount, a.WarningsSuppressed, a.MessageCount,
                       a.MessagesSuppressed, a.Lines);
 }

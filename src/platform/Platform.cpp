@@ -68,6 +68,8 @@ bool SameExistingFile(std::string_view first, std::string_view second) {
 
 bool FileExists(std::string_view name) { return !ResolveExistingFile(name).empty(); }
 
+bool DirectoryExists(std::string_view name) { return IsDirectory(NativePath(name)); }
+
 std::string ResolveExistingFile(std::string_view name) {
   std::string path = NativePath(name);
   if (path.empty()) return {};

@@ -22,6 +22,7 @@ std::string NativePath(std::string_view name);
 std::string ResolveExistingFile(std::string_view name);
 
 bool FileExists(std::string_view name);
+bool DirectoryExists(std::string_view name);  // the name as written, '\' read as '/'
 
 // Whether two names denote one existing file (the same device and inode).
 bool SameExistingFile(std::string_view first, std::string_view second);

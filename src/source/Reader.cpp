@@ -196,15 +196,8 @@ std::string DirectoryOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-// Finds an include file: as written (a name with a directory only there), then beside the
-// main source, then beside the program. The found path replaces the name.
-bool SearchInclude(Assembly& a, const std::string& name, std::string& found) {
-  const bool hasDirectory = name.find_first_of("/\\:") != std::string::npos;
-  if (FileExists(name)) {
-    found = hasDirectory ? name : CurrentDirectoryPath() + name;
-    return true;
-  }
-  if (hasDirectory) return false;
+// The main source's directory, then the program's.
+bool SearchBesideSources(Assembly& a, const std::string& name, std::string& found) {
   const TSourceFile* main = a.SourceFiles[0];
   const std::string mainDirectory = DirectoryOf(main ? std::string_view(main->OpenName)
                                                      : std::string_view(a.options.SourceFileName));
@@ -216,6 +209,26 @@ bool SearchInclude(Assembly& a, const std::string& name, std::string& found) {
   if (FileExists(programDirectory + name)) {
     found = programDirectory + name;
     return true;
+  }
+  return false;
+}
+
+// Finds an include file: as written (a name with a directory only there), then beside the
+// main source, then beside the program; a relative name not found there is looked for in
+// each directory named with /i, in command-line order. The found path replaces the name.
+bool SearchInclude(Assembly& a, const std::string& name, std::string& found) {
+  const bool hasDirectory = name.find_first_of("/\\:") != std::string::npos;
+  if (FileExists(name)) {
+    found = hasDirectory ? name : CurrentDirectoryPath() + name;
+    return true;
+  }
+  if (!hasDirectory && SearchBesideSources(a, name, found)) return true;
+  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+  for (const std::string& directory : a.options.IncludeDirectories) {
+    if (FileExists(directory + name)) {
+      found = directory + name;
+      return true;
+    }
   }
   return false;
 }

@@ -237,6 +237,14 @@ TEST_F(DriverTest, SwitchesSetTheirOptions) {
          EXPECT_EQ(a.options.CommandLineOptions.ProcessorName, "kx14");
        }},
       {"/p=KX16E /y+", [](const Assembly& a) { EXPECT_EQ(a.CurrentCore, korax::cfCore16Enhanced); }},
+      {"/iW", [](const Assembly& a) { EXPECT_EQ(a.options.IncludeDirectories, std::vector<std::string>{"W/"}); }},
+      {"/i=W/ --include-dir=W\\ /I\".\"",
+       [](const Assembly& a) {
+         // In order, each once, '\\' read as '/'.
+         EXPECT_EQ(a.options.IncludeDirectories, (std::vector<std::string>{"W/", "./"}));
+       }},
+      {"--deps=prog.d", [](const Assembly& a) { EXPECT_EQ(a.options.DepsFileName, "prog.d"); }},
+      {"--deps=\"my deps.d\"", [](const Assembly& a) { EXPECT_EQ(a.options.DepsFileName, "my deps.d"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switches);
@@ -252,7 +260,8 @@ TEST_F(DriverTest, BadSwitchesAreParameterErrors) {
       "/",     "/r=hex", "/rhexa", "/w3",   "/w1x",  "/w",      "/w-1",   "/t0",  "/t",
       "/tx",   "/t4x",   "/c*",    "/q++",  "/m?",   "/e*",     "/aFOO",  "/a",   "/z",
       "/1",    "/o",     "/o+",    "/oprog.o", "/pNOSUCH", "/p", "/dLEVEL=", "/d9x=1",
-      "/dHIGH=1", "/d",  "/d=1",
+      "/dHIGH=1", "/d",  "/d=1", "/i",  "/i=",   "/i\"\"", "--deps=", "--deps", "--deps=\"\"",
+      "--include-dir", "--include-dir=", "--frobnicate", "--",
   };
   for (const char* sw : cases) {
     SCOPED_TRACE(sw);
@@ -260,6 +269,26 @@ TEST_F(DriverTest, BadSwitchesAreParameterErrors) {
     EXPECT_TRUE(a.Aborted);
     EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{std::string("Error in parameter \"") + sw + "\"."});
   }
+}
+
+TEST_F(DriverTest, AnIncludeDirectoryThatIsNoDirectoryIsOnlyWarnedAbout) {
+  Assembly& a = Parse("korax prog.asm /iprog.asm /imissing /iW");
+  EXPECT_FALSE(a.Aborted);
+  EXPECT_TRUE(ui_->errorBoxes.empty());
+  EXPECT_EQ(ui_->warningBoxes,
+            (std::vector<std::string>{"Include directory \"prog.asm\" is not a directory; ignored.",
+                                      "Include directory \"missing\" not found; ignored."}));
+  EXPECT_EQ(a.options.IncludeDirectories, std::vector<std::string>{"W/"});
+}
+
+TEST_F(DriverTest, AnIncludeDirectoryGivenAThousandTimesIsSearchedOnce) {
+  Write("W/defs.inc", "v = 1\n");
+  Write("many.asm", "\tprocessor KX14\n\tinclude defs.inc\n\tend\n");
+  std::string commandLine = "korax many.asm";
+  for (int i = 0; i < 1000; ++i) commandLine += i % 2 ? " /iW" : " /i=W/";
+  EXPECT_EQ(Run(commandLine), 0);
+  EXPECT_EQ(a_->options.IncludeDirectories, std::vector<std::string>{"W/"});
+  EXPECT_TRUE(ui_->diagnostics.empty());
 }
 
 TEST_F(DriverTest, EveryBadSwitchGetsItsOwnBoxAndTheRestStillApply) {
@@ -800,6 +829,16 @@ TEST_F(DriverTest, ProgramMapsDashSwitchesAndTakesAbsolutePaths) {
   r = RunProgram("-q '-e=my errors.err' 'my clean.asm'");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(fs::exists("my errors.err"));
+  // Long options, also with blanks in their values.
+  fs::create_directory("my inc");
+  Write("my inc/defs.inc", "v = 1\n");
+  Write("uses.asm", "\tprocessor KX14\n\tinclude defs.inc\n\tend\n");
+  r = RunProgram("-q '--include-dir=my inc' '--deps=my deps.d' uses.asm");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(korax::test::ReadFile("my deps.d"), "uses.HEX: \\\n " + Cwd() + "uses.asm \\\n my\\ inc/defs.inc\n\nmy\\ inc/defs.inc:\n");
+  r = RunProgram("-q -imissing uses.asm");
+  EXPECT_EQ(r.exitCode, 1);  // defs.inc is not found
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "korax: warning: Include directory \"missing\" not found; ignored.\n");
 }
 
 // Generated sources (tables, fonts, images) run past 65 535 lines.
@@ -849,7 +888,8 @@ TEST_F(DriverTest, ProgramHelpAndVersion) {
   EXPECT_EQ(r.out, "KORAX 03.90\n");
   r = RunProgram("--help");
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* sw : {"/a", "/c", "/d", "/e", "/l", "/m", "/o", "/p", "/q", "/r", "/t", "/w", "/x", "/y"})
+  for (const char* sw : {"/a", "/c", "/d", "/e", "/i", "/l", "/m", "/o", "/p", "/q", "/r", "/t", "/w", "/x", "/y",
+                         "--include-dir=", "--deps="})
     EXPECT_NE(r.out.find(std::string("\n  ") + sw), std::string::npos) << sw;
 }
 

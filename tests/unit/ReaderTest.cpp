@@ -421,6 +421,46 @@ TEST_F(ReaderFiles, IncludeInTheCurrentDirectoryWinsAndKeepsItsFullPath) {
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
+TEST_F(ReaderFiles, IncludeDirectoriesAreSearchedInOrderAfterTheUsualPlaces) {
+  // Each include file defines the symbol "from" with a number telling where it was found.
+  dir.Write("src/main.asm",
+            "  INCLUDE only2.inc\n"       // in the second directory only
+            "  INCLUDE both.inc\n"        // in both: the first wins
+            "  INCLUDE \"lib/deep.inc\"\n"  // a directory part, found below the second
+            "  INCLUDE beside.inc\n"      // beside the main file and in a directory: beside wins
+            "  INCLUDE here.inc\n"        // in the current directory and in a directory
+            "  END\n");
+  dir.Write("one/both.inc", "both = 1\n");
+  dir.Write("one/beside.inc", "beside = 1\n");
+  dir.Write("two/only2.inc", "only2 = 2\n");
+  dir.Write("two/both.inc", "both = 2\n");
+  dir.Write("two/lib/deep.inc", "deep = 2\n");
+  dir.Write("src/beside.inc", "beside = 3\n");
+  dir.Write("here.inc", "here = 4\n");
+  dir.Write("two/here.inc", "here = 2\n");
+  a.options.IncludeDirectories = {dir.File("one") + "/", "two/"};  // absolute, and relative to the current directory
+  {
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    test::RunBothPasses(a, "src/main.asm");
+  }
+  EXPECT_TRUE(ui.diagnostics.empty()) << ui.diagnostics.front().text;
+  const std::pair<std::string, int32_t> expected[] = {
+      {"only2", 2}, {"both", 1}, {"deep", 2}, {"beside", 3}, {"here", 4}};
+  for (auto [name, value] : expected) EXPECT_EQ(SymbolValue(a, name), value) << name;
+  TSourceFile* deep = FindSourceFile(a, 3);
+  ASSERT_NE(deep, nullptr);
+  EXPECT_EQ(deep->Name, (std::filesystem::canonical(dir.Path()) / "two/lib/deep.inc").string());
+}
+
+TEST_F(ReaderFiles, AnAbsoluteIncludeNameIsNotLookedForInIncludeDirectories) {
+  dir.Write("m.asm", "  INCLUDE \"/lib/absent.inc\"\n  END\n");
+  dir.Write("inc/lib/absent.inc", "x = 1\n");
+  a.options.IncludeDirectories = {dir.File("inc") + "/"};
+  test::RunBothPasses(a, dir.File("m.asm"));
+  ASSERT_EQ(ui.Numbers(), std::vector<int>{105});
+  EXPECT_EQ(ui.diagnostics[0].text, "Cannot open file (Include File \"/lib/absent.inc\" not found)");
+}
+
 TEST_F(ReaderFiles, AFileThatIncludesItselfStopsAtTheSixthLevel) {
   // Each level reports its own second line: pass 2 reads every level from its own record.
   dir.Write("m.asm", "  INCLUDE self.inc\n  END\n");

@@ -1,0 +1,139 @@
+// The dependency file: names escaped for make, the rule's layout, and whole runs that write
+// it, replace it, or leave it alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Assembly.h"
+#include "SourceRunner.h"
+#include "TestSupport.h"
+#include "KoraxRun.h"
+#include "output/DepFile.h"
+
+namespace fs = std::filesystem;
+
+namespace korax {
+namespace {
+
+TEST(DepFileNames, BlanksHashesAndDollarsAreEscapedForMake) {
+  const struct {
+    const char* name;
+    const char* escaped;
+  } cases[] = {
+      {"src/prog.asm", "src/prog.asm"},
+      {"my src/a b.inc", "my\\ src/a\\ b.inc"},
+      {"tab\there.inc", "tab\\\there.inc"},
+      {"cost$.inc", "cost$$.inc"},
+      {"#1.inc", "\\#1.inc"},
+      {"/abs/Mixed.Case.INC", "/abs/Mixed.Case.INC"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MakeEscaped(c.name), c.escaped) << c.name;
+}
+
+TEST(DepFileRule, TargetsDependOnEverySourceAndEachIncludeGetsAnEmptyRule) {
+  EXPECT_EQ(DependencyRule({"prog.HEX"}, {"/w/prog.asm", "/w/a.inc", "/w/my b.inc"}),
+            "prog.HEX: \\\n /w/prog.asm \\\n /w/a.inc \\\n /w/my\\ b.inc\n"
+            "\n/w/a.inc:\n"
+            "\n/w/my\\ b.inc:\n");
+  // Two hex files (INHX8S) are both targets; a source without includes has no empty rules.
+  EXPECT_EQ(DependencyRule({"p.HXL", "p.HXH"}, {"p.asm"}), "p.HXL p.HXH: \\\n p.asm\n");
+}
+
+class DepFileRun : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  test::RecordingFrontEnd ui;
+
+  // The exit code of a whole run.
+  int Run(const std::string& commandLine) {
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    return RunAssembly(ui, commandLine, "").ExitCode();
+  }
+  std::string Read(const std::string& name) const { return test::ReadFile(dir.Path() / name); }
+  std::string Cwd() const { return fs::canonical(dir.Path()).string() + "/"; }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir.Path()).string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(DepFileRun, NestedIncludesAndABlankInAName) {
+  // main includes "my defs.inc" (in the current directory) and lib/io.inc, which includes
+  // lib/regs.inc; "my defs.inc" is included twice but named once.
+  dir.Write("main.asm",
+            "\tprocessor KX14\n\tinclude \"my defs.inc\"\n\tinclude \"lib/io.inc\"\n"
+            "\tinclude \"my defs.inc\"\n\tnop\n\tend\n");
+  dir.Write("my defs.inc", "\tnolist\n\tlist\n");
+  dir.Write("lib/io.inc", "\tinclude \"lib/regs.inc\"\n");
+  dir.Write("lib/regs.inc", "r0 = 0\n");
+  EXPECT_EQ(Run("korax main.asm --deps=main.d"), 0);
+  EXPECT_TRUE(ui.errorBoxes.empty());
+  // Include names without a directory are completed with the current directory; names
+  // with one are given as written.
+  EXPECT_EQ(Read("main.d"),
+            "main.HEX: \\\n " + Cwd() + "main.asm \\\n " + Cwd() + "my\\ defs.inc \\\n lib/io.inc \\\n"
+            " lib/regs.inc\n"
+            "\n" + Cwd() + "my\\ defs.inc:\n"
+            "\nlib/io.inc:\n"
+            "\nlib/regs.inc:\n");
+}
+
+TEST_F(DepFileRun, TheTargetIsWhatTheRunMade) {
+  dir.Write("src/p.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  EXPECT_EQ(Run("korax src/p.asm /aINHX8S --deps=p.d"), 0);
+  EXPECT_EQ(Read("p.d"), "src/p.HXL src/p.HXH: \\\n src/p.asm\n");
+  EXPECT_EQ(Run("korax src/p.asm /aASCII --deps=p.d"), 0);
+  EXPECT_EQ(Read("p.d"), "src/p.ASC: \\\n src/p.asm\n");
+}
+
+TEST_F(DepFileRun, OnlyARunThatSucceedsReplacesTheRule) {
+  dir.Write("p.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  dir.Write("p.d", "old rule\n");
+  dir.Write("bad.asm", "\tprocessor KX14\n\taddwf\n\tend\n");
+  EXPECT_EQ(Run("korax bad.asm --deps=p.d"), 1);
+  EXPECT_EQ(Read("p.d"), "old rule\n");
+  EXPECT_EQ(Run("korax p.asm --deps=p.d"), 0);
+  EXPECT_EQ(Read("p.d"), "p.HEX: \\\n " + Cwd() + "p.asm\n");
+  // Nothing is left beside it.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"bad.COD", "bad.ERR", "bad.LST", "bad.asm", "p.COD", "p.ERR", "p.HEX",
+                                               "p.LST", "p.asm", "p.d"}));
+}
+
+TEST_F(DepFileRun, AnUnwritablePlaceFailsTheRunAndLeavesNothing) {
+  dir.Write("p.asm", "\tprocessor KX14\n\tnop\n\tend\n");
+  for (const char* name : {"missing/p.d", "p.asm/p.d", "lib"}) {
+    SCOPED_TRACE(name);
+    fs::create_directories(dir.Path() / "lib");
+    ui.errorBoxes.clear();
+    EXPECT_EQ(Run(std::string("korax p.asm --deps=") + name), 1);
+    EXPECT_EQ(ui.errorBoxes, std::vector<std::string>{std::string("Couldn't open dependency file \"") + name + "\"."});
+    EXPECT_EQ(Files(), (std::vector<std::string>{"p.COD", "p.ERR", "p.HEX", "p.LST", "p.asm"}));
+  }
+}
+
+TEST_F(DepFileRun, TheRuleNeverTakesThePlaceOfAFileTheRunReadOrMade) {
+  const std::string text = "\tprocessor KX14\n\tinclude \"a.inc\"\n\tend\n";
+  dir.Write("p.asm", text);
+  dir.Write("a.inc", "\tnop\n");
+  EXPECT_EQ(Run("korax p.asm --deps=p.asm"), 1);
+  EXPECT_EQ(Read("p.asm"), text);
+  EXPECT_EQ(Run("korax p.asm --deps=p.HEX"), 1);
+  EXPECT_FALSE(fs::exists(dir.Path() / "p.HEX"));
+  EXPECT_EQ(ui.errorBoxes, (std::vector<std::string>{
+                               "Output file \"p.asm\" is the source file.",
+                               "Hex file \"p.HEX\" and dependency file \"p.HEX\" are the same file.",
+                           }));
+  // An include file named like the rule is not read, and the rule does not replace it.
+  EXPECT_EQ(Run("korax p.asm --deps=a.inc"), 1);
+  EXPECT_EQ(Read("a.inc"), "\tnop\n");
+  ASSERT_EQ(ui.diagnostics.size(), 1u);
+  EXPECT_EQ(ui.diagnostics[0].text, "Cannot open file (Include File \"a.inc\" is the dependency file)");
+}
+
+}  // namespace
+}  // namespace korax
