@@ -55,15 +55,58 @@ bool HasLocalForm(std::string_view name) {
   return name.size() >= 2 && name[0] == '_' && name[1] >= '0' && name[1] <= '9';
 }
 
+// FNV-1a over the bytes of the name.
+uint32_t HashName(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+constexpr size_t kInitialBuckets = 256;
+
+TSymbol*& Bucket(SymbolState& t, uint32_t hash) { return t.Buckets[hash & (t.Buckets.size() - 1)]; }
+
 // Counts every name comparison in `comparisons`, the measure of lookup work.
-TSymbol* Lookup(TSymbol* p, std::string_view key, uint64_t& comparisons) {
-  while (p) {
-    ++comparisons;
-    int c = CompareNames(key, p->Name);
-    if (c == 0) return p;
-    p = c < 0 ? p->Left : p->Right;
+TSymbol* Lookup(SymbolState& t, std::string_view key) {
+  if (t.Buckets.empty()) return nullptr;
+  const uint32_t hash = HashName(key);
+  for (TSymbol* p = Bucket(t, hash); p; p = p->HashNext) {
+    if (p->Hash != hash) continue;
+    ++t.Comparisons;
+    if (p->Name.size() == key.size() && std::memcmp(p->Name.data(), key.data(), key.size()) == 0) return p;
   }
   return nullptr;
+}
+
+void IndexAdd(SymbolState& t, TSymbol* s) {
+  TSymbol*& head = Bucket(t, s->Hash);
+  s->HashNext = head;
+  head = s;
+}
+
+// Makes room for one more symbol: the buckets double when they would hold more than one
+// symbol each on average.
+void IndexReserve(SymbolState& t) {
+  if (t.Buckets.size() > static_cast<size_t>(t.Count)) return;
+  std::vector<TSymbol*> old(std::max(kInitialBuckets, 2 * t.Buckets.size()), nullptr);
+  old.swap(t.Buckets);
+  for (TSymbol* head : old) {
+    for (TSymbol* p = head; p;) {
+      TSymbol* next = p->HashNext;
+      IndexAdd(t, p);
+      p = next;
+    }
+  }
+}
+
+void IndexRemove(SymbolState& t, TSymbol* s) {
+  for (TSymbol** p = &Bucket(t, s->Hash); *p; p = &(*p)->HashNext) {
+    if (*p == s) {
+      *p = s->HashNext;
+      s->HashNext = nullptr;
+      return;
+    }
+  }
 }
 
 // Rotations keep Balance = height(Right) - height(Left) correct for any balances.
@@ -226,6 +269,8 @@ void RemoveWhere(Assembly& a, Predicate drop) {
   int height = 0;
   t.Root = Build(kept, 0, kept.size(), height);
   t.Count = static_cast<int32_t>(kept.size());
+  std::fill(t.Buckets.begin(), t.Buckets.end(), nullptr);
+  for (TSymbol* s : kept) IndexAdd(t, s);
 }
 
 bool IsStandardSectionName(std::string_view name) {
@@ -241,20 +286,20 @@ int32_t LabelAddress(const Assembly& a) {
 }  // namespace
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
-  return Lookup(a.symbols.Root, CutName(name), a.symbols.Comparisons);
+  return Lookup(a.symbols, CutName(name));
 }
 
 TSymbol* FindSymbol(Assembly& a, std::string& name) {
   if (a.symbols.LocalForms == 0) return FindSymbolExact(a, name);  // nothing local to find
   if (a.macros.MacroDepth > 0) {
     QualifiedName local(ExpansionId(a, a.macros.MacroDepth), name);
-    if (TSymbol* s = Lookup(a.symbols.Root, local.View(), a.symbols.Comparisons)) {
+    if (TSymbol* s = Lookup(a.symbols, local.View())) {
       name.assign(local.View());
       return s;
     }
   }
   QualifiedName topLevel(0, name);
-  if (TSymbol* s = Lookup(a.symbols.Root, topLevel.View(), a.symbols.Comparisons)) {
+  if (TSymbol* s = Lookup(a.symbols, topLevel.View())) {
     name.assign(topLevel.View());
     return s;
   }
@@ -300,7 +345,10 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
     s->Kind = kind;
     s->Value = value;
     s->Serial = a.symbols.NextSerial++;
+    s->Hash = HashName(key);
     Insert(a.symbols.Root, s);
+    IndexReserve(a.symbols);
+    IndexAdd(a.symbols, s);
     a.symbols.Count += 1;
     if (HasLocalForm(key)) a.symbols.LocalForms += 1;
   }
@@ -346,6 +394,7 @@ void DeleteSymbol(Assembly& a, std::string_view name) {
   TSymbol* removed = nullptr;
   Detach(a.symbols.Root, key, removed);
   if (removed) {
+    IndexRemove(a.symbols, removed);
     FreeSymbol(a.symbols, removed);
     a.symbols.Count -= 1;
   }
@@ -432,6 +481,7 @@ void FreeSymbolTable(Assembly& a) {
   }
   t.Root = nullptr;
   t.Count = 0;
+  t.Buckets.clear();
   t.ReferenceKeys.clear();
   t.LocalForms = 0;
 }

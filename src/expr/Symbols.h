@@ -1,5 +1,6 @@
 // The symbol table: labels, constants, variables and the names of substitutions, macros,
-// externals and sections, in a height-balanced tree ordered by name in byte order.
+// externals and sections, in a height-balanced tree ordered by name in byte order, with a
+// hash index beside it for lookups by name.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "NewTypes.h"
 
@@ -36,6 +38,8 @@ struct TSymbol {
   TSymbolRef* References = nullptr;  // in the order recorded
   TSymbolRef* LastReference = nullptr;
   uint32_t Serial = 0;  // never reused within a run; keys the cross-reference duplicate check
+  uint32_t Hash = 0;           // of Name, for the hash index
+  TSymbol* HashNext = nullptr;  // next symbol in the same bucket of the hash index
 };
 
 // Which symbol was referenced on which line of which file: one reference entry per line.
@@ -53,7 +57,10 @@ struct TReferenceKeyHash {
 
 // The table owns its symbols and their references; FreeSymbolTable releases them.
 struct SymbolState {
-  TSymbol* Root = nullptr;
+  TSymbol* Root = nullptr;  // the tree gives the name order of the listing and output walks
+  // The hash index: chains of symbols by Hash, as many buckets as a power of two at least
+  // Count, so that a lookup compares about one name whatever the size of the table.
+  std::vector<TSymbol*> Buckets;
   int32_t Count = 0;
   uint32_t NextSerial = 1;
   int32_t LocalForms = 0;  // symbols named "_" digit..., which macro-local lookups can find

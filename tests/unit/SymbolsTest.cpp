@@ -363,5 +363,65 @@ TEST_F(SymbolsTest, PurgesLeaveABalancedTree) {
   EXPECT_TRUE(good);
 }
 
+// Every symbol of the tree is in the hash index exactly once, and nothing else is.
+void ExpectIndexMatchesTree(Assembly& a) {
+  size_t indexed = 0;
+  for (TSymbol* head : a.symbols.Buckets)
+    for (TSymbol* p = head; p; p = p->HashNext) ++indexed;
+  EXPECT_EQ(indexed, static_cast<size_t>(a.symbols.Count));
+  ForEachSymbol(a, [&](TSymbol& s) { EXPECT_EQ(FindSymbolExact(a, s.Name), &s) << s.Name; });
+}
+
+TEST_F(SymbolsTest, HashIndexFollowsInsertDeleteAndPurges) {
+  // Enough names to double the buckets several times, with macro-local forms among them.
+  for (int i = 0; i < 5000; ++i) {
+    const std::string n = std::to_string(i);
+    DefineSymbol(a, "V" + n, i % 3 ? skVariable : skConstant, i);
+    if (i % 10 == 0) DefineSymbol(a, "_" + std::to_string(i % 7) + "loc" + n, skLocal, i);
+  }
+  ExpectIndexMatchesTree(a);
+  EXPECT_EQ(FindSymbolExact(a, "V4999")->Value, 4999);
+  EXPECT_EQ(FindSymbolExact(a, "_3loc10")->Value, 10);  // 10 % 7 == 3
+
+  for (int i = 0; i < 5000; i += 4) DeleteSymbol(a, "V" + std::to_string(i));
+  EXPECT_EQ(FindSymbolExact(a, "V0"), nullptr);
+  EXPECT_EQ(FindSymbolExact(a, "V4"), nullptr);
+  ExpectIndexMatchesTree(a);
+
+  // Local forms of expansions 0..2 go; those of 3..6 stay.
+  a.macros.ExpansionCounter = 2;
+  PurgeLocalLabels(a);
+  EXPECT_EQ(FindSymbolExact(a, "_0loc0"), nullptr);
+  EXPECT_EQ(FindSymbolExact(a, "_2loc30"), nullptr);  // 30 % 7 == 2
+  ASSERT_NE(FindSymbolExact(a, "_3loc10"), nullptr);
+  ExpectIndexMatchesTree(a);
+
+  PurgeForPass2(a);  // the variables and local forms go, the constants stay
+  EXPECT_EQ(FindSymbolExact(a, "V1"), nullptr);
+  EXPECT_EQ(FindSymbolExact(a, "_3loc10"), nullptr);
+  EXPECT_EQ(FindSymbolExact(a, "V3")->Value, 3);
+  ExpectIndexMatchesTree(a);
+
+  // A name defined again after its removal is found once, with its new value.
+  DefineSymbol(a, "V1", skVariable, 77);
+  EXPECT_EQ(FindSymbolExact(a, "V1")->Value, 77);
+  ExpectIndexMatchesTree(a);
+  EXPECT_TRUE(fe.diagnostics.empty());
+
+  FreeSymbolTable(a);
+  EXPECT_EQ(FindSymbolExact(a, "V3"), nullptr);
+  DefineSymbol(a, "AFTER", skConstant, 1);
+  EXPECT_EQ(FindSymbolExact(a, "AFTER")->Value, 1);
+}
+
+TEST_F(SymbolsTest, LookupsCompareAboutOneNameWhateverTheTableSize) {
+  for (int i = 0; i < 100000; ++i) DefineSymbol(a, "C" + std::to_string(i), skConstant, i);
+  const uint64_t before = a.symbols.Comparisons;
+  for (int i = 0; i < 100000; i += 10) ASSERT_NE(FindSymbolExact(a, "C" + std::to_string(i)), nullptr);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(FindSymbolExact(a, "D" + std::to_string(i)), nullptr);
+  // 11 000 lookups; a tree would compare about 17 names for each.
+  EXPECT_LE(a.symbols.Comparisons - before, 2u * 11000u);
+}
+
 }  // namespace
 }  // namespace korax
