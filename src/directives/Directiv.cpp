@@ -145,7 +145,7 @@ int LookupDirective(std::string_view name) {
 }
 
 void ReserveDirectiveWords(Assembly& a) {
-  for (const TDirectiveInfo& row : kDirectives) ReserveDirective(a, row.Name);
+  for (int row = 1; row <= kDirectiveCount; ++row) ReserveDirective(a, kDirectives[row - 1].Name, row);
 }
 
 const TDirectiveInfo& DirectiveRow(int row) {

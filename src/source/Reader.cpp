@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "source/Conditionals.h"
 #include "source/Macros.h"
+#include "source/ReservedWords.h"
 #include "source/SourceFiles.h"
 #include "source/Substitute.h"
 #include "target/CoreOps.h"
@@ -389,23 +390,29 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
   const bool column1 = token.Start == 1 && a.listing.FixedFormat;
   bool separate = false, required = false;
   int row = 0;
-  if ((row = FindMnemonic(a, word)) > 0) {
+  // One lookup gives the word's rows in every table; an instruction wins over a
+  // pseudo-instruction, which wins over a directive, which wins over a macro.
+  const TReservedWord* reserved = FindReservedWord(a, word);
+  if (reserved && reserved->Opcode != 0 && (!reserved->ExtendedOnly || a.ExtendedMode == 1)) {
+    row = reserved->Opcode;
     if (column1) ReportWarning(a, TWarning::w203OpcodeInColumn1, word);
     const uint8_t form = OpcodeRow(a, row).OperandForm;
     st.Kind = stInstruction;
     separate = form != 1;
     required = form == 0;
-  } else if ((row = FindPseudoOp(a, word)) > 0) {
+  } else if (reserved && reserved->Pseudo != 0) {
+    row = reserved->Pseudo;
     if (column1) ReportWarning(a, TWarning::w204PseudoInColumn1, word);
     st.Kind = stPseudo;
     separate = required = PseudoRow(a, row).HasOperand;
-  } else if ((row = LookupDirective(word)) > 0) {
+  } else if (reserved && reserved->Directive != 0) {
+    row = reserved->Directive;
     if (column1 && word.front() != '#') ReportWarning(a, TWarning::w205DirectiveInColumn1, word);
     const uint8_t form = DirectiveRow(row).OperandForm;
     st.Kind = stDirective;
     separate = form != 1;
     required = form == 0;
-  } else if (FindMacro(a, word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))))) {
+  } else if (!a.macros.Table.empty() && FindMacro(a, word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))))) {
     if (column1) ReportWarning(a, TWarning::w206MacroCallInColumn1, word);
     st.Kind = stMacroCall;
     st.Mnemonic = Cut(word, kMaxName);

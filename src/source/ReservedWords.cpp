@@ -1,5 +1,8 @@
-// The reserved-word sets: FNV-1a hashing with linear probing over fixed slots.
+// The reserved words: FNV-1a hashing of the upper-cased word with linear probing over
+// fixed slots.
 #include "source/ReservedWords.h"
+
+#include <vector>
 
 #include "Assembly.h"
 
@@ -7,57 +10,79 @@ namespace korax {
 
 namespace {
 
+constexpr size_t kMask = ReservedWordState::kSlots - 1;
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 size_t HashWord(std::string_view word) {
   uint32_t h = 2166136261u;
-  for (char c : word) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
-  }
-  return h & (TWordSet::kSlots - 1);
+  for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h & kMask;
 }
 
-// The slot holding word, or the empty slot where it would go.
-TWordSet::Slot& Probe(TWordSet& set, std::string_view word) {
+// The entry of word (upper case), or the empty slot where it would go.
+TReservedWord& Probe(ReservedWordState& set, std::string_view word) {
   size_t i = HashWord(word);
-  while (!set.Slots[i].Word.empty() && set.Slots[i].Word != word) i = (i + 1) & (TWordSet::kSlots - 1);
+  while (!set.Slots[i].Word.empty() && set.Slots[i].Word != word) i = (i + 1) & kMask;
   return set.Slots[i];
 }
 
-const TWordSet::Slot* Find(const TWordSet& set, std::string_view word) {
-  if (word.empty()) return nullptr;
-  for (size_t i = HashWord(word); !set.Slots[i].Word.empty(); i = (i + 1) & (TWordSet::kSlots - 1))
-    if (set.Slots[i].Word == word) return &set.Slots[i];
-  return nullptr;
-}
-
-void Insert(TWordSet& set, std::string_view word, bool extendedOnly) {
-  if (word.empty()) return;
-  TWordSet::Slot& slot = Probe(set, word);
-  if (!slot.Word.empty()) {
-    // A word in two tables (a pseudo-instruction and an extended-only mnemonic, say) is
-    // reserved whenever either row is.
-    slot.ExtendedOnly = slot.ExtendedOnly && extendedOnly;
-    return;
+// The entry of word, created when it is new; null for an empty word or a full table.
+TReservedWord* Enter(ReservedWordState& set, std::string_view word) {
+  if (word.empty() || word.size() > ReservedWordState::kLongestWord) return nullptr;
+  TReservedWord& slot = Probe(set, word);
+  if (slot.Word.empty()) {
+    if (set.Count + 1 >= ReservedWordState::kSlots / 2) return nullptr;  // the tables are far smaller
+    slot.Word = word;
+    ++set.Count;
   }
-  if (set.Count + 1 >= TWordSet::kSlots / 2) return;  // the tables are far smaller
-  slot = {word, extendedOnly};
-  ++set.Count;
+  return &slot;
 }
 
 }  // namespace
 
-void ReserveDirective(Assembly& a, std::string_view word) { Insert(a.reserved.Directives, word, false); }
-
-void ReserveInstruction(Assembly& a, std::string_view word, bool extendedOnly) {
-  Insert(a.reserved.Instructions, word, extendedOnly);
+void ReserveDirective(Assembly& a, std::string_view word, int row) {
+  if (TReservedWord* w = Enter(a.reserved, word)) w->Directive = static_cast<uint16_t>(row);
 }
 
-void ClearInstructionWords(Assembly& a) { a.reserved.Instructions = TWordSet{}; }
+void ReserveOpcode(Assembly& a, std::string_view word, int row, bool extendedOnly) {
+  if (TReservedWord* w = Enter(a.reserved, word)) {
+    w->Opcode = static_cast<uint16_t>(row);
+    w->ExtendedOnly = extendedOnly;
+  }
+}
+
+void ReservePseudo(Assembly& a, std::string_view word, int row) {
+  if (TReservedWord* w = Enter(a.reserved, word)) w->Pseudo = static_cast<uint16_t>(row);
+}
+
+void ClearInstructionWords(Assembly& a) {
+  std::vector<TReservedWord> directives;
+  for (const TReservedWord& w : a.reserved.Slots)
+    if (w.Directive != 0) directives.push_back({w.Word, 0, 0, w.Directive, false});
+  a.reserved.Slots = {};
+  a.reserved.Count = 0;
+  for (const TReservedWord& w : directives) ReserveDirective(a, w.Word, w.Directive);
+}
+
+const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word) {
+  if (word.empty() || word.size() > ReservedWordState::kLongestWord) return nullptr;
+  char buffer[ReservedWordState::kLongestWord];
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < word.size(); ++i) {
+    buffer[i] = UpperChar(word[i]);
+    h = (h ^ static_cast<unsigned char>(buffer[i])) * 16777619u;
+  }
+  const std::string_view key(buffer, word.size());
+  for (size_t i = h & kMask; !a.reserved.Slots[i].Word.empty(); i = (i + 1) & kMask)
+    if (a.reserved.Slots[i].Word == key) return &a.reserved.Slots[i];
+  return nullptr;
+}
 
 bool IsReservedWord(const Assembly& a, std::string_view key) {
-  if (Find(a.reserved.Directives, key)) return true;
-  const TWordSet::Slot* s = Find(a.reserved.Instructions, key);
-  return s && (!s->ExtendedOnly || a.ExtendedMode == 1);
+  const TReservedWord* w = FindReservedWord(a, key);
+  if (!w || w->Word != key) return false;  // only the upper-case form is a key
+  return w->Directive != 0 || w->Pseudo != 0 || (w->Opcode != 0 && (!w->ExtendedOnly || a.ExtendedMode == 1));
 }
 
 }  // namespace korax

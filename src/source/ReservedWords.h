@@ -1,6 +1,7 @@
-// The words a strict label may not be: the mnemonics and pseudo-instructions of the
-// selected core and every directive, kept as a small hash set of upper-case words so that
-// the label check can ask without reaching up into the instruction and directive tables.
+// The reserved words: the mnemonics and pseudo-instructions of the selected core and every
+// directive, in one small hash table keyed by the upper-cased word. Each entry gives the
+// word's row in each table, so that the statement dispatcher classifies a word with one
+// lookup and the strict label check asks without reaching up into the tables themselves.
 #pragma once
 
 #include <array>
@@ -11,26 +12,32 @@ namespace korax {
 
 struct Assembly;
 
-// One open-addressing set of views into the constant tables' names (never owned).
-struct TWordSet {
-  static constexpr size_t kSlots = 256;  // a power of two, over twice the largest table
-  struct Slot {
-    std::string_view Word;
-    bool ExtendedOnly = false;  // reserved only while the extended instruction set is on
-  };
-  std::array<Slot, kSlots> Slots{};
+// One word and its rows (1-based; 0 when the word is not in that table). The word is a
+// view of a constant table row's name, never owned.
+struct TReservedWord {
+  std::string_view Word;
+  uint16_t Opcode = 0;        // row in the installed instruction table
+  uint16_t Pseudo = 0;        // row in the installed pseudo-instruction table
+  uint16_t Directive = 0;     // row in the directive table
+  bool ExtendedOnly = false;  // the Opcode row exists only while ExtendedMode is 1
+};
+
+// Open addressing with linear probing over fixed slots.
+struct ReservedWordState {
+  static constexpr size_t kSlots = 512;  // a power of two, over twice all tables together
+  static constexpr size_t kLongestWord = 16;  // no row's name is longer
+  std::array<TReservedWord, kSlots> Slots{};
   size_t Count = 0;
 };
 
-struct ReservedWordState {
-  TWordSet Directives;    // filled once per run
-  TWordSet Instructions;  // the selected core's mnemonics and pseudo-instructions
-};
-
-// word must be upper case and outlive the run (a table row's name).
-void ReserveDirective(Assembly& a, std::string_view word);
-void ReserveInstruction(Assembly& a, std::string_view word, bool extendedOnly);
+// word must be upper case and outlive the run (a table row's name); rows count from 1.
+void ReserveDirective(Assembly& a, std::string_view word, int row);
+void ReserveOpcode(Assembly& a, std::string_view word, int row, bool extendedOnly);
+void ReservePseudo(Assembly& a, std::string_view word, int row);
+// Drops the instruction and pseudo-instruction rows; the directives stay.
 void ClearInstructionWords(Assembly& a);
+// The entry of a word written in any case (compared upper-cased); null when it is none.
+const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word);
 // key: the upper-cased name. Extended-only mnemonics count while ExtendedMode is 1.
 bool IsReservedWord(const Assembly& a, std::string_view key);
 

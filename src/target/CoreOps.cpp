@@ -97,8 +97,8 @@ void InstallInstructionTables(Assembly& a, TCoreFamily core) {
     default: break;  // no device, or a memory device: no instructions at all
   }
   ClearInstructionWords(a);
-  for (int i = 0; i < isa.OpcodeCount; ++i) ReserveInstruction(a, isa.Opcodes[i].Name, isa.Opcodes[i].ExtendedOnly);
-  for (int i = 0; i < isa.PseudoCount; ++i) ReserveInstruction(a, isa.Pseudos[i].Name, false);
+  for (int i = 0; i < isa.OpcodeCount; ++i) ReserveOpcode(a, isa.Opcodes[i].Name, i + 1, isa.Opcodes[i].ExtendedOnly);
+  for (int i = 0; i < isa.PseudoCount; ++i) ReservePseudo(a, isa.Pseudos[i].Name, i + 1);
 }
 
 int FindMnemonic(const Assembly& a, std::string_view name) {
