@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Version.h"
 #include "platform/FrontEnd.h"
@@ -32,5 +33,17 @@ TRunOutcome RunAssembly(FrontEnd& ui, std::string_view commandLine, std::string_
 
 // The first word of kVersionString ("03.90").
 std::string VersionText();
+
+// The names of the devices a processor list offers, in the order of the device table.
+std::vector<std::string_view> ListedProcessorNames();
+
+// The command string for a program started with these arguments: programName, then each
+// argument after one blank. A long option ("--name=value") goes as it is, its value quoted
+// when it holds a blank. A leading '-' of a switch is read as '/'; an argument starting
+// with '/' that names an existing file (as written or with ".asm" or ".ASM" added), or a
+// path in a directory that cannot be searched, is quoted, so that an absolute path is the
+// source and not a switch; an argument holding a
+// blank or a tab is quoted (a switch after its letter and '=', or after the '=' of /d).
+std::string CommandLineFromArguments(std::string_view programName, const std::vector<std::string>& arguments);
 
 }  // namespace korax

@@ -1,11 +1,9 @@
 // The korax command-line program: joins its arguments into one command string, runs one
 // assembly, and shows progress, diagnostics and the outcome on standard error.
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -57,47 +55,6 @@ void PrintUsage() {
   std::printf("  %-20s %s\n", "--deps=<file>", "write a make rule: the output depends on the sources read");
   std::printf("  %-20s %s\n", "--help", "show this text");
   std::printf("  %-20s %s\n", "--version", "show the product name and version");
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// A path that exists as a file, or that lies in a directory we may not search: the latter
-// is a source that cannot be opened, and the assembler says so, not a bad switch.
-bool NamesAFile(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode);
-  return errno == EACCES;
-}
-
-bool HasBlank(std::string_view s) { return s.find_first_of(" \t") != std::string_view::npos; }
-
-// One program argument as a token of the command string.
-std::string CommandToken(std::string arg) {
-  if (arg.rfind("--", 0) == 0) {
-    // A long option goes as it is; a value with blanks is quoted after its '='.
-    const size_t eq = arg.find('=');
-    if (HasBlank(arg) && eq != std::string::npos) return arg.substr(0, eq + 1) + "\"" + arg.substr(eq + 1) + "\"";
-    return arg;
-  }
-  if (arg.size() >= 2 && arg[0] == '-') arg[0] = '/';
-  if (!arg.empty() && arg[0] == '/') {
-    // An absolute path to an existing source: quoted, so that it is not taken for a switch.
-    if (NamesAFile(arg) || IsRegularFile(arg + ".asm") || IsRegularFile(arg + ".ASM"))
-      return "\"" + arg + "\"";
-    if (HasBlank(arg)) {
-      // A switch value with blanks is quoted after the switch (and its '=').
-      size_t at = arg.size() > 2 && arg[2] == '=' ? 3 : 2;
-      size_t eq = arg.find('=');
-      if (arg.size() > 1 && (arg[1] == 'd' || arg[1] == 'D') && eq != std::string::npos) at = eq + 1;
-      return arg.substr(0, at) + "\"" + arg.substr(at) + "\"";
-    }
-    return arg;
-  }
-  if (HasBlank(arg)) return "\"" + arg + "\"";
-  return arg;
 }
 
 // Progress, message boxes and diagnostics on standard error.
@@ -248,11 +205,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string commandLine = "korax";
-  for (const std::string& arg : args) {
-    commandLine += ' ';
-    commandLine += CommandToken(arg);
-  }
+  const std::string commandLine = korax::CommandLineFromArguments("korax", args);
 
   // Ctrl-C is held pending and looked for between statements, so that it ends the run
   // like the progress window's Cancel button: the outputs are cleaned up and closed.

@@ -229,4 +229,11 @@ std::string VersionText() {
   return std::string(v.substr(0, v.find(' ')));
 }
 
+std::vector<std::string_view> ListedProcessorNames() {
+  std::vector<std::string_view> names;
+  for (const TProcessorInfo& row : ProcessorTable())
+    if (row.Listed) names.push_back(row.Name);
+  return names;
+}
+
 }  // namespace korax

@@ -1,0 +1,43 @@
+// The command string that a program's arguments make.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "KoraxRun.h"
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Arguments, SwitchesBlanksAndAbsolutePaths) {
+  const fs::path dir = korax::test::MakeTempDir("kxarg");
+  ASSERT_FALSE(dir.empty());
+  std::ofstream(dir / "prog.asm") << "\tend\n";
+  const std::string source = (dir / "prog.asm").string();
+  const std::string withoutExtension = (dir / "prog").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, "korax-gui"},
+      {{"prog.asm"}, "korax-gui prog.asm"},
+      {{"-q", "-l-", "prog.asm"}, "korax-gui /q /l- prog.asm"},
+      {{"/q"}, "korax-gui /q"},
+      {{"-"}, "korax-gui -"},  // a lone dash is no switch
+      {{source}, "korax-gui \"" + source + "\""},
+      {{withoutExtension}, "korax-gui \"" + withoutExtension + "\""},
+      {{"my prog.asm"}, "korax-gui \"my prog.asm\""},
+      {{"-e=my errors.err"}, "korax-gui /e=\"my errors.err\""},
+      {{"-lmy list.lst"}, "korax-gui /l\"my list.lst\""},
+      {{"-dNAME=a b"}, "korax-gui /dNAME=\"a b\""},
+      {{"--deps=out.d"}, "korax-gui --deps=out.d"},
+      {{"--include-dir=my incs"}, "korax-gui --include-dir=\"my incs\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(korax::CommandLineFromArguments("korax-gui", c.args), c.expected);
+  fs::remove_all(dir);
+}
+
+}  // namespace
