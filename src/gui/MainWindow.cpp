@@ -292,6 +292,8 @@ void MainWindow::AssembleClick() {
     boxes_.Error(this, Q(desktop::kNoSourceMessage));
     return;
   }
+  // Enter may assemble while a typed processor name has not left its box yet.
+  if (!ProcessorExit()) return;
   const desktop::TSettings s = CurrentSettings();
   RunAssembly(desktop::BuildCommandLine(s), s.SourceFile);
 }
@@ -322,10 +324,10 @@ void MainWindow::ObjectFileClick() {
   hexOutput_->setPalette(palette);
 }
 
-void MainWindow::ProcessorExit() {
+bool MainWindow::ProcessorExit() {
   const int index = processor_->currentIndex();
   const QString text = processor_->currentText();
-  if (index >= 0 && text == processor_->itemText(index)) return;  // a list item is selected
+  if (index >= 0 && text == processor_->itemText(index)) return true;  // a list item is selected
   std::vector<std::string> items;
   items.reserve(static_cast<size_t>(processor_->count()));
   for (int i = 0; i < processor_->count(); ++i) items.push_back(ToStdString(processor_->itemText(i)));
@@ -333,6 +335,7 @@ void MainWindow::ProcessorExit() {
   if (choice.Illegal) boxes_.Error(this, Q(desktop::kIllegalProcessorMessage));
   processor_->setCurrentIndex(choice.Index);
   processor_->setEditText(processor_->itemText(choice.Index));
+  return !choice.Illegal;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

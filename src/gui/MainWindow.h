@@ -45,8 +45,8 @@ class MainWindow : public QMainWindow {
   MainWindow(TStartup startup, MessageBoxes& boxes);
   ~MainWindow() override;
 
-  // FormCreate: assembles at once after a start with parameters, otherwise reads the
-  // settings and shows the window.
+  // FormCreate: assembles at once after a start with parameters, otherwise fills the
+  // processor list, reads the settings and shows the window.
   void Start();
   void SetRunner(TRunner runner) { runner_ = std::move(runner); }
 
@@ -77,7 +77,9 @@ class MainWindow : public QMainWindow {
   void ExitClick();
   void HelpClick();
   void ObjectFileClick();
-  void ProcessorExit();
+  // The processor box was left: a typed name selects its list item; false when the name
+  // is not in the list (the box then shows "Default").
+  bool ProcessorExit();
   void RunAssembly(const std::string& commandLine, const std::string& sourceName);
   void QuitProgram();
 

@@ -64,26 +64,25 @@ ProgressWindow::ProgressWindow(MessageBoxes& boxes, HelpDialog& help) : boxes_(b
   for (int i = 0; i < 6; ++i) {
     numbers_[i] = new QLabel(this);
     numbers_[i]->setObjectName(numberNames[i]);
-    numbers_[i]->setMinimumWidth(60);
+    numbers_[i]->setMinimumWidth(70);
   }
   struct Row {
     const char* caption;
     int number;  // index into numbers_, -1 for a caption alone
-    int indent;
   };
-  const Row rows[] = {{"Errors:", 0, 0},      {"Warnings:", -1, 0}, {"Reported:", 1, 1},
-                      {"Suppressed:", 2, 1},  {"Messages:", -1, 0}, {"Reported:", 3, 1},
-                      {"Suppressed:", 4, 1},  {"Lines Assembled:", 5, 0}};
+  const Row rows[] = {{"Errors:", 0},     {"Warnings:", -1}, {"Reported:", 1},        {"Suppressed:", 2},
+                      {"Messages:", -1},  {"Reported:", 3},  {"Suppressed:", 4},      {"Lines Assembled:", 5}};
   int r = 0;
   for (const Row& row : rows) {
     auto* caption = new QLabel(QString::fromLatin1(row.caption), this);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    panel->addWidget(caption, r, row.indent);
+    panel->addWidget(caption, r, 1);
     if (row.number >= 0) panel->addWidget(numbers_[row.number], r, 2);
     ++r;
   }
   panel->setColumnStretch(0, 1);
   panel->setColumnStretch(3, 1);
+  panel->setVerticalSpacing(2);
   layout->addLayout(panel);
 
   auto* buttons = new QHBoxLayout;

@@ -108,6 +108,7 @@ class MainWindowTest : public QObject {
   void processorListOffersTheListedDevices();
   void processorBoxTakesTypedNames_data();
   void processorBoxTakesTypedNames();
+  void assembleWithAnUnknownTypedProcessorStops();
 };
 
 void MainWindowTest::emptySourceNameShowsMessageAndKeepsWindow() {
@@ -495,6 +496,18 @@ void MainWindowTest::processorBoxTakesTypedNames() {
   QCOMPARE(box->itemText(box->currentIndex()), shown);
   QCOMPARE(h.boxes.errors,
            illegal ? QStringList{"Illegal processor.  Select a processor from the list."} : QStringList{});
+}
+
+void MainWindowTest::assembleWithAnUnknownTypedProcessorStops() {
+  Harness h;
+  h.StartWithSource(h.dir.Write("ok.asm", kGoodSource), "Processor=K99\r\n");
+  QCOMPARE(h.Main<QComboBox>("Processor")->currentText(), QStringLiteral("K99"));
+  h.Assemble();  // as Enter does, without the box losing the focus first
+  QCOMPARE(h.boxes.errors, QStringList{"Illegal processor.  Select a processor from the list."});
+  QCOMPARE(h.Main<QComboBox>("Processor")->currentText(), QStringLiteral("Default"));
+  QVERIFY(h.window->isVisible());
+  QVERIFY(!h.window->Progress().isVisible());
+  QVERIFY(!h.dir.Exists("ok.HEX"));
 }
 
 QTEST_MAIN(MainWindowTest)
