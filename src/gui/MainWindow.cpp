@@ -248,6 +248,16 @@ void MainWindow::ApplySettings(const desktop::TSettings& s) {
 void MainWindow::Start() {
   if (!startup_.Arguments.empty()) {
     startedFromCommandLine_ = true;
+    // A double quote inside an argument would end or start a quoted part of the command
+    // string and split it into other switches: such a start assembles nothing.
+    for (const std::string& arg : startup_.Arguments) {
+      if (arg.find('"') == std::string::npos) continue;
+      boxes_.Error(nullptr, QStringLiteral("The argument '%1' holds a double quote, which cannot be passed on.")
+                                .arg(ToQString(arg)));
+      failed_ = 1;
+      QuitProgram();
+      return;
+    }
     RunAssembly(CommandLineFromArguments("korax-gui", startup_.Arguments), "");
     return;
   }

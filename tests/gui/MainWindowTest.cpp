@@ -93,6 +93,7 @@ class MainWindowTest : public QObject {
   void captionsOfTheWindows();
   void hintsAreShownInTheStatusPanel();
   void commandLineStartAssemblesAtOnceAndNeverWritesSettings();
+  void commandLineStartRefusesAnArgumentWithADoubleQuote();
   void runShowsOutcomeColourAndStatistics_data();
   void runShowsOutcomeColourAndStatistics();
   void cancelDuringPass1GivesUserAbortWithEmptyStatistics();
@@ -220,6 +221,19 @@ void MainWindowTest::commandLineStartAssemblesAtOnceAndNeverWritesSettings() {
   h.Progress<QPushButton>("OK")->click();
   QCOMPARE(h.quits, 1);
   QCOMPARE(h.exitCode, 0);
+  QVERIFY(!h.dir.Exists("QUIBEL.INI"));
+}
+
+void MainWindowTest::commandLineStartRefusesAnArgumentWithADoubleQuote() {
+  Harness h;
+  h.dir.Write("ok.asm", kGoodSource);
+  h.Make({"/dX=\"a", h.dir.Path("ok.asm").toStdString()}).Start();
+  QCOMPARE(h.boxes.errors,
+           QStringList{"The argument '/dX=\"a' holds a double quote, which cannot be passed on."});
+  QCOMPARE(h.quits, 1);
+  QCOMPARE(h.exitCode, 1);
+  QVERIFY(!h.window->Progress().isVisible());
+  QVERIFY(!h.dir.Exists("ok.HEX"));
   QVERIFY(!h.dir.Exists("QUIBEL.INI"));
 }
 
