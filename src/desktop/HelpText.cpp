@@ -42,6 +42,7 @@ const THelpPage kHelpPages[kHelpPageCount] = {
      "  /dDEBUG=1     define a text substitution (at most five)\n"
      "  /q            quiet: the progress window closes by itself\n"
      "  /e=my.err     write the error file under another name\n"
+     "  /i=incs       look for include files also in the directory incs\n"
      "  /aINHX16      a hex format the Hex Output group does not offer\n\n"
      "A name with blanks is written in double quotes: /l=\"my list.lst\"."},
     {"Assemble",

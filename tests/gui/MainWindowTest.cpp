@@ -96,6 +96,8 @@ class MainWindowTest : public QObject {
   void commandLineStartRefusesAnArgumentWithADoubleQuote();
   void runShowsOutcomeColourAndStatistics_data();
   void runShowsOutcomeColourAndStatistics();
+  void sourceInADirectoryWithBlanksAssembles();
+  void missingSourceIsReportedAsAnAssemblerError();
   void cancelDuringPass1GivesUserAbortWithEmptyStatistics();
   void quietModeEndsByItselfWithoutOkOrHelp();
   void exceptionDuringRunShowsItsTextThenAssemblerError_data();
@@ -282,6 +284,29 @@ void MainWindowTest::runShowsOutcomeColourAndStatistics() {
   h.Progress<QPushButton>("OK")->click();
   QCOMPARE(h.quits, 1);
   QCOMPARE(h.exitCode, exitCode);
+}
+
+void MainWindowTest::sourceInADirectoryWithBlanksAssembles() {
+  Harness h;
+  QVERIFY(QDir().mkpath(h.dir.Path("my sources")));
+  h.StartWithSource(h.dir.Write("my sources/first prog.asm", kGoodSource));
+  h.Assemble();
+  QCOMPARE(h.boxes.errors, QStringList{});
+  QCOMPARE(h.Operation(), QStringLiteral("Assembly Successful."));
+  QVERIFY(h.dir.Exists("my sources/first prog.HEX"));
+}
+
+void MainWindowTest::missingSourceIsReportedAsAnAssemblerError() {
+  Harness h;
+  const QString missing = h.dir.Path("nothere.asm");
+  h.StartWithSource(missing);
+  h.Assemble();
+  QCOMPARE(h.boxes.errors, QStringList{"Couldn't open source file \"" + missing + "\"."});
+  QCOMPARE(h.Operation(), QStringLiteral("Assembler Error."));
+  QCOMPARE(h.window->Progress().BarColour(), 0x0000FFu);
+  QCOMPARE(h.Numbers(), (QStringList{"", "", "", "", "", ""}));
+  h.Progress<QPushButton>("OK")->click();
+  QCOMPARE(h.exitCode, 1);
 }
 
 void MainWindowTest::cancelDuringPass1GivesUserAbortWithEmptyStatistics() {
