@@ -1,10 +1,13 @@
 # make run  : builds KORAX and assembles the shipped example
 # make test : builds KORAX and runs every test, also under the sanitizers
 # make bench: times KORAX beside GNU as for AVR and the floor program (not part of make test)
+# make fuzz : runs the libFuzzer target for FUZZ_TIME seconds (clang needed)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_TIME ?= 60
+FUZZ_BUILD ?= $(BUILD)-fuzz
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize test-fuzz fuzz bench clean
 
 all: build
 
@@ -25,11 +28,29 @@ run: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-sanitize
+	$(MAKE) test-fuzz
 
 test-sanitize: deps
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKORAX_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
+# A short fuzzing run where clang is at hand; any crash fails it.
+test-fuzz:
+	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) fuzz FUZZ_TIME=60; \
+	  else echo "korax: clang++ not found: the fuzzing run is skipped (apt-get install clang)"; fi
+
+# The seed corpus: every source of tests/golden and examples; new finds stay in
+# $(FUZZ_BUILD)/corpus for the next run, crashes land in $(FUZZ_BUILD)/crashes.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORAX_FUZZ=ON \
+	  -DKORAX_TESTS=OFF -DKORAX_GUI=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korax_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/crashes
+	cp tests/golden/*.asm tests/golden/*.inc examples/*.asm $(FUZZ_BUILD)/corpus/
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/korax_fuzz -max_total_time=$(FUZZ_TIME) -timeout=30 \
+	  -max_len=16384 -dict=fuzz/korax.dict -artifact_prefix=$(FUZZ_BUILD)/crashes/ -print_final_stats=1 \
+	  $(FUZZ_BUILD)/corpus
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target korax
@@ -39,4 +60,4 @@ bench: configure
 	python3 bench/compare.py --korax $(BUILD)/korax
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(FUZZ_BUILD)
