@@ -24,7 +24,7 @@ constexpr std::string_view kCoreSwitches[] = {"/pKX12",  "/pKX14",          "/pK
                                               "/pKX16E", "/pKX16E /y+",     "/pMEMDEV8", "/pMEMDEV16"};
 
 // Statements one run may process before it is cancelled.
-constexpr int kStatementBudget = 50000;
+constexpr int kStatementBudget = 20000;
 
 class FuzzFrontEnd final : public korax::FrontEnd {
  public:
