@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <vector>
@@ -115,73 +116,65 @@ bool TextReader::Open(std::string_view name) {
   Close();
   std::string path = ResolveExistingFile(name);
   if (path.empty()) return false;
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return false;
-  path_ = path;
-  pos_ = len_ = 0;
-  ended_ = false;
+  if (!loaded_ || path != path_) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::string text;
+    char chunk[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+      // The file ends at its first Ctrl-Z: nothing after it is kept.
+      if (const void* z = std::memchr(chunk, 0x1A, n)) {
+        text.append(chunk, static_cast<size_t>(static_cast<const char*>(z) - chunk));
+        break;
+      }
+      text.append(chunk, n);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return false;
+    text_ = std::move(text);
+    path_ = std::move(path);
+    loaded_ = true;
+  }
+  pos_ = 0;
+  open_ = true;
   return true;
 }
 
-int TextReader::Get() {
-  if (ended_) return -1;
-  if (pos_ == len_) {
-    if (!file_) return -1;
-    len_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-    pos_ = 0;
-    if (len_ == 0) {
-      ended_ = true;
-      return -1;
-    }
+bool TextReader::ReadLine(std::string_view& line) {
+  if (AtEnd()) return false;
+  const char* begin = text_.data() + pos_;
+  const size_t left = text_.size() - pos_;
+  const void* lf = std::memchr(begin, '\n', left);
+  const size_t lfAt = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : left;
+  const void* cr = std::memchr(begin, '\r', lfAt);
+  const size_t length = cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : lfAt;
+  line = std::string_view(begin, std::min(length, kMaxKeptLine));
+  pos_ += length;
+  if (pos_ < text_.size()) {
+    // Over the line end: CR LF is one, a lone CR or LF another.
+    const bool crlf = text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n';
+    pos_ += crlf ? 2 : 1;
   }
-  unsigned char c = static_cast<unsigned char>(buffer_[pos_++]);
-  if (c == 0x1A) {
-    ended_ = true;
-    return -1;
-  }
-  return c;
+  return true;
 }
-
-int TextReader::Peek() {
-  int c = Get();
-  if (c >= 0) --pos_;
-  return c;
-}
-
-bool TextReader::AtEnd() { return Peek() < 0; }
 
 bool TextReader::ReadLine(std::string& line) {
-  line.clear();
-  if (Peek() < 0) return false;
-  // Copy the buffered run up to the line end (or a Ctrl-Z) at once; a line longer than
-  // kMaxKeptLine is read to its end but only its start is kept.
-  for (;;) {
-    if (pos_ == len_ && Peek() < 0) return true;  // the file ends the line
-    const char* begin = buffer_ + pos_;
-    const char* end = buffer_ + len_;
-    const char* p = begin;
-    while (p != end && *p != '\n' && *p != '\r' && *p != '\x1A') ++p;
-    const size_t run = static_cast<size_t>(p - begin);
-    if (line.size() < kMaxKeptLine) line.append(begin, std::min(run, kMaxKeptLine - line.size()));
-    pos_ += run;
-    if (p == end) continue;
-    if (Get() == '\r' && Peek() == '\n') Get();  // Get is -1 at a Ctrl-Z, which ends the file
-    return true;
+  std::string_view view;
+  if (!ReadLine(view)) {
+    line.clear();
+    return false;
   }
+  line.assign(view);
+  return true;
 }
 
-void TextReader::Rewind() {
-  if (!file_) return;
-  std::rewind(file_);
-  pos_ = len_ = 0;
-  ended_ = false;
-}
+void TextReader::Rewind() { pos_ = 0; }
 
 void TextReader::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  pos_ = len_ = 0;
-  ended_ = false;
+  open_ = false;
+  pos_ = 0;
 }
 
 // ---- TextWriter ----

@@ -27,9 +27,11 @@ bool DirectoryExists(std::string_view name);  // the name as written, '\' read a
 // Whether two names denote one existing file (the same device and inode).
 bool SameExistingFile(std::string_view first, std::string_view second);
 
-// Reads a text file line by line through a buffer. LF, CR LF and a lone CR end a line;
-// Ctrl-Z (0x1A) ends the file. Of a longer line only the first kMaxKeptLine bytes are
-// kept (the assembler reads no more than 200), so a file without line ends costs no memory.
+// Reads a text file line by line. The whole file is read into memory when it is first
+// opened, up to its first Ctrl-Z (0x1A), which ends the file; opening the same file again
+// (the next pass, an include file met again) reads it from there, not from the disk. LF,
+// CR LF and a lone CR end a line. Of a longer line only the first kMaxKeptLine bytes are
+// handed out (the assembler reads no more than 200).
 class TextReader {
  public:
   static constexpr size_t kMaxKeptLine = 4096;
@@ -38,22 +40,22 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader();
   bool Open(std::string_view name);  // resolves the name with ResolveExistingFile
-  bool IsOpen() const { return file_ != nullptr; }
-  // The next line without its end; false at the end of the file.
+  bool IsOpen() const { return open_; }
+  // The next line without its end; false at the end of the file. The view stays valid
+  // while the reader lives and opens no other file.
+  bool ReadLine(std::string_view& line);
   bool ReadLine(std::string& line);
-  bool AtEnd();
+  bool AtEnd() const { return !open_ || pos_ >= text_.size(); }
   void Rewind();
-  void Close();
+  void Close();  // ends the reading; the text stays for the next Open of the same file
   const std::string& OpenedPath() const { return path_; }
 
  private:
-  int Get();
-  int Peek();
-  std::FILE* file_ = nullptr;
-  std::string path_;
-  char buffer_[2048];
-  size_t pos_ = 0, len_ = 0;
-  bool ended_ = false;
+  std::string path_;  // the resolved path whose text is held
+  std::string text_;
+  size_t pos_ = 0;
+  bool loaded_ = false;
+  bool open_ = false;
 };
 
 // Writes a text file; WriteLine ends each line with CR LF. The file appears under its

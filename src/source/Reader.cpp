@@ -41,6 +41,10 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+std::string_view CutView(std::string_view text, int n) {
+  return text.substr(0, std::min(text.size(), static_cast<size_t>(n)));
+}
+
 // The first blank-delimited word of text and, after it, the second.
 std::string_view FirstWord(std::string_view text, std::string_view* rest = nullptr) {
   size_t b = 0;
@@ -99,7 +103,7 @@ bool CutLosesStatement(std::string_view raw, int tabSize) {
 }
 
 // Bookkeeping for a line just read from a file: counts, progress, tabs, listing fields.
-void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
+void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string& line) {
   f.CurrentLine += 1;
   if (a.FirstPass) {
     a.source.ShownFile = nullptr;
@@ -107,13 +111,11 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string& line) {
   } else if (!ListingToConsole(a)) {
     ShowProgress(a, f);
   }
-  std::string& raw = a.reader.RawLine;
   // Lines are cut at kMaxLine; a cut into the statement is reported when it is processed.
   const bool longLine = raw.size() > static_cast<size_t>(kMaxLine) ||
                         (raw.find('\t') != std::string::npos && raw.size() * static_cast<size_t>(std::max(a.TabSize, 1)) > static_cast<size_t>(kMaxLine));
   a.reader.StatementCut = longLine && CutLosesStatement(raw, a.TabSize);
-  if (raw.size() > static_cast<size_t>(kMaxLine)) raw.resize(kMaxLine);
-  ExpandTabsInto(raw, a.TabSize, line);
+  ExpandTabsInto(raw.substr(0, std::min(raw.size(), static_cast<size_t>(kMaxLine))), a.TabSize, line);
   a.ListLineFlags = kLineSource;
   a.ListLineNumber = f.CurrentLine;
   a.ListLineAddress = CurrentListAddress(a);
@@ -169,18 +171,19 @@ bool FetchRawLine(Assembly& a, std::string& line) {
       if (a.SourceKindDepth >= depth) DropLineSource(a, k);
       continue;
     }
+    std::string_view raw;
     if (a.IncludeDepth > 0) {
       TSourceFile* f = a.SourceFiles[a.IncludeDepth];
-      if (f && f->File.ReadLine(a.reader.RawLine)) {
-        TakeFileLine(a, *f, line);
+      if (f && f->File.ReadLine(raw)) {
+        TakeFileLine(a, *f, raw, line);
         return true;
       }
       CloseIncludeFile(a);
       continue;
     }
     TSourceFile* main = a.SourceFiles[0];
-    if (main && main->File.ReadLine(a.reader.RawLine)) {
-      TakeFileLine(a, *main, line);
+    if (main && main->File.ReadLine(raw)) {
+      TakeFileLine(a, *main, raw, line);
       return true;
     }
     if (main) main->TotalLines = main->CurrentLine;
@@ -324,6 +327,13 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
   if (!a.options.CaseSensitive) line = UpperOutsideQuotes(line, c);
   statement.assign(line, 0, static_cast<size_t>(c - 1));
 
+  // Without a #DEFINE, a running expansion or a '#', substitution changes nothing: the
+  // statement is the line before its comment, and the listed copy is the line itself.
+  if (a.defines.Table.empty() && a.macros.MacroDepth <= 0 && statement.find('#') == std::string::npos) {
+    while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
+    return;
+  }
+
   std::string_view rest;
   const std::string_view first = FirstWord(statement, &rest);
   const bool ifdefLine = IsAnyOf(first, {"IFDEF", "#IFDEF", "IFNDEF", "#IFNDEF"});
@@ -415,16 +425,16 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
   } else if (!a.macros.Table.empty() && FindMacro(a, word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))))) {
     if (column1) ReportWarning(a, TWarning::w206MacroCallInColumn1, word);
     st.Kind = stMacroCall;
-    st.Mnemonic = Cut(word, kMaxName);
-    st.Operands = Cut(Trimmed(rest), kMaxLine);
+    st.Mnemonic = CutView(word, kMaxName);
+    st.Operands = CutView(Trimmed(rest), kMaxLine);
     return true;
   } else {
     return false;
   }
   st.Index = row;
-  st.Mnemonic = Cut(word, kMaxName);
+  st.Mnemonic = CutView(word, kMaxName);
   if (separate) {
-    st.Operands = Cut(Trimmed(rest), kMaxLine);
+    st.Operands = CutView(Trimmed(rest), kMaxLine);
     if (st.Operands.empty() && required) {
       ReportError(a, TError::e128MissingArgument);
       st.Ok = false;
@@ -456,7 +466,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
   const std::string_view label = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
   if (t.Start != 1 && a.listing.FixedFormat) ReportWarning(a, TWarning::w207LabelAfterColumn1, label);
   if (label.size() > static_cast<size_t>(kMaxName)) ReportWarning(a, TWarning::w208LabelTruncated, label);
-  st.Label = Cut(label, kMaxName);
+  st.Label = CutView(label, kMaxName);
   if (pos <= static_cast<int>(statement.size()) && statement[pos - 1] == ':') ++pos;
 
   t = ScanToken(statement, pos);
@@ -469,10 +479,10 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
   }
   if (t.Kind == tkEnd) return st;
   if (t.Kind == tkOperator) {
-    st.Mnemonic = std::string(statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length)));
+    st.Mnemonic = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
     st.Kind = stAssignment;
     if (st.Mnemonic != "++" && st.Mnemonic != "--") {
-      st.Operands = Cut(Trimmed(statement.substr(static_cast<size_t>(pos - 1))), kMaxLine);
+      st.Operands = CutView(Trimmed(statement.substr(static_cast<size_t>(pos - 1))), kMaxLine);
       if (st.Operands.empty()) {
         ReportError(a, TError::e128MissingArgument);
         st.Ok = false;

@@ -11,9 +11,7 @@ namespace korax {
 
 struct Assembly;
 
-// The reader's own buffer, kept to reuse its capacity from line to line.
 struct ReaderState {
-  std::string RawLine;
   bool StatementCut = false;  // the line just read lost part of its statement to the length limit
 };
 
@@ -43,9 +41,10 @@ struct TToken {
 // Skips blanks from pos and takes the next token; pos ends just after it.
 TToken ScanToken(std::string_view text, int& pos);
 
+// The fields are views into the statement text given to ParseStatement.
 struct TStatement {
   bool Ok = true;
-  std::string Label, Mnemonic, Operands;
+  std::string_view Label, Mnemonic, Operands;
   uint8_t Kind = 0;  // TStatementKind
   int Index = 0;     // table row of the directive, instruction or pseudo-instruction
 };

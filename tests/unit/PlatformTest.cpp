@@ -68,6 +68,8 @@ TEST_F(PlatformTest, EveryLineEndEndsALineAndCtrlZEndsTheFile) {
       {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
       {"Ctrl-Z ends the file", std::string("a\r\nb\x1A" "c\r\nd\r\n"), {"a", "b"}},
       {"Ctrl-Z at the start", std::string("\x1A" "a\n"), {}},
+      {"Ctrl-Z after a lone CR", std::string("a\r\x1A" "b\n"), {"a"}},
+      {"NUL is an ordinary byte", std::string("a\0b\r\n\0\n", 7), {std::string("a\0b", 3), std::string(1, '\0')}},
       {"empty file", "", {}},
   };
   for (const Case& c : cases) {
@@ -81,6 +83,41 @@ TEST_F(PlatformTest, LinesAcrossTheReadBufferAreWhole) {
   std::string a(3000, 'a'), b(3000, 'b');
   Write("big.asm", a + "\r\n" + b + "\r\n");
   EXPECT_EQ(Lines("big.asm"), (std::vector<std::string>{a, b}));
+}
+
+TEST_F(PlatformTest, OfALongLineOnlyItsStartIsHandedOut) {
+  const size_t kept = korax::TextReader::kMaxKeptLine;
+  std::string longLine(3 * kept, 'x');
+  longLine[kept - 1] = 'y';
+  Write("long.asm", longLine + "\r\nnext\r\n" + std::string(2 * kept, 'z'));
+  const std::vector<std::string> lines = Lines("long.asm");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], longLine.substr(0, kept));
+  EXPECT_EQ(lines[1], "next");
+  EXPECT_EQ(lines[2], std::string(kept, 'z'));
+}
+
+TEST_F(PlatformTest, AFileOpenedAgainIsNotReadAgain) {
+  // The second pass and an include file met again read the text of the first opening,
+  // also when the file changed on disk in between.
+  Write("inc.asm", "one\r\ntwo\r\n");
+  korax::TextReader r;
+  ASSERT_TRUE(r.Open("inc.asm"));
+  std::string_view line;
+  ASSERT_TRUE(r.ReadLine(line));
+  EXPECT_EQ(line, "one");
+  r.Close();
+  EXPECT_FALSE(r.ReadLine(line));
+  Write("inc.asm", "changed\r\n");
+  ASSERT_TRUE(r.Open("inc.asm"));
+  std::vector<std::string> lines;
+  while (r.ReadLine(line)) lines.emplace_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+  // Another file is read from the disk.
+  Write("other.asm", "other\r\n");
+  ASSERT_TRUE(r.Open("other.asm"));
+  ASSERT_TRUE(r.ReadLine(line));
+  EXPECT_EQ(line, "other");
 }
 
 TEST_F(PlatformTest, RewindStartsAgainAtTheFirstLine) {
