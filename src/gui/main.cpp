@@ -1,6 +1,7 @@
 // The korax-gui program: the main window, or, started with parameters (a source opened
 // from a file manager, say), an assembly at once from those parameters.
 #include <QApplication>
+#include <QIcon>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of argv
   QApplication::setApplicationName(korax::gui::ToQString(korax::desktop::kApplicationTitle));
   QApplication::setDesktopFileName(QStringLiteral("korax-gui"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korax-gui")));  // installed with the program
   // The program ends through QuitProgram alone, with the exit code of the run.
   QApplication::setQuitOnLastWindowClosed(false);
 
