@@ -2,12 +2,16 @@
 # make test : builds KORAX and runs every test, also under the sanitizers
 # make bench: times KORAX beside GNU as for AVR and the floor program (not part of make test)
 # make fuzz : runs the libFuzzer target for FUZZ_TIME seconds (clang needed)
+# make install: builds KORAX and installs it below PREFIX (default /usr/local), within DESTDIR
+# make package: builds KORAX and its Debian package, build/korax_3.90_<arch>.deb
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 60
 FUZZ_BUILD ?= $(BUILD)-fuzz
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test test-sanitize test-fuzz fuzz bench clean
+.PHONY: all deps configure build run test test-sanitize test-fuzz fuzz bench install package clean
 
 all: build
 
@@ -58,6 +62,12 @@ bench: configure
 	  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq binutils-avr; } || \
 	  echo "korax: avr-as is missing (apt-get install binutils-avr); its rows are skipped" >&2; }
 	python3 bench/compare.py --korax $(BUILD)/korax
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(FUZZ_BUILD)
