@@ -20,6 +20,7 @@
 #include "output/HexDump.h"
 #include "output/Lister.h"
 #include "output/RunOutputs.h"
+#include "output/ObjFile.h"
 #include "source/Conditionals.h"
 #include "source/Defines.h"
 #include "source/Macros.h"
@@ -150,6 +151,7 @@ struct Assembly {
   HexState hex;
   RunOutputsState outputs;
   DependencyState deps;
+  ObjectState obj;
   EvaluatorState expr;
 
  private:

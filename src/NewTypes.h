@@ -128,12 +128,20 @@ struct TOperand {
   TRelocationKind Kind = rkNone;  // the caller's kind, or that of the operator at the root
   int32_t Symbol = -1;            // object-file index of the symbol; -1 when absolute
   int16_t Addend = 0;             // relocation entries hold a 16-bit offset
+  bool Continued = false;         // a further placeholder word filled by the relocation before it
 };
 
 // The same operand steering another word: the second word of a two-word instruction takes
 // its first word's operand under the second word's kind.
 constexpr TOperand WithKind(TOperand operand, TRelocationKind kind) {
   operand.Kind = kind;
+  return operand;
+}
+
+// The same operand on the second placeholder word of a bank or page selection: listed
+// alike, but the linker fills both words from the first word's one relocation.
+constexpr TOperand Continued(TOperand operand) {
+  operand.Continued = true;
   return operand;
 }
 

@@ -11,6 +11,7 @@
 #include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
+#include "output/ObjFile.h"
 #include "source/Emit.h"
 #include "target/Mapper.h"
 
@@ -49,6 +50,26 @@ int32_t SplitAddressForm(Assembly& a, std::string_view operands, std::string& va
   return Evaluate(a, addressText);
 }
 
+// Object mode: the section that was current is closed where the statement found it, and
+// the device words go into an absolute code section of their own at the location counter.
+void EnterDeviceSection(Assembly& a, int32_t savedLocation, std::string_view name) {
+  if (!a.options.ObjectMode) return;
+  const int32_t location = a.LocationCounter;
+  a.LocationCounter = savedLocation;
+  EndSection(a);
+  a.LocationCounter = location;
+  const uint32_t lc = static_cast<uint32_t>(location);
+  const uint32_t address = a.CurrentCore == cfCore16Enhanced ? lc : lc / 2;
+  BeginSection(a, name, static_cast<int32_t>(address), sfCode | sfAbsolute, false);
+}
+
+// Closes the device section; code that follows needs a section directive of its own.
+void LeaveDeviceSection(Assembly& a) {
+  if (!a.options.ObjectMode) return;
+  EndSection(a);
+  a.CurrentSectionFlags = 0;
+}
+
 // The end of every configuration or ID statement.
 void FinishDeviceWrite(Assembly& a, int32_t savedLocation) {
   a.cod.ConfigWordWrite = false;
@@ -58,13 +79,27 @@ void FinishDeviceWrite(Assembly& a, int32_t savedLocation) {
 
 // One enhanced-core configuration or ID byte at the location counter. Pass 1 records it;
 // pass 2 emits the little-endian pair it belongs to once its partner is no longer pending.
-void PlaceEnhancedByte(Assembly& a, TConfigBytes& bytes, int32_t& lastIndex, int32_t value) {
+// In object mode the pairs fill one section from its first address upwards.
+void PlaceEnhancedByte(Assembly& a, TConfigBytes& bytes, int32_t& lastIndex, int32_t value,
+                       int32_t savedLocation, std::string_view sectionName, TError notContiguous) {
   const int index = a.LocationCounter & 0xF;
+  const int32_t evenLocation = a.LocationCounter & ~1;
+  auto enterSection = [&] {
+    const int32_t location = a.LocationCounter;
+    a.LocationCounter = evenLocation;
+    EnterDeviceSection(a, savedLocation, sectionName);
+    a.LocationCounter = location;
+  };
   if (a.FirstPass) {
+    if (bytes.Count == 0) enterSection();
     bytes.Values[index] = static_cast<uint8_t>(value & 0xFF);
     bytes.Pending[index] = true;
     ++bytes.Count;
     return;
+  }
+  if (!bytes.SectionOpened && a.options.ObjectMode) {
+    bytes.SectionOpened = true;
+    enterSection();
   }
   // Pass 2 keeps its own value, so a byte that names a symbol defined further down is
   // placed with the symbol's final value.
@@ -78,8 +113,20 @@ void PlaceEnhancedByte(Assembly& a, TConfigBytes& bytes, int32_t& lastIndex, int
   if (a.LocationCounter & 1) a.LocationCounter -= 1;
   a.cod.ConfigWordWrite = true;
   SetListingAddress(a);
+  if (a.options.ObjectMode && lastIndex != -1) {
+    // The section holds its words in address order: a pair below one already placed
+    // would land behind it.
+    if (even <= lastIndex) ReportError(a, notContiguous);
+    const int32_t location = a.LocationCounter;
+    while (even - lastIndex > 2) {  // erased words for the pairs never given
+      EmitWord(a, 0xFFFF);
+      lastIndex += 2;
+    }
+    a.LocationCounter = location;
+  }
   EmitWord(a, word);
   lastIndex = even;
+  if (bytes.Count == 0) LeaveDeviceSection(a);
 }
 
 // One item of a __BADRAM/__BADROM list: the text up to the next delimiter, 0-based scan.
@@ -157,7 +204,8 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
     } else {
       a.LocationCounter = address;
       const int32_t value = Evaluate(a, valueText);
-      PlaceEnhancedByte(a, a.config.ConfigBytes, a.config.LastConfigIndex, value);
+      PlaceEnhancedByte(a, a.config.ConfigBytes, a.config.LastConfigIndex, value, saved, ".config",
+                        TError::e163ConfigNotContiguous);
     }
     FinishDeviceWrite(a, saved);
     return;
@@ -184,7 +232,10 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
   const int32_t value = Evaluate(a, valueText);
   a.cod.ConfigWordWrite = true;
   SetListingAddress(a);
+  const bool addressForm = core == cfCore14 && a.device.ConfigWithAddress;
+  EnterDeviceSection(a, saved, addressForm ? (address == 0x2007 ? ".config1" : ".config2") : ".config");
   EmitWord(a, value);
+  LeaveDeviceSection(a);
   FinishDeviceWrite(a, saved);
 }
 
@@ -209,7 +260,8 @@ void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view oper
       a.LocationCounter = address;
       int32_t value = Evaluate(a, valueText);
       if (!InRangeOrMask(value, 0, 255)) ReportMessage(a, TMessage::m304IdTooLarge, WordToHex(value));
-      PlaceEnhancedByte(a, a.config.IdBytes, a.config.LastIdIndex, value);
+      PlaceEnhancedByte(a, a.config.IdBytes, a.config.LastIdIndex, value, saved, ".idlocs",
+                        TError::e164IdlocNotContiguous);
     }
     FinishDeviceWrite(a, saved);
     return;
@@ -223,11 +275,13 @@ void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view oper
     a.LocationCounter = 0x4000;  // word 0x2000
   SetListingAddress(a);
   a.cod.ConfigWordWrite = true;
+  EnterDeviceSection(a, saved, ".idlocs");
   // One hexadecimal digit per word, most significant first.
   EmitWord(a, (value >> 12) & 0xF);
   EmitWord(a, (value >> 8) & 0xF);
   EmitWord(a, (value >> 4) & 0xF);
   EmitWord(a, value & 0xF);
+  LeaveDeviceSection(a);
   FinishDeviceWrite(a, saved);
 }
 

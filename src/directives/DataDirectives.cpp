@@ -3,12 +3,14 @@
 #include "directives/DataDirectives.h"
 
 #include "Assembly.h"
+#include "directives/Sections.h"
 #include "expr/Evaluator.h"
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
 #include "output/Lister.h"
+#include "output/ObjFile.h"
 #include "source/Emit.h"
 #include "source/Macros.h"
 #include "target/CoreOps.h"
@@ -19,7 +21,7 @@ namespace {
 
 enum class TDataMode { kByte, kWord, kOnePerValue };
 
-// The most words FILL places: the code image of the word-addressed cores ends at byte 0x20000
+// The most words FILL and RES place: the code image of the word-addressed cores ends at byte 0x20000
 // (64 K words); the largest byte-addressed program memory holds 2 MB (1 M words).
 constexpr int32_t kMaxFillWordsWordAddressed = 0x10000;
 constexpr int32_t kMaxFillWords = 0x100000;
@@ -32,18 +34,53 @@ struct TDataList {
 
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
 
+// An erased program word of the core: all its bits set.
+int32_t ErasedWord(TCoreFamily core) {
+  switch (core) {
+    case cfCore12: return 0xFFF;
+    case cfCore14: return 0x3FFF;
+    case cfMemory8: return 0xFF;
+    default: return 0xFFFF;
+  }
+}
+
+// The most words FILL or RES may place: what the largest program memory of the core holds.
+int32_t MaxPlacedWords(const Assembly& a) {
+  return a.AddressesPerWord == 1 ? kMaxFillWordsWordAddressed : kMaxFillWords;
+}
+
 // Places bytes and words of one data list. Each word is emitted with the operand of the
-// item it holds; a word made of two bytes holds two.
+// item it holds; a word made of two bytes holds two. Bytes go out one by one (byte-stream
+// output) on the 8-bit memory device, and in object mode in initialised-data sections and
+// packed code sections, where each is a data byte of the section.
 class DataPlacer {
  public:
   DataPlacer(Assembly& a, const TDataList& list) : a_(a), list_(list) {
-    byteStream_ = a.CurrentCore == cfMemory8;
+    if (a.options.ObjectMode) {
+      const TSection* s = CurrentSectionRecord(a);
+      dataBytes_ = (a.CurrentSectionFlags & sfInitData) ||
+                   ((a.CurrentSectionFlags & sfCode) && s && s->Packed);
+      inCode_ = list.mode == TDataMode::kByte && (a.CurrentSectionFlags & sfCode);
+    }
+    byteStream_ = a.CurrentCore == cfMemory8 || dataBytes_;
   }
+
+  // Byte data in an object-file code section: each byte's relocation goes to the half of
+  // the word that holds it.
+  bool InCodeSection() const { return inCode_; }
 
   void Number(const TOperand& item) {
     switch (list_.mode) {
       case TDataMode::kOnePerValue: EmitWord(a_, list_.base + (item.Value & 0xFF), item); break;
-      case TDataMode::kWord: EmitWord(a_, list_.base + item.Value, item); break;
+      case TDataMode::kWord:
+        if (byteStream_) {
+          // Low byte first; the relocation goes with the first.
+          Byte(item);
+          Byte(TOperand{.Value = item.Value >> 8});
+        } else {
+          EmitWord(a_, list_.base + item.Value, item);
+        }
+        break;
       case TDataMode::kByte: Byte(item); break;
     }
   }
@@ -53,10 +90,12 @@ class DataPlacer {
   }
 
   void StringChar(int32_t value) {
-    if (list_.mode == TDataMode::kOnePerValue)
+    if (list_.mode == TDataMode::kOnePerValue) {
       EmitWord(a_, list_.base + (value & 0xFF));
-    else
+    } else {
       Byte(TOperand{.Value = value});
+      if (byteStream_ && list_.mode == TDataMode::kWord) Byte(TOperand{});  // a whole word per character
+    }
   }
 
   // Each string of a word list fills whole words.
@@ -73,7 +112,12 @@ class DataPlacer {
   void Byte(const TOperand& item) {
     int32_t b = item.Value & 0xFF;
     if (byteStream_) {
-      EmitWord(a_, b, item);
+      if (dataBytes_) {
+        EmitDataByte(a_, b, item);
+        if (a_.CurrentCore == cfCore16Enhanced) a_.LocationCounter -= 1;  // one address per byte
+      } else {
+        EmitWord(a_, b, item);
+      }
       return;
     }
     if (!pending_) {
@@ -94,6 +138,8 @@ class DataPlacer {
   Assembly& a_;
   const TDataList& list_;
   bool byteStream_ = false;
+  bool dataBytes_ = false;  // bytes are data bytes of an object-file section
+  bool inCode_ = false;     // byte data in an object-file code section
   bool pending_ = false;
   TOperand first_;  // the byte held back for the next one, with its item's operand
 };
@@ -146,6 +192,7 @@ void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list)
   const TRelocationKind kind = list.mode == TDataMode::kByte ? rkLowByte : rkDataWord;
   SetListingAddress(a);
   DataPlacer placer(a, list);
+  a.DataInCodeSection = placer.InCodeSection();
   const int32_t lo = list.mode == TDataMode::kWord ? -32768 : -128;
   const int32_t hi = list.mode == TDataMode::kWord ? 65535 : 255;
   const int len = static_cast<int>(operands.size());
@@ -163,6 +210,7 @@ void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list)
     placer.Number(value);
   }
   placer.Finish();
+  a.DataInCodeSection = false;
   if (!operands.empty() && operands.back() == ',') ReportWarning(a, TWarning::w210ExtraComma);
 }
 
@@ -194,6 +242,17 @@ void HandleOrg(Assembly& a, std::string_view label, std::string_view operands) {
     ReportError(a, TError::e128MissingArgument);
     return;
   }
+  if (a.options.ObjectMode) {
+    // An absolute code section of its own, named by serial number.
+    const std::string name = NextOrgSectionName(a);
+    EndSection(a);
+    const int32_t address = EvaluateExpression(a, operands).Value;
+    const uint32_t start = static_cast<uint32_t>(address);
+    a.LocationCounter = static_cast<int32_t>(a.CurrentCore == cfCore16Enhanced ? start : 2 * start);
+    BeginSection(a, name, address, sfCode | sfAbsolute, false);
+    if (!label.empty()) DefineLabelHere(a, label);
+    return;
+  }
   int32_t value = EvaluateExpression(a, operands).Value;
   if (a.AddressesPerWord == 1) {
     a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u);
@@ -216,6 +275,35 @@ void HandleRes(Assembly& a, std::string_view label, std::string_view operands) {
   if (count < 0) {
     ReportError(a, TError::e161NegativeValue, operands);
     return;
+  }
+  const bool enhanced = a.CurrentCore == cfCore16Enhanced;
+  if (a.options.ObjectMode && CurrentSectionRecord(a)) {
+    if (a.CurrentSectionFlags & sfCode) {
+      // Reserved program memory is filled with erased words, counted in bytes on the
+      // enhanced core.
+      if (enhanced) {
+        if (count & 1) ReportError(a, TError::e158ResOddBytes);
+        count /= 2;
+      }
+      if (count > MaxPlacedWords(a)) {
+        ReportError(a, TError::e126OutOfRange, IntToDecimal(count));
+        return;
+      }
+      const int32_t erased = ErasedWord(a.CurrentCore);
+      for (int32_t i = 0; i < count; ++i) EmitWord(a, erased);
+      return;
+    }
+    if (a.CurrentSectionFlags & sfInitData) {
+      if (count > MaxPlacedWords(a)) {
+        ReportError(a, TError::e126OutOfRange, IntToDecimal(count));
+        return;
+      }
+      for (int32_t i = 0; i < count; ++i) {
+        EmitDataByte(a, 0);
+        if (enhanced) a.LocationCounter -= 1;
+      }
+      return;
+    }
   }
   uint32_t step = a.AddressesPerWord == 2 ? static_cast<uint32_t>(count) : static_cast<uint32_t>(count) * 2u;
   a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + step);
@@ -250,11 +338,13 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
   }
   // No program memory holds more words than this; a larger count would only repeat the
   // same out-of-range diagnostics, so it is refused before anything is placed.
-  const int32_t maxWords = a.AddressesPerWord == 1 ? kMaxFillWordsWordAddressed : kMaxFillWords;
-  if (count > maxWords) {
+  if (count > MaxPlacedWords(a)) {
     ReportError(a, TError::e126OutOfRange, IntToDecimal(count));
     return;
   }
+
+  // Outside a code section every word is refused: error 152 once, not once a word.
+  if (a.options.ObjectMode && (a.CurrentSectionFlags & sfCode) == 0) count = count > 0 ? 1 : 0;
 
   // The value is evaluated again for every word, so that each carries its own operand
   // (the location counter moves); only the first word is listed.

@@ -8,6 +8,7 @@
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
 #include "output/Lister.h"
+#include "output/ObjFile.h"
 #include "target/Devices.h"
 
 namespace korax {
@@ -163,6 +164,7 @@ void ListOption(Assembly& a, const std::string& option) {
 void HandleList(Assembly& a, std::string_view, std::string_view operands) {
   if (operands.empty()) {
     if (a.options.ListFileWanted) a.listing.ListingOn = true;
+    if (a.options.ObjectMode && a.FirstPass) AddListSymbol(a);
     return;
   }
   int pos = 1;
@@ -177,6 +179,7 @@ void HandleList(Assembly& a, std::string_view, std::string_view operands) {
 void HandleNolist(Assembly& a, std::string_view, std::string_view operands) {
   if (!operands.empty()) ReportWarning(a, TWarning::w211ExtraneousArguments);
   a.listing.ListingOn = false;
+  if (a.options.ObjectMode && a.FirstPass) AddNolistSymbol(a);
 }
 
 void HandlePage(Assembly& a, std::string_view, std::string_view operands) {

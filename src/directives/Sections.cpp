@@ -11,6 +11,7 @@
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
 #include "output/Lister.h"
+#include "output/ObjFile.h"
 #include "source/Emit.h"
 #include "target/Mapper.h"
 
@@ -20,9 +21,25 @@ namespace {
 
 bool Is16BitCore(TCoreFamily core) { return core == cfCore16Basic || core == cfCore16; }
 
-// Every section directive: without an object file there is no section to open.
-void OpenSection(Assembly& a) {
-  if (!a.options.ObjectMode) ReportError(a, TError::e149ObjectModeOnly);
+// Every section directive: the label names the section (or the default name is used);
+// an address operand makes it absolute and sets the location counter there.
+void OpenSection(Assembly& a, std::string_view label, std::string_view operands,
+                 std::string_view defaultName, uint32_t flags, bool packed = false) {
+  if (!a.options.ObjectMode) {
+    ReportError(a, TError::e149ObjectModeOnly);
+    return;
+  }
+  EndSection(a);
+  int32_t address = 0;
+  if (!operands.empty()) {
+    address = EvaluateExpression(a, operands).Value;
+    const uint32_t start = static_cast<uint32_t>(address);
+    a.LocationCounter = static_cast<int32_t>(a.CurrentCore == cfCore16Enhanced ? start : 2 * start);
+    flags |= sfAbsolute;
+  } else {
+    a.LocationCounter = 0;
+  }
+  BeginSection(a, label.empty() ? defaultName : label, address, flags, packed);
 }
 
 // Program pages of the selected device as PAGESEL counts them.
@@ -62,31 +79,52 @@ void EmitPageSelection(Assembly& a, int32_t t, int32_t pages) {
 
 }  // namespace
 
-void HandleCode(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
-
-void HandleCodePack(Assembly& a, std::string_view, std::string_view) {
-  // Packed code exists only on the enhanced core; elsewhere a plain CODE section.
-  if (a.CurrentCore != cfCore16Enhanced) ReportError(a, TError::e160NoCodePack);
-  OpenSection(a);
+void HandleCode(Assembly& a, std::string_view label, std::string_view operands) {
+  OpenSection(a, label, operands, ".code", sfCode);
 }
 
-void HandleIdata(Assembly& a, std::string_view, std::string_view) {
+void HandleCodePack(Assembly& a, std::string_view label, std::string_view operands) {
+  // Packed code exists only on the enhanced core; elsewhere a plain CODE section.
+  const bool packed = a.CurrentCore == cfCore16Enhanced;
+  if (!packed) ReportError(a, TError::e160NoCodePack);
+  OpenSection(a, label, operands, ".code", sfCode, packed);
+}
+
+void HandleIdata(Assembly& a, std::string_view label, std::string_view operands) {
   if (a.CurrentCore == cfCore12) {
     ReportError(a, TError::e123IllegalDirective, "IDATA");
     return;
   }
-  OpenSection(a);
+  OpenSection(a, label, operands, ".idata", sfInitData);
 }
 
 void HandleIdataAcs(Assembly& a, std::string_view label, std::string_view operands) {
-  HandleIdata(a, label, operands);
+  if (a.CurrentCore == cfCore12) {
+    ReportError(a, TError::e123IllegalDirective, "IDATA");
+    return;
+  }
+  OpenSection(a, label, operands, ".idata_acs", sfInitData | sfAccess);
 }
 
-void HandleUdata(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
-void HandleUdataAcs(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
-void HandleUdataOvr(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
-void HandleUdataShr(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
-void HandleAccessOvr(Assembly& a, std::string_view, std::string_view) { OpenSection(a); }
+void HandleUdata(Assembly& a, std::string_view label, std::string_view operands) {
+  OpenSection(a, label, operands, ".udata", sfUninitData);
+}
+
+void HandleUdataAcs(Assembly& a, std::string_view label, std::string_view operands) {
+  OpenSection(a, label, operands, ".udata_acs", sfUninitData | sfAccess);
+}
+
+void HandleUdataOvr(Assembly& a, std::string_view label, std::string_view operands) {
+  OpenSection(a, label, operands, ".udata_ovr", sfUninitData | sfOverlay);
+}
+
+void HandleUdataShr(Assembly& a, std::string_view label, std::string_view operands) {
+  OpenSection(a, label, operands, ".udata_shr", sfUninitData | sfShared);
+}
+
+void HandleAccessOvr(Assembly& a, std::string_view label, std::string_view operands) {
+  OpenSection(a, label, operands, ".access_ovr", sfUninitData | sfOverlay | sfAccess);
+}
 
 void HandleExtern(Assembly& a, std::string_view, std::string_view operands) {
   if (!a.options.ObjectMode) {

@@ -1,6 +1,6 @@
-// Section directives and the bank and page selection directives. Object files are not
-// made by this version, so the section directives, EXTERN and GLOBAL only report that
-// they need one; BANKSEL, BANKISEL, PAGESEL and PAGESELW compute their selection code.
+// Section directives, EXTERN and GLOBAL, which need an object file, and the bank and page
+// selection directives, which leave placeholders for the linker in object mode and
+// compute their selection code otherwise.
 #pragma once
 
 #include <string>

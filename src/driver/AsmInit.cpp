@@ -15,6 +15,7 @@
 #include "output/RunOutputs.h"
 #include "platform/Paths.h"
 #include "source/Defines.h"
+#include "output/ObjFile.h"
 #include "source/Reader.h"
 #include "source/SourceFiles.h"
 #include "source/Substitute.h"
@@ -64,7 +65,7 @@ bool ParseToggle(Assembly& a, std::string_view token, bool& flag) {
   return false;
 }
 
-// /e, /l and /x: a toggle, or a file name after an optional '=' and within optional quotes.
+// /e, /l, /o and /x: a toggle, or a file name after an optional '=' and within optional quotes.
 void ParseFileSwitch(Assembly& a, std::string_view token, bool& wanted, std::string& name) {
   if (token.size() <= 3) {
     ParseToggle(a, token, wanted);
@@ -168,11 +169,7 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
       a.options.MacroExpansionFromCommandLine = true;
       break;
     case 'O':
-      // Object files are not made by this version: only "off" is accepted.
-      if (token.size() == 3 && token[2] == '-')
-        a.options.ObjectMode = false;
-      else
-        ReportParameterError(a, token);
+      ParseFileSwitch(a, token, a.options.ObjectMode, a.options.ObjectFileName);
       break;
     case 'P': {
       std::string name(SwitchValue(token));
@@ -388,6 +385,7 @@ void OpenRunFiles(Assembly& a) {
   // (/l=prog.COD) would destroy it: refused before anything is created.
   const std::string codName = dir + base + ".COD";
   const FileIdentity source = IdentifyFile(main->File.OpenedPath());
+  const std::string objectName = a.options.ObjectMode ? a.options.ObjectFileName : std::string();
   const struct {
     std::string_view description;
     const std::string& name;
@@ -395,7 +393,8 @@ void OpenRunFiles(Assembly& a) {
                  {"error file", a.options.ErrorFileName},
                  {"listing file", a.options.ListFileName},
                  {"cross-reference file", a.options.XrefFileName},
-                 {"dependency file", a.options.DepsFileName}};
+                 {"dependency file", a.options.DepsFileName},
+                 {"object file", objectName}};
   for (const auto& o : outputs)
     if (!AddRunOutput(a, o.description, o.name, source)) return;
   for (const std::string& name : HexFileNames(a))
@@ -412,6 +411,14 @@ void OpenRunFiles(Assembly& a) {
     OpenListingFile(a, a.options.ListFileName);
   else
     a.listing.ListingOn = false;
+  if (failed()) return;
+  // An object file is made only in object mode: a name given with /o and then switched
+  // off by a later /o- does not leave an empty file behind.
+  if (a.options.ObjectMode && !a.options.ObjectFileName.empty()) {
+    OpenObjectFile(a, a.options.ObjectFileName);
+    if (failed()) return;
+    AddFileSymbol(a, *main);
+  }
 }
 
 }  // namespace korax

@@ -16,6 +16,7 @@
 #include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
+#include "output/ObjFile.h"
 #include "output/RunOutputs.h"
 #include "source/Conditionals.h"
 #include "source/Defines.h"
@@ -79,8 +80,7 @@ void RunLineLoop(Assembly& a) {
 void ResetPassState(Assembly& a) {
   // Where the pass starts.
   a.LocationCounter = 0;
-  a.CurrentSection = -1;
-  a.CurrentSectionFlags = 0;
+  ResetSections(a);
   a.DataInCodeSection = false;
   a.Radix = a.options.DefaultRadix;
   a.SourceExhausted = false;
@@ -136,6 +136,7 @@ void BuildFiles(Assembly& a) {
     DeleteCodeImage(a);
     const std::vector<std::string> hexFiles = HexFileNames(a);
     if (!a.options.ObjectMode && HexFilesAreFree(a, hexFiles, false)) RemoveStaleHexFiles(hexFiles);
+    DeleteObjectFile(a);
     return;
   }
   if (a.CurrentCore == cfNone) ReportError(a, TError::e131NoProcessor);  // counted: FirstPass is false here
@@ -171,6 +172,7 @@ void BuildFiles(Assembly& a) {
   CloseErrorFile(a);
   CloseListingFile(a);  // also a named listing switched off later, which stays empty
   CloseCodeImage(a);
+  if (a.options.ObjectMode) WriteObjectFile(a);
   // Checked while the include files are still known.
   const std::vector<std::string> hexFiles = HexFileNames(a);
   const bool hexFilesFree = a.options.ObjectMode || HexFilesAreFree(a, hexFiles, a.ErrorCount == 0 && a.Failed == 0);
@@ -194,6 +196,8 @@ void BuildFiles(Assembly& a) {
   if (a.ErrorCount == 0 && a.Failed == 0 && !a.Aborted) WriteDependencyFile(a);
   a.ui.ShowStatistics(a.ErrorCount, a.WarningCount, a.WarningsSuppressed, a.MessageCount,
                       a.MessagesSuppressed, a.Lines);
+  // A failed run leaves no object file, also one that failed while the files were built.
+  if (a.Failed != 0 || a.Aborted) DeleteObjectFile(a);
 }
 
 TRunOutcome RunAssembly(FrontEnd& ui, std::string_view commandLine, std::string_view sourceName) {

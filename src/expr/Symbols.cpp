@@ -10,6 +10,7 @@
 #include "Assembly.h"
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
+#include "output/ObjFile.h"
 
 namespace korax {
 
@@ -323,17 +324,40 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   }
   std::string key(CutName(name));
   TSymbol* node = FindSymbol(a, key);
+
+  // Object mode: pass 1 gives labels, externals and sections their object-file entries;
+  // pass 2 refuses a label outside every section.
+  int32_t objectSymbol = 0;
+  const bool objectKind = kind == skAddress || kind == skExternal || kind == skSection;
+  if (a.options.ObjectMode) {
+    if (a.FirstPass && objectKind && !(a.SectionOperandContext && node))
+      objectSymbol = NewObjectSymbol(a, key, kind, value);
+    if (!a.FirstPass && kind == skAddress && !CurrentSectionRecord(a))
+      ReportError(a, TError::e150LabelOutsideSection);
+  }
+  const TSection* section = CurrentSectionRecord(a);
+  const int32_t sectionNumber = section ? section->Number : 0;
+
   if (node) {
     const uint8_t c = node->Kind;
     if ((c == skExternal && kind != skExternal) || (c == skConstant && value != node->Value)) {
       ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
     } else if (kind == skGlobal) {
       // An address label is made global by the object writer; anything else cannot be.
-      if (c != skAddress) ReportError(a, TError::e156NotAnAddressLabel, name);
+      if (c == skAddress)
+        MakeObjectSymbolGlobal(a, node->ObjectSymbol);
+      else
+        ReportError(a, TError::e156NotAnAddressLabel, name);
     } else if (c == skAddress) {
       // Kind and value stay; pass 2 defines every label again at the same address.
       if (value != node->Value && !(kind == skLocal && value == 0)) ReportError(a, TError::e116LabelMovedInPass2, key);
     } else {
+      // A LOCAL name becoming a label takes the label's object-file entry and section
+      // (pass 1 made them just now).
+      if (c == skLocal && kind == skAddress && a.options.ObjectMode && a.FirstPass) {
+        node->ObjectSymbol = objectSymbol;
+        node->SectionId = sectionNumber;
+      }
       node->Kind = kind;
       node->Value = value;
     }
@@ -346,6 +370,10 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
     s->Value = value;
     s->Serial = a.symbols.NextSerial++;
     s->Hash = HashName(key);
+    if (a.options.ObjectMode && a.FirstPass && objectKind) {
+      s->SectionId = sectionNumber;
+      s->ObjectSymbol = objectSymbol;
+    }
     Insert(a.symbols.Root, s);
     IndexReserve(a.symbols);
     IndexAdd(a.symbols, s);

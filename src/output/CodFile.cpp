@@ -9,6 +9,7 @@
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
+#include "output/ObjFile.h"
 #include "output/OpenFiles.h"
 #include "output/RunOutputs.h"
 #include "platform/Clock.h"
@@ -320,11 +321,18 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
     a.LocationCounter = 0;
   }
 
-  // Object mode keeps its code in the sections of the object file, which takes the bytes
-  // and line numbers there; the location counter advances alike.
-  bool store = !a.FirstPass && !a.options.ObjectMode;
+  // Object mode keeps its code in the current section of the object file, with one line
+  // number per word; the location counter advances alike.
+  const bool object = a.options.ObjectMode;
+  const bool store = !a.FirstPass;
+  if (store && object) AddLineNumber(a);
   auto put = [&](uint8_t byte) {
-    if (store) StoreCodeByte(a, byte);
+    if (store) {
+      if (object)
+        AppendSectionByte(a, byte);
+      else
+        StoreCodeByte(a, byte);
+    }
     a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + 1u);
   };
   uint8_t low = static_cast<uint8_t>(value & 0xFF);

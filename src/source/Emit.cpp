@@ -9,6 +9,7 @@
 #include "expr/ToolBox.h"
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
+#include "output/ObjFile.h"
 
 namespace korax {
 
@@ -123,10 +124,21 @@ void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
 }
 
 // Object mode: the word belongs to the current section of the object file, with a
-// relocation for each relocatable operand. No object file is made by this version, so the
-// word only takes its place: StoreCodeWord checks its address and moves the location
-// counter, and keeps no bytes in object mode.
-void PlaceSectionWord(Assembly& a, uint16_t word, const TOperand& /*operand*/, const TOperand& /*second*/) {
+// relocation for each relocatable operand at the word. The two bytes of a data word are
+// placed each at its own byte, the first one (held back, and evaluated first) first: it is
+// the high byte, except on the enhanced core. StoreCodeWord then checks the address, puts
+// the bytes and a line number into the section and moves the location counter.
+void PlaceSectionWord(Assembly& a, uint16_t word, const TOperand& operand, const TOperand& second) {
+  if (!a.FirstPass) {
+    const bool enhanced = a.CurrentCore == cfCore16Enhanced;
+    if (a.DataInCodeSection) {
+      AddRelocation(a, second, IsByteKind(second.Kind) && !enhanced ? 1 : 0);
+      AddRelocation(a, operand, IsByteKind(operand.Kind) && enhanced ? 1 : 0);
+    } else {
+      AddRelocation(a, operand);
+      AddRelocation(a, second);
+    }
+  }
   StoreCodeWord(a, word);
 }
 
@@ -160,11 +172,13 @@ void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
 }
 
 void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand) {
-  // Data bytes go into the sections of the object file, which is not written yet; nothing
-  // is emitted until it is.
-  (void)a;
-  (void)value;
-  (void)operand;
+  if (!a.FirstPass) {
+    AddRelocation(a, operand);
+    AppendSectionByte(a, static_cast<uint8_t>(value & 0xFF));
+  }
+  AppendObjectField(a, operand.Relocatable ? "??" : ByteToHex(value & 0xFF));
+  // Two location-counter steps per byte; the enhanced core's data directives take one back.
+  a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + 2u);
 }
 
 }  // namespace korax

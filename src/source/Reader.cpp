@@ -11,6 +11,7 @@
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
 #include "output/Lister.h"
+#include "output/ObjFile.h"
 #include "output/RunOutputs.h"
 #include "platform/Paths.h"
 #include "source/Conditionals.h"
@@ -139,6 +140,7 @@ void CloseIncludeFile(Assembly& a) {
   if (TSourceFile* f = a.SourceFiles[a.IncludeDepth]) {
     f->TotalLines = f->CurrentLine;
     f->File.Close();
+    if (a.FirstPass && a.options.ObjectMode) AddEofSymbol(a);
   }
   a.SourceFiles[a.IncludeDepth] = nullptr;
   a.IncludeDepth -= 1;
@@ -680,6 +682,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   f->Name = AbsolutePath(f->OpenName);  // the case found on disk
   f->CurrentLine = 0;  // a file read again counts its lines from 1 again
   a.SourceFiles[a.IncludeDepth] = f;
+  if (a.FirstPass && a.options.ObjectMode) AddFileSymbol(a, *f);
 }
 
 void HandleEnd(Assembly& a, std::string_view, std::string_view) {

@@ -6,6 +6,7 @@
 #include "expr/ToolBox.h"
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
+#include "output/ObjFile.h"
 #include "target/CoreOps.h"
 
 namespace korax {
@@ -409,6 +410,7 @@ int SelectProcessor(Assembly& a, std::string& name, int maxLen) {
   d.GenericEnhanced = row->Name == "KX16E";
   d.HasExtended = row->HasExtended;
   d.LfsrNotice = IsLfsrNoticeCode(row->TypeCode);
+  SetObjectProcessor(a, row->TypeCode, d.ObjectWordWidth, 8, d.GenericSelected);
   d.ConfigWithAddress = row->ConfigWithAddress;
   return 1;
 }

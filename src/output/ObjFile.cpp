@@ -1,0 +1,465 @@
+// The object file writer and the section model: sections opened, resumed and closed in
+// the order pass 1 met them, symbol entries written in pass 1, contents, relocations and
+// line numbers collected in pass 2, and the file put together when the run is over.
+#include "output/ObjFile.h"
+
+#include <algorithm>
+
+#include "Assembly.h"
+#include "expr/ToolBox.h"
+#include "output/Diagnostics.h"
+#include "output/OpenFiles.h"
+#include "output/RunOutputs.h"
+#include "platform/OutputFile.h"
+#include "source/SourceFiles.h"
+
+namespace korax {
+
+namespace {
+
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, v & 0xFFFF);
+  Put16(p + 2, v >> 16);
+}
+
+constexpr std::string_view kObjectFileDescription = "object file";
+
+bool IsEnhanced(const Assembly& a) { return a.CurrentCore == cfCore16Enhanced; }
+
+// The location counter as an address of the core: words on the word-addressed cores.
+uint32_t CoreAddress(const Assembly& a) {
+  const uint32_t lc = static_cast<uint32_t>(a.LocationCounter);
+  return a.AddressesPerWord == 1 ? lc / 2 : lc;
+}
+
+void AppendString(Assembly& a, std::string_view text) {
+  ObjectState& o = a.obj;
+  if (o.PartsOpen) {
+    o.Strings.Write(text.data(), text.size());
+    const char zero = 0;
+    o.Strings.Write(&zero, 1);
+  }
+  o.StringTableSize += static_cast<uint32_t>(text.size()) + 1;
+}
+
+// A name field: a name of fewer than 8 characters in place, padded with zero bytes; a
+// longer one as 4 zero bytes and its offset in the string table, where it is appended.
+std::array<uint8_t, 8> WriteSymbolName(Assembly& a, std::string_view name) {
+  std::array<uint8_t, 8> field{};
+  if (name.size() < 8) {
+    std::copy(name.begin(), name.end(), field.begin());
+  } else {
+    Put32(&field[4], a.obj.StringTableSize);
+    AppendString(a, name);
+  }
+  return field;
+}
+
+// One symbol-table entry (or auxiliary entry) of 18 bytes, appended.
+using TSymbolEntry = std::array<uint8_t, kObjSymbolSize>;
+
+TSymbolEntry MakeEntry(const std::array<uint8_t, 8>& name, uint32_t value, int16_t section,
+                       uint8_t storageClass, uint8_t auxiliaryCount) {
+  TSymbolEntry e{};
+  std::copy(name.begin(), name.end(), e.begin());
+  Put32(&e[8], value);
+  Put16(&e[12], static_cast<uint16_t>(section));
+  e[16] = storageClass;
+  e[17] = auxiliaryCount;
+  return e;
+}
+
+int32_t AppendEntry(Assembly& a, const TSymbolEntry& e) {
+  ObjectState& o = a.obj;
+  const int32_t index = static_cast<int32_t>(o.SymbolCount);
+  if (o.PartsOpen) {
+    o.Symbols.SeekByte(int64_t{o.SymbolCount} * kObjSymbolSize);
+    o.Symbols.Write(e.data(), e.size());
+  }
+  ++o.SymbolCount;
+  return index;
+}
+
+// The auxiliary entry of a section symbol: size and counts.
+TSymbolEntry SectionAuxiliary(const TSection& s) {
+  TSymbolEntry e{};
+  Put32(&e[0], s.Size);
+  Put16(&e[4], s.RelocationCount);
+  Put16(&e[6], s.LineNumberCount);
+  return e;
+}
+
+std::array<uint8_t, 8> InlineName(std::string_view name) {
+  std::array<uint8_t, 8> field{};
+  std::copy_n(name.begin(), std::min<size_t>(name.size(), 8), field.begin());
+  return field;
+}
+
+// Appends one relocation entry and counts it in the section.
+void AppendRelocation(Assembly& a, TSection& s, uint32_t address, int32_t symbolIndex, int16_t offset,
+                      uint16_t type) {
+  ObjectState& o = a.obj;
+  uint8_t r[kObjRelocationSize] = {};
+  Put32(r, address);
+  Put32(r + 4, static_cast<uint32_t>(symbolIndex));
+  Put16(r + 8, static_cast<uint16_t>(offset));
+  Put16(r + 10, type);
+  if (o.PartsOpen) o.Relocations.Write(r, sizeof r);
+  o.RelocationBytes += kObjRelocationSize;
+  ++s.RelocationCount;
+}
+
+// A section of pass 2 that should be the record pass 1 made at this point: the same
+// flags, and the same name unless both are ORG sections, whose serial numbers run on
+// through both passes.
+bool SameSection(const TSection& s, std::string_view name, uint32_t flags) {
+  constexpr std::string_view kOrgPrefix = ".org_";
+  const bool bothOrg = std::string_view(s.Name).starts_with(kOrgPrefix) && name.starts_with(kOrgPrefix);
+  return s.Flags == flags && (bothOrg || s.Name == name);
+}
+
+bool CopyPart(DataFile& part, uint32_t bytes, DataFile& out) {
+  if (bytes == 0) return true;
+  if (!part.SeekByte(0)) return false;
+  char buffer[1 << 14];
+  uint32_t left = bytes;
+  while (left > 0) {
+    const uint32_t n = std::min<uint32_t>(left, sizeof buffer);
+    if (!part.Read(buffer, n) || !out.Write(buffer, n)) return false;
+    left -= n;
+  }
+  return true;
+}
+
+void CloseParts(ObjectState& o) {
+  o.Contents.Close();
+  o.LineNumbers.Close();
+  o.Relocations.Close();
+  o.Strings.Close();
+  o.Symbols.Close();
+  o.PartsOpen = false;
+}
+
+}  // namespace
+
+// ---- Lifecycle ----
+
+void OpenObjectFile(Assembly& a, std::string_view name) {
+  ObjectState& o = a.obj;
+  o.FileName = std::string(name);
+  o.Created = OpenDataFile(a, o.File, name, kObjectFileDescription, 1, true);
+  if (!o.Created) {
+    ReportOpenFailure(a, name, kObjectFileDescription);
+    return;
+  }
+  o.StringTableSize = 4;
+  // A part that cannot be collected would make a damaged object file: the run stops.
+  struct TPart {
+    DataFile& file;
+    std::string_view name;
+  };
+  const TPart parts[] = {{o.Contents, "section contents"},
+                         {o.LineNumbers, "line numbers"},
+                         {o.Relocations, "relocations"},
+                         {o.Strings, "string table"},
+                         {o.Symbols, "symbol table"}};
+  for (const TPart& p : parts) {
+    if (!p.file.CreateTemporary(1)) {
+      CloseParts(o);
+      ReportOpenFailure(a, p.name, "temporary file");
+      return;
+    }
+  }
+  o.PartsOpen = true;
+}
+
+void SetObjectProcessor(Assembly& a, uint32_t typeCode, int programWordWidth, int dataWordWidth,
+                        bool generic) {
+  ObjectState& o = a.obj;
+  if (generic) o.HeaderFlags |= kObjFlagGeneric;
+  if (a.ExtendedMode == 1) o.HeaderFlags |= kObjFlagExtended;
+  o.ProcessorType = typeCode & 0xFFFF;
+  o.ProgramWordWidth = static_cast<uint32_t>(programWordWidth);
+  o.DataWordWidth = static_cast<uint32_t>(dataWordWidth);
+}
+
+void WriteObjectFile(Assembly& a) {
+  ObjectState& o = a.obj;
+  if (!o.Created) return;
+  EndSection(a);
+  AddEofSymbol(a);
+  // A run with errors deletes the file afterwards; it is not put together.
+  if (a.ErrorCount != 0 || a.Failed != 0 || a.Aborted || !o.PartsOpen) return;
+
+  for (const TSection& s : o.Sections) {
+    if (s.RelocationCount > 0xFFFF || s.LineNumberCount > 0xFFFF) {
+      ShowErrorBox(a, "Section \"" + s.Name + "\" has more than 65535 relocations or line numbers.");
+      a.Failed = 1;
+      return;
+    }
+  }
+
+  const uint32_t sections = static_cast<uint32_t>(o.Sections.size());
+  const uint32_t p0 = kObjFileHeaderSize + kObjOptionalHeaderSize + kObjSectionHeaderSize * sections;
+  const uint32_t p1 = p0 + o.ContentsBytes;
+  const uint32_t p2 = p1 + o.RelocationBytes;
+  const uint32_t symbolTable = p2 + o.LineNumberBytes;
+  if (a.ExtendedMode == 1 && a.device.GenericEnhanced) o.ProcessorType = kGenericExtendedTypeCode;
+
+  std::vector<uint8_t> head(p0, 0);
+  Put16(&head[0], kObjFileMagic);
+  Put16(&head[2], sections);
+  Put32(&head[4], static_cast<uint32_t>(a.startTime.epochSeconds));
+  Put32(&head[8], symbolTable);
+  Put32(&head[12], o.SymbolCount);
+  Put16(&head[16], kObjOptionalHeaderSize);
+  Put16(&head[18], o.HeaderFlags);
+  uint8_t* opt = &head[kObjFileHeaderSize];
+  Put16(opt, kObjOptionalMagic);
+  Put16(opt + 2, 1);
+  Put32(opt + 4, o.ProcessorType);
+  Put32(opt + 8, o.ProgramWordWidth);
+  Put32(opt + 12, o.DataWordWidth);
+
+  bool ok = true;
+  for (uint32_t i = 0; i < sections; ++i) {
+    TSection& s = o.Sections[i];
+    const bool noContents = s.Size == 0 || (s.Flags & sfUninitData) != 0;
+    s.ContentsPosition = noContents ? 0 : s.ContentsPosition + p0;
+    s.RelocationsPosition = s.RelocationCount == 0 ? 0 : s.RelocationsPosition + p1;
+    s.LineNumbersPosition = s.LineNumberCount == 0 ? 0 : s.LineNumbersPosition + p2;
+    uint8_t* h = &head[kObjFileHeaderSize + kObjOptionalHeaderSize + kObjSectionHeaderSize * i];
+    std::copy(s.NameField.begin(), s.NameField.end(), h);
+    Put32(h + 8, s.Address);
+    Put32(h + 12, s.Address);
+    Put32(h + 16, s.Size);
+    Put32(h + 20, s.ContentsPosition);
+    Put32(h + 24, s.RelocationsPosition);
+    Put32(h + 28, s.LineNumbersPosition);
+    Put16(h + 32, s.RelocationCount);
+    Put16(h + 34, s.LineNumberCount);
+    Put32(h + 36, s.Flags);
+    // The section symbol's auxiliary entry gets the final size and counts.
+    if (s.SymbolIndex >= 0 && static_cast<uint32_t>(s.SymbolIndex) + 1 < o.SymbolCount) {
+      const TSymbolEntry aux = SectionAuxiliary(s);
+      ok = o.Symbols.SeekByte((int64_t{s.SymbolIndex} + 1) * kObjSymbolSize) &&
+           o.Symbols.Write(aux.data(), aux.size()) && ok;
+    }
+  }
+
+  uint8_t size[4];
+  Put32(size, o.StringTableSize);
+  ok = ok && o.File.SeekByte(0) && o.File.Write(head.data(), head.size());
+  ok = ok && CopyPart(o.Contents, o.ContentsBytes, o.File);
+  ok = ok && CopyPart(o.Relocations, o.RelocationBytes, o.File);
+  ok = ok && CopyPart(o.LineNumbers, o.LineNumberBytes, o.File);
+  ok = ok && CopyPart(o.Symbols, o.SymbolCount * kObjSymbolSize, o.File);
+  ok = ok && o.File.Write(size, sizeof size);
+  ok = ok && CopyPart(o.Strings, o.StringTableSize - 4, o.File);
+  // A part that lost a write (a full disk) cannot be trusted either.
+  const bool partsOk = o.Contents.Close() & o.LineNumbers.Close() & o.Relocations.Close() &
+                       o.Strings.Close() & o.Symbols.Close();
+  o.PartsOpen = false;
+  if (!ok || !partsOk) {
+    ReportWriteFailure(a, o.FileName, "object file");
+    return;  // DeleteObjectFile discards it
+  }
+  // The complete file is put under its name, unless an include file of the source has it.
+  if (!MayReplaceWithOutput(a, o.FileName)) return;
+  if (!o.File.Close()) ReportWriteFailure(a, o.FileName, "object file");
+}
+
+void DeleteObjectFile(Assembly& a) {
+  ObjectState& o = a.obj;
+  CloseParts(o);
+  if (o.Created) o.File.Erase();  // one never put in place leaves no trace
+  o.Created = false;
+  // Nor does an object file of an earlier run stay, to be taken for this run's: it goes
+  // when the name passed the checks of the run's outputs and is no include file.
+  if (!a.options.ObjectMode) return;
+  for (const TRunOutput& out : a.outputs.Files)
+    if (out.Description == kObjectFileDescription && out.Name == o.FileName && !out.NamedByInclude)
+      RemoveRegularFile(out.Name);
+}
+
+// ---- Sections ----
+
+TSection* CurrentSectionRecord(Assembly& a) {
+  const int32_t i = a.CurrentSection;
+  if (i < 0 || static_cast<size_t>(i) >= a.obj.Sections.size()) return nullptr;
+  return &a.obj.Sections[static_cast<size_t>(i)];
+}
+
+void ResetSections(Assembly& a) {
+  a.CurrentSection = -1;
+  a.CurrentSectionFlags = 0;
+  a.obj.LastRecord = -1;
+  a.obj.OverlaySize = 0;
+}
+
+void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t flags, bool packed) {
+  ObjectState& o = a.obj;
+  a.CurrentSectionFlags = flags;
+  o.OverlaySize = 0;
+  const std::string key = Cut(name, kMaxName);
+  const uint32_t start = static_cast<uint32_t>(address);
+
+  for (int32_t i = 0; i <= o.LastRecord && static_cast<size_t>(i) < o.Sections.size(); ++i) {
+    TSection& s = o.Sections[static_cast<size_t>(i)];
+    if (s.Name != key) continue;
+    if ((flags & sfOverlay) == 0 || flags != s.Flags) {
+      // The section stays as it was; the code that follows has no section of its own.
+      ReportError(a, TError::e154SectionNotContiguous, "section " + key);
+      return;
+    }
+    a.CurrentSection = i;
+    o.OverlaySize = s.Size;
+    if (start != s.Address) ReportError(a, TError::e155OverlayAddressDiffers);
+    return;
+  }
+
+  if (a.FirstPass) {
+    TSection s;
+    s.Number = static_cast<int32_t>(o.Sections.size()) + 1;
+    s.Name = key;
+    s.Packed = packed;
+    s.NameField = WriteSymbolName(a, key);
+    s.Address = start;
+    s.Flags = flags;
+    o.Sections.push_back(std::move(s));
+    o.LastRecord = static_cast<int32_t>(o.Sections.size()) - 1;
+    a.CurrentSection = o.LastRecord;
+    const int32_t index = NewObjectSymbol(a, key, skSection, address);
+    o.Sections.back().SymbolIndex = index;
+    return;
+  }
+
+  // Pass 2 takes the next record, since it meets the sections in the order of pass 1.
+  const size_t next = static_cast<size_t>(o.LastRecord + 1);
+  if (next >= o.Sections.size() || !SameSection(o.Sections[next], key, flags)) {
+    ReportError(a, TError::e154SectionNotContiguous, "section " + key);
+    a.CurrentSection = -1;
+    return;
+  }
+  TSection& s = o.Sections[next];
+  o.LastRecord = static_cast<int32_t>(next);
+  a.CurrentSection = o.LastRecord;
+  s.ContentsPosition = (s.Flags & sfUninitData) ? 0 : o.ContentsBytes;
+  s.RelocationsPosition = o.RelocationBytes;
+  s.LineNumbersPosition = o.LineNumberBytes;
+  s.RelocationCount = 0;
+  s.LineNumberCount = 0;
+}
+
+void EndSection(Assembly& a) {
+  TSection* s = CurrentSectionRecord(a);
+  if (s && a.CurrentSectionFlags != 0) {
+    const uint32_t lc = static_cast<uint32_t>(a.LocationCounter);
+    uint32_t size;
+    if (s->Flags & sfCode)
+      size = IsEnhanced(a) ? lc - s->Address : lc - 2 * s->Address;
+    else
+      size = IsEnhanced(a) ? lc - s->Address : lc / 2 - s->Address;
+    if (s->Flags & sfOverlay) size = std::max(size, a.obj.OverlaySize);
+    s->Size = size;
+  }
+  a.CurrentSection = -1;
+}
+
+// ---- Symbol entries ----
+
+int32_t NewObjectSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value) {
+  const TSection* s = CurrentSectionRecord(a);
+  if (!s && kind != skExternal) {
+    ReportError(a, TError::e150LabelOutsideSection);
+    return 0;
+  }
+  uint8_t storageClass;
+  if (kind == skExternal || kind == skGlobal)
+    storageClass = kClassExternal;
+  else if (kind == skSection)
+    storageClass = kClassSection;
+  else
+    storageClass = (s->Flags & (sfInitData | sfUninitData)) ? kClassStatic : kClassLabel;
+  const int16_t section = kind == skExternal ? 0 : static_cast<int16_t>(s->Number);
+  const bool isSection = kind == skSection;
+  const TSymbolEntry e = MakeEntry(WriteSymbolName(a, name), static_cast<uint32_t>(value), section,
+                                   storageClass, isSection ? 1 : 0);
+  const int32_t index = AppendEntry(a, e);
+  if (isSection) AppendEntry(a, SectionAuxiliary(*s));
+  return index;
+}
+
+void MakeObjectSymbolGlobal(Assembly& a, int32_t index) {
+  ObjectState& o = a.obj;
+  if (index < 0 || static_cast<uint32_t>(index) >= o.SymbolCount || !o.PartsOpen) return;
+  const uint8_t storageClass = kClassExternal;
+  o.Symbols.SeekByte(int64_t{index} * kObjSymbolSize + 16);
+  o.Symbols.Write(&storageClass, 1);
+}
+
+void AddFileSymbol(Assembly& a, TSourceFile& file) {
+  file.ObjectSymbolIndex = static_cast<int32_t>(a.obj.SymbolCount);
+  AppendEntry(a, MakeEntry(InlineName(".file"), 0, kDebugSectionNumber, kClassFile, 1));
+  TSymbolEntry aux{};
+  Put32(&aux[0], a.obj.StringTableSize);
+  Put32(&aux[4], a.ListLineNumber);
+  AppendEntry(a, aux);
+  AppendString(a, file.OpenName);
+}
+
+void AddEofSymbol(Assembly& a) {
+  AppendEntry(a, MakeEntry(InlineName(".eof"), 0, kDebugSectionNumber, kClassEndOfFile, 0));
+}
+
+void AddListSymbol(Assembly& a) {
+  AppendEntry(a, MakeEntry(InlineName(".list"), a.ListLineNumber, kDebugSectionNumber, kClassList, 0));
+}
+
+void AddNolistSymbol(Assembly& a) {
+  AppendEntry(a, MakeEntry(InlineName(".nolist"), a.ListLineNumber, kDebugSectionNumber, kClassList, 0));
+}
+
+// ---- Section data ----
+
+void AppendSectionByte(Assembly& a, uint8_t value) {
+  ObjectState& o = a.obj;
+  const TSection* s = CurrentSectionRecord(a);
+  // Uninitialised data has no contents; bytes there would shift every later section.
+  if (!s || (s->Flags & sfUninitData)) return;
+  if (o.PartsOpen) o.Contents.Write(&value, 1);
+  ++o.ContentsBytes;
+}
+
+void AddLineNumber(Assembly& a) {
+  ObjectState& o = a.obj;
+  TSection* s = CurrentSectionRecord(a);
+  if (!s) return;
+  uint8_t l[kObjLineNumberSize] = {};
+  Put32(l, static_cast<uint32_t>(a.ListFileSymbolIndex));
+  Put16(l + 4, a.ListLineNumber);
+  Put32(l + 6, CoreAddress(a));
+  if (o.PartsOpen) o.LineNumbers.Write(l, sizeof l);
+  o.LineNumberBytes += kObjLineNumberSize;
+  ++s->LineNumberCount;
+}
+
+bool AddRelocation(Assembly& a, const TOperand& operand, uint32_t byteOffset) {
+  TSection* s = CurrentSectionRecord(a);
+  if (a.FirstPass || !s || !operand.Relocatable || operand.Continued) return false;
+  const uint32_t lc = static_cast<uint32_t>(a.LocationCounter);
+  uint32_t address;
+  if (s->Flags & sfCode)
+    address = (IsEnhanced(a) ? lc - s->Address : lc - 2 * s->Address) + byteOffset;  // bytes
+  else
+    address = (IsEnhanced(a) ? lc : lc / 2) - s->Address;  // register addresses
+  AppendRelocation(a, *s, address, operand.Symbol, operand.Addend, operand.Kind);
+  return true;
+}
+
+}  // namespace korax

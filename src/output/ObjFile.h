@@ -1,0 +1,117 @@
+// The relocatable object file (.O) in its COFF layout, and the section model of object
+// mode. Sections are met in pass 1, which writes their headers and every symbol entry;
+// pass 2 walks the same sections again and collects contents, relocations and line
+// numbers. Each part grows in an anonymous temporary file until the run is over, when
+// WriteObjectFile puts them together behind the headers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "NewTypes.h"
+#include "platform/Platform.h"
+
+namespace korax {
+
+struct Assembly;
+struct TSourceFile;
+
+// Sizes of the records of the file.
+inline constexpr int kObjFileHeaderSize = 20;
+inline constexpr int kObjOptionalHeaderSize = 16;
+inline constexpr int kObjSectionHeaderSize = 40;
+inline constexpr int kObjRelocationSize = 12;
+inline constexpr int kObjLineNumberSize = 16;
+inline constexpr int kObjSymbolSize = 18;
+
+inline constexpr uint16_t kObjFileMagic = 0x1234;
+inline constexpr uint16_t kObjOptionalMagic = 0x5678;
+inline constexpr uint16_t kObjFlagGeneric = 0x8000;   // a generic family row was selected
+inline constexpr uint16_t kObjFlagExtended = 0x4000;  // extended mode was on at the selection
+
+// Storage classes of symbol entries, and the section number of the debugging entries.
+inline constexpr uint8_t kClassExternal = 2;
+inline constexpr uint8_t kClassStatic = 3;
+inline constexpr uint8_t kClassLabel = 6;
+inline constexpr uint8_t kClassFile = 103;
+inline constexpr uint8_t kClassEndOfFile = 107;
+inline constexpr uint8_t kClassList = 108;
+inline constexpr uint8_t kClassSection = 109;
+inline constexpr int16_t kDebugSectionNumber = -2;
+
+// One section, in creation order. The header fields are kept decoded; the positions are
+// offsets within the part files until WriteObjectFile makes them file offsets.
+struct TSection {
+  int32_t Number = 0;  // 1-based position in creation order
+  std::string Name;
+  bool Packed = false;  // CODE_PACK on the enhanced core
+  std::array<uint8_t, 8> NameField{};
+  uint32_t Address = 0;  // physical and virtual address: the start address
+  uint32_t Size = 0;
+  uint32_t ContentsPosition = 0;
+  uint32_t RelocationsPosition = 0;
+  uint32_t LineNumbersPosition = 0;
+  uint32_t RelocationCount = 0;  // 16 bits in the file
+  uint32_t LineNumberCount = 0;  // 16 bits in the file
+  uint32_t Flags = 0;
+  int32_t SymbolIndex = 0;  // the section's own symbol entry
+};
+
+struct ObjectState {
+  DataFile File;
+  std::string FileName;
+  bool Created = false;  // this run created the file (only then is it removed)
+  // The five parts, collected in anonymous temporary files.
+  DataFile Contents, LineNumbers, Relocations, Strings, Symbols;
+  bool PartsOpen = false;
+  uint32_t ContentsBytes = 0;
+  uint32_t LineNumberBytes = 0;
+  uint32_t RelocationBytes = 0;
+  uint32_t SymbolCount = 0;        // entries, auxiliary entries included
+  uint32_t StringTableSize = 4;    // the size field counts itself
+  // Headers.
+  uint16_t HeaderFlags = 0;
+  uint32_t ProcessorType = 0;
+  uint32_t ProgramWordWidth = 0;
+  uint32_t DataWordWidth = 8;
+  // The section model.
+  std::vector<TSection> Sections;
+  int32_t LastRecord = -1;    // the last record met in sequence in this pass; -1 none
+  uint32_t OverlaySize = 0;   // earlier size of an overlay section being resumed
+};
+
+// Lifecycle.
+void OpenObjectFile(Assembly& a, std::string_view name);
+void SetObjectProcessor(Assembly& a, uint32_t typeCode, int programWordWidth, int dataWordWidth,
+                        bool generic);
+void WriteObjectFile(Assembly& a);
+void DeleteObjectFile(Assembly& a);
+
+// Sections. Every section directive closes the current section first.
+void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t flags, bool packed);
+void EndSection(Assembly& a);
+// The section that receives code and data, or null.
+TSection* CurrentSectionRecord(Assembly& a);
+// Per pass: no section met yet.
+void ResetSections(Assembly& a);
+
+// Symbol entries (pass 1).
+int32_t NewObjectSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value);
+void MakeObjectSymbolGlobal(Assembly& a, int32_t index);
+void AddFileSymbol(Assembly& a, TSourceFile& file);
+void AddEofSymbol(Assembly& a);
+void AddListSymbol(Assembly& a);
+void AddNolistSymbol(Assembly& a);
+
+// Section data (pass 2).
+void AppendSectionByte(Assembly& a, uint8_t value);
+void AddLineNumber(Assembly& a);
+// Records the relocation of a relocatable operand at the location counter (plus
+// byteOffset bytes in a code section: the second byte of a data word); false in pass 1,
+// without a current section, and for an absolute or continued operand.
+bool AddRelocation(Assembly& a, const TOperand& operand, uint32_t byteOffset = 0);
+
+}  // namespace korax
