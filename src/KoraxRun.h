@@ -1,6 +1,6 @@
 // The assembler as front ends see it: run one assembly from a command line and a source
-// name, talking to a FrontEnd, and get its outcome back. The terminal program, the desktop
-// program and tests that run whole assemblies need nothing else.
+// name, talking to a FrontEnd, and get its outcome back; print an object file. The terminal
+// program, the desktop program and tests that run whole assemblies need nothing else.
 #pragma once
 
 #include <cstdint>
@@ -45,5 +45,9 @@ std::vector<std::string_view> ListedProcessorNames();
 // source and not a switch; an argument holding a
 // blank or a tab is quoted (a switch after its letter and '=', or after the '=' of /d).
 std::string CommandLineFromArguments(std::string_view programName, const std::vector<std::string>& arguments);
+
+// An object file (.O) as text for people, one record a line (korax --dump-object). False,
+// with a message in error, when the file cannot be read or is not a whole object file.
+bool DumpObjectFile(std::string_view path, std::string& text, std::string& error);
 
 }  // namespace korax

@@ -36,7 +36,7 @@ constexpr SwitchHelp kSwitchHelp[] = {
     {"/i<dir>", "look for include files also in <dir>, after the usual places (repeatable)"},
     {"/l[+|-|<file>]", "listing file, or its name (default on)"},
     {"/m[+|-]", "list macro expansions"},
-    {"/o-", "no object file (object files are not made by this version)"},
+    {"/o[+|-|<file>]", "relocatable object file (.O) instead of the hex file, or its name"},
     {"/p<device>", "select the processor"},
     {"/q[+|-]", "quiet: no progress and no statistics"},
     {"/r<radix>", "default radix: DEC, HEX or OCT"},
@@ -55,6 +55,7 @@ void PrintUsage() {
   std::printf("  %-20s %s\n", "--deps=<file>", "write a make rule: the output depends on the sources read");
   std::printf("  %-20s %s\n", "--help", "show this text");
   std::printf("  %-20s %s\n", "--version", "show the product name and version");
+  std::printf("  %-20s %s\n", "--dump-object file", "print an object file, one record a line");
 }
 
 // Progress, message boxes and diagnostics on standard error.
@@ -178,10 +179,30 @@ class TerminalFrontEnd final : public korax::FrontEnd {
   std::optional<std::array<int32_t, 6>> stats_;
 };
 
+// korax --dump-object file...: each object file printed on standard output.
+int DumpObjectFiles(const std::vector<std::string>& files) {
+  if (files.empty()) {
+    std::fprintf(stderr, "korax: error: --dump-object needs an object file.\n");
+    return 1;
+  }
+  int exitCode = 0;
+  for (const std::string& file : files) {
+    std::string text, error;
+    if (!korax::DumpObjectFile(file, text, error)) {
+      std::fprintf(stderr, "korax: error: %s\n", error.c_str());
+      exitCode = 1;
+      continue;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--dump-object") return DumpObjectFiles({args.begin() + 1, args.end()});
   for (const std::string& arg : args) {
     if (arg == "--help") {
       PrintUsage();

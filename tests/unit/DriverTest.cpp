@@ -259,7 +259,7 @@ TEST_F(DriverTest, BadSwitchesAreParameterErrors) {
   const char* cases[] = {
       "/",     "/r=hex", "/rhexa", "/w3",   "/w1x",  "/w",      "/w-1",   "/t0",  "/t",
       "/tx",   "/t4x",   "/c*",    "/q++",  "/m?",   "/e*",     "/aFOO",  "/a",   "/z",
-      "/1",    "/o",     "/o+",    "/oprog.o", "/pNOSUCH", "/p", "/dLEVEL=", "/d9x=1",
+      "/1",    "/o*",    "/pNOSUCH", "/p", "/dLEVEL=", "/d9x=1",
       "/dHIGH=1", "/d",  "/d=1", "/i",  "/i=",   "/i\"\"", "--deps=", "--deps", "--deps=\"\"",
       "--include-dir", "--include-dir=", "--frobnicate", "--",
   };
