@@ -148,7 +148,8 @@ void HandleBanksel(Assembly& a, std::string_view, std::string_view operands) {
     return;
   }
   SetListingAddress(a);
-  // In object mode a relocatable operand is left to the linker: placeholder words.
+  // In object mode a relocatable operand is left to the linker: placeholder words, which
+  // one relocation at the first of them fills.
   const TOperand target = EvaluateExpression(a, operands, rkBankSelect);
   if (target.Relocatable) {
     if (a.CurrentCore == cfCore16Enhanced) {
@@ -156,7 +157,7 @@ void HandleBanksel(Assembly& a, std::string_view, std::string_view operands) {
     } else {
       EmitWord(a, 0, target);
       if (a.CurrentCore == cfCore12 || (a.CurrentCore == cfCore14 && a.device.RamBanks > 2))
-        EmitWord(a, 0, target);
+        EmitWord(a, 0, Continued(target));
     }
     return;
   }
@@ -220,7 +221,7 @@ void HandlePagesel(Assembly& a, std::string_view, std::string_view operands) {
       EvaluateExpression(a, operands, Is16BitCore(a.CurrentCore) ? rkPageSelect16 : rkPageSelect);
   if (target.Relocatable) {
     EmitWord(a, 0, target);
-    if (Is16BitCore(a.CurrentCore) || pages > 2) EmitWord(a, 0, target);
+    if (Is16BitCore(a.CurrentCore) || pages > 2) EmitWord(a, 0, Continued(target));
     return;
   }
   EmitPageSelection(a, target.Value, pages);
@@ -242,7 +243,7 @@ void HandlePageselw(Assembly& a, std::string_view, std::string_view operands) {
   const TOperand operand = EvaluateExpression(a, operands, kind);
   if (operand.Relocatable) {
     EmitWord(a, 0, operand);
-    if (!(a.CurrentCore == cfCore12 && pages <= 2)) EmitWord(a, 0, operand);
+    if (!(a.CurrentCore == cfCore12 && pages <= 2)) EmitWord(a, 0, Continued(operand));
     return;
   }
   int32_t target = operand.Value;

@@ -14,6 +14,7 @@
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "output/Diagnostics.h"
+#include "output/ObjFile.h"
 
 namespace korax {
 
@@ -114,6 +115,14 @@ class TreeBuilder {
   int32_t EvaluateTree(int node);
   TRelocationKind RootKind(int root, TRelocationKind requested);
 
+  // Object mode: label differences and constants fold; what is left is absolute, or
+  // one of the relocatable forms, or too complex.
+  void FoldLabelDifferences(int node);
+  void FoldConstants(int node);
+  bool IsAbsolute(int node);
+  bool RequestRelocation(int root, TOperand& operand);
+  int32_t ValueOf(int node) { return node == kNone ? 0 : Node(node).Value; }
+
  private:
   TExprNode& Node(int i) { return a_.expr.Nodes[static_cast<size_t>(i)]; }
   int NewNode(uint8_t kind);
@@ -130,6 +139,8 @@ class TreeBuilder {
   std::string_view QuotedContent(std::string_view text, int quote, int& position);
   int Constant(int32_t value, std::string_view name);
   int SymbolOperand(std::string_view word);
+  int LocationOperand();
+  void MakeConstant(TExprNode& n, int32_t value);
 
   Assembly& a_;
 };
@@ -338,11 +349,9 @@ TToken TreeBuilder::NextToken(std::string_view text, int& position, bool& ok, in
     case '!': case '~':
       position += 1;
       return {tkUnary, one, kNone};
-    case '$': {
+    case '$':
       position += 1;
-      int32_t lc = a_.LocationCounter;
-      return {tkOperand, one, Constant(a_.AddressesPerWord == 1 ? S(U(lc) >> 1) : lc, "$")};
-    }
+      return {tkOperand, one, LocationOperand()};
     case '+': case '-': {
       bool binary = at == len || text[at] == ' ' ||
                     (root != kNone && (Node(root).Kind == kOperand || Node(root).Right != kNone));
@@ -376,6 +385,35 @@ std::string_view TreeBuilder::QuotedContent(std::string_view text, int quote, in
   }
   position = close + 1;
   return Span(text, quote + 1, close - 1);
+}
+
+// $: the address of the location counter. In object mode it is relocatable like a label:
+// a label named after the section and the address stands for it.
+int TreeBuilder::LocationOperand() {
+  const int32_t lc = a_.LocationCounter;
+  const int32_t value = a_.AddressesPerWord == 1 ? S(U(lc) >> 1) : lc;
+  if (!a_.options.ObjectMode) return Constant(value, "$");
+  const TSection* section = CurrentSectionRecord(a_);
+  if (!section) {
+    ReportError(a_, TError::e150LabelOutsideSection);
+    return Constant(value, "$");
+  }
+  // The address part stays whole (a long section name is cut instead, and an address
+  // beyond 16 bits gets eight digits), so that two addresses never share one name.
+  const std::string address = U(value) > 0xFFFF ? LongToHex(value) : WordToHex(value);
+  std::string name =
+      "_" + Cut(section->Name, kMaxName - 2 - static_cast<int>(address.size())) + "_" + address;
+  DefineSymbol(a_, name, skAddress, value);
+  int32_t sectionId = -1, objectSymbol = -1;
+  SymbolPlacement(a_, name, sectionId, objectSymbol);
+  const int n = NewNode(kOperand);
+  TExprNode& node = Node(n);
+  node.Value = value;
+  node.Name = name;
+  node.SymbolKind = skAddress;
+  node.SectionId = sectionId;
+  node.ObjectSymbol = objectSymbol;
+  return n;
 }
 
 int TreeBuilder::SymbolOperand(std::string_view word) {
@@ -571,6 +609,89 @@ TRelocationKind TreeBuilder::RootKind(int root, TRelocationKind requested) {
   return k && k->Relocation != rkNone ? k->Relocation : requested;
 }
 
+void TreeBuilder::MakeConstant(TExprNode& n, int32_t value) {
+  n.Kind = kOperand;
+  n.Left = n.Right = kNone;
+  n.Value = value;
+  n.Name.clear();
+  n.SymbolKind = skConstant;
+}
+
+// The distance between two labels of one section is a constant.
+void TreeBuilder::FoldLabelDifferences(int node) {
+  if (node == kNone || Node(node).Kind == kOperand) return;
+  FoldLabelDifferences(Node(node).Left);
+  FoldLabelDifferences(Node(node).Right);
+  TExprNode& n = Node(node);
+  if (n.Kind != kBinary || n.Op != "-" || n.Left == kNone || n.Right == kNone) return;
+  const TExprNode& l = Node(n.Left);
+  const TExprNode& r = Node(n.Right);
+  auto isLabel = [](const TExprNode& x) {
+    return x.Kind == kOperand && !x.Name.empty() && x.SymbolKind == skAddress;
+  };
+  if (isLabel(l) && isLabel(r) && l.SectionId == r.SectionId) MakeConstant(n, S(U(l.Value) - U(r.Value)));
+}
+
+// An operand is absolute unless it names a label, an external or a section.
+bool TreeBuilder::IsAbsolute(int node) {
+  if (node == kNone) return true;
+  const TExprNode& n = Node(node);
+  if (n.Kind != kOperand) return false;
+  return n.Name.empty() || (n.SymbolKind != skAddress && n.SymbolKind != skExternal && n.SymbolKind != skSection);
+}
+
+// Every operator whose operands are absolute becomes the constant it evaluates to.
+void TreeBuilder::FoldConstants(int node) {
+  if (node == kNone) return;
+  if (Node(node).Kind == kOperand) {
+    if (IsAbsolute(node)) MakeConstant(Node(node), Node(node).Value);
+    return;
+  }
+  FoldConstants(Node(node).Left);
+  FoldConstants(Node(node).Right);
+  if (IsAbsolute(Node(node).Left) && IsAbsolute(Node(node).Right)) {
+    const int32_t value = EvaluateTree(node);
+    MakeConstant(Node(node), value);
+  }
+}
+
+// The relocatable forms: sym, +sym, sym + k, k + sym, sym - k, each possibly under one
+// byte-selection or section operator (whose kind RootKind has already taken).
+bool TreeBuilder::RequestRelocation(int root, TOperand& operand) {
+  if (root != kNone && Node(root).Kind == kUnary) {
+    const TOperatorKeyword* k = FindOperatorKeyword(Node(root).Op);
+    if (k && k->Relocation != rkNone) root = Node(root).Right;
+  }
+  if (root == kNone) return false;
+  const TExprNode& n = Node(root);
+  auto isOperand = [this](int i) { return i != kNone && Node(i).Kind == kOperand; };
+  auto isConstant = [this, &isOperand](int i) { return isOperand(i) && Node(i).SymbolKind == skConstant; };
+  int symbol = kNone;
+  int32_t addend = 0;
+  if (n.Kind == kOperand) {
+    symbol = root;
+  } else if (n.Kind == kUnary && n.Op == "+" && isOperand(n.Right)) {
+    symbol = n.Right;
+  } else if (n.Kind == kBinary && n.Op == "+" && isOperand(n.Left) && isOperand(n.Right)) {
+    if (isConstant(n.Left)) {
+      symbol = n.Right;
+      addend = Node(n.Left).Value;
+    } else if (isConstant(n.Right)) {
+      symbol = n.Left;
+      addend = Node(n.Right).Value;
+    }
+  } else if (n.Kind == kBinary && n.Op == "-" && isOperand(n.Left) && isConstant(n.Right)) {
+    symbol = n.Left;
+    addend = S(0u - U(Node(n.Right).Value));
+  }
+  if (symbol == kNone) return false;
+  operand.Relocatable = true;
+  operand.Symbol = Node(symbol).ObjectSymbol;
+  operand.Addend = static_cast<int16_t>(addend);  // relocation entries hold 16 bits
+  operand.Value = 0;
+  return true;
+}
+
 }  // namespace
 
 int32_t OperatorPrecedence(std::string_view op) {
@@ -591,10 +712,19 @@ TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind 
   TOperand operand;
   operand.Kind = relocation == rkNone ? rkNone : builder.RootKind(tree, relocation);
   // Outside object mode every symbol has its final value, so the tree is evaluated. Object
-  // mode folds label differences and constants here instead, and a result that still
-  // refers to a relocatable symbol becomes Relocatable with its Symbol and Addend (error 151
-  // when relocation is rkNone or the form is too complex).
-  if (ok) operand.Value = builder.EvaluateTree(tree);
+  // mode folds label differences and constants instead, and a result that still refers to
+  // a relocatable symbol becomes Relocatable with its Symbol and Addend (error 151 when
+  // relocation is rkNone or the form is too complex).
+  if (ok && !a.options.ObjectMode) {
+    operand.Value = builder.EvaluateTree(tree);
+  } else if (ok) {
+    builder.FoldLabelDifferences(tree);
+    builder.FoldConstants(tree);
+    if (builder.IsAbsolute(tree))
+      operand.Value = builder.ValueOf(tree);
+    else if (relocation == rkNone || !builder.RequestRelocation(tree, operand))
+      ReportError(a, TError::e151Unresolvable);
+  }
   a.expr.NodesInUse = poolBase;
   return operand;
 }

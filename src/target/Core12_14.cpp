@@ -212,9 +212,49 @@ void EncodeBranch14(Assembly& a, uint16_t opcode, std::string_view operands) {
   EmitWord(a, opcode + (target.Value & 0x7FF), target);
 }
 
+namespace {
+
+// LCALL and LGOTO in object mode: the page selection of PAGESEL (placeholders for the
+// linker when the target is relocatable), then the plain branch with its own relocation.
+void EncodeLongBranchObject(Assembly& a, uint16_t opcode, std::string_view operands, bool isCall) {
+  const bool core12 = a.CurrentCore == cfCore12;
+  const int32_t pages = (a.device.MaxRomAddress + 1) / (core12 ? 512 : 2048);
+  if (pages <= 1) {
+    ReportMessage(a, TMessage::m312SelectionNotNeeded);
+  } else {
+    const TOperand page = EvaluateExpression(a, operands, rkPageSelect);
+    if (page.Relocatable) {
+      EmitWord(a, 0, page);
+      if (pages > 2) EmitWord(a, 0, Continued(page));
+    } else {
+      int32_t t = page.Value;
+      CheckRangeError(a, t, 0, a.device.MaxRomAddress);
+      if (core12) {
+        EmitWord(a, (t & 0x200) ? 0x5A3 : 0x4A3);                // BSF/BCF 3,5
+        if (pages > 2) EmitWord(a, (t & 0x400) ? 0x5C3 : 0x4C3);  // BSF/BCF 3,6
+      } else {
+        EmitWord(a, (t & 0x800) ? 0x158A : 0x118A);                  // BSF/BCF 0x0A,3
+        if (pages > 2) EmitWord(a, (t & 0x1000) ? 0x160A : 0x120A);  // BSF/BCF 0x0A,4
+      }
+    }
+  }
+  if (!core12)
+    EncodeBranch14(a, opcode, operands);
+  else if (isCall)
+    EncodeCall12(a, opcode, operands);
+  else
+    EncodeGoto12(a, opcode, operands);
+}
+
+}  // namespace
+
 // LCALL and LGOTO: both page-select bits are always set or cleared, then the branch.
 void EncodeLongBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
   bool isCall = opcode == kCall12 || opcode == kCall14;
+  if (a.options.ObjectMode) {
+    EncodeLongBranchObject(a, opcode, operands, isCall);
+    return;
+  }
   const TOperand branch = ParseRomTarget(a, operands, isCall ? rkCall : rkGoto);
   int32_t target = branch.Value;
   ReportMessage(a, TMessage::m307SettingPageBits);

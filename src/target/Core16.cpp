@@ -199,6 +199,7 @@ void EncodeMovlr(Assembly& a, uint16_t opcode, std::string_view operands) {
 struct TAccessOperand {
   TOperand Register;
   int Access;
+  TOperand AccessBit;  // object mode, no access operand: the linker sets the access bit too
 };
 
 // The register operand f of the access forms with its access bit, given the text of the
@@ -214,10 +215,13 @@ TAccessOperand ParseAccessOperand(Assembly& a, std::string fText, std::string_vi
   if (indexed) {
     if (f.Relocatable) ReportError(a, TError::e170BracketsNotConstant);
     CheckRangeError(a, f.Value, 0, 95);
+  } else if (f.Relocatable && TrimBlanks(aText).empty()) {
+    // Where the register lies decides the access bit: that is the linker's to set.
+    return {f, 0, WithKind(f, rkAccessBit)};
   } else {
     access = ParseAccessBit(a, aText, f.Value, f.Relocatable);
   }
-  return {f, access};
+  return {f, access, {}};
 }
 
 // f, d, a
@@ -227,7 +231,7 @@ void EncodeFileDestAccess(Assembly& a, uint16_t opcode, std::string_view operand
   Split(rest, dText, aText);
   const TAccessOperand f = ParseAccessOperand(a, fText, aText);
   const int d = ParseDestination(a, dText);
-  EmitWord(a, opcode + d * 0x200 + f.Access * 0x100 + (f.Register.Value & 0xFF), f.Register);
+  EmitWord(a, opcode + d * 0x200 + f.Access * 0x100 + (f.Register.Value & 0xFF), f.Register, f.AccessBit);
 }
 
 // f, a
@@ -235,7 +239,7 @@ void EncodeFileAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string fText, aText;
   Split(operands, fText, aText);
   const TAccessOperand f = ParseAccessOperand(a, fText, aText);
-  EmitWord(a, opcode + f.Access * 0x100 + (f.Register.Value & 0xFF), f.Register);
+  EmitWord(a, opcode + f.Access * 0x100 + (f.Register.Value & 0xFF), f.Register, f.AccessBit);
 }
 
 // f, b, a
@@ -245,7 +249,7 @@ void EncodeBitAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
   Split(rest, bText, aText);
   const int32_t b = ParseBitNumber(a, bText);
   const TAccessOperand f = ParseAccessOperand(a, fText, aText);
-  EmitWord(a, opcode + b * 0x200 + f.Access * 0x100 + (f.Register.Value & 0xFF), f.Register);
+  EmitWord(a, opcode + b * 0x200 + f.Access * 0x100 + (f.Register.Value & 0xFF), f.Register, f.AccessBit);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -378,8 +382,16 @@ void EncodeSectionLfsr(Assembly& a, uint16_t opcode, std::string_view operands,
   Split(operands, nText, section);
   const int32_t n = ParseFsrNumber(a, nText);
   if (nText.empty() || section.empty()) ReportError(a, TError::e128MissingArgument);
-  if (!section.empty() && !a.options.ObjectMode) ReportError(a, TError::e147NotInObjectMode, mnemonic);
-  EmitLfsr(a, opcode, n, TOperand{.Kind = firstKind}, secondKind);
+  TOperand k{.Kind = firstKind};
+  if (!section.empty() && !a.options.ObjectMode) {
+    ReportError(a, TError::e147NotInObjectMode, mnemonic);
+  } else if (!section.empty()) {
+    // The operand names a section, which the evaluator reads as its symbol.
+    a.SectionOperandContext = true;
+    k = EvaluateExpression(a, section, firstKind);
+    a.SectionOperandContext = false;
+  }
+  EmitLfsr(a, opcode, n, k, secondKind);
 }
 
 void EncodeSectionStartLfsr(Assembly& a, uint16_t opcode, std::string_view operands) {
