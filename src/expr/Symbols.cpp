@@ -340,14 +340,15 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
 
   if (node) {
     const uint8_t c = node->Kind;
-    if ((c == skExternal && kind != skExternal) || (c == skConstant && value != node->Value)) {
-      ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
-    } else if (kind == skGlobal) {
+    if (kind == skGlobal) {
       // An address label is made global by the object writer; anything else cannot be.
+      // GLOBAL redefines nothing, so its value is not compared with a constant's.
       if (c == skAddress)
         MakeObjectSymbolGlobal(a, node->ObjectSymbol);
       else
         ReportError(a, TError::e156NotAnAddressLabel, name);
+    } else if ((c == skExternal && kind != skExternal) || (c == skConstant && value != node->Value)) {
+      ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
     } else if (c == skAddress) {
       // Kind and value stay; pass 2 defines every label again at the same address.
       if (value != node->Value && !(kind == skLocal && value == 0)) ReportError(a, TError::e116LabelMovedInPass2, key);
