@@ -300,6 +300,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "relocations=0x00000000 nrelocs=0 lines=0x00000050 nlines=2 flags=0x0020 code"},
                     {},
                     {"contents 1 +0x0000 FF 3F FF 3F"}},
+        // Pass 1 meets GLOBAL before the label; pass 2 makes it global.
+        SectionCase{"GlobalBeforeTheLabel", "\tGLOBAL start\n\tCODE\nstart\tnop\n",
+                    {"section 1 name=.code address=0x000000 virtual=0x000000 size=2 contents=0x0000004C "
+                     "relocations=0x00000000 nrelocs=0 lines=0x0000004E nlines=1 flags=0x0020 code"},
+                    {"symbol 4 name=start value=0x00000000 section=1 type=0 class=2 external aux=0"},
+                    {"contents 1 +0x0000 00 00"}},
         SectionCase{"ExternAndGlobal", "\tEXTERN ext\n\tCODE\nstart\tnop\n\tGLOBAL start\n",
                     {"section 1 name=.code address=0x000000 virtual=0x000000 size=2 contents=0x0000004C "
                      "relocations=0x00000000 nrelocs=0 lines=0x0000004E nlines=1 flags=0x0020 code"},
@@ -457,6 +463,40 @@ TEST(ObjectFile, UnwritableObjectFileStopsTheRun) {
   const ObjectRun run = Assemble("\tprocessor K14201\n\tCODE\n\tnop\n\tEND\n", "/o/nonexistent-korax-dir/x.O");
   EXPECT_EQ(run.boxes, std::vector<std::string>{"Couldn't open object file \"/nonexistent-korax-dir/x.O\"."});
   EXPECT_TRUE(run.outcome.Failed);
+}
+
+// A run cancelled halfway leaves neither an object file nor a part file.
+TEST(ObjectFile, CancelledRunLeavesNothingBehind) {
+  class CancellingFrontEnd final : public korax::FrontEnd {
+   public:
+    void ShowErrorBox(std::string_view) override {}
+    void ShowWarningBox(std::string_view) override {}
+    void SetOperation(std::string_view) override {}
+    void SetCurrentFile(std::string_view) override {}
+    void SetProgress(int) override {}
+    void SetBarColour(uint32_t) override {}
+    void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void Finish() override {}
+    void Diagnostic(std::string_view, int, std::string_view, int, std::string_view) override {}
+    // Cancels in pass 2, after the third statement.
+    bool PumpMessages() override { return ++statements_ == 10; }
+
+   private:
+    int statements_ = 0;
+  };
+  TempDir dir;
+  dir.Write("prog.asm", "\tprocessor K14201\n\tCODE\n\tnop\n\tnop\n\tnop\n\tEND\n");
+  dir.Write("prog.O", "from an earlier run");
+  {
+    ScopedCurrentDirectory cd(dir.Path());
+    CancellingFrontEnd ui;
+    const korax::TRunOutcome outcome = korax::RunAssembly(ui, "korax prog.asm /o", "");
+    EXPECT_TRUE(outcome.UserAbort);
+  }
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir.Path())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"prog.ERR", "prog.LST", "prog.asm"}));
 }
 
 TEST(ObjectFile, FailedRunRemovesAnEarlierObjectFile) {
