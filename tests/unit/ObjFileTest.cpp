@@ -218,6 +218,17 @@ INSTANTIATE_TEST_SUITE_P(
         RelocationCase{"SectionSizeOperator", "K14201", "mysec\tCODE\n\tmovlw SCNSZ_LOW mysec\n",
                        {"relocation 1 offset=0x0000 symbol=4 .mysec addend=0 kind=25 scnsz_low"},
                        {"contents 1 +0x0000 00 30"}},
+        // A LOCAL label of a macro belongs to its section: the difference is a constant.
+        RelocationCase{"LocalLabelDifference", "K14201",
+                       "m\tmacro\n\tlocal here\nhere\tnop\n\tmovlw here - start\n\tendm\n\tCODE\nstart\tnop\n\tm\n",
+                       {},
+                       {"contents 1 +0x0000 00 00 00 00 01 30"}},
+        // The label of $ keeps its address when the section name is long.
+        RelocationCase{"LocationCounterInALongSection", "K14201",
+                       "a_section_name_of_28_chars_x\tCODE\n\tgoto $\n\tgoto $\n",
+                       {"relocation 1 offset=0x0000 symbol=4 _a_section_name_of_28_chars_0000 addend=0 kind=2 goto",
+                        "relocation 1 offset=0x0002 symbol=5 _a_section_name_of_28_chars_0001 addend=0 kind=2 goto"},
+                       {"contents 1 +0x0000 00 28 00 28"}},
         // Initialised data is relocated by address within the section.
         RelocationCase{"DataWordInAnIdataSection", "K14201", "\tIDATA\n\tdb 7\nptr\tdw ptr\n",
                        {"relocation 1 offset=0x0001 symbol=4 ptr addend=0 kind=8 data word"},
@@ -410,6 +421,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PackedCodeOnTheFourteenBitCore", "K14201", "\tCODE_PACK\n\tnop\n",
                     {"160 CODE_PACK directive not available for this part; substituting CODE"}},
         FailureCase{"IdataOnTheTwelveBitCore", "K12101", "\tIDATA\n", {"123 Illegal directive (IDATA)"}},
+        // The section holds the configuration words in address order.
+        FailureCase{"EnhancedConfigurationPairsOutOfOrder", "K16E106",
+                    "\t__CONFIG 0x300002, 1\n\t__CONFIG 0x300000, 2\n",
+                    {"163 __CONFIG directives must be contiguous"}},
+        // Pass 1 opens s2 (late is not defined yet), pass 2 s1.
+        FailureCase{"SectionsOfAnotherOrderInPass2", "K14201",
+                    "\tIF late == 1\ns1\tCODE\n\tELSE\ns2\tCODE\n\tENDIF\n\tnop\nlate\tequ 1\n",
+                    {"154 Each object file section must be contiguous (section s1)"}},
+        FailureCase{"FillOfAnInstructionOutsideACodeSection", "K14201", "\tUDATA\n\tfill (nop), 3\n",
+                    {"152 Executable code and data must be defined in an appropriate section"}},
+        FailureCase{"ResOfMoreThanProgramMemory", "K14201", "\tCODE\n\tres 0x7FFFFFFF\n",
+                    {"126 Argument out of range (2147483647)"}},
         FailureCase{"GlobalOfAnUndefinedName", "K14201", "\tGLOBAL nowhere\n",
                     {"113 Symbol not previously defined (nowhere)"}},
         FailureCase{"GlobalOfAConstant", "K14201", "k\tequ 5\n\tGLOBAL k\n",
@@ -420,7 +443,8 @@ TEST(ObjectFile, SwitchFormsNameTheFile) {
   struct Case {
     const char* switches;
     const char* file;  // made in the directory, or empty
-  } cases[] = {{"/o+", "prog.O"}, {"/o=out.o", "out.o"}, {"/oout2.o", "out2.o"}, {"/o-", ""}};
+  } cases[] = {{"/o+", "prog.O"}, {"/o=out.o", "out.o"}, {"/oout2.o", "out2.o"}, {"/o-", ""},
+               {"/ounused.o /o-", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switches);
     TempDir dir;
@@ -455,6 +479,15 @@ TEST(ObjectFile, ExtendedModeOnTheGenericEnhancedRowNamesAnExtendedDevice) {
   ASSERT_TRUE(run.objectMade) << run.Describe();
   EXPECT_EQ(run.dump[0].substr(run.dump[0].find(" flags=")), " flags=0xC000");
   EXPECT_EQ(run.dump[1], "optional magic=0x5678 version=1 processor=0x8550 program-width=8 data-width=8");
+}
+
+// 65 536 line numbers do not fit the section header's 16-bit count.
+TEST(ObjectFile, SectionWithTooManyLineNumbersFailsTheRun) {
+  const ObjectRun run = Assemble("\tprocessor K16E550\n\tCODE\n\tfill (nop), 0x20000\n\tEND\n");
+  EXPECT_TRUE(run.numbers.empty()) << run.Describe();
+  EXPECT_EQ(run.boxes, std::vector<std::string>{"Section \".code\" has more than 65535 relocations or line numbers."});
+  EXPECT_TRUE(run.outcome.Failed);
+  EXPECT_FALSE(run.objectMade);
 }
 
 // Bad input: an object file that cannot be created stops the run with its message; one
