@@ -893,4 +893,17 @@ TEST_F(DriverTest, ProgramHelpAndVersion) {
     EXPECT_NE(r.out.find(std::string("\n  ") + sw), std::string::npos) << sw;
 }
 
+// korax --dump-object prints what /o made, and refuses a file it cannot read.
+TEST_F(DriverTest, ProgramDumpsObjectFiles) {
+  Write("obj.asm", "\tprocessor KX14\n\tCODE\n\tnop\n\tend\n");
+  ASSERT_EQ(RunProgram("-o obj.asm").exitCode, 0);
+  ProgramResult r = RunProgram("--dump-object obj.O");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.starts_with("header magic=0x1234 sections=1 ")) << r.out;
+  EXPECT_NE(r.out.find("\ncontents 1 +0x0000 00 00\n"), std::string::npos) << r.out;
+  r = RunProgram("--dump-object missing.O");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "korax: error: Couldn't open object file \"missing.O\".\n");
+}
+
 }  // namespace
