@@ -481,6 +481,18 @@ TEST(ObjectFile, ExtendedModeOnTheGenericEnhancedRowNamesAnExtendedDevice) {
   EXPECT_EQ(run.dump[1], "optional magic=0x5678 version=1 processor=0x8550 program-width=8 data-width=8");
 }
 
+// On the 8-bit memory device a word is one byte: one line number and one content byte.
+TEST(ObjectFile, MemoryDeviceWordsAreOneByteEach) {
+  const ObjectRun run = Assemble("\tprocessor MEMDEV8\n\tCODE\n\tdb 1, 2\n\tEND\n");
+  ASSERT_TRUE(run.objectMade) << run.Describe();
+  EXPECT_EQ(run.Lines("section "),
+            std::vector<std::string>{"section 1 name=.code address=0x000000 virtual=0x000000 size=2 contents=0x0000004C "
+                                     "relocations=0x00000000 nrelocs=0 lines=0x0000004E nlines=2 flags=0x0020 code"});
+  EXPECT_EQ(run.Lines("contents "), std::vector<std::string>{"contents 1 +0x0000 01 02"});
+  EXPECT_EQ(run.Lines("line "), (std::vector<std::string>{"line 1 file=0 line=3 address=0x000000 flags=0 function=0",
+                                                          "line 1 file=0 line=3 address=0x000001 flags=0 function=0"}));
+}
+
 // 65 536 line numbers do not fit the section header's 16-bit count.
 TEST(ObjectFile, SectionWithTooManyLineNumbersFailsTheRun) {
   const ObjectRun run = Assemble("\tprocessor K16E550\n\tCODE\n\tfill (nop), 0x20000\n\tEND\n");
@@ -570,6 +582,32 @@ TEST(ObjectDump, RefusesDamagedFiles) {
   std::string text, error;
   EXPECT_FALSE(korax::DumpObjectFile(dir.File("missing.O"), text, error));
   EXPECT_EQ(error, "Couldn't open object file \"" + dir.File("missing.O") + "\".");
+}
+
+// Every cut and every byte overwritten of a real object file is read without reading past
+// its end (the sanitizer build checks that): the dump either prints it or refuses it.
+TEST(ObjectDump, SurvivesCutAndOverwrittenFiles) {
+  TempDir dir;
+  dir.Write("prog.asm", "\tprocessor K16E106\n\tEXTERN ext\nlong_section_name\tCODE\n\tgoto ext\n\tEND\n");
+  {
+    ScopedCurrentDirectory cd(dir.Path());
+    RecordingFrontEnd ui;
+    ASSERT_TRUE(korax::RunAssembly(ui, "korax prog.asm /o", "").Successful());
+  }
+  const std::string original = korax::test::ReadFile(dir.Path() / "prog.O");
+  ASSERT_GT(original.size(), 100u);
+  std::string text, error;
+  auto dump = [&](const std::string& bytes) {
+    dir.Write("damaged.O", bytes);
+    const bool ok = korax::DumpObjectFile(dir.File("damaged.O"), text, error);
+    EXPECT_TRUE(ok || !error.empty());
+  };
+  for (size_t n = 0; n < original.size(); ++n) dump(original.substr(0, n));
+  for (size_t i = 0; i < original.size(); ++i) {
+    std::string bytes = original;
+    bytes[i] = '\xFF';
+    dump(bytes);
+  }
 }
 
 }  // namespace
