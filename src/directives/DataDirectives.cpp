@@ -478,7 +478,7 @@ void HandleEqu(Assembly& a, std::string_view label, std::string_view operands) {
     return;
   }
   int32_t value = EvaluateExpression(a, operands).Value;
-  a.ListObjectField = "  " + LongToHex(value);
+  ShowValueInObjectField(a, value);
   DefineSymbol(a, label, skConstant, value);
 }
 
@@ -488,7 +488,7 @@ void HandleSet(Assembly& a, std::string_view label, std::string_view operands) {
     return;
   }
   int32_t value = EvaluateExpression(a, operands).Value;
-  a.ListObjectField = "  " + LongToHex(value);
+  ShowValueInObjectField(a, value);
   DefineSymbol(a, label, skVariable, value);
 }
 

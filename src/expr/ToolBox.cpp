@@ -123,6 +123,11 @@ std::string LongToHex(int32_t value) {
   return WordToHex(static_cast<int32_t>(static_cast<uint32_t>(value) >> 16)) + WordToHex(value);
 }
 
+void AppendHex(std::string& out, int32_t value, int digits) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  for (int k = digits - 1; k >= 0; --k) out += kHexDigits[(v >> (4 * k)) & 0xF];
+}
+
 std::string IntToDecimal(int32_t value) { return std::to_string(value); }
 
 std::string ValueToOctal(int32_t value) {

@@ -23,6 +23,8 @@ int32_t EscapeValue(Assembly& a, char letter);
 std::string ByteToHex(int32_t value);
 std::string WordToHex(int32_t value);
 std::string LongToHex(int32_t value);
+// Appends the low `digits` hex digits of value (1..8), as the functions above write them.
+void AppendHex(std::string& out, int32_t value, int digits);
 std::string IntToDecimal(int32_t value);
 std::string ValueToOctal(int32_t value);
 std::string ValueInRadix(const Assembly& a, int32_t value);

@@ -4,6 +4,7 @@
 #include "output/Lister.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "Assembly.h"
@@ -37,6 +38,15 @@ std::string PadLeft(std::string_view text, int width) {
   std::string s(text);
   if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), ' ');
   return s;
+}
+
+// Five digits; a line past 99999 widens the column rather than losing digits.
+void AppendLineNumber(std::string& out, uint32_t number) {
+  char digits[10];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  const size_t n = static_cast<size_t>(end - digits);
+  if (n < 5) out.append(5 - n, '0');
+  out.append(digits, n);
 }
 
 // A number right-aligned in `width` characters (never cut).
@@ -185,9 +195,11 @@ void ListLine(Assembly& a, std::string_view text) {
   const int room = width - kContinuationIndent;
   if (!a.listing.ListWrap || room <= 0) return;
   a.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
-  const std::string indent(kContinuationIndent, ' ');
+  std::string& piece = a.listing.WrapText;
   for (int pos = width; pos < length; pos += room) {
-    WriteListingLine(a, indent + std::string(text.substr(static_cast<size_t>(pos), static_cast<size_t>(room))));
+    piece.assign(kContinuationIndent, ' ');
+    piece.append(text.substr(static_cast<size_t>(pos), static_cast<size_t>(room)));
+    WriteListingLine(a, piece);
   }
 }
 
@@ -200,12 +212,16 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
   const bool shown = a.macros.MacroDepth == 0 || a.listing.ListMacroExpansion || callLine;
 
   // First piece: 22 characters of the object field, the line number, the source text.
+  std::string& line = a.listing.LineText;
   if (shown) {
-    std::string line = PadRight(field.substr(0, std::min<size_t>(field.size(), kObjectWidth)), kObjectWidth);
-    if ((a.macros.MacroDepth <= 0 || callLine) && !a.macros.ExitmLine)
-      line += LineNumberText(a) + " ";
-    else
+    line.assign(field.substr(0, std::min<size_t>(field.size(), kObjectWidth)));
+    line.resize(kObjectWidth, ' ');
+    if ((a.macros.MacroDepth <= 0 || callLine) && !a.macros.ExitmLine) {
+      AppendLineNumber(line, a.ListLineNumber);
+      line += ' ';
+    } else {
       line += "    M ";
+    }
     line += sourceText;
     ListLine(a, line);
   }
@@ -213,22 +229,33 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
 
   // Further pieces: 7 spaces and the next 15 characters each.
   for (size_t pos = kObjectWidth; pos < field.size(); pos += kObjectMore) {
-    if (shown) ListLine(a, "       " + std::string(field.substr(pos, kObjectMore)));
+    if (shown) {
+      line.assign(7, ' ');
+      line.append(field.substr(pos, kObjectMore));
+      ListLine(a, line);
+    }
     a.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
   }
 }
 
 void SetListingAddress(Assembly& a) {
+  if (!ObjectFieldWanted(a)) return;
   const int32_t lc = a.LocationCounter;
+  std::string& f = a.ListObjectField;
+  f.clear();
   switch (a.AddressesPerWord) {
     case 0:
-      a.ListObjectField = WordToHex(lc) + " ";
+      AppendHex(f, lc, 4);
+      f += ' ';
       break;
     case 2:
-      a.ListObjectField = ByteToHex(lc >> 16) + WordToHex(lc) + " ";
+      AppendHex(f, lc >> 16, 2);
+      AppendHex(f, lc, 4);
+      f += ' ';
       break;
     default:
-      a.ListObjectField = WordToHex(lc / 2) + "   ";
+      AppendHex(f, lc / 2, 4);
+      f += "   ";
       break;
   }
 }
@@ -244,9 +271,17 @@ void WriteListingRaw(Assembly& a, std::string_view text) {
 }
 
 std::string LineNumberText(const Assembly& a) {
-  // Five digits; a line past 99999 widens the column rather than losing digits.
-  std::string digits = std::to_string(a.ListLineNumber);
-  return digits.size() < 5 ? std::string(5 - digits.size(), '0') + digits : digits;
+  std::string text;
+  AppendLineNumber(text, a.ListLineNumber);
+  return text;
+}
+
+bool ObjectFieldWanted(const Assembly& a) { return !a.FirstPass && a.options.ListFileWanted; }
+
+void ShowValueInObjectField(Assembly& a, int32_t value) {
+  if (!ObjectFieldWanted(a)) return;
+  a.ListObjectField.assign(2, ' ');
+  AppendHex(a.ListObjectField, value, 8);
 }
 
 void ListMemoryMap(Assembly& a) {

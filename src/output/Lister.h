@@ -32,6 +32,9 @@ struct ListingState {
   std::string ListHeading1 = "LOC  OBJECT CODE     LINE SOURCE TEXT";
   std::string ListHeading2 = "  VALUE";
   bool MemoryMapWanted = true;  // LIST option MM; not reset between passes
+  // Reused from line to line, so that listing a line allocates nothing.
+  std::string LineText;  // a source line's pieces
+  std::string WrapText;  // a continuation line of a wrapped one
 };
 
 // The first line of a page header; the cross-reference file uses the same line.
@@ -52,6 +55,11 @@ void SetListingAddress(Assembly& a);
 void SetListingHeadings(Assembly& a, std::string_view first, std::string_view second);
 void WriteListingRaw(Assembly& a, std::string_view text);
 std::string LineNumberText(const Assembly& a);
+// Whether statements fill the object-code column: only the pass that writes a listing
+// shows it.
+bool ObjectFieldWanted(const Assembly& a);
+// The object-code column of a statement that shows a value: two blanks and eight digits.
+void ShowValueInObjectField(Assembly& a, int32_t value);
 // The symbol table in name order: values, or the texts of substitutions and macros.
 void ListSymbolTable(Assembly& a);
 void ListMemoryMap(Assembly& a);

@@ -185,33 +185,47 @@ bool TextWriter::Create(std::string_view name) {
   Remove();
   if (!out_.Open(name)) return false;
   file_ = out_.Stream();
-  // Listings run to megabytes: a large buffer keeps the number of writes small.
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
-  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+  pending_.reserve(kBufferSize);
   return true;
 }
 
+void TextWriter::Drain() {
+  if (!pending_.empty()) std::fwrite(pending_.data(), 1, pending_.size(), file_);
+  pending_.clear();
+}
+
 void TextWriter::Write(std::string_view text) {
-  if (file_) std::fwrite(text.data(), 1, text.size(), file_);
+  if (!file_) return;
+  if (pending_.size() + text.size() > kBufferSize) {
+    Drain();
+    if (text.size() > kBufferSize) {
+      std::fwrite(text.data(), 1, text.size(), file_);
+      return;
+    }
+  }
+  pending_.append(text);
 }
 
 void TextWriter::WriteLine(std::string_view text) {
-  if (!file_) return;
-  std::fwrite(text.data(), 1, text.size(), file_);
-  std::fwrite("\r\n", 1, 2, file_);
+  Write(text);
+  Write("\r\n");
 }
 
 void TextWriter::Flush() {
-  if (file_) std::fflush(file_);
+  if (!file_) return;
+  Drain();
+  std::fflush(file_);
 }
 
 bool TextWriter::Close() {
   if (!file_) return true;
+  Drain();
   file_ = nullptr;
   return out_.Commit();
 }
 
 void TextWriter::Remove() {
+  pending_.clear();
   file_ = nullptr;
   out_.Discard();
 }

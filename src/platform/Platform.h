@@ -74,10 +74,12 @@ class TextWriter {
   bool Close();  // puts the file in place; false when a write failed (nothing is put in place)
   void Remove();  // discards the file: an earlier one of the name stays as it was
  private:
+  // Listings run to megabytes: text gathers here and goes to the stream in large writes.
   static constexpr size_t kBufferSize = 1 << 16;
+  void Drain();
   OutputFile out_;
-  std::FILE* file_ = nullptr;       // out_'s stream while open
-  std::unique_ptr<char[]> buffer_;  // outlives file_: it is the stream's buffer
+  std::FILE* file_ = nullptr;  // out_'s stream while open
+  std::string pending_;        // text not yet handed to the stream
 };
 
 // An unstructured binary file of fixed-size records with seek, read and write.

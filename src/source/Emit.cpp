@@ -9,6 +9,7 @@
 #include "expr/ToolBox.h"
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
+#include "output/Lister.h"
 #include "output/ObjFile.h"
 
 namespace korax {
@@ -107,20 +108,28 @@ void AppendObjectField(Assembly& a, std::string_view text) {
   if (a.ListObjectField.size() > static_cast<size_t>(kMaxText)) a.ListObjectField.resize(kMaxText);
 }
 
-// The listing text of a word: its hex digits, with '?' for those a relocation fills in.
+// The listing text of a word, appended to the object-code column: its hex digits, with '?'
+// for those a relocation fills in, and a blank. The column holds at most kMaxText
+// characters; the rest is cut.
 void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second) {
   const bool relocated = a.options.ObjectMode && (operand.Relocatable || second.Relocatable);
+  std::string& field = a.ListObjectField;
   if (a.CurrentCore == cfMemory8) {
-    AppendObjectField(a, relocated ? "??" : ByteToHex(value & 0xFF));
-    return;
+    if (relocated)
+      field += "??";
+    else
+      AppendHex(field, value & 0xFF, 2);
+  } else {
+    const size_t at = field.size();
+    AppendHex(field, value, 4);
+    if (relocated) {
+      const uint8_t digits = MaskedDigits(a, operand, second);
+      for (size_t i = 0; i < 4; ++i)
+        if (digits & (kDigit1 >> i)) field[at + i] = '?';
+    }
   }
-  std::string text = WordToHex(value);
-  if (relocated) {
-    const uint8_t digits = MaskedDigits(a, operand, second);
-    for (int i = 0; i < 4; ++i)
-      if (digits & (kDigit1 >> i)) text[static_cast<size_t>(i)] = '?';
-  }
-  AppendObjectField(a, text);
+  field += ' ';
+  if (field.size() > static_cast<size_t>(kMaxText)) field.resize(kMaxText);
 }
 
 // Object mode: the word belongs to the current section of the object file, with a
@@ -159,7 +168,7 @@ void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
     value &= w.Mask;
   }
 
-  if (listed) ListWord(a, value, operand, second);
+  if (listed && ObjectFieldWanted(a)) ListWord(a, value, operand, second);
 
   const uint16_t word = static_cast<uint16_t>(value & 0xFFFF);
   if (!a.FirstPass) a.ui.WordEmitted(word, operand, second);
@@ -176,7 +185,7 @@ void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand) {
     AddRelocation(a, operand);
     AppendSectionByte(a, static_cast<uint8_t>(value & 0xFF));
   }
-  AppendObjectField(a, operand.Relocatable ? "??" : ByteToHex(value & 0xFF));
+  if (ObjectFieldWanted(a)) AppendObjectField(a, operand.Relocatable ? "??" : ByteToHex(value & 0xFF));
   // Two location-counter steps per byte; the enhanced core's data directives take one back.
   a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + 2u);
 }

@@ -621,7 +621,7 @@ void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::
   const int32_t result = CombineAssignment(op, current, v, divideByZero);
   if (divideByZero) ReportError(a, TError::e114DivideByZero);
   DefineSymbol(a, name, kind, result);
-  a.ListObjectField = "  " + LongToHex(result);
+  ShowValueInObjectField(a, result);
 }
 
 // ---- INCLUDE and END ----

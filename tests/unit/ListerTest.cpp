@@ -47,11 +47,30 @@ TEST(ListerFields, ListingAddressByAddressingKind) {
   };
   for (const auto& c : cases) {
     Assembly a;
+    test::StartPass2(a);
     a.AddressesPerWord = c.perWord;
     a.LocationCounter = c.lc;
     a.ListObjectField = "old";
     SetListingAddress(a);
     EXPECT_EQ(a.ListObjectField, c.field) << c.lc;
+  }
+}
+
+TEST(ListerFields, OnlyThePassThatListsFillsTheObjectField) {
+  struct Case {
+    bool firstPass, listing;
+    const char* field;
+  };
+  const Case cases[] = {{true, true, "old"}, {false, false, "old"}, {false, true, "0003   "}};
+  for (const Case& c : cases) {
+    Assembly a;
+    a.FirstPass = c.firstPass;
+    a.options.ListFileWanted = c.listing;
+    a.AddressesPerWord = 1;
+    a.LocationCounter = 6;
+    a.ListObjectField = "old";
+    SetListingAddress(a);
+    EXPECT_EQ(a.ListObjectField, c.field) << c.firstPass << c.listing;
   }
 }
 
