@@ -2,7 +2,9 @@
 // The tree builder compares a new operator only with the root of the tree built so far,
 // and the right operand of a tighter-binding or unary operator is one term; sources rely
 // on the values this gives, so the rule is kept as it is rather than replaced by a
-// conventional precedence parser.
+// conventional precedence parser. The commonest operands (a number, a symbol, a symbol
+// plus or minus a number) are evaluated without a tree, to the same value and with the
+// same diagnostics.
 //
 // Text positions count from 1, as in the ToolBox scanners: the character at position p
 // is text[p - 1].
@@ -20,47 +22,57 @@ namespace korax {
 
 namespace {
 
-struct TPrecedenceRow {
-  std::string_view Operators;  // blank-separated, with a blank at each end
-  int32_t Precedence;
-};
-
-// Searched in this order.
-constexpr std::array<TPrecedenceRow, 8> kPrecedences = {{
-    {" * / % ", 7},
-    {" + - ", 6},
-    {" << >> ", 5},
-    {" >= > < <= == != ", 4},
-    {" & ", 3},
-    {" ^ | ", 2},
-    {" && ", 1},
-    {" || ", 0},
-}};
-
-constexpr std::string_view kTwoCharOperators = " << >> && || == <= >= != ";
-
-struct TOperatorKeyword {
-  std::string_view Name;
+// One row per TOperator, in its order.
+struct TOperatorRow {
+  std::string_view Name;       // as written; keywords in upper case
+  int32_t Precedence;          // binary operators; -1 for the others
+  bool Keyword;                // a word operator (HIGH, SCNEND_LOW, ...)
   bool Section;                // a section operator, allowed only in object files
-  TRelocationKind Relocation;  // the kind of an operand with this operator at its root
+  TRelocationKind Relocation;  // keywords: the kind of an operand with this operator at its root
 };
 
-constexpr std::array<TOperatorKeyword, 14> kOperatorKeywords = {{
-    {"UPPER", false, rkUpperByte},
-    {"HIGH", false, rkHighByte},
-    {"LOW", false, rkLowByte},
-    {"SCNSZ_LOW", true, rkSectionSizeLow},
-    {"SCNSZ_HIGH", true, rkSectionSizeHigh},
-    {"SCNSZ_UPPER", true, rkSectionSizeUpper},
-    {"SCNEND_LOW", true, rkSectionEndLow},
-    {"SCNEND_HIGH", true, rkSectionEndHigh},
-    {"SCNEND_UPPER", true, rkSectionEndUpper},
-    {"SCNSTART_LOW", true, rkLowByte},
-    {"SCNSTART_HIGH", true, rkHighByte},
-    {"SCNSTART_UPPER", true, rkUpperByte},
-    {"PAGE", false, rkNone},  // PAGE and BANK have no relocation of their own
-    {"BANK", false, rkNone},
-}};
+constexpr TOperatorRow kOperators[] = {
+    {"", -1, false, false, rkNone},
+    {"*", 7, false, false, rkNone},
+    {"/", 7, false, false, rkNone},
+    {"%", 7, false, false, rkNone},
+    {"+", 6, false, false, rkNone},
+    {"-", 6, false, false, rkNone},
+    {"<<", 5, false, false, rkNone},
+    {">>", 5, false, false, rkNone},
+    {">=", 4, false, false, rkNone},
+    {">", 4, false, false, rkNone},
+    {"<", 4, false, false, rkNone},
+    {"<=", 4, false, false, rkNone},
+    {"==", 4, false, false, rkNone},
+    {"!=", 4, false, false, rkNone},
+    {"&", 3, false, false, rkNone},
+    {"^", 2, false, false, rkNone},
+    {"|", 2, false, false, rkNone},
+    {"&&", 1, false, false, rkNone},
+    {"||", 0, false, false, rkNone},
+    {"(", -1, false, false, rkNone},
+    {")", -1, false, false, rkNone},
+    {"!", -1, false, false, rkNone},
+    {"~", -1, false, false, rkNone},
+    {"UPPER", -1, true, false, rkUpperByte},
+    {"HIGH", -1, true, false, rkHighByte},
+    {"LOW", -1, true, false, rkLowByte},
+    {"SCNSZ_LOW", -1, true, true, rkSectionSizeLow},
+    {"SCNSZ_HIGH", -1, true, true, rkSectionSizeHigh},
+    {"SCNSZ_UPPER", -1, true, true, rkSectionSizeUpper},
+    {"SCNEND_LOW", -1, true, true, rkSectionEndLow},
+    {"SCNEND_HIGH", -1, true, true, rkSectionEndHigh},
+    {"SCNEND_UPPER", -1, true, true, rkSectionEndUpper},
+    {"SCNSTART_LOW", -1, true, true, rkLowByte},
+    {"SCNSTART_HIGH", -1, true, true, rkHighByte},
+    {"SCNSTART_UPPER", -1, true, true, rkUpperByte},
+    {"PAGE", -1, true, false, rkNone},  // PAGE and BANK have no relocation of their own
+    {"BANK", -1, true, false, rkNone},
+};
+static_assert(sizeof kOperators / sizeof kOperators[0] == opBank + 1, "one row per operator");
+
+constexpr const TOperatorRow& Row(TOperator op) { return kOperators[op]; }
 
 constexpr uint8_t kOperand = 0, kBinary = 1, kUnary = 2;
 constexpr int kNone = -1;
@@ -74,20 +86,19 @@ bool IsHexDigit(char c) {
   return IsDigit(c) || (u >= 'A' && u <= 'F');
 }
 
-// The keyword row whose name equals word in upper case, or null.
-const TOperatorKeyword* FindOperatorKeyword(std::string_view word) {
-  for (const TOperatorKeyword& k : kOperatorKeywords) {
-    if (k.Name.size() != word.size()) continue;
+// The keyword operator whose name equals word in upper case, or opNone.
+TOperator FindOperatorKeyword(std::string_view word) {
+  if (word.size() < 3 || word.size() > 14) return opNone;
+  const char first = UpperChar(word[0]);
+  if (first != 'U' && first != 'H' && first != 'L' && first != 'S' && first != 'P' && first != 'B') return opNone;
+  for (int op = opUpper; op <= opBank; ++op) {
+    const std::string_view name = kOperators[op].Name;
+    if (name.size() != word.size()) continue;
     bool same = true;
-    for (size_t i = 0; i < word.size() && same; ++i) same = UpperChar(word[i]) == k.Name[i];
-    if (same) return &k;
+    for (size_t i = 0; i < word.size() && same; ++i) same = UpperChar(word[i]) == name[i];
+    if (same) return static_cast<TOperator>(op);
   }
-  return nullptr;
-}
-
-bool IsSectionOperator(std::string_view op) {
-  const TOperatorKeyword* k = FindOperatorKeyword(op);
-  return k && k->Section;
+  return opNone;
 }
 
 // Characters first..last (1-based, inclusive) of text; empty when first > last.
@@ -103,9 +114,39 @@ enum TTokenKind : uint8_t { tkNone, tkOperand, tkBinary, tkUnary };
 
 struct TToken {
   TTokenKind Kind = tkNone;
-  std::string_view Text;  // operator text; keywords in upper case
+  TOperator Op = opNone;  // operators
   int Leaf = kNone;       // operand: its node
 };
+
+// The position just after the number that starts at position at (a digit): "0x" and hex
+// digits, or a run of hex digits with an optional H, O or Q suffix.
+int NumberEnd(std::string_view text, int at) {
+  const int len = static_cast<int>(text.size());
+  int p = at;
+  if (at + 2 <= len && UpperChar(text[at]) == 'X') {
+    p = at + 2;
+    while (p <= len && IsHexDigit(text[p - 1])) ++p;
+    return p;
+  }
+  while (p <= len && IsHexDigit(text[p - 1])) ++p;
+  const char next = p <= len ? UpperChar(text[p - 1]) : '\0';
+  return next == 'H' || next == 'O' || next == 'Q' ? p + 1 : p;
+}
+
+// The position just after the symbol name that starts at position at, or 0 when the text
+// there is no plain symbol name (a number, a quoted or prefixed constant, a keyword).
+int SymbolEnd(std::string_view text, int at) {
+  const int len = static_cast<int>(text.size());
+  const char c = text[at - 1];
+  if (!IsLabelStart(c) || c == '.') return 0;
+  const char u = UpperChar(c);
+  const bool quoteFollows = at < len && text[at] == '\'';
+  if (quoteFollows && (u == 'A' || u == 'B' || u == 'D' || u == 'H' || u == 'O' || u == 'Q')) return 0;
+  int p = at + 1;
+  while (p <= len && IsLabelChar(text[p - 1])) ++p;
+  if (FindOperatorKeyword(Span(text, at, p - 1)) != opNone) return 0;
+  return p;
+}
 
 class TreeBuilder {
  public:
@@ -123,6 +164,10 @@ class TreeBuilder {
   bool RequestRelocation(int root, TOperand& operand);
   int32_t ValueOf(int node) { return node == kNone ? 0 : Node(node).Value; }
 
+  // A number, a symbol, or a symbol or number plus or minus another, evaluated without a
+  // tree; false, with nothing done, for every other text.
+  bool EvaluateSimple(std::string_view text, int32_t& value);
+
  private:
   TExprNode& Node(int i) { return a_.expr.Nodes[static_cast<size_t>(i)]; }
   int NewNode(uint8_t kind);
@@ -130,14 +175,18 @@ class TreeBuilder {
 
   void InsertGroup(std::string_view text, int& position, bool& ok, int& root);
   void InsertOperand(int leaf, bool& ok, int& root);
-  void InsertBinary(std::string_view op, std::string_view text, int& position, bool& ok, int& root);
-  void InsertUnary(std::string_view op, std::string_view text, int& position, bool& ok, int& root);
+  void InsertBinary(TOperator op, std::string_view text, int& position, bool& ok, int& root);
+  void InsertUnary(TOperator op, std::string_view text, int& position, bool& ok, int& root);
   std::string_view ExtractTerm(std::string_view text, int& position, bool& ok);
   int ParseTerm(std::string_view text, int& position, bool& ok);
   TToken NextToken(std::string_view text, int& position, bool& ok, int root);
   TToken ScanOperand(std::string_view text, int& position);
   std::string_view QuotedContent(std::string_view text, int quote, int& position);
-  int Constant(int32_t value, std::string_view name);
+  int32_t NumberValue(std::string_view text, int at, int& position);
+  int Constant(int32_t value);
+  // A symbol named in an operand: looked up once, its use recorded, error 113 when it is
+  // undefined and warning 225 when it is not a kind an operand may name.
+  const TSymbol* UseOperandSymbol(std::string_view word);
   int SymbolOperand(std::string_view word);
   int LocationOperand();
   void MakeConstant(TExprNode& n, int32_t value);
@@ -149,15 +198,8 @@ int TreeBuilder::NewNode(uint8_t kind) {
   EvaluatorState& pool = a_.expr;
   if (pool.NodesInUse == static_cast<int32_t>(pool.Nodes.size())) pool.Nodes.emplace_back();
   TExprNode& n = pool.Nodes[static_cast<size_t>(pool.NodesInUse)];
+  n = TExprNode{};
   n.Kind = kind;
-  n.Left = n.Right = kNone;
-  n.Op.clear();  // clear keeps the capacity, so a warm pool does not allocate
-  n.Precedence = 0;
-  n.Value = 0;
-  n.Name.clear();
-  n.SymbolKind = skConstant;
-  n.SectionId = -1;
-  n.ObjectSymbol = -1;
   return pool.NodesInUse++;
 }
 
@@ -172,23 +214,23 @@ int TreeBuilder::ParseExpression(std::string_view text, int& position, bool& ok)
     if (t.Kind == tkNone || !ok) break;
     switch (t.Kind) {
       case tkBinary:
-        if (t.Text == "(") {
+        if (t.Op == opOpenParen) {
           InsertGroup(text, position, ok, root);
-        } else if (t.Text == ")") {
+        } else if (t.Op == opCloseParen) {
           ReportError(a_, TError::e110UnmatchedClose);
           ok = false;
         } else {
-          InsertBinary(t.Text, text, position, ok, root);
+          InsertBinary(t.Op, text, position, ok, root);
         }
         break;
       case tkUnary:
-        if (IsSectionOperator(t.Text)) {
+        if (Row(t.Op).Section) {
           a_.SectionOperandContext = true;
-          if (!a_.options.ObjectMode) ReportError(a_, TError::e147NotInObjectMode, t.Text);
-          InsertUnary(t.Text, text, position, ok, root);
+          if (!a_.options.ObjectMode) ReportError(a_, TError::e147NotInObjectMode, Row(t.Op).Name);
+          InsertUnary(t.Op, text, position, ok, root);
           a_.SectionOperandContext = false;
         } else {
-          InsertUnary(t.Text, text, position, ok, root);
+          InsertUnary(t.Op, text, position, ok, root);
         }
         break;
       case tkOperand:
@@ -240,7 +282,7 @@ void TreeBuilder::InsertOperand(int leaf, bool& ok, int& root) {
   }
 }
 
-void TreeBuilder::InsertBinary(std::string_view op, std::string_view text, int& position, bool& ok,
+void TreeBuilder::InsertBinary(TOperator op, std::string_view text, int& position, bool& ok,
                                int& root) {
   if (root == kNone || IsOpenBinary(root)) {
     ReportError(a_, TError::e128MissingArgument);
@@ -248,8 +290,8 @@ void TreeBuilder::InsertBinary(std::string_view op, std::string_view text, int& 
     return;
   }
   int n = NewNode(kBinary);
-  Node(n).Op = Cut(op, kMaxOperatorText);
-  Node(n).Precedence = OperatorPrecedence(op);
+  Node(n).Op = op;
+  Node(n).Precedence = Row(op).Precedence;
   if (Node(root).Kind == kOperand || Node(root).Precedence >= Node(n).Precedence) {
     Node(n).Left = root;  // equal precedence groups to the left
     root = n;
@@ -262,7 +304,7 @@ void TreeBuilder::InsertBinary(std::string_view op, std::string_view text, int& 
   Node(n).Right = ParseTerm(text, position, ok);
 }
 
-void TreeBuilder::InsertUnary(std::string_view op, std::string_view text, int& position, bool& ok,
+void TreeBuilder::InsertUnary(TOperator op, std::string_view text, int& position, bool& ok,
                               int& root) {
   if (root != kNone && Node(root).Kind != kBinary) {
     ReportError(a_, TError::e128MissingArgument);
@@ -275,7 +317,7 @@ void TreeBuilder::InsertUnary(std::string_view op, std::string_view text, int& p
     return;
   }
   int n = NewNode(kUnary);
-  Node(n).Op = Cut(op, kMaxOperatorText);
+  Node(n).Op = op;
   Node(n).Precedence = 8;
   if (root == kNone) {
     root = n;
@@ -335,40 +377,59 @@ TToken TreeBuilder::NextToken(std::string_view text, int& position, bool& ok, in
   TToken scanned = ScanOperand(text, position);
   if (scanned.Kind != tkNone) return scanned;
 
-  const char padded[4] = {' ', c1, c2, ' '};
-  if (kTwoCharOperators.find(std::string_view(padded, 4)) != std::string_view::npos) {
-    position += 2;
-    return {tkBinary, text.substr(static_cast<size_t>(at - 1), 2), kNone};
-  }
-  std::string_view one = text.substr(static_cast<size_t>(at - 1), 1);
+  TOperator two = opNone;
   switch (c1) {
-    case '*': case '/': case '&': case '|': case '^':
-    case '(': case ')': case '%': case '<': case '>':
+    case '<': two = c2 == '<' ? opShiftLeft : c2 == '=' ? opLessEqual : opNone; break;
+    case '>': two = c2 == '>' ? opShiftRight : c2 == '=' ? opGreaterEqual : opNone; break;
+    case '&': two = c2 == '&' ? opLogicalAnd : opNone; break;
+    case '|': two = c2 == '|' ? opLogicalOr : opNone; break;
+    case '=': two = c2 == '=' ? opEqual : opNone; break;
+    case '!': two = c2 == '=' ? opNotEqual : opNone; break;
+    default: break;
+  }
+  if (two != opNone) {
+    position += 2;
+    return {tkBinary, two, kNone};
+  }
+  TOperator one = opNone;
+  switch (c1) {
+    case '*': one = opMultiply; break;
+    case '/': one = opDivide; break;
+    case '%': one = opModulo; break;
+    case '&': one = opBitAnd; break;
+    case '|': one = opBitOr; break;
+    case '^': one = opBitXor; break;
+    case '(': one = opOpenParen; break;
+    case ')': one = opCloseParen; break;
+    case '<': one = opLess; break;
+    case '>': one = opGreater; break;
+    case '!':
       position += 1;
-      return {tkBinary, one, kNone};
-    case '!': case '~':
+      return {tkUnary, opNot, kNone};
+    case '~':
       position += 1;
-      return {tkUnary, one, kNone};
+      return {tkUnary, opComplement, kNone};
     case '$':
       position += 1;
-      return {tkOperand, one, LocationOperand()};
+      return {tkOperand, opNone, LocationOperand()};
     case '+': case '-': {
       bool binary = at == len || text[at] == ' ' ||
                     (root != kNone && (Node(root).Kind == kOperand || Node(root).Right != kNone));
       position += 1;
-      return {binary ? tkBinary : tkUnary, one, kNone};
+      return {binary ? tkBinary : tkUnary, c1 == '+' ? opAdd : opSubtract, kNone};
     }
     default:
-      ReportError(a_, TError::e108IllegalCharacter, one);
+      ReportError(a_, TError::e108IllegalCharacter, text.substr(static_cast<size_t>(at - 1), 1));
       ok = false;
       return {};
   }
+  position += 1;
+  return {tkBinary, one, kNone};
 }
 
-int TreeBuilder::Constant(int32_t value, std::string_view name) {
+int TreeBuilder::Constant(int32_t value) {
   int n = NewNode(kOperand);
   Node(n).Value = value;
-  Node(n).Name = Cut(name, kMaxName);
   Node(n).SymbolKind = skConstant;
   return n;
 }
@@ -392,11 +453,11 @@ std::string_view TreeBuilder::QuotedContent(std::string_view text, int quote, in
 int TreeBuilder::LocationOperand() {
   const int32_t lc = a_.LocationCounter;
   const int32_t value = a_.AddressesPerWord == 1 ? S(U(lc) >> 1) : lc;
-  if (!a_.options.ObjectMode) return Constant(value, "$");
+  if (!a_.options.ObjectMode) return Constant(value);
   const TSection* section = CurrentSectionRecord(a_);
   if (!section) {
     ReportError(a_, TError::e150LabelOutsideSection);
-    return Constant(value, "$");
+    return Constant(value);
   }
   // The address part stays whole (a long section name is cut instead, and an address
   // beyond 16 bits gets eight digits), so that two addresses never share one name.
@@ -409,72 +470,68 @@ int TreeBuilder::LocationOperand() {
   const int n = NewNode(kOperand);
   TExprNode& node = Node(n);
   node.Value = value;
-  node.Name = name;
   node.SymbolKind = skAddress;
   node.SectionId = sectionId;
   node.ObjectSymbol = objectSymbol;
   return n;
 }
 
-int TreeBuilder::SymbolOperand(std::string_view word) {
-  std::string name = a_.SectionOperandContext ? Cut("." + std::string(word), kMaxName)
-                                              : Cut(word, kMaxName);
-  int32_t value = SymbolValue(a_, name);
-  uint8_t kind = SymbolKind(a_, name);
-  int32_t sectionId = -1, objectSymbol = -1;
-  SymbolPlacement(a_, name, sectionId, objectSymbol);
+const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
+  std::string& name = a_.expr.Name;
+  if (a_.SectionOperandContext) {
+    name.assign(1, '.');
+    name.append(word);
+    if (name.size() > static_cast<size_t>(kMaxName)) name.resize(kMaxName);
+  } else {
+    name.assign(word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))));
+  }
+  const TSymbol* s = UseSymbol(a_, name);
+  const uint8_t kind = s ? s->Kind : skUndefined;
   if (kind != skAddress && kind != skConstant && (kind < skLocal || kind > skSection))
     ReportWarning(a_, TWarning::w225InvalidLabelInOperand, name);
+  return s;
+}
+
+int TreeBuilder::SymbolOperand(std::string_view word) {
+  const TSymbol* s = UseOperandSymbol(word);
   int n = NewNode(kOperand);
   TExprNode& node = Node(n);
-  node.Value = value;
-  node.Name = name;
-  node.SymbolKind = kind;
-  node.SectionId = sectionId;
-  node.ObjectSymbol = objectSymbol;
+  node.Value = s ? s->Value : 0;
+  node.SymbolKind = s ? s->Kind : skUndefined;
+  node.SectionId = s ? s->SectionId : -1;
+  node.ObjectSymbol = s ? s->ObjectSymbol : -1;
   return n;
+}
+
+// The value of the number at position at (a digit); the position moves past it.
+int32_t TreeBuilder::NumberValue(std::string_view text, int at, int& position) {
+  const int len = static_cast<int>(text.size());
+  const int p = NumberEnd(text, at);
+  position = p;
+  if (at + 2 <= len && UpperChar(text[at]) == 'X') return ParseHex(a_, Span(text, at + 2, p - 1));
+  // A suffix is the letter just before p: H, O and Q are no hex digits, so the last
+  // character of an unsuffixed run is never one of them.
+  const char suffix = UpperChar(text[p - 2]);
+  if (suffix == 'H') return ParseHex(a_, Span(text, at, p - 2));
+  if (suffix == 'O' || suffix == 'Q') return ParseOctal(a_, Span(text, at, p - 2));
+  const std::string_view run = Span(text, at, p - 1);
+  const char last = UpperChar(run.back());
+  if (last == 'B' && a_.Radix != kRadixHex) return ParseBinary(a_, run.substr(0, run.size() - 1));
+  if (last == 'D' && a_.Radix != kRadixHex) return ParseDecimal(a_, run.substr(0, run.size() - 1));
+  if (a_.Radix == kRadixHex) return ParseHex(a_, run);
+  if (a_.Radix == kRadixOctal) return ParseOctal(a_, run);
+  return ParseDecimal(a_, run);
 }
 
 TToken TreeBuilder::ScanOperand(std::string_view text, int& position) {
   const int len = static_cast<int>(text.size());
   const int at = position;
   const char c = text[at - 1];
-  auto operand = [](std::string_view name, int leaf) { return TToken{tkOperand, name, leaf}; };
+  auto operand = [](int leaf) { return TToken{tkOperand, opNone, leaf}; };
 
   if (IsDigit(c)) {
-    int p = at;
-    int32_t value = 0;
-    std::string_view run;
-    if (at + 2 <= len && UpperChar(text[at]) == 'X') {
-      p = at + 2;
-      while (p <= len && IsHexDigit(text[p - 1])) ++p;
-      run = Span(text, at + 2, p - 1);
-      value = ParseHex(a_, run);
-    } else {
-      while (p <= len && IsHexDigit(text[p - 1])) ++p;
-      run = Span(text, at, p - 1);
-      const char next = p <= len ? UpperChar(text[p - 1]) : '\0';
-      const char last = UpperChar(run.back());
-      if (next == 'H') {
-        ++p;
-        value = ParseHex(a_, run);
-      } else if (next == 'O' || next == 'Q') {
-        ++p;
-        value = ParseOctal(a_, run);
-      } else if (last == 'B' && a_.Radix != kRadixHex) {
-        value = ParseBinary(a_, run.substr(0, run.size() - 1));
-      } else if (last == 'D' && a_.Radix != kRadixHex) {
-        value = ParseDecimal(a_, run.substr(0, run.size() - 1));
-      } else if (a_.Radix == kRadixHex) {
-        value = ParseHex(a_, run);
-      } else if (a_.Radix == kRadixOctal) {
-        value = ParseOctal(a_, run);
-      } else {
-        value = ParseDecimal(a_, run);
-      }
-    }
-    position = p;
-    return operand(run, Constant(value, run));
+    const int32_t value = NumberValue(text, at, position);
+    return operand(Constant(value));
   }
 
   const bool quoteFollows = at < len && text[at] == '\'';
@@ -498,7 +555,7 @@ TToken TreeBuilder::ScanOperand(std::string_view text, int& position) {
       if (!content.empty()) value = static_cast<unsigned char>(content[0]);
       if (content.size() != 1) ReportError(a_, TError::e124IllegalArgument, "expected single character");
     }
-    return operand(content, Constant(value, content));
+    return operand(Constant(value));
   }
 
   const char u = UpperChar(c);
@@ -508,7 +565,7 @@ TToken TreeBuilder::ScanOperand(std::string_view text, int& position) {
                     : u == 'D' ? ParseDecimal(a_, content)
                     : u == 'H' ? ParseHex(a_, content)
                                : ParseOctal(a_, content);
-    return operand(content, Constant(value, content));
+    return operand(Constant(value));
   }
 
   if ((c == '.' && !a_.SectionOperandContext) || c == '\\') {
@@ -522,7 +579,7 @@ TToken TreeBuilder::ScanOperand(std::string_view text, int& position) {
       value = c == '.' ? ParseDecimal(a_, run) : ParseOctal(a_, run);
     }
     position = p;
-    return operand(run, Constant(value, run));
+    return operand(Constant(value));
   }
 
   if (IsLabelStart(c)) {
@@ -530,9 +587,8 @@ TToken TreeBuilder::ScanOperand(std::string_view text, int& position) {
     while (p <= len && IsLabelChar(text[p - 1])) ++p;
     std::string_view word = Span(text, at, p - 1);
     position = p;
-    if (const TOperatorKeyword* k = FindOperatorKeyword(word)) return {tkUnary, k->Name, kNone};
-    int leaf = SymbolOperand(word);
-    return operand(word, leaf);
+    if (const TOperator k = FindOperatorKeyword(word); k != opNone) return {tkUnary, k, kNone};
+    return operand(SymbolOperand(word));
   }
   return {};
 }
@@ -542,78 +598,130 @@ int32_t TreeBuilder::EvaluateTree(int node) {
   // No node is created while a tree is evaluated, so these references stay valid.
   const TExprNode& n = Node(node);
   if (n.Kind == kOperand) return n.Value;
-  const std::string_view op = n.Op;
+  const TOperator op = n.Op;
 
   if (n.Kind == kUnary) {
-    if (IsSectionOperator(op)) return 0;  // reported while parsing; no value outside object files
+    if (Row(op).Section) return 0;  // reported while parsing; no value outside object files
     const uint32_t v = U(EvaluateTree(n.Right));
-    if (op == "+") return S(v);
-    if (op == "-") return S(0u - v);
-    if (op == "!") return v == 0 ? 1 : 0;
-    if (op == "~") return S(~v);
-    if (op == "UPPER") return S((v >> 16) & 0xFF);
-    if (op == "LOW") return S(v & 0xFF);
-    // HIGH, PAGE and BANK
-    if (v >= 0x10000) ReportMessage(a_, TMessage::m311HighOperandTooLarge);
-    return S((v >> 8) & 0xFF);
+    switch (op) {
+      case opAdd: return S(v);
+      case opSubtract: return S(0u - v);
+      case opNot: return v == 0 ? 1 : 0;
+      case opComplement: return S(~v);
+      case opUpper: return S((v >> 16) & 0xFF);
+      case opLow: return S(v & 0xFF);
+      default:  // HIGH, PAGE and BANK
+        if (v >= 0x10000) ReportMessage(a_, TMessage::m311HighOperandTooLarge);
+        return S((v >> 8) & 0xFF);
+    }
   }
 
-  if (op == "/" || op == "%") {
-    const int32_t r = EvaluateTree(n.Right);
-    if (r == 0) {
-      ReportError(a_, TError::e114DivideByZero);
-      return 0;
+  switch (op) {
+    case opDivide:
+    case opModulo: {
+      const int32_t r = EvaluateTree(n.Right);
+      if (r == 0) {
+        ReportError(a_, TError::e114DivideByZero);
+        return 0;
+      }
+      const int32_t l = EvaluateTree(n.Left);
+      if (r == -1) return op == opDivide ? S(0u - U(l)) : 0;  // the one quotient that overflows
+      return op == opDivide ? l / r : l % r;
     }
-    const int32_t l = EvaluateTree(n.Left);
-    if (r == -1) return op == "/" ? S(0u - U(l)) : 0;  // the one quotient that overflows
-    return op == "/" ? l / r : l % r;
-  }
-  if (op == "<<" || op == ">>") {
-    const int32_t count = EvaluateTree(n.Right);
-    const uint32_t l = U(EvaluateTree(n.Left));
-    const bool left = (op == "<<") == (count >= 0);
-    const uint32_t by = (count >= 0 ? U(count) : 0u - U(count)) & 31u;
-    return S(left ? l << by : l >> by);
-  }
-  if (op == "&&") {
-    if (EvaluateTree(n.Left) == 0) return 0;
-    return EvaluateTree(n.Right) != 0 ? 1 : 0;
-  }
-  if (op == "||") {
-    if (EvaluateTree(n.Left) != 0) return 1;
-    return EvaluateTree(n.Right) != 0 ? 1 : 0;
+    case opShiftLeft:
+    case opShiftRight: {
+      const int32_t count = EvaluateTree(n.Right);
+      const uint32_t l = U(EvaluateTree(n.Left));
+      const bool left = (op == opShiftLeft) == (count >= 0);
+      const uint32_t by = (count >= 0 ? U(count) : 0u - U(count)) & 31u;
+      return S(left ? l << by : l >> by);
+    }
+    case opLogicalAnd:
+      if (EvaluateTree(n.Left) == 0) return 0;
+      return EvaluateTree(n.Right) != 0 ? 1 : 0;
+    case opLogicalOr:
+      if (EvaluateTree(n.Left) != 0) return 1;
+      return EvaluateTree(n.Right) != 0 ? 1 : 0;
+    default:
+      break;
   }
 
   const int32_t l = EvaluateTree(n.Left);
   const int32_t r = EvaluateTree(n.Right);
-  if (op == "*") return S(U(l) * U(r));
-  if (op == "+") return S(U(l) + U(r));
-  if (op == "-") return S(U(l) - U(r));
-  if (op == "&") return S(U(l) & U(r));
-  if (op == "^") return S(U(l) ^ U(r));
-  if (op == "|") return S(U(l) | U(r));
-  if (op == "<") return l < r;
-  if (op == "<=") return l <= r;
-  if (op == ">") return l > r;
-  if (op == ">=") return l >= r;
-  if (op == "==") return l == r;
-  if (op == "!=") return l != r;
-  return 0;
+  switch (op) {
+    case opMultiply: return S(U(l) * U(r));
+    case opAdd: return S(U(l) + U(r));
+    case opSubtract: return S(U(l) - U(r));
+    case opBitAnd: return S(U(l) & U(r));
+    case opBitXor: return S(U(l) ^ U(r));
+    case opBitOr: return S(U(l) | U(r));
+    case opLess: return l < r;
+    case opLessEqual: return l <= r;
+    case opGreater: return l > r;
+    case opGreaterEqual: return l >= r;
+    case opEqual: return l == r;
+    case opNotEqual: return l != r;
+    default: return 0;
+  }
+}
+
+bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
+  // The shape first, with no side effect: [number | symbol] [(+|-) [number | symbol]],
+  // blanks around each part. Anything else is left to the tree.
+  const int len = static_cast<int>(text.size());
+  int position = 1;
+  int starts[2] = {0, 0};
+  bool numbers[2] = {false, false};
+  char op = 0;
+  int count = 0;
+  for (;;) {
+    SkipSpaces(text, position);
+    if (position > len) return false;
+    const char c = text[position - 1];
+    int end = 0;
+    if (IsDigit(c)) end = NumberEnd(text, position);
+    else end = SymbolEnd(text, position);
+    if (end == 0) return false;
+    starts[count] = position;
+    numbers[count] = IsDigit(c);
+    ++count;
+    position = end;
+    SkipSpaces(text, position);
+    if (position > len) break;
+    if (count == 2) return false;
+    op = text[position - 1];
+    if (op != '+' && op != '-') return false;
+    ++position;
+  }
+
+  // Then the operands in order, each with the diagnostics the tree would give.
+  int32_t values[2] = {0, 0};
+  for (int i = 0; i < count; ++i) {
+    int end = 0;
+    if (numbers[i]) {
+      values[i] = NumberValue(text, starts[i], end);
+    } else {
+      end = SymbolEnd(text, starts[i]);
+      const TSymbol* s = UseOperandSymbol(Span(text, starts[i], end - 1));
+      values[i] = s ? s->Value : 0;
+    }
+  }
+  value = count == 1 ? values[0] : op == '+' ? S(U(values[0]) + U(values[1])) : S(U(values[0]) - U(values[1]));
+  return true;
 }
 
 // The kind a relocation of the tree takes: that of a byte-selection or section operator at
 // its root, else the caller's.
 TRelocationKind TreeBuilder::RootKind(int root, TRelocationKind requested) {
   if (root == kNone || Node(root).Kind != kUnary) return requested;
-  const TOperatorKeyword* k = FindOperatorKeyword(Node(root).Op);
-  return k && k->Relocation != rkNone ? k->Relocation : requested;
+  const TRelocationKind kind = Row(Node(root).Op).Relocation;
+  return kind != rkNone ? kind : requested;
 }
 
 void TreeBuilder::MakeConstant(TExprNode& n, int32_t value) {
   n.Kind = kOperand;
   n.Left = n.Right = kNone;
   n.Value = value;
-  n.Name.clear();
   n.SymbolKind = skConstant;
 }
 
@@ -623,12 +731,10 @@ void TreeBuilder::FoldLabelDifferences(int node) {
   FoldLabelDifferences(Node(node).Left);
   FoldLabelDifferences(Node(node).Right);
   TExprNode& n = Node(node);
-  if (n.Kind != kBinary || n.Op != "-" || n.Left == kNone || n.Right == kNone) return;
+  if (n.Kind != kBinary || n.Op != opSubtract || n.Left == kNone || n.Right == kNone) return;
   const TExprNode& l = Node(n.Left);
   const TExprNode& r = Node(n.Right);
-  auto isLabel = [](const TExprNode& x) {
-    return x.Kind == kOperand && !x.Name.empty() && x.SymbolKind == skAddress;
-  };
+  auto isLabel = [](const TExprNode& x) { return x.Kind == kOperand && x.SymbolKind == skAddress; };
   if (isLabel(l) && isLabel(r) && l.SectionId == r.SectionId) MakeConstant(n, S(U(l.Value) - U(r.Value)));
 }
 
@@ -637,7 +743,7 @@ bool TreeBuilder::IsAbsolute(int node) {
   if (node == kNone) return true;
   const TExprNode& n = Node(node);
   if (n.Kind != kOperand) return false;
-  return n.Name.empty() || (n.SymbolKind != skAddress && n.SymbolKind != skExternal && n.SymbolKind != skSection);
+  return n.SymbolKind != skAddress && n.SymbolKind != skExternal && n.SymbolKind != skSection;
 }
 
 // Every operator whose operands are absolute becomes the constant it evaluates to.
@@ -658,10 +764,7 @@ void TreeBuilder::FoldConstants(int node) {
 // The relocatable forms: sym, +sym, sym + k, k + sym, sym - k, each possibly under one
 // byte-selection or section operator (whose kind RootKind has already taken).
 bool TreeBuilder::RequestRelocation(int root, TOperand& operand) {
-  if (root != kNone && Node(root).Kind == kUnary) {
-    const TOperatorKeyword* k = FindOperatorKeyword(Node(root).Op);
-    if (k && k->Relocation != rkNone) root = Node(root).Right;
-  }
+  if (root != kNone && Node(root).Kind == kUnary && Row(Node(root).Op).Relocation != rkNone) root = Node(root).Right;
   if (root == kNone) return false;
   const TExprNode& n = Node(root);
   auto isOperand = [this](int i) { return i != kNone && Node(i).Kind == kOperand; };
@@ -670,9 +773,9 @@ bool TreeBuilder::RequestRelocation(int root, TOperand& operand) {
   int32_t addend = 0;
   if (n.Kind == kOperand) {
     symbol = root;
-  } else if (n.Kind == kUnary && n.Op == "+" && isOperand(n.Right)) {
+  } else if (n.Kind == kUnary && n.Op == opAdd && isOperand(n.Right)) {
     symbol = n.Right;
-  } else if (n.Kind == kBinary && n.Op == "+" && isOperand(n.Left) && isOperand(n.Right)) {
+  } else if (n.Kind == kBinary && n.Op == opAdd && isOperand(n.Left) && isOperand(n.Right)) {
     if (isConstant(n.Left)) {
       symbol = n.Right;
       addend = Node(n.Left).Value;
@@ -680,7 +783,7 @@ bool TreeBuilder::RequestRelocation(int root, TOperand& operand) {
       symbol = n.Left;
       addend = Node(n.Right).Value;
     }
-  } else if (n.Kind == kBinary && n.Op == "-" && isOperand(n.Left) && isConstant(n.Right)) {
+  } else if (n.Kind == kBinary && n.Op == opSubtract && isOperand(n.Left) && isConstant(n.Right)) {
     symbol = n.Left;
     addend = S(0u - U(Node(n.Right).Value));
   }
@@ -695,9 +798,8 @@ bool TreeBuilder::RequestRelocation(int root, TOperand& operand) {
 }  // namespace
 
 int32_t OperatorPrecedence(std::string_view op) {
-  std::string padded = " " + std::string(op) + " ";
-  for (const TPrecedenceRow& row : kPrecedences)
-    if (row.Operators.find(padded) != std::string_view::npos) return row.Precedence;
+  for (const TOperatorRow& row : kOperators)
+    if (row.Precedence >= 0 && row.Name == op) return row.Precedence;
   return -1;
 }
 
@@ -706,10 +808,16 @@ TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind 
   if (text.size() > static_cast<size_t>(kMaxLine)) text = text.substr(0, kMaxLine);
   const int32_t poolBase = a.expr.NodesInUse;
   TreeBuilder builder(a);
+  TOperand operand;
+  // Outside object mode a simple operand needs no tree; its kind is the caller's, as a
+  // tree without an operator keyword at its root gives.
+  if (!a.options.ObjectMode && !a.SectionOperandContext && builder.EvaluateSimple(text, operand.Value)) {
+    operand.Kind = relocation;
+    return operand;
+  }
   int position = 1;
   bool ok = true;
   int tree = builder.ParseExpression(text, position, ok);
-  TOperand operand;
   operand.Kind = relocation == rkNone ? rkNone : builder.RootKind(tree, relocation);
   // Outside object mode every symbol has its final value, so the tree is evaluated. Object
   // mode folds label differences and constants instead, and a result that still refers to

@@ -284,6 +284,23 @@ int32_t LabelAddress(const Assembly& a) {
   return a.LocationCounter;
 }
 
+// One entry per line: a later use on the same line adds nothing.
+void AddReference(Assembly& a, TSymbol& symbol, char mark) {
+  if (a.FirstPass || a.options.XrefFileName.empty()) return;
+  TSymbol* s = &symbol;
+  const TReferenceKey key{s->Serial, a.ListFileNumber, a.ListLineNumber};
+  if (!a.symbols.ReferenceKeys.insert(key).second) return;  // this line already has its entry
+  auto* r = new TSymbolRef;
+  r->FileNumber = a.ListFileNumber;
+  r->Mark = mark;
+  r->Line = a.ListLineNumber;
+  if (s->LastReference)
+    s->LastReference->Next = r;
+  else
+    s->References = r;
+  s->LastReference = r;
+}
+
 }  // namespace
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
@@ -389,11 +406,18 @@ void DefineLabelHere(Assembly& a, std::string_view name) {
 }
 
 int32_t SymbolValue(Assembly& a, std::string& name) {
+  TSymbol* s = UseSymbol(a, name);
+  return s ? s->Value : 0;
+}
+
+TSymbol* UseSymbol(Assembly& a, std::string& name) {
   TSymbol* s = FindSymbol(a, name);
-  RecordReference(a, name, kUseMark);
-  if (s) return s->Value;
-  ReportError(a, TError::e113UndefinedSymbol, name);
-  return 0;
+  if (!s) {
+    ReportError(a, TError::e113UndefinedSymbol, name);
+    return nullptr;
+  }
+  AddReference(a, *s, kUseMark);
+  return s;
 }
 
 TSymbolKind SymbolKind(Assembly& a, std::string_view name) {
@@ -478,19 +502,7 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
 
 void RecordReference(Assembly& a, std::string_view name, char mark) {
   if (a.FirstPass || a.options.XrefFileName.empty()) return;
-  TSymbol* s = FindSymbolExact(a, name);
-  if (!s) return;
-  const TReferenceKey key{s->Serial, a.ListFileNumber, a.ListLineNumber};
-  if (!a.symbols.ReferenceKeys.insert(key).second) return;  // this line already has its entry
-  auto* r = new TSymbolRef;
-  r->FileNumber = a.ListFileNumber;
-  r->Mark = mark;
-  r->Line = a.ListLineNumber;
-  if (s->LastReference)
-    s->LastReference->Next = r;
-  else
-    s->References = r;
-  s->LastReference = r;
+  if (TSymbol* s = FindSymbolExact(a, name)) AddReference(a, *s, mark);
 }
 
 void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action) {

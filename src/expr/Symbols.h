@@ -85,6 +85,9 @@ void SetExpansionId(Assembly& a, int depth, int32_t id);
 void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value);
 void DefineLabelHere(Assembly& a, std::string_view name);
 int32_t SymbolValue(Assembly& a, std::string& name);
+// A symbol used in an operand, looked up once: its use is recorded, and a name that is
+// not defined is error 113 (null then). name may be qualified as FindSymbol does.
+TSymbol* UseSymbol(Assembly& a, std::string& name);
 TSymbolKind SymbolKind(Assembly& a, std::string_view name);
 void SymbolPlacement(Assembly& a, std::string& name, int32_t& sectionId, int32_t& objectSymbol);
 bool IsSymbolDefined(Assembly& a, std::string_view name);

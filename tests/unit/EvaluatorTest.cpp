@@ -234,6 +234,60 @@ TEST_F(EvaluatorTest, TableOfExpressions) {
   }
 }
 
+// A number, a symbol and a symbol or number plus or minus another are evaluated without a
+// tree; each must give what the tree gives the same text inside parentheses, value and
+// diagnostics alike, and the forms around them must still reach the tree.
+TEST_F(EvaluatorTest, SimpleOperandsAgreeWithTheTree) {
+  struct Simple {
+    const char* text;
+    uint8_t radix;
+    int32_t value;
+    std::vector<int> diagnostics;
+  };
+  const Simple cases[] = {
+      {"CONST", H, 0x1234, {}},
+      {"  lab  ", H, 0x10, {}},
+      {"lab+1", H, 0x11, {}},
+      {"lab - 0x11", H, -1, {}},
+      {"CONST -lab", H, 0x1224, {}},
+      {"17 + 3", D, 20, {}},
+      {"0FFh-1", D, 254, {}},
+      {"10b + 1", O, 3, {}},
+      {"8 + 9", O, 0, {107, 107}},
+      {"0x7FFFFFFF + 1", D, INT32_MIN, {}},
+      {"nothere - 2", H, -2, {113}},
+      {"MAC + nothere", H, 1, {225, 113}},
+      {"VAR + VAR", D, 14, {}},
+      {"low + 1", H, 0, {128, 128}},  // LOW is an operator, whose term "+" is missing its operands
+      {"lab + B'11'", H, 0x13, {}},
+      {"12G", H, 0, {113, 112}},  // the number, then the undefined name G without an operator
+      {"lab +", H, 0, {128}},
+      {"lab + 1 + 1", H, 0x12, {}},
+      {"lab + -1", H, 0x0F, {}},
+      {"lab * 2", H, 0x20, {}},
+  };
+  for (const Simple& c : cases) {
+    a.Radix = c.radix;
+    fe.diagnostics.clear();
+    const int32_t value = EvaluateExpression(a, c.text).Value;
+    const std::vector<int> numbers = fe.Numbers();
+    std::vector<std::string> texts;
+    for (const auto& d : fe.diagnostics) texts.push_back(d.text);
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(numbers, c.diagnostics) << c.text;
+
+    fe.diagnostics.clear();
+    const std::string grouped = "(" + std::string(c.text) + ")";
+    const int32_t treeValue = EvaluateExpression(a, grouped).Value;
+    std::vector<std::string> treeTexts;
+    for (const auto& d : fe.diagnostics) treeTexts.push_back(d.text);
+    if (c.diagnostics.empty() || c.diagnostics.front() != 128) {  // a group reports a missing term itself
+      EXPECT_EQ(treeValue, value) << c.text;
+      EXPECT_EQ(treeTexts, texts) << c.text;
+    }
+  }
+}
+
 TEST_F(EvaluatorTest, DetailsOfDiagnostics) {
   struct Detail {
     const char* text;
