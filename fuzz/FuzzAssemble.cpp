@@ -26,18 +26,9 @@ constexpr std::string_view kCoreSwitches[] = {"/pKX12",  "/pKX14",          "/pK
 // Statements one run may process before it is cancelled.
 constexpr int kStatementBudget = 20000;
 
-class FuzzFrontEnd final : public korax::FrontEnd {
+class FuzzFrontEnd final : public korax::SilentFrontEnd {
  public:
-  void ShowErrorBox(std::string_view) override {}
-  void ShowWarningBox(std::string_view) override {}
-  void SetOperation(std::string_view) override {}
-  void SetCurrentFile(std::string_view) override {}
-  void SetProgress(int) override {}
-  void SetBarColour(uint32_t) override {}
-  void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-  void Finish() override {}
   bool PumpMessages() override { return ++statements_ > kStatementBudget; }
-  void Diagnostic(std::string_view, int, std::string_view, int, std::string_view) override {}
 
  private:
   int statements_ = 0;

@@ -35,8 +35,9 @@ class FrontEnd {
   virtual void WordEmitted(uint16_t /*word*/, const TOperand& /*operand*/, const TOperand& /*second*/) {}
 };
 
-// A front end that shows nothing; the default of an Assembly made without one.
-class SilentFrontEnd final : public FrontEnd {
+// A front end that shows nothing; the default of an Assembly made without one. Front ends
+// that want only some of the calls (tests, the fuzz target) derive from it.
+class SilentFrontEnd : public FrontEnd {
  public:
   void ShowErrorBox(std::string_view) override {}
   void ShowWarningBox(std::string_view) override {}

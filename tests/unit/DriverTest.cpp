@@ -638,17 +638,11 @@ TEST_F(DriverTest, DefinesAndTheCommandLineProcessorHoldInBothPasses) {
 TEST_F(DriverTest, VersionTextIsTheFirstWordOfTheVersion) { EXPECT_EQ(korax::VersionText(), "03.90"); }
 
 // A front end whose Cancel is pressed after a number of statements of pass 2.
-class CancellingFrontEnd final : public korax::FrontEnd {
+class CancellingFrontEnd final : public korax::SilentFrontEnd {
  public:
   explicit CancellingFrontEnd(int after) : after_(after) {}
-  void ShowErrorBox(std::string_view) override {}
-  void ShowWarningBox(std::string_view) override {}
   void SetOperation(std::string_view text) override { pass2_ = text == "Assembling..."; }
-  void SetCurrentFile(std::string_view) override {}
-  void SetProgress(int) override {}
-  void SetBarColour(uint32_t) override {}
   void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { statistics = true; }
-  void Finish() override {}
   bool PumpMessages() override { return pass2_ && --after_ == 0; }
   void Diagnostic(std::string_view, int, std::string_view, int number, std::string_view) override {
     numbers.push_back(number);

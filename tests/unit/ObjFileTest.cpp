@@ -512,17 +512,8 @@ TEST(ObjectFile, UnwritableObjectFileStopsTheRun) {
 
 // A run cancelled halfway leaves neither an object file nor a part file.
 TEST(ObjectFile, CancelledRunLeavesNothingBehind) {
-  class CancellingFrontEnd final : public korax::FrontEnd {
+  class CancellingFrontEnd final : public korax::SilentFrontEnd {
    public:
-    void ShowErrorBox(std::string_view) override {}
-    void ShowWarningBox(std::string_view) override {}
-    void SetOperation(std::string_view) override {}
-    void SetCurrentFile(std::string_view) override {}
-    void SetProgress(int) override {}
-    void SetBarColour(uint32_t) override {}
-    void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void Finish() override {}
-    void Diagnostic(std::string_view, int, std::string_view, int, std::string_view) override {}
     // Cancels in pass 2, after the third statement.
     bool PumpMessages() override { return ++statements_ == 10; }
 

@@ -494,18 +494,10 @@ TEST_F(ReaderFiles, IncludesNestFiveDeep) {
 }
 
 TEST_F(ReaderFiles, ProgressFollowsTheFileInPass2) {
-  class ProgressFrontEnd final : public FrontEnd {
+  class ProgressFrontEnd final : public SilentFrontEnd {
    public:
-    void ShowErrorBox(std::string_view) override {}
-    void ShowWarningBox(std::string_view) override {}
-    void SetOperation(std::string_view) override {}
     void SetCurrentFile(std::string_view name) override { files.emplace_back(name); }
     void SetProgress(int percent) override { percents.push_back(percent); }
-    void SetBarColour(uint32_t) override {}
-    void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void Finish() override {}
-    bool PumpMessages() override { return false; }
-    void Diagnostic(std::string_view, int, std::string_view, int, std::string_view) override {}
     std::vector<std::string> files;
     std::vector<int> percents;
   } progress;

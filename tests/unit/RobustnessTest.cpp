@@ -33,7 +33,7 @@ using korax::test::TempDir;
 // A run that processes this many statements is taken to be looping for ever.
 constexpr int kStatementBudget = 3'000'000;
 
-class WatchfulFrontEnd final : public korax::FrontEnd {
+class WatchfulFrontEnd final : public korax::SilentFrontEnd {
  public:
   std::vector<int> numbers;
   std::vector<std::string> boxes;
@@ -42,12 +42,6 @@ class WatchfulFrontEnd final : public korax::FrontEnd {
 
   void ShowErrorBox(std::string_view text) override { boxes.emplace_back(text); }
   void ShowWarningBox(std::string_view text) override { boxes.emplace_back(text); }
-  void SetOperation(std::string_view) override {}
-  void SetCurrentFile(std::string_view) override {}
-  void SetProgress(int) override {}
-  void SetBarColour(uint32_t) override {}
-  void ShowStatistics(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-  void Finish() override {}
   bool PumpMessages() override {
     if (++statements > kStatementBudget) budgetExceeded = true;
     return budgetExceeded;
