@@ -276,7 +276,12 @@ std::string ScanField(std::string_view text, int& pos, std::string_view delimite
   SkipSpaces(text, pos);
   const int len = Length(text);
   const int start = pos;
-  while (pos <= len && delimiters.find(At(text, pos)) == std::string_view::npos) {
+  auto isDelimiter = [&delimiters](char c) {
+    for (char d : delimiters)
+      if (c == d) return true;
+    return false;
+  };
+  while (pos <= len && !isDelimiter(At(text, pos))) {
     char c = At(text, pos);
     if (skip == TSkip::kParens && c == '(')
       pos = FindMatchingParen(text, pos);
@@ -309,6 +314,22 @@ void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::st
   first = Cut(NextField(text, pos, ","), maxFirst);
   SkipSpaces(text, pos);
   rest = Cut(Slice(text, pos, Length(text)), maxRest);
+}
+
+void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string_view& first,
+                       std::string_view& rest) {
+  auto cut = [](std::string_view t, int n) { return t.substr(0, std::min(t.size(), static_cast<size_t>(n))); };
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const size_t start = i;
+  while (i < text.size() && text[i] != ',') ++i;
+  std::string_view field = text.substr(start, i - start);
+  while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
+  first = cut(cut(field, kMaxLine), maxFirst);
+  if (i < text.size()) ++i;  // over the comma
+  while (i < text.size() && text[i] == ' ') ++i;
+  rest = cut(text.substr(i), maxRest);
 }
 
 // ---- Range checks ----

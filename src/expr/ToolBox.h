@@ -65,6 +65,9 @@ std::string NextFieldSkippingParens(std::string_view text, int& pos, std::string
 std::string NextFieldSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters);
 void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string& first,
                        std::string& rest);
+// The same split into views of text, for the encoders, which split every operand field.
+void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string_view& first,
+                       std::string_view& rest);
 
 // Range checks; the value may be masked.
 int32_t RangeMask(int32_t hi);

@@ -276,7 +276,7 @@ void EncodeLongBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
 // NEGF reg, d: complement the register into itself, then increment it into d. Both words
 // hold the register, so each carries its operand.
 void EncodeNegate(Assembly& a, uint16_t, std::string_view operands) {
-  std::string regText, destText;
+  std::string_view regText, destText;
   SplitFirstOperand(operands, kMaxLine, kMaxLine, regText, destText);
   int32_t d = ParseDestination(a, destText);
   TOperand reg = ParseRegister(a, regText, a.device.MaxRam);

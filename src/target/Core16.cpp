@@ -19,7 +19,7 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // Operand helpers
 
-void Split(std::string_view text, std::string& first, std::string& rest) {
+void Split(std::string_view text, std::string_view& first, std::string_view& rest) {
   SplitFirstOperand(text, kMaxLine, kMaxLine, first, rest);
 }
 
@@ -46,20 +46,21 @@ TOperand ParseLiteral(Assembly& a, std::string_view text, TRelocationKind kind, 
 
 // Removes the brackets around an index offset, reporting the one that is missing.
 // Returns false (and leaves the text alone) when there is no bracket at all.
-bool StripOffsetBrackets(Assembly& a, std::string& text) {
+bool StripOffsetBrackets(Assembly& a, std::string_view& text) {
   const bool left = !text.empty() && text.front() == '[';
   const bool right = !text.empty() && text.back() == ']';
   if (!left && !right) return false;
   if (!left) ReportError(a, TError::e166LeftBracketMissing);
   if (!right) ReportError(a, TError::e167RightBracketMissing);
-  if (left) text.erase(0, 1);
-  if (right && !text.empty()) text.pop_back();
-  text = TrimBlanks(text);
+  if (left) text.remove_prefix(1);
+  if (right && !text.empty()) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return true;
 }
 
 // A bracketed offset of MOVSF and MOVSS: brackets required, constant, 0..127.
-TOperand ParseBracketedOffset(Assembly& a, std::string text) {
+TOperand ParseBracketedOffset(Assembly& a, std::string_view text) {
   if (!StripOffsetBrackets(a, text)) ReportError(a, TError::e168BracketsRequired);
   TOperand offset = EvaluateExpression(a, text, rkLowByte);
   if (offset.Relocatable) ReportError(a, TError::e170BracketsNotConstant);
@@ -85,7 +86,7 @@ void EncodeFile16(Assembly& a, uint16_t opcode, std::string_view operands) {
 }
 
 void EncodeFileDest16(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string reg, dest;
+  std::string_view reg, dest;
   Split(operands, reg, dest);
   const int d = ParseDestination(a, dest);
   const TOperand f = ParseRegister16(a, reg);
@@ -93,7 +94,7 @@ void EncodeFileDest16(Assembly& a, uint16_t opcode, std::string_view operands) {
 }
 
 void EncodeBit16(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string reg, bit;
+  std::string_view reg, bit;
   Split(operands, reg, bit);
   const TOperand f = ParseRegister16(a, reg);
   const int32_t b = ParseBitNumber(a, bit);
@@ -109,7 +110,7 @@ TOperand ParsePort(Assembly& a, std::string_view text) {
 
 // MOVFP and MOVPF: one word holds both the register and the peripheral field.
 void EncodeMovfp(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string reg, port;
+  std::string_view reg, port;
   Split(operands, reg, port);
   const TOperand f = ParseRegister16(a, StripLiteralPrefix(reg));
   TOperand p;
@@ -121,7 +122,7 @@ void EncodeMovfp(Assembly& a, uint16_t opcode, std::string_view operands) {
 }
 
 void EncodeMovpf(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string port, reg;
+  std::string_view port, reg;
   Split(operands, port, reg);
   TOperand f;
   if (reg.empty())
@@ -134,7 +135,7 @@ void EncodeMovpf(Assembly& a, uint16_t opcode, std::string_view operands) {
 
 // TABLRD/TABLWT t, i, reg
 void EncodeTable(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string tText, rest, iText, reg;
+  std::string_view tText, rest, iText, reg;
   Split(operands, tText, rest);
   const int32_t t = ParseSmallValue(a, tText, 0, 1);
   int32_t i = 0;
@@ -154,7 +155,7 @@ void EncodeTable(Assembly& a, uint16_t opcode, std::string_view operands) {
 
 // TLRD/TLWT t, reg
 void EncodeTableLatch(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string tText, reg;
+  std::string_view tText, reg;
   Split(operands, tText, reg);
   const int32_t t = ParseSmallValue(a, tText, 0, 1);
   TOperand f;
@@ -204,7 +205,7 @@ struct TAccessOperand {
 
 // The register operand f of the access forms with its access bit, given the text of the
 // "a" operand. In extended mode a bracketed f is an index offset 0..95 with access bit 0.
-TAccessOperand ParseAccessOperand(Assembly& a, std::string fText, std::string_view aText) {
+TAccessOperand ParseAccessOperand(Assembly& a, std::string_view fText, std::string_view aText) {
   bool indexed = false;
   if (a.ExtendedMode == 1) {
     indexed = StripOffsetBrackets(a, fText);
@@ -226,7 +227,7 @@ TAccessOperand ParseAccessOperand(Assembly& a, std::string fText, std::string_vi
 
 // f, d, a
 void EncodeFileDestAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string fText, rest, dText, aText;
+  std::string_view fText, rest, dText, aText;
   Split(operands, fText, rest);
   Split(rest, dText, aText);
   const TAccessOperand f = ParseAccessOperand(a, fText, aText);
@@ -236,7 +237,7 @@ void EncodeFileDestAccess(Assembly& a, uint16_t opcode, std::string_view operand
 
 // f, a
 void EncodeFileAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string fText, aText;
+  std::string_view fText, aText;
   Split(operands, fText, aText);
   const TAccessOperand f = ParseAccessOperand(a, fText, aText);
   EmitWord(a, opcode + f.Access * 0x100 + (f.Register.Value & 0xFF), f.Register, f.AccessBit);
@@ -244,7 +245,7 @@ void EncodeFileAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
 
 // f, b, a
 void EncodeBitAccess(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string fText, rest, bText, aText;
+  std::string_view fText, rest, bText, aText;
   Split(operands, fText, rest);
   Split(rest, bText, aText);
   const int32_t b = ParseBitNumber(a, bText);
@@ -302,7 +303,7 @@ void EncodeGotoLong(Assembly& a, uint16_t opcode, std::string_view operands) {
 
 // CALL target [, s]
 void EncodeCallLong(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string targetText, sText;
+  std::string_view targetText, sText;
   Split(operands, targetText, sText);
   const TOperand target = ParseLongTarget(a, targetText, rkCall);
   const int s = ParseFastBit(a, sText);
@@ -326,7 +327,7 @@ TOperand ParseRegister12(Assembly& a, std::string_view text, TRelocationKind kin
 // MOVFF source, destination. PCL (0xFF9) and the top-of-stack registers (0xFFD..0xFFF)
 // cannot be written: the second word is then left out.
 void EncodeMovff(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string source, destination;
+  std::string_view source, destination;
   Split(operands, source, destination);
   const TOperand s = ParseRegister12(a, source, rkMoveSource);
   EmitWord(a, opcode + (s.Value & 0xFFF), s);
@@ -361,7 +362,7 @@ void EncodeLfsr(Assembly& a, uint16_t opcode, std::string_view operands) {
     ReportMessage(a, TMessage::m314LfsrNotSupported);
     ReportMessage(a, TMessage::m315SeeErrata);
   }
-  std::string nText, kText;
+  std::string_view nText, kText;
   Split(operands, nText, kText);
   const int32_t n = ParseFsrNumber(a, nText);
   if (nText.empty() || kText.empty()) ReportError(a, TError::e128MissingArgument);
@@ -378,7 +379,7 @@ void EncodeLfsr(Assembly& a, uint16_t opcode, std::string_view operands) {
 void EncodeSectionLfsr(Assembly& a, uint16_t opcode, std::string_view operands,
                        std::string_view mnemonic, TRelocationKind firstKind,
                        TRelocationKind secondKind) {
-  std::string nText, section;
+  std::string_view nText, section;
   Split(operands, nText, section);
   const int32_t n = ParseFsrNumber(a, nText);
   if (nText.empty() || section.empty()) ReportError(a, TError::e128MissingArgument);
@@ -417,7 +418,7 @@ void EncodeTableOp(Assembly& a, uint16_t opcode, std::string_view operands) {
 
 // ADDFSR/SUBFSR n, k
 void EncodeFsrArith(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string nText, kText;
+  std::string_view nText, kText;
   Split(operands, nText, kText);
   if (kText.empty()) ReportError(a, TError::e128MissingArgument);
   const int32_t n = ParseFieldValue(a, nText, 0, 2);
@@ -432,7 +433,7 @@ void EncodeUlnk(Assembly& a, uint16_t opcode, std::string_view operands) {
 
 // MOVSF [zs], destination
 void EncodeMovsf(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string source, destination;
+  std::string_view source, destination;
   Split(operands, source, destination);
   if (destination.empty()) ReportError(a, TError::e128MissingArgument);  // reported before the offset's own errors
   const TOperand zs = ParseBracketedOffset(a, source);
@@ -452,7 +453,7 @@ void EncodeMovsf(Assembly& a, uint16_t opcode, std::string_view operands) {
 
 // MOVSS [zs], [zd]
 void EncodeMovss(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string source, rest, destination, extra;
+  std::string_view source, rest, destination, extra;
   Split(operands, source, rest);
   Split(rest, destination, extra);
   // The operand count is checked before either offset.

@@ -210,7 +210,7 @@ void EncodeFileSetDest(Assembly& a, uint16_t opcode, std::string_view operands) 
 }
 
 void EncodeFileDest(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string reg, dest;
+  std::string_view reg, dest;
   SplitFirstOperand(operands, kMaxLine, kMaxLine, reg, dest);
   int32_t d = ParseDestination(a, dest);
   const TOperand f = FileRegister(a, reg);
@@ -218,7 +218,7 @@ void EncodeFileDest(Assembly& a, uint16_t opcode, std::string_view operands) {
 }
 
 void EncodeBit(Assembly& a, uint16_t opcode, std::string_view operands) {
-  std::string reg, bit;
+  std::string_view reg, bit;
   SplitFirstOperand(operands, kMaxLine, kMaxLine, reg, bit);
   const TOperand f = FileRegister(a, reg);
   int32_t b = ParseBitNumber(a, bit);

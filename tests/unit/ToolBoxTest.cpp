@@ -260,12 +260,21 @@ TEST(ToolBoxScan, SplitFirstOperand) {
       {"abcdef,g", 3, 200, "abc", "g"},
       {"a, b, c", 200, 3, "a", "b, "},
       {" x ,y ", 200, 200, "x", "y "},
+      {"\tx\t, \ty", 200, 200, "x", "\ty"},  // tabs are trimmed from the first piece only
+      {"", 200, 200, "", ""},
+      {",", 200, 200, "", ""},
+      {"[ 5 ] , a", 200, 200, "[ 5 ]", "a"},
   };
   for (const auto& c : cases) {
+    // The copying split and the split into views give the same pieces.
     std::string first, rest;
     SplitFirstOperand(c.text, c.maxFirst, c.maxRest, first, rest);
     EXPECT_EQ(first, c.first) << c.text;
     EXPECT_EQ(rest, c.rest) << c.text;
+    std::string_view firstView, restView;
+    SplitFirstOperand(std::string_view(c.text), c.maxFirst, c.maxRest, firstView, restView);
+    EXPECT_EQ(firstView, c.first) << c.text;
+    EXPECT_EQ(restView, c.rest) << c.text;
   }
 }
 
