@@ -302,4 +302,13 @@ void EncodeSetLat(Assembly& a, uint16_t, std::string_view operands) {
   EmitWord(a, 0x000C + n);
 }
 
+int Core12_14EncoderWords(TEncoder encoder) {
+  if (encoder == EncodeTris || encoder == EncodeGoto12 || encoder == EncodeCall12 ||
+      encoder == EncodeBranch14 || encoder == EncodeReturnSubst || encoder == EncodeSetLat)
+    return 1;
+  if (encoder == EncodeNegate) return 2;
+  if (encoder == EncodeLongBranch) return 3;  // both page bits, then the branch
+  return 0;
+}
+
 }  // namespace korax

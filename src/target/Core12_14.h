@@ -21,5 +21,8 @@ void EncodeLongBranch(Assembly& a, uint16_t opcode, std::string_view operands);
 void EncodeNegate(Assembly& a, uint16_t opcode, std::string_view operands);
 void EncodeReturnSubst(Assembly& a, uint16_t opcode, std::string_view operands);
 void EncodeSetLat(Assembly& a, uint16_t opcode, std::string_view operands);
+// The words an encoder above emits outside object mode, whatever its operands; 0 for an
+// encoder of another core.
+int Core12_14EncoderWords(TEncoder encoder);
 
 }  // namespace korax

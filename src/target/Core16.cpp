@@ -681,4 +681,23 @@ int ParseFastBit(Assembly& a, std::string_view text) {
   return ParseSmallValue(a, text, 0, 1);
 }
 
+int Core16EncoderWords(TEncoder encoder) {
+  constexpr TEncoder kOneWord[] = {
+      EncodeFile16,     EncodeFileDest16,  EncodeBit16,          EncodeMovfp,     EncodeMovpf,
+      EncodeTable,      EncodeTableLatch,  EncodeLcall,          EncodeBranch16,  EncodeMovlb,
+      EncodeMovlr,      EncodeFileDestAccess, EncodeFileAccess,  EncodeBitAccess, EncodeCondBranch,
+      EncodeRelBranch,  EncodeFastReturn,  EncodeTableOp,        EncodeFsrArith,  EncodeUlnk,
+      EncodeMovfx,
+  };
+  constexpr TEncoder kTwoWords[] = {
+      EncodeGotoLong, EncodeCallLong, EncodeLfsr, EncodeSectionStartLfsr, EncodeSectionEndLfsr,
+      EncodeMovsf,    EncodeMovss,
+  };
+  for (TEncoder e : kOneWord)
+    if (e == encoder) return 1;
+  for (TEncoder e : kTwoWords)
+    if (e == encoder) return 2;
+  return 0;  // MOVFF leaves its second word out for a destination it cannot write
+}
+
 }  // namespace korax

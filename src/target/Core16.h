@@ -22,5 +22,8 @@ int ParseAccessBit(Assembly& a, std::string_view text, int32_t registerValue,
                    bool registerRelocatable);
 // The fast-register operand "s" of CALL, RETURN and RETFIE: 0 when empty, else 0..1.
 int ParseFastBit(Assembly& a, std::string_view text);
+// The words an encoder of these tables emits outside object mode, whatever its operands;
+// 0 when the count depends on them (MOVFF) or for an encoder of another core.
+int Core16EncoderWords(TEncoder encoder);
 
 }  // namespace korax

@@ -69,11 +69,46 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// The words an encoder emits outside object mode whatever its operands; 0 when they decide.
+int EncoderWords(TEncoder encoder) {
+  if (encoder == EncodeNone || encoder == EncodeLiteral || encoder == EncodeFile ||
+      encoder == EncodeFileSetDest || encoder == EncodeFileDest || encoder == EncodeBit)
+    return 1;
+  if (const int words = Core12_14EncoderWords(encoder)) return words;
+  return Core16EncoderWords(encoder);
+}
+
+// Whether the text may hold a section operator (SCNSZ_LOW, SCNEND_HIGH, ...), whose
+// operand names its section as a symbol in pass 1 too.
+bool MayHoldSectionOperator(std::string_view text) {
+  for (size_t i = 0; i + 2 < text.size(); ++i) {
+    if ((text[i] == 'S' || text[i] == 's') && (text[i + 1] == 'C' || text[i + 1] == 'c') &&
+        (text[i + 2] == 'N' || text[i + 2] == 'n'))
+      return true;
+  }
+  return false;
+}
+
+// Pass 1 needs only the size of an instruction, and the row fixes it for most encoders:
+// their words take their places without the operands, which pass 2 evaluates. Each word
+// goes through EmitWord all the same, whose pass-1 effects depend only on the location
+// counter. Object mode, where $ names a label, evaluates as usual, and so does an operand
+// with a section operator.
+bool PlacedBySize(Assembly& a, uint8_t words, std::string_view operands) {
+  if (!a.FirstPass || words == 0 || !a.isa.SizeInPassOne || a.options.ObjectMode ||
+      MayHoldSectionOperator(operands))
+    return false;
+  for (uint8_t i = 0; i < words; ++i) EmitWord(a, 0);
+  return true;
+}
+
 }  // namespace
 
 void InstallInstructionTables(Assembly& a, TCoreFamily core) {
   InstructionSetState& isa = a.isa;
+  const bool sizing = isa.SizeInPassOne;
   isa = InstructionSetState{};
+  isa.SizeInPassOne = sizing;
   auto setOpcodes = [&isa](std::span<const TOpcodeInfo> t) {
     isa.Opcodes = t.data();
     isa.OpcodeCount = static_cast<int>(t.size());
@@ -96,6 +131,10 @@ void InstallInstructionTables(Assembly& a, TCoreFamily core) {
     case cfCore16Enhanced: setOpcodes(Core16EnhancedTable()); break;
     default: break;  // no device, or a memory device: no instructions at all
   }
+  for (int i = 0; i < isa.OpcodeCount && i < InstructionSetState::kMaxRows; ++i)
+    isa.OpcodeWords[static_cast<size_t>(i)] = static_cast<uint8_t>(EncoderWords(isa.Opcodes[i].Encoder));
+  for (int i = 0; i < isa.PseudoCount && i < InstructionSetState::kMaxRows; ++i)
+    isa.PseudoWords[static_cast<size_t>(i)] = static_cast<uint8_t>(EncoderWords(isa.Pseudos[i].Encoder));
   ClearInstructionWords(a);
   for (int i = 0; i < isa.OpcodeCount; ++i) ReserveOpcode(a, isa.Opcodes[i].Name, i + 1, isa.Opcodes[i].ExtendedOnly);
   for (int i = 0; i < isa.PseudoCount; ++i) ReservePseudo(a, isa.Pseudos[i].Name, i + 1);
@@ -122,6 +161,8 @@ void DispatchInstruction(Assembly& a, int row, std::string_view operands) {
     return;
   }
   const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
+  if (row <= InstructionSetState::kMaxRows && PlacedBySize(a, a.isa.OpcodeWords[static_cast<size_t>(row - 1)], operands))
+    return;
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
 }
 
@@ -133,6 +174,8 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
     ReportError(a, TError::e131NoProcessor);
     return;
   }
+  if (row <= InstructionSetState::kMaxRows && PlacedBySize(a, a.isa.PseudoWords[static_cast<size_t>(row - 1)], operands))
+    return;
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
 }
 

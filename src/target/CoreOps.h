@@ -2,6 +2,7 @@
 // the operand services the encoders share, and the encoders common to several cores.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -33,10 +34,16 @@ struct TPseudoInfo {
 
 // The tables installed for the selected core; rows are sorted by name in byte order.
 struct InstructionSetState {
+  static constexpr int kMaxRows = 96;  // more than any table has
   const TOpcodeInfo* Opcodes = nullptr;
   int OpcodeCount = 0;
   const TPseudoInfo* Pseudos = nullptr;
   int PseudoCount = 0;
+  // Per row: the words its encoder emits whatever the operands (0 when they decide), so
+  // that pass 1, which needs only sizes, places the words without evaluating operands.
+  std::array<uint8_t, kMaxRows> OpcodeWords{};
+  std::array<uint8_t, kMaxRows> PseudoWords{};
+  bool SizeInPassOne = true;  // tests turn it off to compare with full encoding
 };
 
 // Operand forms of TOpcodeInfo.

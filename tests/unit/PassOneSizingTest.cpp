@@ -1,0 +1,171 @@
+// Pass 1 places the words of most instructions without evaluating their operands: the
+// symbols it leaves for pass 2, the words pass 2 emits and every diagnostic must be those
+// of full encoding, on fixtures with every kind of instruction size and on every golden
+// source and example.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Assembly.h"
+#include "TestSupport.h"
+#include "driver/AsmInit.h"
+#include "driver/Korax.h"
+#include "expr/Symbols.h"
+
+namespace korax {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunRecord {
+  std::map<std::string, std::pair<int, int32_t>> symbolsAfterPass1;  // name: kind, value
+  int32_t locationAfterPass1 = 0;
+  std::vector<uint16_t> words;
+  std::vector<std::string> diagnostics;
+  int32_t result = 0;
+};
+
+// Assembles `file` of the current directory with the given switches, pass by pass.
+RunRecord AssembleByPasses(const std::string& file, const std::string& switches, bool sizing) {
+  test::RecordingFrontEnd ui;
+  Assembly a(&ui);
+  a.isa.SizeInPassOne = sizing;
+  RunRecord r;
+  ParseCommandLine(a, "korax /q " + switches + " " + file, "");
+  RunPass1(a);
+  ForEachSymbol(a, [&](TSymbol& s) { r.symbolsAfterPass1[s.Name] = {s.Kind, s.Value}; });
+  r.locationAfterPass1 = a.LocationCounter;
+  RunPass2(a);
+  BuildFiles(a);
+  r.result = a.ErrorCount;
+  r.words = ui.words;
+  for (const auto& d : ui.diagnostics)
+    r.diagnostics.push_back(d.kind + " " + std::to_string(d.number) + " line " + std::to_string(d.line) + ": " + d.text);
+  return r;
+}
+
+void ExpectSameRuns(const std::string& file, const std::string& switches) {
+  const RunRecord sized = AssembleByPasses(file, switches, true);
+  const RunRecord full = AssembleByPasses(file, switches, false);
+  EXPECT_EQ(sized.symbolsAfterPass1, full.symbolsAfterPass1) << file << " " << switches;
+  EXPECT_EQ(sized.locationAfterPass1, full.locationAfterPass1) << file << " " << switches;
+  EXPECT_EQ(sized.words, full.words) << file << " " << switches;
+  EXPECT_EQ(sized.diagnostics, full.diagnostics) << file << " " << switches;
+  EXPECT_EQ(sized.result, full.result) << file << " " << switches;
+}
+
+class PassOneSizing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = test::MakeTempDir("kxsize");
+    ASSERT_FALSE(dir_.empty());
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::current_path(old_, ec);
+    fs::remove_all(dir_, ec);
+  }
+  static void Write(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  fs::path dir_, old_;
+};
+
+// The enhanced core: one- and two-word instructions, MOVFF whose second word depends on
+// its destination, a section operator that names its section in pass 1, a macro and a
+// conditional with forward references (the conditional moves FWD in pass 2: error 116).
+constexpr const char* kEnhanced =
+    "        PROCESSOR KX16E\n"
+    "        RADIX   HEX\n"
+    "A0      NOP\n"
+    "A1      GOTO    FWD\n"
+    "A2      CALL    FWD, 1\n"
+    "A3      LFSR    1, FWD\n"
+    "A4      MOVFF   1, 2\n"
+    "A5      MOVFF   1, 0xFFF\n"
+    "A6      MOVWF   FWD\n"
+    "A7      BRA     FWD\n"
+    "A8      TBLRD   *+\n"
+    "A9      MOVLW   SCNSZ_LOW code1\n"
+    "MAC     MACRO   p\n"
+    "        MOVLW   p\n"
+    "        GOTO    FWD\n"
+    "        ENDM\n"
+    "B0      MAC     FWD\n"
+    "B1      NOP\n"
+    "        IF      FWD > 0x10\n"
+    "B2      NOP\n"
+    "        ENDIF\n"
+    "FWD     NOP\n"
+    "        END\n";
+
+// The 14-bit core: a pseudo-instruction with a prefix word, LCALL with its page bits, the
+// two words of NEGF, and one-word forms.
+constexpr const char* kCore14 =
+    "        PROCESSOR KX14\n"
+    "C0      BC      FWD2\n"
+    "C1      LCALL   FWD2\n"
+    "C2      NEGF    0x20, F\n"
+    "C3      MOVLW   HIGH FWD2\n"
+    "C4      TRIS    6\n"
+    "C5      CLRC\n"
+    "FWD2    NOP\n"
+    "        END\n";
+
+TEST_F(PassOneSizing, LabelsAfterEveryKindOfInstruction) {
+  Write("e.asm", kEnhanced);
+  Write("c14.asm", kCore14);
+  // Byte addresses on the enhanced core (two per word), word addresses on the 14-bit core.
+  const std::map<std::string, int32_t> enhanced = {
+      {"A0", 0x00}, {"A1", 0x02}, {"A2", 0x06}, {"A3", 0x0A}, {"A4", 0x0E}, {"A5", 0x12},
+      {"A6", 0x14}, {"A7", 0x16}, {"A8", 0x18}, {"A9", 0x1A}, {"B0", 0x1C}, {"B1", 0x22},
+      {"FWD", 0x24},  // pass 1 skips B2: FWD was not yet defined when the IF was met
+  };
+  const std::map<std::string, int32_t> core14 = {
+      {"C0", 0}, {"C1", 2}, {"C2", 5}, {"C3", 7}, {"C4", 8}, {"C5", 9}, {"FWD2", 10},
+  };
+  for (const auto& [file, labels] : {std::pair{std::string("e.asm"), enhanced}, std::pair{std::string("c14.asm"), core14}}) {
+    const RunRecord r = AssembleByPasses(file, "", true);
+    for (const auto& [name, value] : labels) {
+      ASSERT_EQ(r.symbolsAfterPass1.count(name), 1u) << file << " " << name;
+      EXPECT_EQ(r.symbolsAfterPass1.at(name).first, skAddress) << file << " " << name;
+      EXPECT_EQ(r.symbolsAfterPass1.at(name).second, value) << file << " " << name;
+    }
+    ExpectSameRuns(file, "");
+  }
+  // The section operator's operand is a name from pass 1 on, outside object files too.
+  const RunRecord r = AssembleByPasses("e.asm", "", true);
+  ASSERT_EQ(r.symbolsAfterPass1.count(".code1"), 1u);
+  EXPECT_EQ(r.symbolsAfterPass1.at(".code1").first, skExternal);
+  EXPECT_FALSE(r.symbolsAfterPass1.count("B2"));
+}
+
+TEST_F(PassOneSizing, EveryGoldenSourceAndExampleAssemblesAsWithFullEncoding) {
+  std::vector<fs::path> sources;
+  for (const char* where : {KORAX_GOLDEN_DIR, KORAX_EXAMPLES_DIR}) {
+    for (const auto& e : fs::directory_iterator(where)) {
+      if (e.is_regular_file()) fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::skip_existing);
+      if (e.path().extension() == ".asm") sources.push_back(e.path().filename());
+    }
+  }
+  std::sort(sources.begin(), sources.end());
+  ASSERT_GT(sources.size(), 20u);
+  for (const fs::path& source : sources) {
+    const std::string text = test::ReadFile(source);
+    std::string switches;
+    const std::string marker = "; korax-args:";
+    if (text.compare(0, marker.size(), marker) == 0) switches = text.substr(marker.size(), text.find_first_of("\r\n") - marker.size());
+    ExpectSameRuns(source.string(), switches);
+    ExpectSameRuns(source.string(), switches + " /x");
+  }
+}
+
+}  // namespace
+}  // namespace korax
