@@ -119,17 +119,22 @@ bool TextReader::Open(std::string_view name) {
   if (!loaded_ || path != path_) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
+    // One read of the size the file has (a byte more, to see its end), more while it grows.
     std::string text;
-    char chunk[1 << 16];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-      // The file ends at its first Ctrl-Z: nothing after it is kept.
-      if (const void* z = std::memchr(chunk, 0x1A, n)) {
-        text.append(chunk, static_cast<size_t>(static_cast<const char*>(z) - chunk));
-        break;
-      }
-      text.append(chunk, n);
+    struct stat st;
+    size_t capacity = 1;
+    if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0) capacity += static_cast<size_t>(st.st_size);
+    size_t used = 0;
+    for (;;) {
+      text.resize(capacity);
+      used += std::fread(text.data() + used, 1, capacity - used, file);
+      if (used < capacity) break;  // the end of the file, or a read error
+      capacity += std::max<size_t>(4096, capacity / 2);
     }
+    text.resize(used);
+    // The file ends at its first Ctrl-Z: nothing after it is kept.
+    if (const void* z = std::memchr(text.data(), 0x1A, text.size()))
+      text.resize(static_cast<size_t>(static_cast<const char*>(z) - text.data()));
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) return false;

@@ -113,10 +113,15 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string
     ShowProgress(a, f);
   }
   // Lines are cut at kMaxLine; a cut into the statement is reported when it is processed.
-  const bool longLine = raw.size() > static_cast<size_t>(kMaxLine) ||
-                        (raw.find('\t') != std::string::npos && raw.size() * static_cast<size_t>(std::max(a.TabSize, 1)) > static_cast<size_t>(kMaxLine));
-  a.reader.StatementCut = longLine && CutLosesStatement(raw, a.TabSize);
-  ExpandTabsInto(raw.substr(0, std::min(raw.size(), static_cast<size_t>(kMaxLine))), a.TabSize, line);
+  const bool tabs = raw.find('\t') != std::string_view::npos;
+  if (!tabs && raw.size() <= static_cast<size_t>(kMaxLine)) {
+    line.assign(raw);  // the common line: short, without tabs
+  } else {
+    const bool longLine = raw.size() > static_cast<size_t>(kMaxLine) ||
+                          (tabs && raw.size() * static_cast<size_t>(std::max(a.TabSize, 1)) > static_cast<size_t>(kMaxLine));
+    a.reader.StatementCut = longLine && CutLosesStatement(raw, a.TabSize);
+    ExpandTabsInto(raw.substr(0, std::min(raw.size(), static_cast<size_t>(kMaxLine))), a.TabSize, line);
+  }
   a.ListLineFlags = kLineSource;
   a.ListLineNumber = f.CurrentLine;
   a.ListLineAddress = CurrentListAddress(a);
@@ -291,27 +296,27 @@ std::string ExpandTabs(std::string_view line, int tabSize) {
 }
 
 int FindCommentStart(std::string_view line) {
-  const int n = static_cast<int>(line.size());
-  int i = 1;
-  while (i <= n) {
-    const char c = line[i - 1];
-    if (c == ';') return i;
-    if (c == '\'' || c == '"') {
-      // The string ends at the next equal quote that no single backslash escapes.
-      int j = i + 1;
-      while (j <= n) {
-        if (line[j - 1] == c) {
-          const bool escaped = j - 2 >= i && line[j - 2] == '\\' && !(j - 3 >= i && line[j - 3] == '\\');
-          if (!escaped) break;
-        }
-        ++j;
-      }
-      i = j + 1;
+  const size_t n = line.size();
+  size_t i = 0;  // 0-based
+  while (i < n) {
+    const char c = line[i];
+    if (c != ';' && c != '\'' && c != '"') {
+      ++i;
       continue;
     }
-    ++i;
+    if (c == ';') return static_cast<int>(i) + 1;
+    // The string ends at the next equal quote that no single backslash escapes.
+    size_t j = i + 1;
+    while (j < n) {
+      if (line[j] == c) {
+        const bool escaped = j - 1 > i && line[j - 1] == '\\' && !(j - 2 > i && line[j - 2] == '\\');
+        if (!escaped) break;
+      }
+      ++j;
+    }
+    i = j + 1;
   }
-  return n + 1;
+  return static_cast<int>(n) + 1;
 }
 
 bool FirstWordIs(std::string_view text, std::string_view word) {
