@@ -210,7 +210,7 @@ def main():
             print(fmt_ratio('`korax /q /l- /e-` / `avr-as`', ratio(r['korax_bare'], r['avr']), '≤ 1.5'))
             print(fmt_ratio('`korax /q /l- /e-` / floor', ratio(r['korax_bare'], r['floor']), '≤ 2.5'))
             print(fmt_ratio('`korax /q` / `avr-as -al`', ratio(r['korax'], r['avr_list']), '≤ 0.5'))
-            if r['korax'] and r['korax']['rss'] is not None:
+            if n <= 60000 and r['korax'] and r['korax']['rss'] is not None:  # the goal is set at 60 000 lines
                 print(fmt_ratio('peak memory of `korax /q`, MiB', r['korax']['rss'] / 1024, '≤ 8'))
         if len(sizes) >= 2:
             small, large = sizes[0], sizes[-1]

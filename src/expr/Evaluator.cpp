@@ -86,12 +86,27 @@ bool IsHexDigit(char c) {
   return IsDigit(c) || (u >= 'A' && u <= 'F');
 }
 
-// The keyword operator whose name equals word in upper case, or opNone.
+// The keyword operator whose name equals word in upper case, or opNone. Every symbol in
+// an operand is asked, so most words are turned away by their length and first letter.
 TOperator FindOperatorKeyword(std::string_view word) {
-  if (word.size() < 3 || word.size() > 14) return opNone;
-  const char first = UpperChar(word[0]);
-  if (first != 'U' && first != 'H' && first != 'L' && first != 'S' && first != 'P' && first != 'B') return opNone;
-  for (int op = opUpper; op <= opBank; ++op) {
+  int first = opNone, last = opNone;
+  const char c = UpperChar(word.empty() ? '\0' : word[0]);
+  switch (word.size()) {
+    case 3: first = last = c == 'L' ? opLow : opNone; break;
+    case 4:
+      first = last = c == 'H' ? opHigh : c == 'P' ? opPage : c == 'B' ? opBank : opNone;
+      break;
+    case 5: first = last = c == 'U' ? opUpper : opNone; break;
+    case 9: case 10: case 11: case 12: case 13: case 14:
+      if (c == 'S') {
+        first = opScnszLow;
+        last = opScnstartUpper;
+      }
+      break;
+    default: break;
+  }
+  if (first == opNone) return opNone;
+  for (int op = first; op <= last; ++op) {
     const std::string_view name = kOperators[op].Name;
     if (name.size() != word.size()) continue;
     bool same = true;
@@ -670,7 +685,7 @@ bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
   // blanks around each part. Anything else is left to the tree.
   const int len = static_cast<int>(text.size());
   int position = 1;
-  int starts[2] = {0, 0};
+  int starts[2] = {0, 0}, ends[2] = {0, 0};
   bool numbers[2] = {false, false};
   char op = 0;
   int count = 0;
@@ -683,6 +698,7 @@ bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
     else end = SymbolEnd(text, position);
     if (end == 0) return false;
     starts[count] = position;
+    ends[count] = end;
     numbers[count] = IsDigit(c);
     ++count;
     position = end;
@@ -697,12 +713,11 @@ bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
   // Then the operands in order, each with the diagnostics the tree would give.
   int32_t values[2] = {0, 0};
   for (int i = 0; i < count; ++i) {
-    int end = 0;
     if (numbers[i]) {
+      int end = 0;
       values[i] = NumberValue(text, starts[i], end);
     } else {
-      end = SymbolEnd(text, starts[i]);
-      const TSymbol* s = UseOperandSymbol(Span(text, starts[i], end - 1));
+      const TSymbol* s = UseOperandSymbol(Span(text, starts[i], ends[i] - 1));
       values[i] = s ? s->Value : 0;
     }
   }

@@ -24,6 +24,7 @@ void AppendHexByte(std::string& line, uint8_t byte) {
 
 // Builds one record: the bytes are written as hex and summed for the checksum.
 struct RecordBuilder {
+  RecordBuilder() { line.reserve(80); }  // room for the longest record: one allocation each
   std::string line;
   unsigned sum = 0;
   void Byte(uint8_t b) {

@@ -288,6 +288,29 @@ TEST_F(EvaluatorTest, SimpleOperandsAgreeWithTheTree) {
   }
 }
 
+TEST_F(EvaluatorTest, EveryOperatorKeywordInAnyCase) {
+  struct Keyword {
+    const char* text;
+    int32_t value;
+    std::vector<int> diagnostics;
+  };
+  const Keyword cases[] = {
+      {"upper 0x123456", 0x12, {}},    {"High 0x123456", 0x34, {311}}, {"lOW 0x123456", 0x56, {}},
+      {"page 0x123456", 0x34, {311}},  {"Bank 0x3456", 0x34, {}},
+      {"scnsz_low s", 0, {147}},       {"Scnsz_High s", 0, {147}},      {"SCNSZ_upper s", 0, {147}},
+      {"scnend_low s", 0, {147}},      {"scnend_high s", 0, {147}},     {"scnend_upper s", 0, {147}},
+      {"scnstart_low s", 0, {147}},    {"scnstart_high s", 0, {147}},   {"scnstart_upper s", 0, {147}},
+      // Words of the same lengths and first letters are symbols.
+      {"BASE", 0, {113}},              {"HIGHS", 0, {113}},             {"SCNSZ_LOWS", 0, {113}},
+  };
+  a.Radix = H;
+  for (const Keyword& c : cases) {
+    fe.diagnostics.clear();
+    EXPECT_EQ(EvaluateExpression(a, c.text).Value, c.value) << c.text;
+    EXPECT_EQ(fe.Numbers(), c.diagnostics) << c.text;
+  }
+}
+
 TEST_F(EvaluatorTest, DetailsOfDiagnostics) {
   struct Detail {
     const char* text;
