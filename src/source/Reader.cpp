@@ -334,9 +334,9 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
   if (!a.options.CaseSensitive) line = UpperOutsideQuotes(line, c);
   statement.assign(line, 0, static_cast<size_t>(c - 1));
 
-  // Without a #DEFINE, a running expansion or a '#', substitution changes nothing: the
-  // statement is the line before its comment, and the listed copy is the line itself.
-  if (a.defines.Table.empty() && a.macros.MacroDepth <= 0 && statement.find('#') == std::string::npos) {
+  // When no piece of it can be substituted, the statement is the line before its comment,
+  // and the listed copy is the line itself.
+  if (!SubstitutionCanChange(a, statement)) {
     while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
     return;
   }

@@ -279,6 +279,36 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
 
 }  // namespace
 
+bool SubstitutionCanChange(Assembly& a, std::string_view text) {
+  if (text.find('#') != std::string_view::npos) return true;  // #v(...) and names holding '#'
+  const bool expanding = a.macros.MacroDepth > 0;
+  if (a.defines.Table.empty() && !expanding) return false;
+  text = CutView(text, kLineLimit);
+  // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
+  // strings, and runs of anything else, between blanks.
+  std::string argument;
+  size_t p = 0;
+  while (p < text.size()) {
+    if (text[p] == ' ') {
+      ++p;
+      continue;
+    }
+    const size_t start = p;
+    const char c = text[p];
+    if (IsLabelChar(c)) {
+      while (p < text.size() && IsLabelChar(text[p])) ++p;
+    } else if (IsQuote(c)) {
+      p = PastQuote(text, p);
+    } else {
+      while (p < text.size() && text[p] != ' ' && !IsQuote(text[p]) && !IsLabelChar(text[p])) ++p;
+    }
+    const std::string_view word = text.substr(start, p - start);
+    if (expanding && FindParameter(a, word, argument)) return true;
+    if (!a.defines.Table.empty() && FindDefine(a, word)) return true;
+  }
+  return false;
+}
+
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate) {
   // Nothing can change a text without '#' while no substitution and no expansion exists.
   if (a.defines.Table.empty() && a.macros.MacroDepth <= 0 && text.find('#') == std::string_view::npos)

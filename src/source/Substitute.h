@@ -20,6 +20,10 @@ struct SubstitutionState {
 };
 
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate);
+// Whether SubstituteText could change the text at all: a '#', or a piece of it that names
+// a #DEFINE text or a parameter of a running expansion. When not, the text is its own
+// substitution, without a diagnostic, and the reader skips the work.
+bool SubstitutionCanChange(Assembly& a, std::string_view text);
 void HandleDefine(Assembly& a, std::string_view label, std::string_view operands);
 void HandleUndefine(Assembly& a, std::string_view label, std::string_view operands);
 

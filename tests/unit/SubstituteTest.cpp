@@ -250,6 +250,49 @@ TEST_F(SubstituteFixture, SelfCallingSubstitutionsEndWithError106) {
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
+// The reader skips substitution for a text that cannot change: each such text must be
+// its own substitution, and each text that can change must be asked for one.
+TEST_F(SubstituteFixture, TextsThatCannotChangeAreTheirOwnSubstitution) {
+  DefineText(a, "X", "", "5", false);
+  DefineText(a, "**", "", "*", false);  // a name of operator characters is a piece too
+  DefineText(a, "'q'", "", "'r'", false);  // and so is a quoted one
+  TMacro macro;
+  macro.Params = {"p"};
+  macro.Args = {"7"};
+  struct Case {
+    const char* text;
+    bool expanding;
+    bool canChange;
+  };
+  const Case cases[] = {
+      {"MOVLW Y", false, false},
+      {"MOVLW X", false, true},
+      {"MOVLW X1, XX, AX", false, false},
+      {"MOVLW 2**3", false, true},
+      {"MOVLW 2*3", false, false},
+      {"DT 'q'", false, true},
+      {"DT \"X\"", false, false},
+      {"MOVLW p", false, false},
+      {"MOVLW p", true, true},
+      {"MOVLW p1", true, false},
+      {"reg#v(1)", false, true},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    if (c.expanding) Expand(macro);
+    else a.macros.MacroDepth = 0;
+    EXPECT_EQ(SubstitutionCanChange(a, c.text), c.canChange) << c.text;
+    if (!c.canChange) {
+      EXPECT_EQ(SubstituteText(a, c.text, 201, true), c.text);
+      EXPECT_EQ(SubstituteText(a, c.text, 200, false), c.text);
+    }
+  }
+  a.macros.MacroDepth = 0;
+  DiscardDefines(a);
+  EXPECT_FALSE(SubstitutionCanChange(a, "MOVLW X"));
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
 TEST_F(SubstituteFixture, WorkGrowsWithTheLengthOfTheLine) {
   DefineText(a, "A", "", "B", false);
   DefineText(a, "B", "", "C", false);
