@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace korax {
 
@@ -15,6 +17,12 @@ inline constexpr int kMaxText = 255;  // every other text
 inline constexpr int kMaxIncludeDepth = 5;  // include files open at once beside the main file
 inline constexpr int kMaxSourceKinds = 64;  // entries of the line-source stack
 inline constexpr int kMaxMacroDepth = 16;   // macro expansions nested at once
+
+// The hash of tables keyed by name that are searched with a view of a name.
+struct TNameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
 
 // Symbol kinds; the codes are also written into the debug file.
 enum TSymbolKind : uint8_t {

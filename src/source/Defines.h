@@ -1,11 +1,13 @@
-// The #DEFINE table: named texts, with or without parameters, ordered by name. Text
+// The #DEFINE table: named texts, with or without parameters, found by name. Text
 // substitution reads it; the symbol-table listing shows the texts.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "NewTypes.h"
 
 namespace korax {
 
@@ -17,9 +19,9 @@ struct TTextDefine {
   std::string Body;                 // at most 200 characters
 };
 
-// The substitution table, ordered by name in byte order.
+// The substitution table: every word of a statement may be looked up in it, so it is hashed.
 struct DefineState {
-  std::map<std::string, TTextDefine, std::less<>> Table;
+  std::unordered_map<std::string, TTextDefine, TNameHash, std::equal_to<>> Table;
 };
 
 // Enters a text; a name already defined is error 115. With registerSymbol the name also

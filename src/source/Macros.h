@@ -3,10 +3,10 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "NewTypes.h"
@@ -36,7 +36,8 @@ struct TMacroFrame {
 };
 
 struct MacroState {
-  std::map<std::string, std::unique_ptr<TMacro>, std::less<>> Table;
+  // Hashed: every label in column 1 is asked whether it names a macro.
+  std::unordered_map<std::string, std::unique_ptr<TMacro>, TNameHash, std::equal_to<>> Table;
   std::array<TMacroFrame, kMaxMacroDepth + 1> MacroStack{};  // entries 1..16
   int32_t MacroDepth = 0;
   int32_t ExpansionCounter = 0;  // expansions so far in this pass; numbers the next one
