@@ -48,6 +48,20 @@ size_t PastQuote(std::string_view text, size_t i) {
   return close > text.size() ? text.size() : close;
 }
 
+// 0-based index just past the piece starting at index p: a name, a quoted string, or a
+// run of anything else up to a blank, a quote or a name character.
+size_t PastPiece(std::string_view text, size_t p) {
+  const char c = text[p];
+  if (IsLabelChar(c)) {
+    while (p < text.size() && IsLabelChar(text[p])) ++p;
+  } else if (IsQuote(c)) {
+    p = PastQuote(text, p);
+  } else {
+    while (p < text.size() && text[p] != ' ' && !IsQuote(text[p]) && !IsLabelChar(text[p])) ++p;
+  }
+  return p;
+}
+
 // 0-based index of the ')' matching the '(' at index open, counting nested parentheses
 // and skipping quoted strings; npos when there is none.
 size_t MatchingParen(std::string_view text, size_t open) {
@@ -228,14 +242,7 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
   copyBlanks();
   while (p < text.size() && static_cast<int>(p) + 1 < ctx.limit) {
     const size_t start = p;
-    const char c = text[p];
-    if (IsLabelChar(c)) {
-      while (p < text.size() && IsLabelChar(text[p])) ++p;
-    } else if (IsQuote(c)) {
-      p = PastQuote(text, p);
-    } else {
-      while (p < text.size() && text[p] != ' ' && !IsQuote(text[p]) && !IsLabelChar(text[p])) ++p;
-    }
+    p = PastPiece(text, p);
     std::string_view word = text.substr(start, p - start);
 
     if (EndsInHashV(word) && p < text.size() && text[p] == '(') {
@@ -294,14 +301,7 @@ bool SubstitutionCanChange(Assembly& a, std::string_view text) {
       continue;
     }
     const size_t start = p;
-    const char c = text[p];
-    if (IsLabelChar(c)) {
-      while (p < text.size() && IsLabelChar(text[p])) ++p;
-    } else if (IsQuote(c)) {
-      p = PastQuote(text, p);
-    } else {
-      while (p < text.size() && text[p] != ' ' && !IsQuote(text[p]) && !IsLabelChar(text[p])) ++p;
-    }
+    p = PastPiece(text, p);
     const std::string_view word = text.substr(start, p - start);
     if (expanding && FindParameter(a, word, argument)) return true;
     if (!a.defines.Table.empty() && FindDefine(a, word)) return true;
