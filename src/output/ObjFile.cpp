@@ -200,7 +200,8 @@ void WriteObjectFile(Assembly& a) {
   if (a.ErrorCount != 0 || a.Failed != 0 || a.Aborted || !o.PartsOpen) return;
 
   if (o.Sections.size() > kMaxObjSections) {
-    ShowErrorBox(a, "The object file would have more than " + IntToDecimal(static_cast<int32_t>(kMaxObjSections)) + " sections.");
+    ShowErrorBox(a, "The object file would have more than " +
+                        IntToDecimal(static_cast<int32_t>(kMaxObjSections)) + " sections.");
     a.Failed = 1;
     return;
   }
