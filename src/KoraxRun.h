@@ -37,6 +37,26 @@ std::string VersionText();
 // The names of the devices a processor list offers, in the order of the device table.
 std::vector<std::string_view> ListedProcessorNames();
 
+// One device of the table as korax --list-devices shows it.
+struct TDeviceSummary {
+  std::string_view Name;   // as /p and PROCESSOR take it
+  std::string_view Core;   // "12", "14", "16" or "16E" (the enhanced 16-bit core)
+  int32_t ProgramSize;     // program memory: words, bytes on the enhanced core
+  int32_t RamBanks;
+  int32_t EepromBytes;     // data EEPROM, 0 when there is none
+  bool Extended;           // implements the extended instruction set
+};
+
+// Every device of the table, in table order.
+std::vector<TDeviceSummary> DeviceSummaries();
+// The line korax --list-devices prints for a device (without its line end): blank-separated
+// columns, so that sort and awk can take it apart.
+std::string DeviceSummaryLine(const TDeviceSummary& device);
+// At most kMaxNearestNames device names closest to a name that is not in the table (by edit
+// distance, upper case, the family prefix removed), nearest first; none when nothing is close.
+inline constexpr size_t kMaxNearestNames = 3;
+std::vector<std::string> NearestProcessorNames(std::string_view name);
+
 // The command string for a program started with these arguments: programName, then each
 // argument after one blank. A long option ("--name=value") goes as it is, its value quoted
 // when it holds a blank. A leading '-' of a switch is read as '/'; an argument starting

@@ -225,6 +225,8 @@ void SetCodSourceName(Assembly& a, std::string_view name) {
 }
 
 void SetCodProcessor(Assembly& a, std::string_view name) {
+  // --cod-processor names the part as a debugger knows it, whatever the source selects.
+  if (!a.options.CodProcessorName.empty()) name = a.options.CodProcessorName;
   a.cod.Directory.Processor = Cut(name, 8);
 }
 

@@ -17,14 +17,14 @@ namespace fs = std::filesystem;
 namespace korax {
 namespace {
 
-TEST(DepFileNames, BlanksHashesAndDollarsAreEscapedForMake) {
+TEST(DepFileNames, BlanksHashesColonsAndDollarsAreEscapedForMake) {
   const struct {
     const char* name;
     const char* escaped;
   } cases[] = {
       {"src/prog.asm", "src/prog.asm"},
       {"my src/a b.inc", "my\\ src/a\\ b.inc"},
-      {"tab\there.inc", "tab\\\there.inc"},
+      {"p:y.asm", "p\\:y.asm"},
       {"cost$.inc", "cost$$.inc"},
       {"#1.inc", "\\#1.inc"},
       {"/abs/Mixed.Case.INC", "/abs/Mixed.Case.INC"},
@@ -35,10 +35,11 @@ TEST(DepFileNames, BlanksHashesAndDollarsAreEscapedForMake) {
 TEST(DepFileRule, TargetsDependOnEverySourceAndEachIncludeGetsAnEmptyRule) {
   EXPECT_EQ(DependencyRule({"prog.HEX"}, {"/w/prog.asm", "/w/a.inc", "/w/my b.inc"}),
             "prog.HEX: \\\n /w/prog.asm \\\n /w/a.inc \\\n /w/my\\ b.inc\n"
+            "\n/w/prog.asm:\n"
             "\n/w/a.inc:\n"
             "\n/w/my\\ b.inc:\n");
-  // Two hex files (INHX8S) are both targets; a source without includes has no empty rules.
-  EXPECT_EQ(DependencyRule({"p.HXL", "p.HXH"}, {"p.asm"}), "p.HXL p.HXH: \\\n p.asm\n");
+  // Two hex files (INHX8S) are both targets; the main source has its empty rule too.
+  EXPECT_EQ(DependencyRule({"p.HXL", "p.HXH"}, {"p.asm"}), "p.HXL p.HXH: \\\n p.asm\n\np.asm:\n");
 }
 
 class DepFileRun : public ::testing::Test {
@@ -73,22 +74,25 @@ TEST_F(DepFileRun, NestedIncludesAndABlankInAName) {
   dir.Write("lib/regs.inc", "r0 = 0\n");
   EXPECT_EQ(Run("korax main.asm --deps=main.d"), 0);
   EXPECT_TRUE(ui.errorBoxes.empty());
-  // Include names without a directory are completed with the current directory; names
-  // with one are given as written.
+  // Every name as the run was given it: relative names stay relative.
   EXPECT_EQ(Read("main.d"),
-            "main.HEX: \\\n " + Cwd() + "main.asm \\\n " + Cwd() + "my\\ defs.inc \\\n lib/io.inc \\\n"
+            "main.HEX: \\\n main.asm \\\n my\\ defs.inc \\\n lib/io.inc \\\n"
             " lib/regs.inc\n"
-            "\n" + Cwd() + "my\\ defs.inc:\n"
+            "\nmain.asm:\n"
+            "\nmy\\ defs.inc:\n"
             "\nlib/io.inc:\n"
             "\nlib/regs.inc:\n");
+  // An absolute name stays absolute.
+  EXPECT_EQ(Run("korax \"" + Cwd() + "main.asm\" --deps=main.d"), 0);
+  EXPECT_TRUE(Read("main.d").starts_with(Cwd() + "main.HEX: \\\n " + Cwd() + "main.asm \\\n")) << Read("main.d");
 }
 
 TEST_F(DepFileRun, TheTargetIsWhatTheRunMade) {
   dir.Write("src/p.asm", "\tprocessor KX14\n\tnop\n\tend\n");
   EXPECT_EQ(Run("korax src/p.asm /aINHX8S --deps=p.d"), 0);
-  EXPECT_EQ(Read("p.d"), "src/p.HXL src/p.HXH: \\\n src/p.asm\n");
+  EXPECT_EQ(Read("p.d"), "src/p.HXL src/p.HXH: \\\n src/p.asm\n\nsrc/p.asm:\n");
   EXPECT_EQ(Run("korax src/p.asm /aASCII --deps=p.d"), 0);
-  EXPECT_EQ(Read("p.d"), "src/p.ASC: \\\n src/p.asm\n");
+  EXPECT_EQ(Read("p.d"), "src/p.ASC: \\\n src/p.asm\n\nsrc/p.asm:\n");
 }
 
 TEST_F(DepFileRun, OnlyARunThatSucceedsReplacesTheRule) {
@@ -98,21 +102,28 @@ TEST_F(DepFileRun, OnlyARunThatSucceedsReplacesTheRule) {
   EXPECT_EQ(Run("korax bad.asm --deps=p.d"), 1);
   EXPECT_EQ(Read("p.d"), "old rule\n");
   EXPECT_EQ(Run("korax p.asm --deps=p.d"), 0);
-  EXPECT_EQ(Read("p.d"), "p.HEX: \\\n " + Cwd() + "p.asm\n");
+  EXPECT_EQ(Read("p.d"), "p.HEX: \\\n p.asm\n\np.asm:\n");
   // Nothing is left beside it.
   EXPECT_EQ(Files(), (std::vector<std::string>{"bad.COD", "bad.ERR", "bad.LST", "bad.asm", "p.COD", "p.ERR", "p.HEX",
                                                "p.LST", "p.asm", "p.d"}));
 }
 
-TEST_F(DepFileRun, AnUnwritablePlaceFailsTheRunAndLeavesNothing) {
+TEST_F(DepFileRun, AnUnwritablePlaceFailsTheRunAndLeavesNoHexFile) {
   dir.Write("p.asm", "\tprocessor KX14\n\tnop\n\tend\n");
-  for (const char* name : {"missing/p.d", "p.asm/p.d", "lib"}) {
+  for (const char* name : {"missing/p.d", "p.asm/p.d", "lib", "/nonexistent/x.d"}) {
     SCOPED_TRACE(name);
     fs::create_directories(dir.Path() / "lib");
     ui.errorBoxes.clear();
     EXPECT_EQ(Run(std::string("korax p.asm --deps=") + name), 1);
     EXPECT_EQ(ui.errorBoxes, std::vector<std::string>{std::string("Couldn't open dependency file \"") + name + "\"."});
-    EXPECT_EQ(Files(), (std::vector<std::string>{"p.COD", "p.ERR", "p.HEX", "p.LST", "p.asm"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"p.COD", "p.ERR", "p.LST", "p.asm"}));
+  }
+  // A device that takes nothing: the rule is not written, and the hex file goes.
+  if (fs::exists("/dev/full")) {
+    ui.errorBoxes.clear();
+    EXPECT_EQ(Run("korax p.asm --deps=/dev/full"), 1);
+    EXPECT_EQ(ui.errorBoxes, std::vector<std::string>{"Couldn't write dependency file \"/dev/full\"."});
+    EXPECT_FALSE(fs::exists(dir.Path() / "p.HEX"));
   }
 }
 
