@@ -457,9 +457,15 @@ void OpenRunFiles(Assembly& a) {
 
   // A rule make could not read is refused before any file is made.
   if (!a.options.DepsFileName.empty()) {
-    std::vector<std::string> named = HexFileNames(a);
-    named.push_back(a.options.ObjectMode ? objectName : codName);
-    named.push_back(DependencyName(main->OpenName, a.deps.MainSourceRelative ? CurrentDirectory() : ""));
+    // The source, then the targets as CollectDependencies takes them.
+    std::vector<std::string> named = {
+        DependencyName(main->OpenName, a.deps.MainSourceRelative ? CurrentDirectory() : "")};
+    const std::vector<std::string> hexNames = HexFileNames(a);
+    if (a.options.ObjectMode)
+      named.push_back(objectName);
+    else if (hexNames.empty())
+      named.push_back(codName);
+    named.insert(named.end(), hexNames.begin(), hexNames.end());
     for (const std::string& file : named) {
       if (!CheckDependencyName(a, file)) {
         a.Aborted = true;

@@ -203,6 +203,16 @@ void OpenCodeImage(Assembly& a, std::string_view name) {
   c.FileName = std::string(name);
   c.Directory.Date = Cut(TodayStamp(a.startTime), 7);
   c.Directory.Time = static_cast<uint16_t>(TimeOfDayNumber(a.startTime));
+  // Object mode writes no debug file: its image is only scratch space, an anonymous
+  // temporary, so that a directory that takes no debug file is no reason to fail.
+  if (a.options.ObjectMode) {
+    c.Created = c.file.CreateTemporary(kCodBlockSize);
+    if (!c.Created) {
+      ShowErrorBox(a, "Couldn't create a temporary file.");
+      a.Aborted = true;
+    }
+    return;
+  }
   c.Created = OpenDataFile(a, c.file, name, "code file", kCodBlockSize, true);
   if (!c.Created) ReportOpenFailure(a, name, "code file");
 }

@@ -148,3 +148,93 @@ TEST_F(DepFileRun, TheRuleNeverTakesThePlaceOfAFileTheRunReadOrMade) {
 
 }  // namespace
 }  // namespace korax
+
+namespace korax {
+namespace {
+
+TEST_F(DepFileRun, NamesMakeCannotReadAreRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* source;
+    const char* what;
+  } cases[] = {
+      {"p%x.asm", "'%'"},
+      {"p;x.asm", "';'"},
+      {"p\tx.asm", "a tab"},
+      {"p\nx.asm", "a line end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    fs::remove_all(dir.Path());
+    fs::create_directories(dir.Path());
+    dir.Write(c.source, "\tprocessor KX14\n\tnop\n\tend\n");
+    ui.errorBoxes.clear();
+    EXPECT_EQ(Run(std::string("korax \"") + c.source + "\" --deps=p.d"), 1);
+    EXPECT_EQ(ui.errorBoxes, std::vector<std::string>{std::string("Dependency file \"p.d\": make cannot read ") + c.what +
+                                                      " in the file name \"" + c.source + "\"."});
+    EXPECT_EQ(Files(), std::vector<std::string>{c.source});
+  }
+}
+
+TEST_F(DepFileRun, AnIncludeNameMakeCannotReadFailsTheRunWithoutAHexFile) {
+  dir.Write("p.asm", "\tprocessor KX14\n\tinclude \"a%b.inc\"\n\tend\n");
+  dir.Write("a%b.inc", "\tnop\n");
+  EXPECT_EQ(Run("korax p.asm --deps=p.d"), 1);
+  EXPECT_EQ(ui.errorBoxes,
+            std::vector<std::string>{"Dependency file \"p.d\": make cannot read '%' in the file name \"a%b.inc\"."});
+  EXPECT_FALSE(fs::exists(dir.Path() / "p.HEX"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "p.d"));
+  // Without --deps the name is no concern.
+  EXPECT_EQ(Run("korax p.asm"), 0);
+}
+
+// A project as make drives it: build, touch an include, rebuild, move the tree, rebuild.
+TEST_F(DepFileRun, AMakefileProjectRebuildsWhenAnIncludeChangesAndAfterAMove) {
+  if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "make is not installed";
+  const fs::path tree = dir.Path() / "proj";
+  fs::create_directories(tree / "inc");
+  auto write = [&](const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; };
+  // A colon and a blank in a name, escaped as make reads them.
+  write(tree / "prog.asm", "\tprocessor KX14\n\tinclude \"regs.inc\"\n\tinclude \"inc/my io:x.inc\"\n\tnop\n\tend\n");
+  write(tree / "inc/regs.inc", "r0 = 0\n");
+  write(tree / "inc/my io:x.inc", "\tnop\n");
+  write(tree / "Makefile", std::string("KORAX = ") + KORAX_PROGRAM +
+                               "\nprog.HEX:\n\t$(KORAX) -q -i inc --deps=prog.d prog.asm\n-include prog.d\n");
+  // make's own report of what it did, and the hex file's time after it.
+  auto make = [](const fs::path& where) {
+    const std::string cmd = "make -s -C '" + where.string() + "' >" + (where / "make.out").string() + " 2>&1";
+    return std::system(cmd.c_str());
+  };
+  // An include changed after the build: the hex file is made older than the include.
+  auto touch = [](const fs::path& include, const fs::path& hex) {
+    fs::last_write_time(hex, fs::last_write_time(include) - std::chrono::seconds(10));
+  };
+  ASSERT_EQ(make(tree), 0) << test::ReadFile(tree / "make.out");
+  ASSERT_TRUE(fs::exists(tree / "prog.HEX"));
+  EXPECT_EQ(test::ReadFile(tree / "prog.d"),
+            "prog.HEX: \\\n prog.asm \\\n inc/regs.inc \\\n inc/my\\ io\\:x.inc\n"
+            "\nprog.asm:\n\ninc/regs.inc:\n\ninc/my\\ io\\:x.inc:\n");
+  // Up to date: nothing is run.
+  fs::remove(tree / "prog.LST");
+  ASSERT_EQ(make(tree), 0);
+  EXPECT_FALSE(fs::exists(tree / "prog.LST"));
+  // A changed include (the one with the colon) makes it again.
+  touch(tree / "inc/my io:x.inc", tree / "prog.HEX");
+  ASSERT_EQ(make(tree), 0) << test::ReadFile(tree / "make.out");
+  EXPECT_TRUE(fs::exists(tree / "prog.LST"));
+  // The tree moved elsewhere: make finds every file and rebuilds after a change.
+  const fs::path moved = dir.Path() / "elsewhere";
+  fs::rename(tree, moved);
+  ASSERT_EQ(make(moved), 0) << test::ReadFile(moved / "make.out");
+  touch(moved / "inc/regs.inc", moved / "prog.HEX");
+  fs::remove(moved / "prog.LST");
+  ASSERT_EQ(make(moved), 0) << test::ReadFile(moved / "make.out");
+  EXPECT_TRUE(fs::exists(moved / "prog.LST"));
+  // A deleted include no longer stops make: the rule runs and the assembler says what is missing.
+  fs::remove(moved / "inc/regs.inc");
+  EXPECT_NE(make(moved), 0);
+  EXPECT_EQ(test::ReadFile(moved / "make.out").find("No rule to make target"), std::string::npos)
+      << test::ReadFile(moved / "make.out");
+}
+
+}  // namespace
+}  // namespace korax
