@@ -59,8 +59,9 @@ std::vector<std::string> NearestProcessorNames(std::string_view name);
 
 // The command string for a program started with these arguments: programName, then each
 // argument after one blank. A long option ("--name=value") goes as it is, its value quoted
-// when it holds a blank. A leading '-' of a switch is read as '/'; an argument starting
-// with '/' that names an existing file (as written or with ".asm" or ".ASM" added), or a
+// when it holds a blank. A switch keeps its leading '-' (messages show it as typed); "-i",
+// "-I", "/i", "/I" or "--include-dir" alone takes the next argument as its directory; an
+// argument starting with '/' that names an existing file (as written or with ".asm" or ".ASM" added), or a
 // path in a directory that cannot be searched, is quoted, so that an absolute path is the
 // source and not a switch; an argument holding a
 // blank or a tab is quoted (a switch after its letter and '=', or after the '=' of /d).

@@ -115,6 +115,7 @@ class MainWindowTest : public QObject {
   void keysOpenTheHelpAndLeave();
   void aRelativeSourceIsSavedAbsolute();
   void aPositionOffTheScreenIsBroughtBack();
+  void extraOptionsNameTheDebugFilesProcessor();
 };
 
 void MainWindowTest::emptySourceNameShowsMessageAndKeepsWindow() {
@@ -598,6 +599,17 @@ void MainWindowTest::aPositionOffTheScreenIsBroughtBack() {
   QVERIFY(room.contains(h.window->frameGeometry()));
   QCOMPARE(h.window->frameGeometry().top(), room.top());
   QCOMPARE(h.window->frameGeometry().right(), room.right());
+}
+
+void MainWindowTest::extraOptionsNameTheDebugFilesProcessor() {
+  Harness h;
+  h.StartWithSource(h.dir.Write("sim.asm", kGoodSource), "ExtraOptions=--cod-processor=SIM14\r\n");
+  h.Assemble();
+  QCOMPARE(h.Operation(), QStringLiteral("Assembly Successful."));
+  // The processor name: a length byte at offset 453 of the debug file, then its characters.
+  const QByteArray cod = h.dir.Read("sim.COD");
+  QVERIFY(cod.size() > 462);
+  QCOMPARE(cod.mid(453, 6), QByteArray("\x05SIM14"));
 }
 
 QTEST_MAIN(MainWindowTest)
