@@ -307,7 +307,7 @@ void MainWindow::WriteSettings() {
   const std::string& path = startup_.SettingsFile;
   if (path.empty()) {
     boxes_.Error(this, QStringLiteral("The settings could not be saved: there is no place for %1 "
-                                      "(neither the program's directory nor HOME can be written).")
+                                      "(neither XDG_CONFIG_HOME nor HOME names a directory).")
                            .arg(Q(desktop::kSettingsFileName)));
     return;
   }
