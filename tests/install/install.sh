@@ -42,6 +42,16 @@ for program in "$dest"/usr/bin/*; do
     status=1
   fi
 done
+if [ -e "$build/korax-gui" ]; then
+  # The desktop entry's MIME type is one the installed definition provides, for *.asm.
+  type=$(sed -n 's/^MimeType=\([^;]*\);$/\1/p' "$dest/usr/share/applications/korax-gui.desktop")
+  xml="$dest/usr/share/mime/packages/korax-asm.xml"
+  grep -q "<mime-type type=\"$type\">" "$xml" || { echo "MimeType=$type is not defined in korax-asm.xml"; status=1; }
+  if command -v update-mime-database >/dev/null 2>&1; then
+    update-mime-database "$dest/usr/share/mime" >/dev/null 2>&1 || { echo "update-mime-database failed"; status=1; }
+    grep -q "^$type:\*\.asm$" "$dest/usr/share/mime/globs" || { echo "no glob *.asm for $type"; status=1; }
+  fi
+fi
 for gz in "$dest"/usr/share/man/man1/*.gz "$dest"/usr/share/doc/*/changelog.gz; do
   gzip -t "$gz" || status=1
 done
