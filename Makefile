@@ -2,8 +2,9 @@
 # make test : builds KORAX and runs every test, also under the sanitizers
 # make bench: times KORAX beside GNU as for AVR and the floor program (not part of make test)
 # make fuzz : runs the libFuzzer target for FUZZ_TIME seconds (clang needed)
-# make install: builds KORAX and installs it below PREFIX (default /usr/local), within DESTDIR
-# make package: builds KORAX and its Debian package, build/korax_3.90_<arch>.deb
+# make install: builds KORAX and installs it, stripped, below PREFIX (default /usr/local), within DESTDIR
+# make package: builds KORAX and its Debian packages, build/korax_3.90_<arch>.deb and
+#               build/korax-gui_3.90_<arch>.deb (when the desktop program is built)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_TIME ?= 60
@@ -64,7 +65,7 @@ bench: configure
 	python3 bench/compare.py --korax $(BUILD)/korax
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -65,6 +65,7 @@ struct TOptions {
   std::string HexFileName;
   std::vector<std::string> IncludeDirectories;  // /i, in order, each with a '/' at its end
   std::string DepsFileName;                     // --deps: the make rule of the run
+  std::string CodProcessorName;                 // --cod-processor: the debug file's processor name
   TCommandLineOptions CommandLineOptions;
 };
 

@@ -37,10 +37,31 @@ std::string VersionText();
 // The names of the devices a processor list offers, in the order of the device table.
 std::vector<std::string_view> ListedProcessorNames();
 
+// One device of the table as korax --list-devices shows it.
+struct TDeviceSummary {
+  std::string_view Name;   // as /p and PROCESSOR take it
+  std::string_view Core;   // "12", "14", "16" or "16E" (the enhanced 16-bit core)
+  int32_t ProgramSize;     // program memory: words, bytes on the enhanced core
+  int32_t RamBanks;
+  int32_t EepromBytes;     // data EEPROM, 0 when there is none
+  bool Extended;           // implements the extended instruction set
+};
+
+// Every device of the table, in table order.
+std::vector<TDeviceSummary> DeviceSummaries();
+// The line korax --list-devices prints for a device (without its line end): blank-separated
+// columns, so that sort and awk can take it apart.
+std::string DeviceSummaryLine(const TDeviceSummary& device);
+// At most kMaxNearestNames device names closest to a name that is not in the table (by edit
+// distance, upper case, the family prefix removed), nearest first; none when nothing is close.
+inline constexpr size_t kMaxNearestNames = 3;
+std::vector<std::string> NearestProcessorNames(std::string_view name);
+
 // The command string for a program started with these arguments: programName, then each
 // argument after one blank. A long option ("--name=value") goes as it is, its value quoted
-// when it holds a blank. A leading '-' of a switch is read as '/'; an argument starting
-// with '/' that names an existing file (as written or with ".asm" or ".ASM" added), or a
+// when it holds a blank. A switch keeps its leading '-' (messages show it as typed); "-i",
+// "-I", "/i", "/I" or "--include-dir" alone takes the next argument as its directory; an
+// argument starting with '/' that names an existing file (as written or with ".asm" or ".ASM" added), or a
 // path in a directory that cannot be searched, is quoted, so that an absolute path is the
 // source and not a switch; an argument holding a
 // blank or a tab is quoted (a switch after its letter and '=', or after the '=' of /d).

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,16 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 constexpr int kBarWidth = 30;
 // Pending interrupts are looked for once per this many statements.
 constexpr int kInterruptPollInterval = 256;
+// The signals that end a run as the progress window's Cancel button does: Ctrl-C, kill and
+// timeout, a closed terminal.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t StopSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kStopSignals) sigaddset(&set, signal);
+  return set;
+}
 
 struct SwitchHelp {
   std::string_view form;
@@ -50,12 +61,15 @@ void PrintUsage() {
   std::printf("usage: korax [switches] source\n");
   std::printf("Switches start with '/' or '-' (-pKX14, -l-, -e=out.err).\n");
   for (const SwitchHelp& s : kSwitchHelp)
-    std::printf("  %-20s %.*s\n", std::string(s.form).c_str(), static_cast<int>(s.text.size()), s.text.data());
-  std::printf("  %-20s %s\n", "--include-dir=<dir>", "the same as /i<dir>");
-  std::printf("  %-20s %s\n", "--deps=<file>", "write a make rule: the output depends on the sources read");
-  std::printf("  %-20s %s\n", "--help", "show this text");
-  std::printf("  %-20s %s\n", "--version", "show the product name and version");
-  std::printf("  %-20s %s\n", "--dump-object file", "print an object file, one record a line");
+    std::printf("  %-24s %.*s\n", std::string(s.form).c_str(), static_cast<int>(s.text.size()), s.text.data());
+  std::printf("  %-24s %s\n", "--include-dir=<dir>", "the same as /i<dir>, -i <dir> and --include-dir <dir>");
+  std::printf("  %-24s %s\n", "--deps=<file>", "write a make rule: the output depends on the sources read");
+  std::printf("  %-24s %s\n", "--cod-processor=<name>", "the processor name written to the debug file (.COD)");
+  std::printf("  %-24s %s\n", "--list-devices", "list the devices: name, core, program memory, RAM banks,");
+  std::printf("  %-24s %s\n", "", "EEPROM bytes, extended mode");
+  std::printf("  %-24s %s\n", "--help", "show this text");
+  std::printf("  %-24s %s\n", "--version", "show the product name and version");
+  std::printf("  %-24s %s\n", "--dump-object file", "print an object file, one record a line");
 }
 
 // Progress, message boxes and diagnostics on standard error.
@@ -99,13 +113,17 @@ class TerminalFrontEnd final : public korax::FrontEnd {
     if (++pumps_ < kInterruptPollInterval) return false;
     pumps_ = 0;
     sigset_t pending;
-    if (::sigpending(&pending) == 0 && sigismember(&pending, SIGINT)) {
+    if (::sigpending(&pending) != 0) return false;
+    for (int signal : kStopSignals) {
+      if (!sigismember(&pending, signal)) continue;
       sigset_t only;
       sigemptyset(&only);
-      sigaddset(&only, SIGINT);
-      int sig = 0;
-      ::sigwait(&only, &sig);
-      ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // a second Ctrl-C ends the program at once
+      sigaddset(&only, signal);
+      int taken = 0;
+      ::sigwait(&only, &taken);
+      // A second signal ends the program at once.
+      const sigset_t all = StopSignalSet();
+      ::sigprocmask(SIG_UNBLOCK, &all, nullptr);
       return true;
     }
     return false;
@@ -198,11 +216,21 @@ int DumpObjectFiles(const std::vector<std::string>& files) {
   return exitCode;
 }
 
+// korax --list-devices: every device of the table, one a line, in name order.
+int ListDevices() {
+  std::vector<korax::TDeviceSummary> devices = korax::DeviceSummaries();
+  std::sort(devices.begin(), devices.end(),
+            [](const korax::TDeviceSummary& x, const korax::TDeviceSummary& y) { return x.Name < y.Name; });
+  for (const korax::TDeviceSummary& device : devices) std::printf("%s\n", korax::DeviceSummaryLine(device).c_str());
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--dump-object") return DumpObjectFiles({args.begin() + 1, args.end()});
+  if (args.size() == 1 && args[0] == "--list-devices") return ListDevices();
   for (const std::string& arg : args) {
     if (arg == "--help") {
       PrintUsage();
@@ -228,12 +256,11 @@ int main(int argc, char** argv) {
 
   const std::string commandLine = korax::CommandLineFromArguments("korax", args);
 
-  // Ctrl-C is held pending and looked for between statements, so that it ends the run
-  // like the progress window's Cancel button: the outputs are cleaned up and closed.
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  ::sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+  // Ctrl-C, SIGTERM and SIGHUP are held pending and looked for between statements, so
+  // that they end the run like the progress window's Cancel button: the outputs are
+  // cleaned up and closed.
+  const sigset_t stop = StopSignalSet();
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
 
   TerminalFrontEnd frontEnd;
   const korax::TRunOutcome outcome = korax::RunAssembly(frontEnd, commandLine, "");

@@ -1,6 +1,8 @@
 // The main window's rules that need no window.
 #include "desktop/MainWindowLogic.h"
 
+#include <algorithm>
+
 namespace korax::desktop {
 
 namespace {
@@ -59,7 +61,22 @@ TProcessorChoice ChooseTypedProcessor(std::string_view typed, const std::vector<
 std::vector<std::string> ProcessorItems() {
   std::vector<std::string> items{std::string(kDefaultProcessor)};
   for (std::string_view name : ListedProcessorNames()) items.emplace_back(name);
+  std::sort(items.begin() + 1, items.end());
   return items;
+}
+
+TScreenPoint ClampWindowPosition(int savedLeft, int savedTop, int width, int height, const TScreenRect& available) {
+  auto clamp = [](int value, int low, int size, int room) {
+    // The far edge first, then the near one, so that a window larger than the room starts
+    // at its near edge.
+    const int64_t high = static_cast<int64_t>(low) + room - size;
+    int64_t v = value;
+    if (v > high) v = high;
+    if (v < low) v = low;
+    return static_cast<int>(v);
+  };
+  return {clamp(savedLeft, available.Left, width, available.Width),
+          clamp(savedTop, available.Top, height, available.Height)};
 }
 
 uint32_t OutcomeColour(const TRunOutcome& outcome) { return outcome.Successful() ? kGreen : kRed; }

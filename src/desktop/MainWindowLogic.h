@@ -45,8 +45,22 @@ struct TProcessorChoice {
 // items holds the box's list; its first item is "Default".
 TProcessorChoice ChooseTypedProcessor(std::string_view typed, const std::vector<std::string>& items);
 
-// The items of the processor box: "Default", then every listed device in table order.
+// The items of the processor box: "Default", then every listed device in name order.
 std::vector<std::string> ProcessorItems();
+
+// A rectangle of screen pixels (device-independent, as the window system gives them).
+struct TScreenRect {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// Where a window of this size may be put when it was saved at savedLeft, savedTop: moved
+// just far enough to lie wholly within the available area of the screen, and to its top
+// left corner when it is larger than that area.
+struct TScreenPoint {
+  int Left = 0, Top = 0;
+  bool operator==(const TScreenPoint&) const = default;
+};
+TScreenPoint ClampWindowPosition(int savedLeft, int savedTop, int width, int height, const TScreenRect& available);
 
 // Green for a successful run, red for anything else.
 uint32_t OutcomeColour(const TRunOutcome& outcome);

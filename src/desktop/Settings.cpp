@@ -122,9 +122,9 @@ TFileStatus WriteSettings(const std::string& path, const TSettings& settings) {
   return ReplaceFile(path, ini.Text());
 }
 
-std::string SettingsFileLocation(std::string_view programDirectory, bool programDirectoryWritable,
+std::string SettingsFileLocation(std::string_view programDirectory, bool portableCopy,
                                  const char* xdgConfigHome, const char* home) {
-  if (!programDirectory.empty() && programDirectoryWritable)
+  if (!programDirectory.empty() && portableCopy)
     return std::string(programDirectory) + std::string(kSettingsFileName);
   std::string config;
   if (xdgConfigHome && xdgConfigHome[0] == '/') {
@@ -149,10 +149,33 @@ std::string ProgramDirectory() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+namespace {
+
+// Directories the package manager owns: the program never keeps its settings there.
+constexpr std::string_view kSystemDirectories[] = {"/usr/", "/bin/", "/sbin/", "/etc/", "/lib/", "/lib64/"};
+
+}  // namespace
+
+bool HasPortableSettings(std::string_view programDirectory) {
+  if (programDirectory.empty() || programDirectory.front() != '/') return false;
+  for (std::string_view system : kSystemDirectories)
+    if (programDirectory.starts_with(system)) return false;
+  const std::string path = std::string(programDirectory) + std::string(kSettingsFileName);
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string SettingsFileName() {
-  std::string dir = ProgramDirectory();
-  bool writable = !dir.empty() && ::access(dir.c_str(), W_OK) == 0;
-  return SettingsFileLocation(dir, writable, std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const std::string dir = ProgramDirectory();
+  return SettingsFileLocation(dir, HasPortableSettings(dir), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+std::string AbsoluteSourceName(std::string_view typed, std::string_view currentDirectory) {
+  if (typed.empty() || typed.front() == '/' || currentDirectory.empty()) return std::string(typed);
+  while (typed.starts_with("./")) typed.remove_prefix(2);
+  std::string name(currentDirectory);
+  if (name.back() != '/') name += '/';
+  return name + std::string(typed);
 }
 
 }  // namespace korax::desktop

@@ -63,15 +63,26 @@ TSettings ReadSettings(const std::string& path);
 // place whole (ReplaceFile); the directory is made when it is missing.
 TFileStatus WriteSettings(const std::string& path, const TSettings& settings);
 
-// Where the settings file lives: QUIBEL.INI in the program's directory when that directory
-// is writable, otherwise $XDG_CONFIG_HOME/korax/QUIBEL.INI, where XDG_CONFIG_HOME is taken
-// only when it is an absolute path and is HOME/.config otherwise. Empty when there is no
-// such place (no usable HOME either). programDirectory ends with '/'.
-std::string SettingsFileLocation(std::string_view programDirectory, bool programDirectoryWritable,
+// Where the settings file lives: QUIBEL.INI in the program's directory when a portable
+// copy is there (see HasPortableSettings), otherwise $XDG_CONFIG_HOME/korax/QUIBEL.INI,
+// where XDG_CONFIG_HOME is taken only when it is an absolute path and is HOME/.config
+// otherwise. Empty when there is no such place (no usable HOME either). programDirectory
+// ends with '/'.
+std::string SettingsFileLocation(std::string_view programDirectory, bool portableCopy,
                                  const char* xdgConfigHome, const char* home);
+
+// True when programDirectory holds a QUIBEL.INI of its own, a portable copy of the program,
+// and is no system directory (below /usr, /bin, /sbin, /etc, /lib or /opt): a settings
+// file is never made there, and one left in a system directory is not taken.
+bool HasPortableSettings(std::string_view programDirectory);
 
 // The directory of the running program, ending with '/'; empty when it cannot be found.
 std::string ProgramDirectory();
+
+// A source name as the settings keep it: absolute, so that a start from another directory
+// opens the same file. A relative name is taken from currentDirectory; an empty name stays
+// empty.
+std::string AbsoluteSourceName(std::string_view typed, std::string_view currentDirectory);
 
 // SettingsFileLocation for this process: the program's directory and the environment.
 std::string SettingsFileName();

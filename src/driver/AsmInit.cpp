@@ -8,6 +8,7 @@
 #include "Assembly.h"
 #include "expr/ToolBox.h"
 #include "output/CodFile.h"
+#include "output/DepFile.h"
 #include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
@@ -20,6 +21,7 @@
 #include "source/SourceFiles.h"
 #include "source/Substitute.h"
 #include "target/Devices.h"
+#include "KoraxRun.h"
 
 namespace korax {
 
@@ -49,6 +51,29 @@ std::string_view SwitchValue(std::string_view token) {
 void ReportParameterError(Assembly& a, std::string_view token) {
   ShowErrorBox(a, "Error in parameter \"" + std::string(token) + "\".");
   a.Aborted = true;
+}
+
+// A processor switch naming no device: the message, then the nearest names of the table.
+void ReportUnknownProcessor(Assembly& a, std::string_view token, std::string_view name) {
+  std::string text = "Error in parameter \"" + std::string(token) + "\".";
+  const std::vector<std::string> nearest = NearestProcessorNames(name);
+  for (size_t i = 0; i < nearest.size(); ++i) {
+    text += i == 0 ? "  Nearest devices: " : ", ";
+    text += nearest[i];
+  }
+  if (!nearest.empty()) text += " (korax --list-devices lists them all).";
+  ShowErrorBox(a, text);
+  a.Aborted = true;
+}
+
+// A switch starts with '/', or with '-' and one more character; "--" starts a long option.
+bool IsSwitch(std::string_view token) {
+  return token[0] == '/' || (token.size() >= 2 && token[0] == '-' && token[1] != '-');
+}
+
+// The include-directory switch given alone, with its directory as the next argument.
+bool IsSeparatedIncludeSwitch(std::string_view token) {
+  return token == "/i" || token == "/I" || token == "-i" || token == "-I" || token == "--include-dir";
 }
 
 // A switch alone or followed by '+' is on, followed by '-' off; anything else is refused.
@@ -129,7 +154,7 @@ void ParseIncludeDirectory(Assembly& a, std::string_view token, std::string_view
   std::string directory = NativePath(rest);
   if (!DirectoryExists(directory)) {
     ShowWarningBox(a, "Include directory \"" + std::string(rest) + "\" " +
-                          (FileExists(directory) ? "is not a directory" : "not found") + "; ignored.");
+                          (IdentifyFile(directory).Exists ? "is not a directory" : "not found") + "; ignored.");
     return;
   }
   if (directory.back() != '/') directory += '/';
@@ -173,9 +198,12 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
       break;
     case 'P': {
       std::string name(SwitchValue(token));
-      if (SelectProcessor(a, name, kMaxName) == 1) {
+      const int selected = SelectProcessor(a, name, kMaxName);
+      if (selected == 1) {
         a.options.ProcessorFromCommandLine = true;
         a.options.CommandLineOptions.ProcessorName = Cut(SwitchValue(token), kMaxName);
+      } else if (selected == 0) {
+        ReportUnknownProcessor(a, token, SwitchValue(token));
       } else {
         ReportParameterError(a, token);
       }
@@ -246,6 +274,10 @@ void ParseLongOption(Assembly& a, std::string_view token) {
     ParseIncludeDirectory(a, token, value);
   } else if (name == "--deps" && !Unquoted(value).empty()) {
     a.options.DepsFileName = std::string(Unquoted(value));
+  } else if (name == "--cod-processor" && !Unquoted(value).empty() &&
+             Unquoted(value).size() <= static_cast<size_t>(kMaxDeviceName)) {
+    a.options.CodProcessorName = std::string(Unquoted(value));
+    SetCodProcessor(a, a.options.CodProcessorName);
   } else {
     ReportParameterError(a, token);
   }
@@ -295,18 +327,40 @@ void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_vie
   a.options.SourceFileName = std::string(sourceName);
 
   ParseState state;
+  // The front end's name wins over one on the command line (the desktop program's Extra
+  // Options); two names on the command line are a mistake.
+  bool sourceOnCommandLine = false;
+  std::string secondSource;
   for (;;) {
     std::string token = NextCommandToken(commandLine, position);
     if (token.empty()) break;  // only past the end
     if (UpperText(token.substr(0, 4)) == "ENV:") continue;
-    if (token[0] == '/')
-      ParseOption(a, token, state);
-    else if (token.rfind("--", 0) == 0)
+    if (IsSeparatedIncludeSwitch(token)) {
+      // "-i DIR", "--include-dir DIR": the next token is the directory.
+      const std::string directory = NextCommandToken(commandLine, position);
+      if (directory.empty())
+        ReportParameterError(a, token);
+      else
+        ParseIncludeDirectory(a, token, directory);
+    } else if (token.rfind("--", 0) == 0) {
       ParseLongOption(a, token);
-    else if (a.options.SourceFileName.empty())
-      a.options.SourceFileName = token;
+    } else if (IsSwitch(token)) {
+      ParseOption(a, token, state);
+    } else if (!sourceOnCommandLine) {
+      sourceOnCommandLine = true;
+      if (a.options.SourceFileName.empty()) a.options.SourceFileName = token;
+    } else if (secondSource.empty()) {
+      secondSource = token;
+    }
   }
   a.ui.SetQuietMode(a.options.QuietMode);
+  if (!secondSource.empty()) {
+    // One run assembles one source: a second name is a mistake, and nothing is made.
+    ShowErrorBox(a, "Parameter Error.  More than one source file specified: \"" + std::string(Unquoted(secondSource)) +
+                        "\".");
+    a.Aborted = true;
+    return;
+  }
 
   std::string& name = a.options.SourceFileName;
   if (!name.empty() && name.front() == '"') name.erase(0, 1);
@@ -371,6 +425,7 @@ void OpenRunFiles(Assembly& a) {
   }
   // The file-name part is kept whole: "prog.rev.asm" is that file, not "prog.asm".
   std::string fileName = a.options.SourceFileName.substr(dir.size());
+  a.deps.MainSourceRelative = dir.empty();
   if (dir.empty()) dir = CurrentDirectory();
   a.options.SourceFileName = dir + fileName + (ext.empty() ? a.options.SourceExtension : std::string());
 
@@ -399,6 +454,25 @@ void OpenRunFiles(Assembly& a) {
     if (!AddRunOutput(a, o.description, o.name, source)) return;
   for (const std::string& name : HexFileNames(a))
     if (!AddRunOutput(a, "hex file", name, source)) return;
+
+  // A rule make could not read is refused before any file is made.
+  if (!a.options.DepsFileName.empty()) {
+    // The source, then the targets as CollectDependencies takes them.
+    std::vector<std::string> named = {
+        DependencyName(main->OpenName, a.deps.MainSourceRelative ? CurrentDirectory() : "")};
+    const std::vector<std::string> hexNames = HexFileNames(a);
+    if (a.options.ObjectMode)
+      named.push_back(objectName);
+    else if (hexNames.empty())
+      named.push_back(codName);
+    named.insert(named.end(), hexNames.begin(), hexNames.end());
+    for (const std::string& file : named) {
+      if (!CheckDependencyName(a, file)) {
+        a.Aborted = true;
+        return;
+      }
+    }
+  }
 
   // After a file that cannot be created the run is over: no further files are made.
   const bool abortedBefore = a.Aborted;

@@ -197,7 +197,10 @@ void BuildFiles(Assembly& a) {
   if (a.options.ObjectMode) DeleteCodeImage(a);
   // The rule is replaced only after a run that made its output; after a failed one make
   // rebuilds anyway, since the output is missing.
-  if (a.ErrorCount == 0 && a.Failed == 0 && !a.Aborted) WriteDependencyFile(a);
+  // A rule that cannot be written fails the run, and the hex file just made goes with it.
+  if (a.ErrorCount == 0 && a.Failed == 0 && !a.Aborted && !WriteDependencyFile(a) && hexFilesFree &&
+      !a.options.ObjectMode)
+    RemoveStaleHexFiles(hexFiles);
   a.ui.ShowStatistics(a.ErrorCount, a.WarningCount, a.WarningsSuppressed, a.MessageCount,
                       a.MessagesSuppressed, a.Lines);
   // A failed run leaves no object file, also one that failed while the files were built.

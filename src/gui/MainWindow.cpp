@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -200,6 +201,10 @@ void MainWindow::BuildControls() {
   // The default control: Enter anywhere in the window assembles.
   for (int key : {Qt::Key_Return, Qt::Key_Enter})
     connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, &MainWindow::AssembleClick);
+  // F1 opens the help; Esc and Ctrl+Q leave as Exit does.
+  connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, &MainWindow::HelpClick);
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Q)})
+    connect(new QShortcut(key, this), &QShortcut::activated, this, &MainWindow::ExitClick);
 }
 
 desktop::TSettings MainWindow::CurrentSettings() const {
@@ -218,8 +223,9 @@ desktop::TSettings MainWindow::CurrentSettings() const {
   s.Processor = ToStdString(processor_->currentText());
   s.TabSize = tabSize_->value();
   s.ExtraOptions = ToStdString(extraOptions_->text());
-  s.Top = y();
-  s.Left = x();
+  // The window's own position, without the frame: the one ReadSettings restores.
+  s.Top = geometry().y();
+  s.Left = geometry().x();
   return s;
 }
 
@@ -271,8 +277,25 @@ void MainWindow::Start() {
 void MainWindow::ReadSettings() {
   const desktop::TSettings s = desktop::ReadSettings(startup_.SettingsFile);
   ApplySettings(s);
-  if (s.Top != -1) move(s.Left, s.Top);
   show();
+  if (s.Top != -1) {
+    // Within the screen it was saved on, or the primary one when that is gone; the saved
+    // position is where the window itself (not its frame) was.
+    QScreen* screen = QGuiApplication::screenAt(QPoint(s.Left, s.Top));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QPoint place(s.Left, s.Top);
+    if (screen) {
+      const QRect room = screen->availableGeometry();
+      const QRect frame = frameGeometry(), inner = geometry();
+      // The frame's share of each side, so that the whole frame stays on the screen.
+      const int left = inner.left() - frame.left(), top = inner.top() - frame.top();
+      const desktop::TScreenPoint p = desktop::ClampWindowPosition(
+          s.Left - left, s.Top - top, frame.width(), frame.height(),
+          {room.left(), room.top(), room.width(), room.height()});
+      place = QPoint(p.Left + left, p.Top + top);
+    }
+    setGeometry(QRect(place, geometry().size()));
+  }
   if (s.Top == -1) {
     // Centered once shown, when the window has the size its controls give it.
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -284,11 +307,13 @@ void MainWindow::WriteSettings() {
   const std::string& path = startup_.SettingsFile;
   if (path.empty()) {
     boxes_.Error(this, QStringLiteral("The settings could not be saved: there is no place for %1 "
-                                      "(neither the program's directory nor HOME can be written).")
+                                      "(neither XDG_CONFIG_HOME nor HOME names a directory).")
                            .arg(Q(desktop::kSettingsFileName)));
     return;
   }
-  const desktop::TFileStatus status = desktop::WriteSettings(path, CurrentSettings());
+  desktop::TSettings settings = CurrentSettings();
+  settings.SourceFile = desktop::AbsoluteSourceName(settings.SourceFile, QDir::currentPath().toStdString());
+  const desktop::TFileStatus status = desktop::WriteSettings(path, settings);
   if (status.Ok()) return;
   QString reason = status.TooLarge
                        ? QStringLiteral("The file is too large to be a settings file; it was left as it is.")

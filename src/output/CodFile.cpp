@@ -203,6 +203,16 @@ void OpenCodeImage(Assembly& a, std::string_view name) {
   c.FileName = std::string(name);
   c.Directory.Date = Cut(TodayStamp(a.startTime), 7);
   c.Directory.Time = static_cast<uint16_t>(TimeOfDayNumber(a.startTime));
+  // Object mode writes no debug file: its image is only scratch space, an anonymous
+  // temporary, so that a directory that takes no debug file is no reason to fail.
+  if (a.options.ObjectMode) {
+    c.Created = c.file.CreateTemporary(kCodBlockSize);
+    if (!c.Created) {
+      ShowErrorBox(a, "Couldn't create a temporary file.");
+      a.Aborted = true;
+    }
+    return;
+  }
   c.Created = OpenDataFile(a, c.file, name, "code file", kCodBlockSize, true);
   if (!c.Created) ReportOpenFailure(a, name, "code file");
 }
@@ -225,6 +235,8 @@ void SetCodSourceName(Assembly& a, std::string_view name) {
 }
 
 void SetCodProcessor(Assembly& a, std::string_view name) {
+  // --cod-processor names the part as a debugger knows it, whatever the source selects.
+  if (!a.options.CodProcessorName.empty()) name = a.options.CodProcessorName;
   a.cod.Directory.Processor = Cut(name, 8);
 }
 

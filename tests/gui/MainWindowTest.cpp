@@ -112,6 +112,10 @@ class MainWindowTest : public QObject {
   void processorBoxTakesTypedNames_data();
   void processorBoxTakesTypedNames();
   void assembleWithAnUnknownTypedProcessorStops();
+  void keysOpenTheHelpAndLeave();
+  void aRelativeSourceIsSavedAbsolute();
+  void aPositionOffTheScreenIsBroughtBack();
+  void extraOptionsNameTheDebugFilesProcessor();
 };
 
 void MainWindowTest::emptySourceNameShowsMessageAndKeepsWindow() {
@@ -390,7 +394,8 @@ void MainWindowTest::exitWritesEverySettingInKeyOrder() {
   h.Main<QCheckBox>("CrossReferenceFile")->click();
   h.Main<QSpinBox>("TabSize")->setValue(4);
   h.Main<QLineEdit>("ExtraOptions")->setText("/dX=1");
-  h.window->move(40, 30);
+  // The window's own position is saved, not its frame's.
+  h.window->setGeometry(QRect(QPoint(40, 30), h.window->size()));
   h.Main<QPushButton>("Exit")->click();
   QCOMPARE(h.quits, 1);
   QCOMPARE(h.exitCode, 0);
@@ -434,7 +439,7 @@ void MainWindowTest::settingsComeBackAtTheNextStart() {
   h.Main<QCheckBox>("ObjectFile")->click();
   h.Main<QComboBox>("Processor")->setCurrentText("K14302");
   h.Main<QLineEdit>("ExtraOptions")->setText("  /q  ");
-  h.window->move(70, 50);
+  h.window->setGeometry(QRect(QPoint(70, 50), h.window->size()));
   const korax::desktop::TSettings before = h.window->CurrentSettings();
   h.Main<QPushButton>("Exit")->click();
 
@@ -451,7 +456,8 @@ void MainWindowTest::settingsComeBackAtTheNextStart() {
   QCOMPARE(after.ObjectFile, true);
   QCOMPARE(after.Processor, std::string("K14302"));
   QCOMPARE(after.ExtraOptions, std::string("  /q  "));
-  QCOMPARE(again.pos(), QPoint(70, 50));
+  // The window comes back where it was, not a frame's height higher.
+  QCOMPARE(again.geometry().topLeft(), QPoint(70, 50));
   QVERIFY(after == before);
   QVERIFY(boxes.errors.isEmpty());
 }
@@ -501,10 +507,11 @@ void MainWindowTest::processorListOffersTheListedDevices() {
   h.Make().Start();
   auto* box = h.Main<QComboBox>("Processor");
   QCOMPARE(box->itemText(0), QStringLiteral("Default"));
-  // The first rows of the device table, in table order; K16E105 is not listed.
-  QCOMPARE(box->itemText(1), QStringLiteral("K14101"));
-  QCOMPARE(box->itemText(2), QStringLiteral("K16E101"));
-  QCOMPARE(box->itemText(3), QStringLiteral("K12101"));
+  // The listed devices in name order; K16E105 is not listed.
+  QCOMPARE(box->itemText(1), QStringLiteral("K12101"));
+  QCOMPARE(box->itemText(2), QStringLiteral("K12102"));
+  QCOMPARE(box->itemText(3), QStringLiteral("K12103"));
+  for (int i = 2; i < box->count(); ++i) QVERIFY(box->itemText(i - 1) < box->itemText(i));
   QCOMPARE(box->findText("K16E105"), -1);
   QVERIFY(box->findText("K14302") > 0);
   QCOMPARE(box->maxVisibleItems(), 9);
@@ -547,6 +554,62 @@ void MainWindowTest::assembleWithAnUnknownTypedProcessorStops() {
   QVERIFY(h.window->isVisible());
   QVERIFY(!h.window->Progress().isVisible());
   QVERIFY(!h.dir.Exists("ok.HEX"));
+}
+
+void MainWindowTest::keysOpenTheHelpAndLeave() {
+  {
+    // F1: the help dialog, at its first page.
+    Harness h;
+    h.Make().Start();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    bool helpShown = false;
+    QTimer::singleShot(0, [&] {
+      helpShown = h.window->Help().isVisible();
+      h.window->Help().accept();
+    });
+    QTest::keyClick(h.window.get(), Qt::Key_F1);
+    QVERIFY(helpShown);
+    QCOMPARE(h.quits, 0);
+  }
+  // Esc and Ctrl+Q: as Exit, which saves the settings.
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Q)}) {
+    Harness h;
+    h.Make().Start();
+    QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+    QTest::keySequence(h.window.get(), key);
+    QCOMPARE(h.quits, 1);
+    QCOMPARE(h.exitCode, 0);
+    QVERIFY(h.dir.Exists("QUIBEL.INI"));
+  }
+}
+
+void MainWindowTest::aRelativeSourceIsSavedAbsolute() {
+  Harness h;
+  h.Make().Start();
+  h.Main<QLineEdit>("SourceFile")->setText("src/prog.asm");
+  h.Main<QPushButton>("Exit")->click();
+  QVERIFY(h.dir.Read("QUIBEL.INI").contains("SourceFile=" + QDir::currentPath().toUtf8() + "/src/prog.asm\r\n"));
+}
+
+void MainWindowTest::aPositionOffTheScreenIsBroughtBack() {
+  Harness h;
+  h.WriteSettings("[KORAXWIN]\r\nTop=-5000\r\nLeft=90000\r\n");
+  h.Make().Start();
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  QVERIFY(room.contains(h.window->frameGeometry()));
+  QCOMPARE(h.window->frameGeometry().top(), room.top());
+  QCOMPARE(h.window->frameGeometry().right(), room.right());
+}
+
+void MainWindowTest::extraOptionsNameTheDebugFilesProcessor() {
+  Harness h;
+  h.StartWithSource(h.dir.Write("sim.asm", kGoodSource), "ExtraOptions=--cod-processor=SIM14\r\n");
+  h.Assemble();
+  QCOMPARE(h.Operation(), QStringLiteral("Assembly Successful."));
+  // The processor name: a length byte at offset 453 of the debug file, then its characters.
+  const QByteArray cod = h.dir.Read("sim.COD");
+  QVERIFY(cod.size() > 462);
+  QCOMPARE(cod.mid(453, 6), QByteArray("\x05SIM14"));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,6 +1,8 @@
 #!/bin/sh
-# The Debian package made by CPack: its name, version, maintainer line, dependencies from
-# dpkg-shlibdeps, and its file list. Skipped (77) where the Debian tools are missing.
+# The Debian packages made by CPack: korax (the command line, no Qt) and, when the desktop
+# program is built, korax-gui depending on it; their control fields, dependencies from
+# dpkg-shlibdeps, file lists, stripped programs, and lintian (where it is installed) with
+# no error. Skipped (77) where the Debian tools are missing.
 set -eu
 build=$1
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
@@ -10,29 +12,68 @@ out=$(mktemp -d "${TMPDIR:-/tmp}/korax-package-XXXXXX")
 trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 arch=$(dpkg --print-architecture)
-deb="$out/korax_3.90_$arch.deb"
-[ -f "$deb" ] || { echo "no $deb:"; ls "$out"; exit 1; }
 status=0
-info=$(dpkg-deb -I "$deb")
-for field in "Package: korax" "Version: 3.90" "Architecture: $arch" "Section: devel" \
-             "Maintainer: " "Depends: .*libc6" "Description: two-pass cross-assembler"; do
-  echo "$info" | grep -q "^ $field" || { echo "control file lacks \"$field\""; status=1; }
-done
-files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
-expected="./usr/bin/korax
+
+# check_package NAME "FIELD..." EXPECTED-FILES
+check_package() {
+  name=$1 fields=$2 expected=$3
+  deb="$out/${name}_3.90_$arch.deb"
+  [ -f "$deb" ] || { echo "no $deb:"; ls "$out"; status=1; return; }
+  info=$(dpkg-deb -I "$deb")
+  old_ifs=$IFS
+  IFS='|'
+  for field in $fields; do
+    echo "$info" | grep -q "^ $field" || { echo "$name: control file lacks \"$field\""; status=1; }
+  done
+  IFS=$old_ifs
+  files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
+  if [ "$files" != "$expected" ]; then
+    printf '%s holds:\n%s\nexpected:\n%s\n' "$name" "$files" "$expected"
+    status=1
+  fi
+  # The programs are stripped: no symbol table is left.
+  mkdir -p "$out/$name"
+  dpkg-deb -x "$deb" "$out/$name"
+  for program in "$out/$name"/usr/bin/*; do
+    if command -v readelf >/dev/null 2>&1 && readelf -S "$program" | grep -q '\.symtab'; then
+      echo "$name: $(basename "$program") is not stripped"
+      status=1
+    fi
+  done
+  if command -v lintian >/dev/null 2>&1; then
+    # Errors fail the test; warnings are shown.
+    lintian --tag-display-limit 0 "$deb" >"$out/$name.lintian" 2>&1 || true
+    cat "$out/$name.lintian"
+    if grep -q '^E: ' "$out/$name.lintian"; then
+      echo "$name: lintian reports errors"
+      status=1
+    fi
+  else
+    echo "lintian not found: its check is skipped"
+  fi
+  [ $status = 0 ] || echo "$info"
+}
+
+check_package korax "Package: korax|Version: 3.90|Architecture: $arch|Section: devel|Maintainer: |Depends: .*libc6|Description: two-pass cross-assembler" \
+"./usr/bin/korax
 ./usr/share/doc/korax/README.md
+./usr/share/doc/korax/changelog.gz
+./usr/share/doc/korax/copyright
 ./usr/share/man/man1/korax.1.gz"
-if [ -e "$build/korax-gui" ]; then
-  expected="./usr/bin/korax
-./usr/bin/korax-gui
-./usr/share/applications/korax-gui.desktop
-./usr/share/doc/korax/README.md
-./usr/share/icons/hicolor/scalable/apps/korax-gui.svg
-./usr/share/man/man1/korax.1.gz"
-fi
-if [ "$files" != "$expected" ]; then
-  printf 'package holds:\n%s\nexpected:\n%s\n' "$files" "$expected"
+# The command-line package pulls in no Qt.
+if dpkg-deb -f "$out/korax_3.90_$arch.deb" Depends | grep -qi 'qt'; then
+  echo "korax depends on Qt: $(dpkg-deb -f "$out/korax_3.90_$arch.deb" Depends)"
   status=1
 fi
-[ $status = 0 ] || echo "$info"
+
+if [ -e "$build/korax-gui" ]; then
+  check_package korax-gui "Package: korax-gui|Version: 3.90|Depends: .*korax (= 3.90)|Depends: .*libqt6widgets|Maintainer: |Description: desktop front end" \
+"./usr/bin/korax-gui
+./usr/share/applications/korax-gui.desktop
+./usr/share/doc/korax-gui/changelog.gz
+./usr/share/doc/korax-gui/copyright
+./usr/share/icons/hicolor/scalable/apps/korax-gui.svg
+./usr/share/man/man1/korax-gui.1.gz
+./usr/share/mime/packages/korax-asm.xml"
+fi
 exit $status

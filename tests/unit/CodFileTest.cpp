@@ -164,7 +164,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ByteOrderCase{cfCore14, 1, {0x05, 0x28}, 6, {{4, 5}, {0, 0}}},
                       ByteOrderCase{cfCore16Enhanced, 2, {0x05, 0x28}, 6, {{4, 5}, {0, 0}}},
                       ByteOrderCase{cfMemory16, 0, {0x28, 0x05}, 6, {{4, 5}, {0, 0}}},
-                      ByteOrderCase{cfMemory8, 0, {0x05}, 5, {{4, 4}, {0, 0}}}));
+                      ByteOrderCase{cfMemory8, 0, {0x05}, 5, {{4, 4}, {0, 0}}}),
+    [](const ::testing::TestParamInfo<ByteOrderCase>& info) -> std::string {
+      switch (info.param.core) {
+        case cfCore14: return "Core14";
+        case cfCore16Enhanced: return "Core16Enhanced";
+        case cfMemory16: return "Memory16";
+        case cfMemory8: return "Memory8";
+        default: return "Core" + std::to_string(info.index);
+      }
+    });
 
 TEST(CodImageOpen, UncreatableFileAbortsWithMessageBox) {
   test::RecordingFrontEnd ui;
@@ -611,7 +620,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceNameCase{Path(64, "Prog.asm"), "Prog.asm", true},
                       SourceNameCase{std::string(kProject) + "build/" + std::string(40, 'S') + "/" +
                                          std::string(30, 'L') + ".inc",
-                                     std::string(30, 'L') + ".inc", true}));
+                                     std::string(30, 'L') + ".inc", true}),
+    // "Fits62", "Relative70", "TooLong64": what happens to a name of that length.
+    [](const ::testing::TestParamInfo<SourceNameCase>& info) {
+      const SourceNameCase& c = info.param;
+      return std::string(c.error173 ? "TooLong" : c.stored == c.name ? "Fits" : "Relative") +
+             std::to_string(c.name.size());
+    });
 
 // Source-file records made by hand; the test owns them and detaches them at the end.
 class CodSourceFiles : public CodImage {

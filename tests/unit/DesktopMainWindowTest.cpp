@@ -105,12 +105,13 @@ TEST(DesktopProcessorBox, TypedNamesSelectOrReset) {
   }
 }
 
-TEST(DesktopProcessorBox, ItemsAreDefaultThenTheListedDevices) {
+TEST(DesktopProcessorBox, ItemsAreDefaultThenTheListedDevicesByName) {
   const std::vector<std::string> items = korax::desktop::ProcessorItems();
   ASSERT_GT(items.size(), 4u);
   EXPECT_EQ(items[0], "Default");
-  EXPECT_EQ(items[1], "K14101");
-  EXPECT_EQ(items[2], "K16E101");
+  EXPECT_EQ(items[1], "K12101");
+  EXPECT_EQ(items[2], "K12102");
+  EXPECT_TRUE(std::is_sorted(items.begin() + 1, items.end()));
   EXPECT_EQ(std::count(items.begin(), items.end(), "K16E105"), 0);  // not listed
   EXPECT_EQ(std::count(items.begin(), items.end(), "K14302"), 1);
 }
@@ -273,6 +274,41 @@ TEST(DesktopRunTimeErrors, TextOfAnExceptionThatEndsARun) {
   EXPECT_EQ(text([] { throw std::bad_alloc(); }), std::bad_alloc().what());
   EXPECT_EQ(text([] { throw std::logic_error("other"); }), "Unknown Error");
   EXPECT_EQ(text([] { throw 7; }), "Unknown Error");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesktopWindowPlace, ASavedPositionIsKeptWithinTheAvailableScreen) {
+  using korax::desktop::ClampWindowPosition;
+  using korax::desktop::TScreenPoint;
+  using korax::desktop::TScreenRect;
+  // A 1920 x 1040 area below a 40-pixel panel; the window is 500 x 400.
+  const TScreenRect screen{0, 40, 1920, 1040};
+  const struct {
+    const char* what;
+    int left, top;
+    TScreenPoint expected;
+  } cases[] = {
+      {"inside stays", 100, 200, {100, 200}},
+      {"above the panel", 100, 0, {100, 40}},
+      {"off to the left", -300, 200, {0, 200}},
+      {"past the right edge", 1800, 200, {1420, 200}},
+      {"past the bottom", 100, 900, {100, 680}},
+      // Saved at a scale factor of 1, shown at 2: the area is half as large.
+      {"far past both", 3000, 2000, {1420, 680}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ClampWindowPosition(c.left, c.top, 500, 400, screen), c.expected);
+  }
+  // At a scale factor of 2 the same screen offers 960 x 520 (below a 20-pixel panel).
+  EXPECT_EQ(ClampWindowPosition(1420, 680, 500, 400, {0, 20, 960, 520}), (TScreenPoint{460, 140}));
+  // A window larger than the area starts at its top left corner.
+  EXPECT_EQ(ClampWindowPosition(50, 50, 1000, 800, {0, 20, 960, 520}), (TScreenPoint{0, 20}));
+  // A second screen to the left of the first has negative coordinates.
+  EXPECT_EQ(ClampWindowPosition(-2000, 100, 500, 400, {-1920, 0, 1920, 1080}), (TScreenPoint{-1920, 100}));
 }
 
 }  // namespace

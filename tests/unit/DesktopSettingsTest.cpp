@@ -261,10 +261,10 @@ TEST_F(DesktopSettingsTest, WriteMakesTheMissingDirectory) {
   EXPECT_TRUE(ReadSettings(path) == Changed());
 }
 
-TEST(DesktopSettingsLocation, ProgramDirectoryWhenWritableElseTheUsersConfiguration) {
+TEST(DesktopSettingsLocation, ProgramDirectoryForAPortableCopyElseTheUsersConfiguration) {
   using korax::desktop::SettingsFileLocation;
   struct Case {
-    bool writable;
+    bool portable;
     const char* xdg;
     const char* home;
     const char* expected;
@@ -281,9 +281,52 @@ TEST(DesktopSettingsLocation, ProgramDirectoryWhenWritableElseTheUsersConfigurat
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    EXPECT_EQ(SettingsFileLocation("/opt/korax/bin/", c.writable, c.xdg, c.home), c.expected);
+    EXPECT_EQ(SettingsFileLocation("/opt/korax/bin/", c.portable, c.xdg, c.home), c.expected);
   }
   EXPECT_EQ(SettingsFileLocation("", true, nullptr, "/home/me"), "/home/me/.config/korax/QUIBEL.INI");
+}
+
+TEST(DesktopSettingsLocation, OnlyAnExistingFileMakesAWritableProgramDirectoryPortable) {
+  using korax::desktop::HasPortableSettings;
+  using korax::desktop::SettingsFileLocation;
+  const fs::path dir = korax::test::MakeTempDir("kxportable");
+  ASSERT_FALSE(dir.empty());
+  const std::string program = dir.string() + "/";
+  // Writable, but without a QUIBEL.INI: the user's configuration, with XDG_CONFIG_HOME
+  // set and unset.
+  EXPECT_FALSE(HasPortableSettings(program));
+  EXPECT_EQ(SettingsFileLocation(program, HasPortableSettings(program), "/x", "/home/me"), "/x/korax/QUIBEL.INI");
+  EXPECT_EQ(SettingsFileLocation(program, HasPortableSettings(program), nullptr, "/home/me"),
+            "/home/me/.config/korax/QUIBEL.INI");
+  // With one: that file, whatever XDG_CONFIG_HOME says.
+  std::ofstream(dir / "QUIBEL.INI") << "[KORAXWIN]\r\n";
+  EXPECT_TRUE(HasPortableSettings(program));
+  EXPECT_EQ(SettingsFileLocation(program, HasPortableSettings(program), "/x", "/home/me"), program + "QUIBEL.INI");
+  // A directory of that name is no settings file.
+  fs::remove(dir / "QUIBEL.INI");
+  fs::create_directory(dir / "QUIBEL.INI");
+  EXPECT_FALSE(HasPortableSettings(program));
+  fs::remove_all(dir);
+  // A system directory is never taken, even with a file left there by an old version.
+  for (const char* system : {"/usr/bin/", "/usr/local/bin/", "/bin/", "/etc/"}) EXPECT_FALSE(HasPortableSettings(system));
+  EXPECT_FALSE(HasPortableSettings(""));
+}
+
+TEST(DesktopSettingsSource, TheSourceIsSavedAsAnAbsolutePath) {
+  using korax::desktop::AbsoluteSourceName;
+  const struct {
+    const char* typed;
+    const char* expected;
+  } cases[] = {
+      {"prog.asm", "/home/me/proj/prog.asm"},
+      {"./prog.asm", "/home/me/proj/prog.asm"},
+      {"src/my prog.asm", "/home/me/proj/src/my prog.asm"},
+      {"../lib/x.asm", "/home/me/proj/../lib/x.asm"},
+      {"/abs/prog.asm", "/abs/prog.asm"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AbsoluteSourceName(c.typed, "/home/me/proj"), c.expected) << c.typed;
+  EXPECT_EQ(AbsoluteSourceName("prog.asm", "/"), "/prog.asm");
 }
 
 TEST(DesktopSettingsLocation, ProgramDirectoryIsTheTestProgramsOwn) {

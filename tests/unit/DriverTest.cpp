@@ -165,8 +165,6 @@ TEST_F(DriverTest, SourceNameIsCompletedWithExtensionAndDirectory) {
       {"korax W/a", "", "W/a.ASM", ".ASM"},
       // The front end's name wins over a name on the command line.
       {"korax prog.asm", "W/a.asm", "W/a.asm", ".asm"},
-      // Later file names are ignored.
-      {"korax prog.asm W/a.asm", "", "prog.asm", ".asm"},
   };
   for (const Case& c : cases) {
     Assembly& a = Parse(c.commandLine, c.sourceName);
@@ -794,7 +792,7 @@ TEST_F(DriverTest, ProgramReportsASourceInADirectoryItCannotSearch) {
 TEST_F(DriverTest, ProgramEchoesDiagnosticsAndBoxes) {
   Write("bad.asm", "\tprocessor KX14\n\taddwf\n\tend\n");
   ProgramResult r = RunProgram("-q bad.asm -w3");
-  EXPECT_EQ(r.err, "korax: error: Error in parameter \"/w3\".\n");
+  EXPECT_EQ(r.err, "korax: error: Error in parameter \"-w3\".\n");
   r = RunProgram("-q bad.asm");
   EXPECT_EQ(r.err, Cwd() + "bad.asm:2: error[128]: Missing argument(s)\n");
   EXPECT_EQ(r.exitCode, 1);
@@ -829,7 +827,8 @@ TEST_F(DriverTest, ProgramMapsDashSwitchesAndTakesAbsolutePaths) {
   Write("uses.asm", "\tprocessor KX14\n\tinclude defs.inc\n\tend\n");
   r = RunProgram("-q '--include-dir=my inc' '--deps=my deps.d' uses.asm");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(korax::test::ReadFile("my deps.d"), "uses.HEX: \\\n " + Cwd() + "uses.asm \\\n my\\ inc/defs.inc\n\nmy\\ inc/defs.inc:\n");
+  EXPECT_EQ(korax::test::ReadFile("my deps.d"),
+            "uses.HEX: \\\n uses.asm \\\n my\\ inc/defs.inc\n\nuses.asm:\n\nmy\\ inc/defs.inc:\n");
   r = RunProgram("-q -imissing uses.asm");
   EXPECT_EQ(r.exitCode, 1);  // defs.inc is not found
   EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "korax: warning: Include directory \"missing\" not found; ignored.\n");
