@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KoraxRun.h"
 #include "NewTypes.h"
 #include "platform/Platform.h"
 
@@ -66,6 +67,10 @@ struct TOptions {
   std::vector<std::string> IncludeDirectories;  // /i, in order, each with a '/' at its end
   std::string DepsFileName;                     // --deps: the make rule of the run
   TCommandLineOptions CommandLineOptions;
+  // A run inside another program: no output or temporary file is opened, and these texts
+  // stand for the files of their paths (see OpenSourceText).
+  bool NoOutputs = false;
+  const std::vector<std::pair<std::string, std::string>>* Documents = nullptr;
 };
 
 struct Assembly {
@@ -77,6 +82,7 @@ struct Assembly {
   FrontEnd& ui;          // never null: a SilentFrontEnd when none was given
   StartTime startTime;   // read once when the run is created
   bool UserAbort = false;  // the front end's Cancel set Aborted
+  TRunResults* results = nullptr;  // a run inside a program: what it found goes here
 
   // Run control and results.
   bool FirstPass = true;

@@ -1,0 +1,185 @@
+// A run inside another program (the language server): the documents it is given stand for
+// their files, no output is made, and what pass 2 found is handed back as results.
+#include <exception>
+#include <memory>
+
+#include "Assembly.h"
+#include "KoraxRun.h"
+#include "driver/AsmInit.h"
+#include "driver/Korax.h"
+#include "output/Diagnostics.h"
+#include "source/SourceFiles.h"
+#include "target/Core12_14.h"
+#include "target/Core16.h"
+#include "target/CoreOps.h"
+#include "target/Devices.h"
+
+namespace korax {
+
+namespace {
+
+// Passes every call on to the program's front end and keeps the words of pass 2 by the
+// source line they were made on.
+class CollectingFrontEnd : public FrontEnd {
+ public:
+  explicit CollectingFrontEnd(FrontEnd& ui) : ui_(ui) {}
+  void Attach(Assembly& a) { a_ = &a; }
+
+  void ShowErrorBox(std::string_view text) override { ui_.ShowErrorBox(text); }
+  void ShowWarningBox(std::string_view text) override { ui_.ShowWarningBox(text); }
+  void SetOperation(std::string_view text) override { ui_.SetOperation(text); }
+  void SetCurrentFile(std::string_view name) override { ui_.SetCurrentFile(name); }
+  void SetProgress(int percent) override { ui_.SetProgress(percent); }
+  void SetBarColour(uint32_t colour) override { ui_.SetBarColour(colour); }
+  void ShowStatistics(int32_t e, int32_t w, int32_t ws, int32_t m, int32_t ms, int32_t l) override {
+    ui_.ShowStatistics(e, w, ws, m, ms, l);
+  }
+  void Finish() override { ui_.Finish(); }
+  bool PumpMessages() override { return ui_.PumpMessages(); }
+  void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
+                  std::string_view text) override {
+    ui_.Diagnostic(path, line, kind, number, text);
+  }
+  void SetQuietMode(bool quiet) override { ui_.SetQuietMode(quiet); }
+  void WordEmitted(uint16_t word, const TOperand& operand, const TOperand& second) override {
+    ui_.WordEmitted(word, operand, second);
+    if (!a_) return;
+    if (lines_.empty() || lines_.back().FileNumber != a_->ListFileNumber ||
+        lines_.back().Line != a_->ListLineNumber) {
+      // The address as the listing shows it: words on the word-addressed cores.
+      const int32_t lc = a_->LocationCounter;
+      const int32_t address = a_->AddressesPerWord == 0 || a_->AddressesPerWord == 2 ? lc : lc / 2;
+      lines_.push_back({a_->ListFileNumber, a_->ListLineNumber, address, {}});
+    }
+    lines_.back().Words.push_back(word);
+  }
+  struct Line {
+    uint32_t FileNumber, Line;
+    int32_t Address;
+    std::vector<uint16_t> Words;
+  };
+  std::vector<Line>& Lines() { return lines_; }
+
+ private:
+  FrontEnd& ui_;
+  Assembly* a_ = nullptr;
+  std::vector<Line> lines_;
+};
+
+std::string FileName(Assembly& a, uint32_t number) {
+  const TSourceFile* f = FindSourceFile(a, number);
+  return f ? f->OpenName : std::string();
+}
+
+void CollectResults(Assembly& a, CollectingFrontEnd& collector, TRunResults& results) {
+  for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
+    bool known = false;
+    for (const std::string& name : results.Files) known = known || name == f->OpenName;
+    if (!known) results.Files.push_back(f->OpenName);
+  }
+  ForEachSymbol(a, [&](TSymbol& s) {
+    // Macro-local names, qualified by their expansion, are no names of the source.
+    if (s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9') return;
+    TRunSymbol out;
+    out.Name = s.Name;
+    out.Kind = s.Kind;
+    out.Value = s.Value;
+    if (s.SectionId >= 1 && static_cast<size_t>(s.SectionId) <= a.obj.Sections.size())
+      out.Section = a.obj.Sections[static_cast<size_t>(s.SectionId) - 1].Name;
+    for (const TSymbolRef* r = s.References; r; r = r->Next)
+      out.References.push_back({FileName(a, r->FileNumber), r->Line, r->Mark == kDefinitionMark});
+    results.Symbols.push_back(std::move(out));
+  });
+  for (CollectingFrontEnd::Line& line : collector.Lines())
+    results.Lines.push_back({FileName(a, line.FileNumber), line.Line, line.Address, std::move(line.Words)});
+  results.Processor = a.device.Selected ? a.device.DeviceName : std::string();
+  results.Core = a.CurrentCore;
+}
+
+std::string_view OperandSyntax(const TOpcodeInfo& row) {
+  if (row.Encoder == EncodeNone) return "";
+  if (row.Encoder == EncodeLiteral) return "k";
+  if (row.Encoder == EncodeFile) return "f";
+  if (row.Encoder == EncodeFileDest || row.Encoder == EncodeFileSetDest) return "f,d";
+  if (row.Encoder == EncodeBit) return "f,b";
+  if (row.OperandForm == kOperandsNone) return "";
+  return row.OperandForm == kOperandsOptional ? "[operands]" : "operands";
+}
+
+}  // namespace
+
+TRunOutcome RunInProcess(FrontEnd& ui, const TRunRequest& request, TRunResults& results) {
+  results = TRunResults{};
+  TRunOutcome outcome;
+  try {
+    CollectingFrontEnd collector(ui);
+    auto a = std::make_unique<Assembly>(&collector);
+    collector.Attach(*a);
+    a->results = &results;
+    a->options.NoOutputs = request.NoOutputs;
+    a->options.Documents = &request.Documents;
+    ParseCommandLine(*a, request.CommandLine, request.SourceName);
+    RunPass1(*a);
+    RunPass2(*a);
+    if (!a->Aborted && a->CurrentCore == cfNone) ReportError(*a, TError::e131NoProcessor);
+    if (a->Aborted) a->Failed = 1;
+    CollectResults(*a, collector, results);
+    outcome.Result = a->Aborted ? -(a->ErrorCount + 1) : a->ErrorCount;
+    outcome.Failed = a->Failed != 0 || outcome.Result != 0;
+    outcome.UserAbort = a->UserAbort;
+    outcome.QuietMode = a->options.QuietMode;
+    outcome.Finished = true;
+  } catch (const std::exception& e) {
+    ui.ShowErrorBox(e.what());
+    outcome.Result = -1;
+    outcome.Failed = true;
+  }
+  results.Outcome = outcome;
+  return outcome;
+}
+
+std::vector<TInstructionName> InstructionNames(TCoreFamily core) {
+  std::vector<TInstructionName> names;
+  auto opcodes = [&](std::span<const TOpcodeInfo> t) {
+    for (const TOpcodeInfo& row : t) names.push_back({row.Name, OperandSyntax(row), false});
+  };
+  auto pseudos = [&](std::span<const TPseudoInfo> t) {
+    for (const TPseudoInfo& row : t) names.push_back({row.Name, row.HasOperand ? "operand" : "", true});
+  };
+  switch (core) {
+    case cfCore12: opcodes(Core12Table()); pseudos(Core12PseudoTable()); break;
+    case cfCore14: opcodes(Core14Table()); pseudos(Core14PseudoTable()); break;
+    case cfCore16Basic: opcodes(Core16BasicTable()); break;
+    case cfCore16: opcodes(Core16Table()); break;
+    case cfCore16Enhanced: opcodes(Core16EnhancedTable()); break;
+    default: break;
+  }
+  return names;
+}
+
+std::vector<std::string_view> DirectiveNames() {
+  std::vector<std::string_view> names;
+  for (const TDirectiveInfo& row : DirectiveTable()) names.push_back(row.Name);
+  return names;
+}
+
+bool DeviceFacts(std::string_view name, TDeviceFacts& facts) {
+  const TProcessorInfo* row = FindProcessor(name);
+  if (!row) return false;
+  facts.Name = std::string(row->Name);
+  facts.Core = row->Core;
+  facts.MaxRom = row->MaxRom;
+  facts.MaxRam = row->MaxRam;
+  facts.EepromLast = row->EepromLast;
+  facts.RamBanks = row->RamBanks;
+  facts.HasExtended = row->HasExtended;
+  return true;
+}
+
+std::vector<std::string_view> AllProcessorNames() {
+  std::vector<std::string_view> names;
+  for (const TProcessorInfo& row : ProcessorTable()) names.push_back(row.Name);
+  return names;
+}
+
+}  // namespace korax
