@@ -1,5 +1,6 @@
 #!/bin/sh
-# An install into a temporary DESTDIR: the program, its manual page and the README (and
+# An install into a temporary DESTDIR: the program, its manual page, the README and the
+# Vim/Neovim files (korax-lsp with its manual page when it was built, and
 # korax-gui with its desktop entry when it was built), and the program runs from there.
 set -eu
 build=$1
@@ -9,15 +10,23 @@ DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 actual=$(cd "$dest" && find . -type f | sort)
 expected="./usr/bin/korax
 ./usr/share/doc/korax/README.md
-./usr/share/man/man1/korax.1.gz"
+./usr/share/man/man1/korax.1.gz
+./usr/share/nvim/site/ftdetect/korax.vim
+./usr/share/nvim/site/syntax/korax.vim
+./usr/share/vim/vimfiles/ftdetect/korax.vim
+./usr/share/vim/vimfiles/syntax/korax.vim"
 if [ -e "$build/korax-gui" ]; then
-  expected="./usr/bin/korax
+  expected="$expected
 ./usr/bin/korax-gui
 ./usr/share/applications/korax-gui.desktop
-./usr/share/doc/korax/README.md
-./usr/share/icons/hicolor/scalable/apps/korax-gui.svg
-./usr/share/man/man1/korax.1.gz"
+./usr/share/icons/hicolor/scalable/apps/korax-gui.svg"
 fi
+if [ -e "$build/korax-lsp" ]; then
+  expected="$expected
+./usr/bin/korax-lsp
+./usr/share/man/man1/korax-lsp.1.gz"
+fi
+expected=$(printf '%s\n' "$expected" | sort)
 status=0
 if [ "$actual" != "$expected" ]; then
   printf 'installed:\n%s\nexpected:\n%s\n' "$actual" "$expected"

@@ -21,15 +21,23 @@ done
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
 expected="./usr/bin/korax
 ./usr/share/doc/korax/README.md
-./usr/share/man/man1/korax.1.gz"
+./usr/share/man/man1/korax.1.gz
+./usr/share/nvim/site/ftdetect/korax.vim
+./usr/share/nvim/site/syntax/korax.vim
+./usr/share/vim/vimfiles/ftdetect/korax.vim
+./usr/share/vim/vimfiles/syntax/korax.vim"
 if [ -e "$build/korax-gui" ]; then
-  expected="./usr/bin/korax
+  expected="$expected
 ./usr/bin/korax-gui
 ./usr/share/applications/korax-gui.desktop
-./usr/share/doc/korax/README.md
-./usr/share/icons/hicolor/scalable/apps/korax-gui.svg
-./usr/share/man/man1/korax.1.gz"
+./usr/share/icons/hicolor/scalable/apps/korax-gui.svg"
 fi
+if [ -e "$build/korax-lsp" ]; then
+  expected="$expected
+./usr/bin/korax-lsp
+./usr/share/man/man1/korax-lsp.1.gz"
+fi
+expected=$(printf '%s\n' "$expected" | sort)
 if [ "$files" != "$expected" ]; then
   printf 'package holds:\n%s\nexpected:\n%s\n' "$files" "$expected"
   status=1

@@ -26,6 +26,7 @@ end
 local function run()
   vim.cmd("edit " .. dir .. "/main.asm")
   local main = vim.api.nvim_get_current_buf()
+  check(vim.bo.filetype == "korax", "file type " .. vim.bo.filetype)
   local client = vim.lsp.start_client({ name = "korax", cmd = { server }, root_dir = dir })
   check(client ~= nil, "the server did not start")
   vim.lsp.buf_attach_client(main, client)

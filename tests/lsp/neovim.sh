@@ -1,8 +1,9 @@
 #!/bin/sh
 # A real client: Neovim, headless, attaches korax-lsp to the example (an error and an
-# include file), waits for the diagnostics, asks for a definition in the include file,
-# a hover value and a completion list, checks them and quits. The example's directory
-# must be left as it was: names, sizes and times. Skipped (77) without nvim.
+# include file; its file type found by the detection in editors/vim), waits for the
+# diagnostics, asks for a definition in the include file, a hover value and a completion
+# list, checks them and quits. The example's directory must be left as it was: names,
+# sizes and times. Skipped (77) without nvim.
 # Usage: neovim.sh KORAX_LSP SOURCE_DIR
 server=$1
 source=$2
@@ -15,7 +16,8 @@ snapshot() { (cd "$work/example" && ls -la --time-style=full-iso | sed 1d | awk 
 before=$(snapshot)
 HOME="$work/home" XDG_CONFIG_HOME="$work/home" XDG_DATA_HOME="$work/home" XDG_STATE_HOME="$work/home" \
 KORAX_LSP="$server" EXAMPLE_DIR="$work/example" \
-  timeout 90 nvim --headless --clean -n -c "luafile $source/tests/lsp/neovim.lua" </dev/null
+  timeout 90 nvim --headless --clean -n -c "set rtp^=$source/editors/vim" -c "runtime ftdetect/korax.vim" \
+    -c "luafile $source/tests/lsp/neovim.lua" </dev/null
 status=$?
 if [ $status -ne 0 ]; then echo "the Neovim session failed ($status)"; exit 1; fi
 after=$(snapshot)
