@@ -310,3 +310,45 @@ TEST(Program, SurvivesBadFramingAndEndsAtEndOfInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A newer change cancels the run in progress: the first text loops for far longer than
+// the test may take (its time budget is a minute), the change that follows 300 ms later
+// must still be answered at once (the hover asked after it runs the new text first).
+TEST(Program, ANewerChangeCancelsTheRunInProgress) {
+  ExampleDirectory dir;
+  auto frame = [](const std::string& body) { return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body; };
+  const std::string uri = dir.Uri("main.asm");
+  const std::string endless =
+      " PROCESSOR K14302\nA SET 0\n WHILE A < 255\nB SET 0\n WHILE B < 255\nC SET 0\n WHILE C < 255\n"
+      "D SET 0\n WHILE D < 255\nD SET D + 1\n ENDW\nC SET C + 1\n ENDW\nB SET B + 1\n ENDW\nA SET A + 1\n ENDW\n END\n";
+  std::string first = frame(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"initializationOptions":{"timeBudgetMs":60000,"debounceMs":0}}})");
+  first += frame(json{{"jsonrpc", "2.0"}, {"method", "textDocument/didOpen"},
+                      {"params", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", endless}}}}}}.dump());
+  const std::string second =
+      frame(json{{"jsonrpc", "2.0"}, {"method", "textDocument/didChange"},
+                 {"params", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                             {"contentChanges", {{{"text", " PROCESSOR K14302\n MOVLW NOWHERE\n END\n"}}}}}}}.dump()) +
+      frame(json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "textDocument/hover"},
+                 {"params", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 1}, {"character", 2}}}}}}.dump()) +
+      frame(R"({"jsonrpc":"2.0","id":3,"method":"shutdown"})") + frame(R"({"jsonrpc":"2.0","method":"exit"})");
+  const std::string out = dir.Path() + "/output.bin";
+  const auto start = std::chrono::steady_clock::now();
+  std::FILE* server = ::popen((std::string(KORAX_LSP_PROGRAM) + " > " + out).c_str(), "w");
+  ASSERT_NE(server, nullptr);
+  std::fwrite(first.data(), 1, first.size(), server);
+  std::fflush(server);
+  ::usleep(300000);
+  std::fwrite(second.data(), 1, second.size(), server);
+  std::fflush(server);
+  const int status = ::pclose(server);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_LT(seconds, 20.0);
+  std::ifstream in(out, std::ios::binary);
+  const std::string output((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(output.find("Symbol not previously defined (NOWHERE)"), std::string::npos) << output;
+}
+
+}  // namespace
