@@ -71,6 +71,7 @@ struct TRunSymbol {
   TSymbolKind Kind{};
   int32_t Value = 0;
   std::string Section;                   // object mode: the section a label lies in
+  std::string Text;                      // a #DEFINE: its parameters and replacement text
   std::vector<TRunReference> References;  // definitions and uses, in the order met
 };
 

@@ -1,13 +1,16 @@
 // A run inside another program (the language server): the documents it is given stand for
 // their files, no output is made, and what pass 2 found is handed back as results.
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <set>
 
 #include "Assembly.h"
 #include "KoraxRun.h"
 #include "driver/AsmInit.h"
 #include "driver/Korax.h"
 #include "output/Diagnostics.h"
+#include "source/Defines.h"
 #include "source/SourceFiles.h"
 #include "target/Core12_14.h"
 #include "target/Core16.h"
@@ -72,11 +75,9 @@ std::string FileName(Assembly& a, uint32_t number) {
 }
 
 void CollectResults(Assembly& a, CollectingFrontEnd& collector, TRunResults& results) {
-  for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
-    bool known = false;
-    for (const std::string& name : results.Files) known = known || name == f->OpenName;
-    if (!known) results.Files.push_back(f->OpenName);
-  }
+  std::set<std::string_view> files;
+  for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
+    if (files.insert(f->OpenName).second) results.Files.push_back(f->OpenName);
   ForEachSymbol(a, [&](TSymbol& s) {
     // Macro-local names, qualified by their expansion, are no names of the source.
     if (s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9') return;
@@ -86,10 +87,31 @@ void CollectResults(Assembly& a, CollectingFrontEnd& collector, TRunResults& res
     out.Value = s.Value;
     if (s.SectionId >= 1 && static_cast<size_t>(s.SectionId) <= a.obj.Sections.size())
       out.Section = a.obj.Sections[static_cast<size_t>(s.SectionId) - 1].Name;
+    if (s.Kind == skDefine || s.Kind == skDefineWithParams)
+      if (const TTextDefine* d = FindDefine(a, s.Name)) {
+        for (size_t i = 0; i < d->Params.size(); ++i) out.Text += (i ? ", " : "(") + d->Params[i];
+        if (!d->Params.empty()) out.Text += ") ";
+        out.Text += d->Body;
+      }
     for (const TSymbolRef* r = s.References; r; r = r->Next)
       out.References.push_back({FileName(a, r->FileNumber), r->Line, r->Mark == kDefinitionMark});
     results.Symbols.push_back(std::move(out));
   });
+  // Sections are no symbols of the table; their names join the list, in name order.
+  const size_t tableSize = results.Symbols.size();  // these are in name order already
+  for (const TSection& section : a.obj.Sections) {
+    const auto end = results.Symbols.begin() + static_cast<std::ptrdiff_t>(tableSize);
+    const auto at = std::lower_bound(results.Symbols.begin(), end, section.Name,
+                                     [](const TRunSymbol& s, const std::string& n) { return s.Name < n; });
+    if (at != end && at->Name == section.Name) continue;
+    TRunSymbol out;
+    out.Name = section.Name;
+    out.Kind = skSection;
+    out.Value = static_cast<int32_t>(section.Address);
+    results.Symbols.push_back(std::move(out));
+  }
+  std::sort(results.Symbols.begin(), results.Symbols.end(),
+            [](const TRunSymbol& x, const TRunSymbol& y) { return x.Name < y.Name; });
   for (CollectingFrontEnd::Line& line : collector.Lines())
     results.Lines.push_back({FileName(a, line.FileNumber), line.Line, line.Address, std::move(line.Words)});
   results.Processor = a.device.Selected ? a.device.DeviceName : std::string();

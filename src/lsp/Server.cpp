@@ -134,6 +134,16 @@ std::string CoreName(TCoreFamily core) {
   }
 }
 
+bool FirstDefinition(const TRunSymbol& s, std::string& file, int& line) {
+  for (const TRunReference& r : s.References)
+    if (r.Definition) {
+      file = r.File;
+      line = static_cast<int>(r.Line) - 1;
+      return true;
+    }
+  return false;
+}
+
 json Position(int line, int character) { return json{{"line", line}, {"character", character}}; }
 json Range(int line, int from, int to) { return json{{"start", Position(line, from)}, {"end", Position(line, to)}}; }
 
@@ -490,6 +500,20 @@ const TRunSymbol* Server::FindSymbol(const Run& run, std::string_view name) cons
   return it != run.byUpperName.end() ? &symbols[it->second] : nullptr;
 }
 
+bool Server::DefinitionSite(const Run& run, const TRunSymbol& symbol, std::string& file, int& line) {
+  if (FirstDefinition(symbol, file, line)) return true;
+  for (const std::string& f : run.results.Files) {
+    const std::vector<std::string>& lines = Lines(f);
+    for (size_t l = 0; l < lines.size(); ++l)
+      if (FindWord(lines[l], symbol.Name, 0) == 0) {
+        file = f;
+        line = static_cast<int>(l);
+        return true;
+      }
+  }
+  return false;
+}
+
 // ---- Answers ----
 
 namespace {
@@ -531,18 +555,15 @@ json Server::Definition(const json& params) {
   if (!run) return nullptr;
   const TRunSymbol* s = FindSymbol(*run, word);
   if (!s) return nullptr;
-  json result = json::array();
-  for (const TRunReference& r : s->References) {
-    if (!r.Definition) continue;
-    const std::string text = LineText(r.File, static_cast<int>(r.Line) - 1);
-    const size_t at = FindWord(text, s->Name, 0);
-    const size_t start = at == std::string::npos ? 0 : at;
-    const size_t end = at == std::string::npos ? 0 : at + s->Name.size();
-    result.push_back({{"uri", UriFromPath(r.File)},
-                      {"range", Range(static_cast<int>(r.Line) - 1, Utf16Column(text, start), Utf16Column(text, end))}});
-    break;  // the first definition; a SET variable's later ones are uses of the place
-  }
-  return result.empty() ? json(nullptr) : result;
+  // The first definition; a SET variable's later ones are not where it was made.
+  std::string file;
+  int l = 0;
+  if (!DefinitionSite(*run, *s, file, l)) return nullptr;
+  const std::string text = LineText(file, l);
+  const size_t at = FindWord(text, s->Name, 0);
+  const size_t start = at == std::string::npos ? 0 : at;
+  const size_t end = at == std::string::npos ? 0 : at + s->Name.size();
+  return json::array({{{"uri", UriFromPath(file)}, {"range", Range(l, Utf16Column(text, start), Utf16Column(text, end))}}});
 }
 
 json Server::References(const json& params) {
@@ -603,6 +624,7 @@ json Server::Hover(const json& params) {
   const std::vector<std::string> fields = StatementFields(line);
   if (s) {
     text = "**" + s->Name + "**: " + KindName(s->Kind);
+    if (!s->Text.empty()) text += "\n\n```\n#define " + s->Name + (s->Text[0] == '(' ? "" : " ") + s->Text + "\n```";
     if (HasValue(s->Kind)) {
       text += "\n\nvalue " + Hex(s->Value) + " (" + std::to_string(s->Value) + ")";
       if (s->Kind == skAddress) text += s->Section.empty() ? ", address in absolute code" : ", in section " + s->Section;
@@ -681,10 +703,13 @@ json Server::DocumentSymbols(const json& params) {
   const std::vector<std::string> lines = Lines(path);
   const Run* run = RunFor(path);
   if (run)
-    for (const TRunSymbol& s : run->results.Symbols)
-      for (const TRunReference& r : s.References) {
-        if (!r.Definition || r.File != path) continue;
-        const int l = static_cast<int>(r.Line) - 1;
+    for (const TRunSymbol& s : run->results.Symbols) {
+      if (s.Name.rfind("__", 0) == 0) continue;  // the device's own symbol
+      std::string file;
+      int l = 0;
+      if (s.Kind == skSection ? !DefinitionSite(*run, s, file, l) : !FirstDefinition(s, file, l)) continue;
+      if (file != path) continue;
+      {
         const std::string text = l >= 0 && static_cast<size_t>(l) < lines.size() ? lines[static_cast<size_t>(l)] : "";
         const size_t at = FindWord(text, s.Name, 0);
         const json range = Range(l, 0, Utf16Column(text, text.size()));
@@ -692,8 +717,8 @@ json Server::DocumentSymbols(const json& params) {
                                                        : Range(l, Utf16Column(text, at), Utf16Column(text, at + s.Name.size()));
         result.push_back({{"name", s.Name}, {"kind", OutlineKind(s.Kind)}, {"detail", KindName(s.Kind)},
                           {"range", range}, {"selectionRange", selection}});
-        break;
       }
+    }
   // CBLOCK blocks, with the names they define.
   for (const CblockBlock& b : FindCblocks(lines)) {
     json children = json::array();

@@ -94,6 +94,9 @@ class Server {
   nlohmann::json DocumentLinks(const nlohmann::json& params);
 
   const TRunSymbol* FindSymbol(const Run& run, std::string_view name) const;
+  // Where a symbol is defined: its first definition in the cross-reference data, else
+  // (a section, say) the first line of the run's files that has the name as its label.
+  bool DefinitionSite(const Run& run, const TRunSymbol& symbol, std::string& file, int& line);
 
   Sink sink_;
   std::function<bool()> cancel_;
