@@ -318,6 +318,8 @@ void Server::DidChange(const json& params) {
     }
   }
   if (doc.text.size() > kMaxMessageBytes) doc.text.clear();
+  if (params["textDocument"].contains("version") && params["textDocument"]["version"].is_number_integer())
+    doc.version = params["textDocument"]["version"];
   lineCache_.erase(path);
   dirty_.insert(path);
 }
@@ -387,13 +389,20 @@ void Server::RunMain(const std::string& main) {
   run.byUpperName.clear();
   for (size_t i = 0; i < run.results.Symbols.size(); ++i)
     run.byUpperName.emplace(Upper(run.results.Symbols[i].Name), i);
-  for (std::string& f : run.results.Files) f = NormalPath(f);
+  // The run names few files, each many times: each is made normal once.
+  std::map<std::string, std::string, std::less<>> normal;
+  auto normalise = [&normal](std::string& path) {
+    auto it = normal.find(path);
+    if (it == normal.end()) it = normal.emplace(path, NormalPath(path)).first;
+    path = it->second;
+  };
+  for (std::string& f : run.results.Files) normalise(f);
   for (TRunSymbol& s : run.results.Symbols)
-    for (TRunReference& r : s.References) r.File = NormalPath(r.File);
-  for (TRunLineWords& l : run.results.Lines) l.File = NormalPath(l.File);
+    for (TRunReference& r : s.References) normalise(r.File);
+  for (TRunLineWords& l : run.results.Lines) normalise(l.File);
   for (TRunInclude& i : run.results.Includes) {
-    i.File = NormalPath(i.File);
-    i.Path = NormalPath(i.Path);
+    normalise(i.File);
+    normalise(i.Path);
   }
   for (size_t i = 1; i < run.results.Files.size(); ++i) {
     const std::string& f = run.results.Files[i];
@@ -411,7 +420,9 @@ void Server::RunMain(const std::string& main) {
   }
   Run& current = runs_[main];
 
-  std::map<std::string, std::vector<Diag>> diagnostics;
+  // The main source's list goes out after every run, empty or not: the client sees that
+  // the run of its version is done.
+  std::map<std::string, std::vector<Diag>> diagnostics{{main, {}}};
   for (const RunFrontEnd::Report& r : ui.reports) {
     Diag d;
     d.line = std::max(0, r.line - 1);
@@ -443,8 +454,9 @@ void Server::Publish(Run& run, std::map<std::string, std::vector<Diag>>& diagnos
       if (d.number != 0) item["code"] = d.number;
       items.push_back(std::move(item));
     }
-    Send(json{{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"},
-              {"params", {{"uri", UriFromPath(path)}, {"diagnostics", items}}}});
+    json params = {{"uri", UriFromPath(path)}, {"diagnostics", items}};
+    if (auto doc = documents_.find(path); doc != documents_.end()) params["version"] = doc->second.version;
+    Send(json{{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
   }
   // A file that had diagnostics and has none now gets the empty list.
   for (const std::string& path : run.published)
