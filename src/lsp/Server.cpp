@@ -43,10 +43,11 @@ class RunFrontEnd : public SilentFrontEnd {
     std::string text;
   };
   std::vector<Report> reports;
-  std::vector<std::string> boxes;
+  std::vector<std::string> boxes, warningBoxes;
   bool cancelled = false, overBudget = false;
 
   void ShowErrorBox(std::string_view text) override { boxes.emplace_back(text); }
+  void ShowWarningBox(std::string_view text) override { warningBoxes.emplace_back(text); }
   void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
                   std::string_view text) override {
     reports.push_back({std::string(path), line, std::string(kind), number, std::string(text)});
@@ -142,6 +143,18 @@ bool FirstDefinition(const TRunSymbol& s, std::string& file, int& line) {
       return true;
     }
   return false;
+}
+
+// An include directory of the flags file, given relative, is relative to the file's
+// directory (as clangd reads compile_flags.txt), not to wherever the editor was started.
+std::string AnchoredSwitch(const std::string& flag, const fs::path& dir) {
+  size_t value = std::string::npos;
+  if (flag.size() > 2 && (flag[0] == '/' || flag[0] == '-') && (flag[1] == 'i' || flag[1] == 'I'))
+    value = flag[2] == '=' ? 3 : 2;
+  else if (flag.rfind("--include-dir=", 0) == 0)
+    value = 14;
+  if (value == std::string::npos || value >= flag.size() || flag[value] == '/') return flag;
+  return flag.substr(0, value) + (dir / flag.substr(value)).lexically_normal().string();
 }
 
 json Position(int line, int character) { return json{{"line", line}, {"character", character}}; }
@@ -346,7 +359,7 @@ std::vector<std::string> Server::FlagsFor(const std::string& main) const {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         const size_t last = line.find_last_not_of(" \t\r");
-        flags.push_back(line.substr(first, last - first + 1));
+        flags.push_back(AnchoredSwitch(line.substr(first, last - first + 1), dir));
       }
       return flags;
     }
@@ -432,6 +445,7 @@ void Server::RunMain(const std::string& main) {
     diagnostics[r.path.empty() ? main : NormalPath(r.path)].push_back(std::move(d));
   }
   for (const std::string& box : ui.boxes) diagnostics[main].push_back({0, kSeverityError, 0, box});
+  for (const std::string& box : ui.warningBoxes) diagnostics[main].push_back({0, kSeverityWarning, 0, box});
   if (ui.overBudget)
     diagnostics[main].push_back({0, kSeverityWarning, 0,
                                  "korax-lsp: the assembly was stopped after " + std::to_string(timeBudgetMs_) +

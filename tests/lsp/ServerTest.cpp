@@ -294,6 +294,23 @@ TEST(Server, SwitchesComeFromTheFlagsFile) {
   EXPECT_TRUE(dir.Untouched());
 }
 
+TEST(Server, IncludeDirectoriesOfTheFlagsFileAreRelativeToIt) {
+  ExampleDirectory dir;
+  fs::create_directories(dir.Path() + "/lib");
+  fs::rename(dir.Path() + "/ports.inc", dir.Path() + "/lib/ports.inc");
+  dir.Write("korax_flags.txt", "/ilib\n");
+  Session s(dir);
+  s.Send(kInitialize);
+  s.Send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"$MAIN","version":1,"text":$MAIN_TEXT}}})");
+  // Only the error of the example: the include file is found through lib/.
+  ASSERT_FALSE(s.sent.empty());
+  const json& last = s.sent.back();
+  EXPECT_EQ(last["params"]["uri"], dir.Uri("main.asm"));
+  ASSERT_EQ(last["params"]["diagnostics"].size(), 1u) << last.dump(1);
+  EXPECT_EQ(last["params"]["diagnostics"][0]["code"], 113);
+  EXPECT_TRUE(dir.Untouched());
+}
+
 // The program over pipes: framing faults are skipped, the server answers what follows,
 // and the end of input ends it with status 0.
 TEST(Program, SurvivesBadFramingAndEndsAtEndOfInput) {
