@@ -75,7 +75,8 @@ struct TRunSymbol {
   std::vector<TRunReference> References;  // definitions and uses, in the order met
 };
 
-// The words one source line assembled to in pass 2 (a macro call line: its expansion's).
+// The words one source line assembled to in pass 2. A macro expansion's words are on its
+// body lines and, all together, on the line that called it.
 struct TRunLineWords {
   std::string File;
   uint32_t Line = 0;

@@ -1,6 +1,7 @@
 // A run inside another program (the language server): the documents it is given stand for
 // their files, no output is made, and what pass 2 found is handed back as results.
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <set>
@@ -47,14 +48,10 @@ class CollectingFrontEnd : public FrontEnd {
   void WordEmitted(uint16_t word, const TOperand& operand, const TOperand& second) override {
     ui_.WordEmitted(word, operand, second);
     if (!a_) return;
-    if (lines_.empty() || lines_.back().FileNumber != a_->ListFileNumber ||
-        lines_.back().Line != a_->ListLineNumber) {
-      // The address as the listing shows it: words on the word-addressed cores.
-      const int32_t lc = a_->LocationCounter;
-      const int32_t address = a_->AddressesPerWord == 0 || a_->AddressesPerWord == 2 ? lc : lc / 2;
-      lines_.push_back({a_->ListFileNumber, a_->ListLineNumber, address, {}});
-    }
-    lines_.back().Words.push_back(word);
+    Add(last_, a_->ListFileNumber, a_->ListLineNumber, word);
+    // A macro expansion's words belong to its body lines and to the line that called it.
+    if (a_->macros.MacroDepth > 0)
+      if (const TSourceFile* f = a_->SourceFiles[a_->IncludeDepth]) Add(lastCall_, f->FileNumber, f->CurrentLine, word);
   }
   struct Line {
     uint32_t FileNumber, Line;
@@ -64,9 +61,23 @@ class CollectingFrontEnd : public FrontEnd {
   std::vector<Line>& Lines() { return lines_; }
 
  private:
+  // Adds the word to the entry of that line when it is the one `entry` names, else to a
+  // new entry.
+  void Add(size_t& entry, uint32_t fileNumber, uint32_t line, uint16_t word) {
+    if (entry >= lines_.size() || lines_[entry].FileNumber != fileNumber || lines_[entry].Line != line) {
+      // The address as the listing shows it: words on the word-addressed cores.
+      const int32_t lc = a_->LocationCounter;
+      const int32_t address = a_->AddressesPerWord == 0 || a_->AddressesPerWord == 2 ? lc : lc / 2;
+      lines_.push_back({fileNumber, line, address, {}});
+      entry = lines_.size() - 1;
+    }
+    lines_[entry].Words.push_back(word);
+  }
+
   FrontEnd& ui_;
   Assembly* a_ = nullptr;
   std::vector<Line> lines_;
+  size_t last_ = SIZE_MAX, lastCall_ = SIZE_MAX;
 };
 
 std::string FileName(Assembly& a, uint32_t number) {

@@ -166,6 +166,12 @@ const Exchange kExchanges[] = {
     {"HoverOnAMnemonicShowsItsSyntaxAndWords", true,
      {R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"textDocument":{"uri":"$MAIN"},"position":{"line":13,"character":9}}})"},
      R"([{"id":4,"result":{"contents":{"value":"`MOVWF f`: instruction of the 14-bit core\n\nMoves W to a register.\n\n```\n0004 00A0\n```"}}}])"},
+    {"HoverOnAMacroCallShowsItsExpansionsWords", true,
+     {R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"textDocument":{"uri":"$MAIN"},"position":{"line":14,"character":2}}})",
+      R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"textDocument":{"uri":"$MAIN"},"position":{"line":9,"character":2}}})"},
+     // BSF PORTB,3 is 0x1586 at 5, BCF PORTB,3 is 0x1186 at 6.
+     R"([{"id":4,"result":{"contents":{"value":"```\n0005 1586 1186\n```"}}},
+         {"id":5,"result":{"contents":{"value":"```\n0006 1186\n```"}}}])"},
     {"HoverOnTheDevice", true,
      {R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"textDocument":{"uri":"$MAIN"},"position":{"line":2,"character":20}}})"},
      R"([{"id":4,"result":{"contents":{"value":"**K14302**: 14-bit core\n\nprogram memory to 0x7FF, registers to 0x7F in 4 bank(s\u0029"}}}])"},
