@@ -57,9 +57,9 @@ namespace korax {
 
 // ---- Runs inside another program (the language server) ----
 
-// A symbol's definition or use: file path as the run opened it, 1-based line.
+// A symbol's definition or use: the file (an index into TRunResults::Files), 1-based line.
 struct TRunReference {
-  std::string File;
+  uint32_t File = 0;
   uint32_t Line = 0;
   bool Definition = false;
 };
@@ -78,7 +78,7 @@ struct TRunSymbol {
 // The words one source line assembled to in pass 2. A macro expansion's words are on its
 // body lines and, all together, on the line that called it.
 struct TRunLineWords {
-  std::string File;
+  uint32_t File = 0;  // an index into TRunResults::Files
   uint32_t Line = 0;
   int32_t Address = 0;  // the location counter when the line's first word was made
   std::vector<uint16_t> Words;
@@ -86,9 +86,9 @@ struct TRunLineWords {
 
 // An INCLUDE statement that opened a file.
 struct TRunInclude {
-  std::string File;  // the including file
+  uint32_t File = 0;  // the including file, an index into TRunResults::Files
   uint32_t Line = 0;
-  std::string Path;  // the included file as opened
+  uint32_t Included = 0;  // the included file, an index into TRunResults::Files
 };
 
 // What a run inside a program is given.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <set>
+#include <map>
 
 #include "Assembly.h"
 #include "KoraxRun.h"
@@ -80,15 +80,17 @@ class CollectingFrontEnd : public FrontEnd {
   size_t last_ = SIZE_MAX, lastCall_ = SIZE_MAX;
 };
 
-std::string FileName(Assembly& a, uint32_t number) {
-  const TSourceFile* f = FindSourceFile(a, number);
-  return f ? f->OpenName : std::string();
-}
-
 void CollectResults(Assembly& a, CollectingFrontEnd& collector, TRunResults& results) {
-  std::set<std::string_view> files;
-  for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
-    if (files.insert(f->OpenName).second) results.Files.push_back(f->OpenName);
+  // Files by the name they were opened under; the index of each file number.
+  std::map<std::string_view, uint32_t> files;
+  std::vector<uint32_t> byNumber;
+  for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
+    auto [it, added] = files.emplace(f->OpenName, static_cast<uint32_t>(results.Files.size()));
+    if (added) results.Files.push_back(f->OpenName);
+    if (byNumber.size() <= f->FileNumber) byNumber.resize(f->FileNumber + 1, 0);
+    byNumber[f->FileNumber] = it->second;
+  }
+  auto fileIndex = [&byNumber](uint32_t number) { return number < byNumber.size() ? byNumber[number] : 0; };
   ForEachSymbol(a, [&](TSymbol& s) {
     // Macro-local names, qualified by their expansion, are no names of the source.
     if (s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9') return;
@@ -105,7 +107,7 @@ void CollectResults(Assembly& a, CollectingFrontEnd& collector, TRunResults& res
         out.Text += d->Body;
       }
     for (const TSymbolRef* r = s.References; r; r = r->Next)
-      out.References.push_back({FileName(a, r->FileNumber), r->Line, r->Mark == kDefinitionMark});
+      out.References.push_back({fileIndex(r->FileNumber), r->Line, r->Mark == kDefinitionMark});
     results.Symbols.push_back(std::move(out));
   });
   // Sections are no symbols of the table; their names join the list, in name order.
@@ -124,7 +126,11 @@ void CollectResults(Assembly& a, CollectingFrontEnd& collector, TRunResults& res
   std::sort(results.Symbols.begin(), results.Symbols.end(),
             [](const TRunSymbol& x, const TRunSymbol& y) { return x.Name < y.Name; });
   for (CollectingFrontEnd::Line& line : collector.Lines())
-    results.Lines.push_back({FileName(a, line.FileNumber), line.Line, line.Address, std::move(line.Words)});
+    results.Lines.push_back({fileIndex(line.FileNumber), line.Line, line.Address, std::move(line.Words)});
+  for (TRunInclude& include : results.Includes) {
+    include.File = fileIndex(include.File);
+    include.Included = fileIndex(include.Included);
+  }
   results.Processor = a.device.Selected ? a.device.DeviceName : std::string();
   results.Core = a.CurrentCore;
 }

@@ -135,10 +135,15 @@ std::string CoreName(TCoreFamily core) {
   }
 }
 
-bool FirstDefinition(const TRunSymbol& s, std::string& file, int& line) {
+const std::string& FileOf(const TRunResults& results, uint32_t index) {
+  static const std::string kNone;
+  return index < results.Files.size() ? results.Files[index] : kNone;
+}
+
+bool FirstDefinition(const TRunResults& results, const TRunSymbol& s, std::string& file, int& line) {
   for (const TRunReference& r : s.References)
     if (r.Definition) {
-      file = r.File;
+      file = FileOf(results, r.File);
       line = static_cast<int>(r.Line) - 1;
       return true;
     }
@@ -402,20 +407,21 @@ void Server::RunMain(const std::string& main) {
   run.byUpperName.clear();
   for (size_t i = 0; i < run.results.Symbols.size(); ++i)
     run.byUpperName.emplace(Upper(run.results.Symbols[i].Name), i);
-  // The run names few files, each many times: each is made normal once.
-  std::map<std::string, std::string, std::less<>> normal;
-  auto normalise = [&normal](std::string& path) {
-    auto it = normal.find(path);
-    if (it == normal.end()) it = normal.emplace(path, NormalPath(path)).first;
-    path = it->second;
-  };
-  for (std::string& f : run.results.Files) normalise(f);
+  // Paths made normal; two names of one file become one index.
+  std::vector<uint32_t> same(run.results.Files.size());
+  std::map<std::string, uint32_t> byPath;
+  for (size_t i = 0; i < run.results.Files.size(); ++i) {
+    std::string& f = run.results.Files[i];
+    f = NormalPath(f);
+    same[i] = byPath.emplace(f, static_cast<uint32_t>(i)).first->second;
+  }
+  auto remap = [&same](uint32_t& index) { index = index < same.size() ? same[index] : 0; };
   for (TRunSymbol& s : run.results.Symbols)
-    for (TRunReference& r : s.References) normalise(r.File);
-  for (TRunLineWords& l : run.results.Lines) normalise(l.File);
+    for (TRunReference& r : s.References) remap(r.File);
+  for (TRunLineWords& l : run.results.Lines) remap(l.File);
   for (TRunInclude& i : run.results.Includes) {
-    normalise(i.File);
-    normalise(i.Path);
+    remap(i.File);
+    remap(i.Included);
   }
   for (size_t i = 1; i < run.results.Files.size(); ++i) {
     const std::string& f = run.results.Files[i];
@@ -527,7 +533,7 @@ const TRunSymbol* Server::FindSymbol(const Run& run, std::string_view name) cons
 }
 
 bool Server::DefinitionSite(const Run& run, const TRunSymbol& symbol, std::string& file, int& line) {
-  if (FirstDefinition(symbol, file, line)) return true;
+  if (FirstDefinition(run.results, symbol, file, line)) return true;
   for (const std::string& f : run.results.Files) {
     const std::vector<std::string>& lines = Lines(f);
     for (size_t l = 0; l < lines.size(); ++l)
@@ -605,14 +611,15 @@ json Server::References(const json& params) {
   bool withDeclaration = true;
   if (params.contains("context") && params["context"].contains("includeDeclaration"))
     withDeclaration = params["context"]["includeDeclaration"].get<bool>();
-  std::set<std::pair<std::string, uint32_t>> seen;
+  std::set<std::pair<uint32_t, uint32_t>> seen;
   for (const TRunReference& r : s->References) {
     if (r.Definition && !withDeclaration) continue;
     if (!seen.insert({r.File, r.Line}).second) continue;
     const int l = static_cast<int>(r.Line) - 1;
-    const std::string text = LineText(r.File, l);
+    const std::string& file = FileOf(run->results, r.File);
+    const std::string text = LineText(file, l);
     for (size_t at = FindWord(text, s->Name, 0); at != std::string::npos; at = FindWord(text, s->Name, at + 1))
-      result.push_back({{"uri", UriFromPath(r.File)},
+      result.push_back({{"uri", UriFromPath(file)},
                         {"range", Range(l, Utf16Column(text, at), Utf16Column(text, at + s->Name.size()))}});
   }
   return result;
@@ -630,7 +637,7 @@ json Server::Hover(const json& params) {
   std::string words;
   if (run)
     for (const TRunLineWords& l : run->results.Lines)
-      if (l.File == w.path && static_cast<int>(l.Line) == w.line + 1) {
+      if (static_cast<int>(l.Line) == w.line + 1 && FileOf(run->results, l.File) == w.path) {
         std::ostringstream s;
         s << std::uppercase << std::hex;
         s.width(4);
@@ -733,7 +740,7 @@ json Server::DocumentSymbols(const json& params) {
       if (s.Name.rfind("__", 0) == 0) continue;  // the device's own symbol
       std::string file;
       int l = 0;
-      if (s.Kind == skSection ? !DefinitionSite(*run, s, file, l) : !FirstDefinition(s, file, l)) continue;
+      if (s.Kind == skSection ? !DefinitionSite(*run, s, file, l) : !FirstDefinition(run->results, s, file, l)) continue;
       if (file != path) continue;
       {
         const std::string text = l >= 0 && static_cast<size_t>(l) < lines.size() ? lines[static_cast<size_t>(l)] : "";
@@ -773,13 +780,14 @@ json Server::WorkspaceSymbols(const json& params) {
       if (!query.empty() && Upper(s.Name).find(query) == std::string::npos) continue;
       for (const TRunReference& r : s.References) {
         if (!r.Definition) continue;
-        if (!seen.insert(s.Name + '\n' + r.File).second) break;
+        const std::string& file = FileOf(run.results, r.File);
+        if (!seen.insert(s.Name + '\n' + file).second) break;
         const int l = static_cast<int>(r.Line) - 1;
-        const std::string text = LineText(r.File, l);
+        const std::string text = LineText(file, l);
         const size_t at = FindWord(text, s.Name, 0);
         const size_t start = at == std::string::npos ? 0 : at;
         result.push_back({{"name", s.Name}, {"kind", OutlineKind(s.Kind)},
-                          {"location", {{"uri", UriFromPath(r.File)},
+                          {"location", {{"uri", UriFromPath(file)},
                                         {"range", Range(l, Utf16Column(text, start),
                                                         Utf16Column(text, start + (at == std::string::npos ? 0 : s.Name.size())))}}}});
         break;
@@ -796,11 +804,11 @@ json Server::DocumentLinks(const json& params) {
   if (!run) return result;
   std::set<uint32_t> seen;
   for (const TRunInclude& i : run->results.Includes) {
-    if (i.File != path || !seen.insert(i.Line).second) continue;
+    if (FileOf(run->results, i.File) != path || !seen.insert(i.Line).second) continue;
     const int l = static_cast<int>(i.Line) - 1;
     const std::string text = LineText(path, l);
     auto [from, to] = IncludeNameColumns(text);
-    result.push_back({{"range", Range(l, Utf16Column(text, from), Utf16Column(text, to))}, {"target", UriFromPath(i.Path)}});
+    result.push_back({{"range", Range(l, Utf16Column(text, from), Utf16Column(text, to))}, {"target", UriFromPath(FileOf(run->results, i.Included))}});
   }
   return result;
 }
