@@ -428,13 +428,10 @@ void Server::RunMain(const std::string& main) {
     if (f == main) continue;
     includers_[f] = main;
     // A file checked on its own before it was seen as an include: that run is dropped.
-    if (f != main && runs_.count(f) && f != run.main) {
-      Run& stale = runs_[f];
-      stale.published.erase(f);
-      for (const std::string& p : stale.published)
-        Send(json{{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"},
-                  {"params", {{"uri", UriFromPath(p)}, {"diagnostics", json::array()}}}});
-      runs_.erase(f);
+    // Its diagnostics are cleared below unless this run has some for the same files.
+    if (auto stale = runs_.find(f); stale != runs_.end()) {
+      run.published.insert(stale->second.published.begin(), stale->second.published.end());
+      runs_.erase(stale);
     }
   }
   Run& current = runs_[main];

@@ -144,6 +144,13 @@ const Exchange kExchanges[] = {
      // The include, edited and unsaved, is checked through main.asm, which included it.
      R"([{"method":"textDocument/publishDiagnostics","params":{"uri":"$PORTS","diagnostics":[
          {"code":113,"range":{"start":{"line":2,"character":12},"end":{"line":2,"character":19}}}]}}])"},
+    {"AnIncludeCheckedAloneIsClearedWhenItsMainSourceIncludesIt", false,
+     {kInitialize,
+      R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"$PORTS","version":1,"text":$PORTS_TEXT}}})",
+      kOpenMain},
+     // Alone it has no device (error 131 on each instruction); through main.asm, nothing.
+     R"([{"method":"textDocument/publishDiagnostics","params":{"uri":"$PORTS","diagnostics":[{"code":131}]}},
+         {"method":"textDocument/publishDiagnostics","params":{"uri":"$PORTS","diagnostics":[]}}])"},
     {"DefinitionInTheIncludeFile", true,
      {R"({"jsonrpc":"2.0","id":2,"method":"textDocument/definition","params":{"textDocument":{"uri":"$MAIN"},"position":{"line":13,"character":18}}})"},
      R"([{"id":2,"result":[{"uri":"$PORTS","range":{"start":{"line":2,"character":0},"end":{"line":2,"character":5}}}]}])"},
