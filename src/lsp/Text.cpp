@@ -176,7 +176,7 @@ bool IsNameChar(char c) {
 
 std::pair<size_t, size_t> WordAt(std::string_view line, size_t byte) {
   byte = std::min(byte, line.size());
-  if (byte >= StatementLength(line) && byte > 0 && byte != StatementLength(line)) return {byte, byte};
+  if (byte > StatementLength(line)) return {byte, byte};  // inside the comment: no name
   size_t from = byte, to = byte;
   while (from > 0 && IsNameChar(line[from - 1])) --from;
   while (to < line.size() && IsNameChar(line[to])) ++to;
