@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KoraxRun.h"
 #include "NewTypes.h"
 #include "platform/Platform.h"
 
@@ -67,6 +68,10 @@ struct TOptions {
   std::string DepsFileName;                     // --deps: the make rule of the run
   std::string CodProcessorName;                 // --cod-processor: the debug file's processor name
   TCommandLineOptions CommandLineOptions;
+  // A run inside another program: no output or temporary file is opened, and these texts
+  // stand for the files of their paths (see OpenSourceText).
+  bool NoOutputs = false;
+  const std::vector<std::pair<std::string, std::string>>* Documents = nullptr;
 };
 
 struct Assembly {
@@ -78,6 +83,7 @@ struct Assembly {
   FrontEnd& ui;          // never null: a SilentFrontEnd when none was given
   StartTime startTime;   // read once when the run is created
   bool UserAbort = false;  // the front end's Cancel set Aborted
+  TRunResults* results = nullptr;  // a run inside a program: what it found goes here
 
   // Run control and results.
   bool FirstPass = true;

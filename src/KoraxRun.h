@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Version.h"
@@ -70,5 +71,92 @@ std::string CommandLineFromArguments(std::string_view programName, const std::ve
 // An object file (.O) as text for people, one record a line (korax --dump-object). False,
 // with a message in error, when the file cannot be read or is not a whole object file.
 bool DumpObjectFile(std::string_view path, std::string& text, std::string& error);
+
+}  // namespace korax
+
+namespace korax {
+
+// ---- Runs inside another program (the language server) ----
+
+// A symbol's definition or use: the file (an index into TRunResults::Files), 1-based line.
+struct TRunReference {
+  uint32_t File = 0;
+  uint32_t Line = 0;
+  bool Definition = false;
+};
+
+// One entry of the symbol table after pass 2: labels, constants, variables, macros,
+// #DEFINE names, sections and externals.
+struct TRunSymbol {
+  std::string Name;
+  TSymbolKind Kind{};
+  int32_t Value = 0;
+  std::string Section;                   // object mode: the section a label lies in
+  std::string Text;                      // a #DEFINE: its parameters and replacement text
+  std::vector<TRunReference> References;  // definitions and uses, in the order met
+};
+
+// The words one source line assembled to in pass 2. A macro expansion's words are on its
+// body lines and, all together, on the line that called it.
+struct TRunLineWords {
+  uint32_t File = 0;  // an index into TRunResults::Files
+  uint32_t Line = 0;
+  int32_t Address = 0;  // the location counter when the line's first word was made
+  std::vector<uint16_t> Words;
+};
+
+// An INCLUDE statement that opened a file.
+struct TRunInclude {
+  uint32_t File = 0;  // the including file, an index into TRunResults::Files
+  uint32_t Line = 0;
+  uint32_t Included = 0;  // the included file, an index into TRunResults::Files
+};
+
+// What a run inside a program is given.
+struct TRunRequest {
+  std::string CommandLine;  // starts with the program name, as for RunAssembly
+  std::string SourceName;
+  // Texts that stand for files on disk, by absolute path: whenever the run reads a main
+  // or include file of that path it reads this text instead.
+  std::vector<std::pair<std::string, std::string>> Documents;
+  // No output file of any kind is created, replaced, removed or even opened, nor any
+  // temporary file: only the results below are made.
+  bool NoOutputs = true;
+};
+
+// What such a run found, for answering questions about the source.
+struct TRunResults {
+  TRunOutcome Outcome;
+  std::vector<std::string> Files;  // every source file read, main file first, as opened
+  std::vector<TRunSymbol> Symbols;  // in name order
+  std::vector<TRunLineWords> Lines;
+  std::vector<TRunInclude> Includes;
+  std::string Processor;  // the selected device, empty when none
+  TCoreFamily Core = cfNone;
+};
+
+// Runs one whole assembly as RunAssembly does, reading the documents of the request in
+// place of their files, and fills the results at the end of pass 2.
+TRunOutcome RunInProcess(FrontEnd& ui, const TRunRequest& request, TRunResults& results);
+
+// One row of an instruction table of a core, for completion and hover.
+struct TInstructionName {
+  std::string_view Name;
+  std::string_view Operands;  // the operand syntax, e.g. "f,d"; empty when none
+  bool Pseudo = false;        // a pseudo-instruction (several words or a fixed form)
+};
+std::vector<TInstructionName> InstructionNames(TCoreFamily core);
+std::vector<std::string_view> DirectiveNames();
+
+// A device's row of the device table, for hover; false when the name is no device.
+struct TDeviceFacts {
+  std::string Name;
+  TCoreFamily Core = cfNone;
+  int32_t MaxRom = 0, MaxRam = 0, EepromLast = 0;
+  int RamBanks = 0;
+  bool HasExtended = false;
+};
+bool DeviceFacts(std::string_view name, TDeviceFacts& facts);
+std::vector<std::string_view> AllProcessorNames();
 
 }  // namespace korax

@@ -435,6 +435,18 @@ void OpenRunFiles(Assembly& a) {
     ReportOpenFailure(a, a.options.SourceFileName, "source file");
     return;
   }
+  if (a.options.NoOutputs) {
+    // A run inside a program reads only: no output has a name, none is opened.
+    a.options.ErrorFileName.clear();
+    a.options.ListFileName.clear();
+    a.options.XrefFileName.clear();
+    a.options.HexFileName.clear();
+    a.options.ObjectFileName.clear();
+    a.options.DepsFileName.clear();
+    a.options.ListFileWanted = a.options.XrefFileWanted = a.options.CodFileWanted = false;
+    a.listing.ListingOn = false;
+    return;
+  }
 
   // An output named like the source itself (/lprog.asm) or like another output
   // (/l=prog.COD) would destroy it: refused before anything is created.

@@ -286,7 +286,7 @@ int32_t LabelAddress(const Assembly& a) {
 
 // One entry per line: a later use on the same line adds nothing.
 void AddReference(Assembly& a, TSymbol& symbol, char mark) {
-  if (a.FirstPass || a.options.XrefFileName.empty()) return;
+  if (a.FirstPass || (a.options.XrefFileName.empty() && !a.results)) return;
   TSymbol* s = &symbol;
   const TReferenceKey key{s->Serial, a.ListFileNumber, a.ListLineNumber};
   if (!a.symbols.ReferenceKeys.insert(key).second) return;  // this line already has its entry
@@ -509,7 +509,7 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
 }
 
 void RecordReference(Assembly& a, std::string_view name, char mark) {
-  if (a.FirstPass || a.options.XrefFileName.empty()) return;
+  if (a.FirstPass || (a.options.XrefFileName.empty() && !a.results)) return;
   if (TSymbol* s = FindSymbolExact(a, name)) AddReference(a, *s, mark);
 }
 

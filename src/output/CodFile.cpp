@@ -267,7 +267,7 @@ void RecordListingLine(Assembly& a) {
 }
 
 void WriteDebugMessage(Assembly& a, char command, std::string_view text) {
-  if (a.FirstPass) return;
+  if (a.FirstPass || a.options.NoOutputs) return;
   CodState& c = a.cod;
   if (c.DebugPosition < 0) {
     if (!c.DebugFile.CreateTemporary(kCodBlockSize)) {

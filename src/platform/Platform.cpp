@@ -147,6 +147,18 @@ bool TextReader::Open(std::string_view name) {
   return true;
 }
 
+bool TextReader::OpenText(std::string_view path, std::string_view text) {
+  Close();
+  if (!loaded_ || path != path_) {
+    text_.assign(text.substr(0, std::min(text.size(), text.find('\x1A'))));
+    path_ = std::string(path);
+    loaded_ = true;
+  }
+  pos_ = 0;
+  open_ = true;
+  return true;
+}
+
 bool TextReader::ReadLine(std::string_view& line) {
   if (AtEnd()) return false;
   const char* begin = text_.data() + pos_;

@@ -40,6 +40,9 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader();
   bool Open(std::string_view name);  // resolves the name with ResolveExistingFile
+  // Reads the given text as the file of that path (an editor's unsaved text); as Open
+  // reads it, up to its first Ctrl-Z.
+  bool OpenText(std::string_view path, std::string_view text);
   bool IsOpen() const { return open_; }
   // The next line without its end; false at the end of the file. The view stays valid
   // while the reader lives and opens no other file.

@@ -672,7 +672,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
       return;
     }
   }
-  if (!f->File.Open(found)) {
+  if (!OpenSourceText(a, f->File, found)) {
     ReportError(a, TError::e105CannotOpenFile, "Include File \"" + f->Name + "\"");
     a.IncludeDepth -= 1;
     return;
@@ -688,6 +688,10 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   f->CurrentLine = 0;  // a file read again counts its lines from 1 again
   a.SourceFiles[a.IncludeDepth] = f;
   if (a.FirstPass && a.options.ObjectMode) AddFileSymbol(a, *f);
+  // A run inside a program notes where each include was met (file numbers for now).
+  if (a.results && !a.FirstPass && a.IncludeDepth > 0)
+    if (const TSourceFile* parent = a.SourceFiles[a.IncludeDepth - 1])
+      a.results->Includes.push_back({parent->FileNumber, parent->CurrentLine, f->FileNumber});
 }
 
 void HandleEnd(Assembly& a, std::string_view, std::string_view) {

@@ -38,11 +38,22 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
   auto record = std::make_unique<TSourceFile>();
   record->FileNumber = 0;
   record->Key = UpperText(name);
-  record->OpenName = record->File.Open(name) ? record->File.OpenedPath() : NativePath(name);
+  record->OpenName = OpenSourceText(a, record->File, name) ? record->File.OpenedPath() : NativePath(name);
   record->Name = AbsolutePath(record->OpenName);
   TSourceFile* f = AddSourceFile(a, std::move(record));
   a.SourceFiles[0] = f;
   return f;
+}
+
+bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name) {
+  if (a.options.Documents && !a.options.Documents->empty()) {
+    const std::string resolved = ResolveExistingFile(name);
+    const std::string path = resolved.empty() ? NativePath(name) : resolved;
+    const std::string absolute = AbsolutePath(path);
+    for (const auto& [documentPath, text] : *a.options.Documents)
+      if (documentPath == absolute) return file.OpenText(path, text);
+  }
+  return file.Open(name);
 }
 
 void FreeSourceFiles(Assembly& a) {

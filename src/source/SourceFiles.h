@@ -47,6 +47,9 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record);
 // that is not being read already (a file that includes itself has one record per level).
 TSourceFile* FindRecordForPass2(Assembly& a, const std::string& key);
 void FreeSourceFiles(Assembly& a);
+// Opens a main or include file for reading: the text a run inside a program was given for
+// that path when there is one, otherwise the file on disk.
+bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name);
 TSourceFile* FindSourceFile(Assembly& a, uint32_t fileNumber);
 
 }  // namespace korax

@@ -1,33 +1,41 @@
 #!/bin/sh
 # An install into a temporary DESTDIR, stripped as `make install` does it: the program,
-# its manual page, the copyright file, changelog and README (and korax-gui with its
-# manual page, desktop entry, MIME type and icon when it was built), and the program runs
+# its manual page, the copyright file, changelog and README the Vim/Neovim files (korax-lsp with its
+# manual page, korax-gui with its manual page, desktop entry, MIME type and icon, when built), and the program runs
 # from there.
 set -eu
 build=$1
 dest=$(mktemp -d "${TMPDIR:-/tmp}/korax-install-XXXXXX")
 trap 'rm -rf "$dest"' EXIT
 DESTDIR="$dest" cmake --install "$build" --prefix /usr --strip >/dev/null
-actual=$(cd "$dest" && find . -type f | sort)
+actual=$(cd "$dest" && find . -type f | LC_ALL=C sort)
+# The korax component: the command-line programs, their manual pages and documents, the
+# editor files; korax-lsp when it was built.
 expected="./usr/bin/korax
 ./usr/share/doc/korax/README.md
 ./usr/share/doc/korax/changelog.gz
 ./usr/share/doc/korax/copyright
-./usr/share/man/man1/korax.1.gz"
+./usr/share/man/man1/korax.1.gz
+./usr/share/nvim/site/ftdetect/korax.vim
+./usr/share/nvim/site/syntax/korax.vim
+./usr/share/vim/vimfiles/ftdetect/korax.vim
+./usr/share/vim/vimfiles/syntax/korax.vim"
+if [ -e "$build/korax-lsp" ]; then
+  expected="$expected
+./usr/bin/korax-lsp
+./usr/share/man/man1/korax-lsp.1.gz"
+fi
 if [ -e "$build/korax-gui" ]; then
-  expected="./usr/bin/korax
+  expected="$expected
 ./usr/bin/korax-gui
 ./usr/share/applications/korax-gui.desktop
 ./usr/share/doc/korax-gui/changelog.gz
 ./usr/share/doc/korax-gui/copyright
-./usr/share/doc/korax/README.md
-./usr/share/doc/korax/changelog.gz
-./usr/share/doc/korax/copyright
 ./usr/share/icons/hicolor/scalable/apps/korax-gui.svg
 ./usr/share/man/man1/korax-gui.1.gz
-./usr/share/man/man1/korax.1.gz
 ./usr/share/mime/packages/korax-asm.xml"
 fi
+expected=$(printf '%s\n' "$expected" | LC_ALL=C sort)
 status=0
 if [ "$actual" != "$expected" ]; then
   printf 'installed:\n%s\nexpected:\n%s\n' "$actual" "$expected"

@@ -26,7 +26,7 @@ check_package() {
     echo "$info" | grep -q "^ $field" || { echo "$name: control file lacks \"$field\""; status=1; }
   done
   IFS=$old_ifs
-  files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
+  files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | LC_ALL=C sort)
   if [ "$files" != "$expected" ]; then
     printf '%s holds:\n%s\nexpected:\n%s\n' "$name" "$files" "$expected"
     status=1
@@ -54,12 +54,20 @@ check_package() {
   [ $status = 0 ] || echo "$info"
 }
 
+# What the korax package holds: the command-line programs with their manual pages and
+# documents, the editor files; korax-lsp when it was built.
+korax_files() {
+  {
+    printf '%s\n' ./usr/bin/korax ./usr/share/doc/korax/README.md ./usr/share/doc/korax/changelog.gz \
+      ./usr/share/doc/korax/copyright ./usr/share/man/man1/korax.1.gz \
+      ./usr/share/nvim/site/ftdetect/korax.vim ./usr/share/nvim/site/syntax/korax.vim \
+      ./usr/share/vim/vimfiles/ftdetect/korax.vim ./usr/share/vim/vimfiles/syntax/korax.vim
+    [ -e "$build/korax-lsp" ] && printf '%s\n' ./usr/bin/korax-lsp ./usr/share/man/man1/korax-lsp.1.gz
+  } | LC_ALL=C sort
+}
+
 check_package korax "Package: korax|Version: 3.90|Architecture: $arch|Section: devel|Maintainer: |Depends: .*libc6|Description: two-pass cross-assembler" \
-"./usr/bin/korax
-./usr/share/doc/korax/README.md
-./usr/share/doc/korax/changelog.gz
-./usr/share/doc/korax/copyright
-./usr/share/man/man1/korax.1.gz"
+"$(korax_files)"
 # The command-line package pulls in no Qt.
 if dpkg-deb -f "$out/korax_3.90_$arch.deb" Depends | grep -qi 'qt'; then
   echo "korax depends on Qt: $(dpkg-deb -f "$out/korax_3.90_$arch.deb" Depends)"
