@@ -112,11 +112,13 @@ std::string ResolveExistingFile(std::string_view name) {
 
 TextReader::~TextReader() { Close(); }
 
-bool TextReader::Open(std::string_view name) {
+bool TextReader::Open(std::string_view name) { return OpenResolved(ResolveExistingFile(name)); }
+
+bool TextReader::OpenResolved(std::string_view resolved) {
   Close();
-  std::string path = ResolveExistingFile(name);
-  if (path.empty()) return false;
-  if (!loaded_ || path != path_) {
+  if (resolved.empty()) return false;
+  if (!loaded_ || resolved != path_) {
+    std::string path(resolved);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     // One read of the size the file has (a byte more, to see its end), more while it grows.

@@ -40,6 +40,9 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader();
   bool Open(std::string_view name);  // resolves the name with ResolveExistingFile
+  // Opens a path ResolveExistingFile gave: the text held for that path is read again
+  // without a look at the disk.
+  bool OpenResolved(std::string_view path);
   bool IsOpen() const { return open_; }
   // The next line without its end; false at the end of the file. The view stays valid
   // while the reader lives and opens no other file.

@@ -631,6 +631,22 @@ void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::
 
 // ---- INCLUDE and END ----
 
+const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name) {
+  auto [it, added] = a.source.IncludeIdentities.try_emplace(name);
+  TIncludeIdentity& id = it->second;
+  if (!added) return id;
+  if (!SearchInclude(a, name, id.Path)) return id;
+  id.Resolved = ResolveExistingFile(id.Path);
+  id.Found = !id.Resolved.empty();
+  if (!id.Found) return id;
+  id.Key = UpperText(id.Path);
+  id.SearchedName = AbsolutePath(id.Path);
+  id.Name = id.Resolved == id.Path ? id.SearchedName : AbsolutePath(id.Resolved);
+  id.Identity = IdentifyFile(id.Resolved);
+  if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = output->Description;
+  return id;
+}
+
 void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   if (a.IncludeDepth >= kMaxIncludeDepth) {
     ReportError(a, TError::e138IncludesTooDeep);
@@ -643,36 +659,35 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   }
   if (LacksExtension(name)) name += ".ASM";
 
-  std::string found;
-  if (!SearchInclude(a, name, found)) {
+  const TIncludeIdentity& include = IdentifyIncludeFile(a, name);
+  if (!include.Found) {
     ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" not found");
     return;
   }
   // One of this run's own outputs: reading it would read what the run is writing (or an
   // earlier run's copy), and the output must not replace it.
-  if (const TRunOutput* output = IncludedRunOutput(a, ResolveExistingFile(found))) {
-    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" is the " + output->Description);
+  if (!include.OutputDescription.empty()) {
+    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" is the " + include.OutputDescription);
     return;
   }
-  const std::string key = UpperText(found);
   a.IncludeDepth += 1;
   a.FileCounter += 1;
   TSourceFile* f = nullptr;
   if (a.FirstPass) {
     auto record = std::make_unique<TSourceFile>();
     record->FileNumber = a.FileCounter;
-    record->Key = key;
-    record->Name = AbsolutePath(found);
+    record->Key = include.Key;
+    record->Name = include.SearchedName;
     f = AddSourceFile(a, std::move(record));
   } else {
-    f = FindRecordForPass2(a, key);
+    f = FindRecordForPass2(a, include.Key);
     if (!f) {
       a.IncludeDepth -= 1;
-      ReportError(a, TError::e105CannotOpenFile, "Include File \"" + found + "\"");
+      ReportError(a, TError::e105CannotOpenFile, "Include File \"" + include.Path + "\"");
       return;
     }
   }
-  if (!f->File.Open(found)) {
+  if (!f->File.OpenResolved(include.Resolved)) {
     ReportError(a, TError::e105CannotOpenFile, "Include File \"" + f->Name + "\"");
     a.IncludeDepth -= 1;
     return;
@@ -684,7 +699,9 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     return;
   }
   f->OpenName = f->File.OpenedPath();
-  f->Name = AbsolutePath(f->OpenName);  // the case found on disk
+  f->Name = include.Name;  // the case found on disk
+  f->Identity = include.Identity;
+  f->Identified = true;
   f->CurrentLine = 0;  // a file read again counts its lines from 1 again
   a.SourceFiles[a.IncludeDepth] = f;
   if (a.FirstPass && a.options.ObjectMode) AddFileSymbol(a, *f);

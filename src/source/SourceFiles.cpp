@@ -40,6 +40,10 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
   record->Key = UpperText(name);
   record->OpenName = record->File.Open(name) ? record->File.OpenedPath() : NativePath(name);
   record->Name = AbsolutePath(record->OpenName);
+  if (record->File.IsOpen()) {
+    record->Identity = IdentifyFile(record->OpenName);
+    record->Identified = true;
+  }
   TSourceFile* f = AddSourceFile(a, std::move(record));
   a.SourceFiles[0] = f;
   return f;
@@ -52,6 +56,7 @@ void FreeSourceFiles(Assembly& a) {
   s.LastFile = nullptr;
   s.ByNumber.clear();
   s.ByName.clear();
+  s.IncludeIdentities.clear();
   s.ShownFile = nullptr;
   s.ShownPercent = -1;
   a.SourceFiles.fill(nullptr);
