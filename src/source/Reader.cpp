@@ -207,17 +207,23 @@ std::string DirectoryOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
+// Whether `path` names an existing file; `resolved` is then the path it opens under.
+bool Exists(Assembly& a, const std::string& path, std::string& resolved) {
+  resolved = a.source.Identifier.Resolve(path);
+  return !resolved.empty();
+}
+
 // The main source's directory, then the program's.
-bool SearchBesideSources(Assembly& a, const std::string& name, std::string& found) {
+bool SearchBesideSources(Assembly& a, const std::string& name, std::string& found, std::string& resolved) {
   const TSourceFile* main = a.SourceFiles[0];
   const std::string mainDirectory = DirectoryOf(main ? std::string_view(main->OpenName)
                                                      : std::string_view(a.options.SourceFileName));
-  if (!mainDirectory.empty() && FileExists(mainDirectory + name)) {
+  if (!mainDirectory.empty() && Exists(a, mainDirectory + name, resolved)) {
     found = mainDirectory + name;
     return true;
   }
   const std::string programDirectory = ProgramDirectory();
-  if (FileExists(programDirectory + name)) {
+  if (Exists(a, programDirectory + name, resolved)) {
     found = programDirectory + name;
     return true;
   }
@@ -226,17 +232,23 @@ bool SearchBesideSources(Assembly& a, const std::string& name, std::string& foun
 
 // Finds an include file: as written (a name with a directory only there), then beside the
 // main source, then beside the program; a relative name not found there is looked for in
-// each directory named with /i, in command-line order. The found path replaces the name.
-bool SearchInclude(Assembly& a, const std::string& name, std::string& found) {
+// each directory named with /i, in command-line order. The found path replaces the name;
+// `resolved` is the path it opens under.
+bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std::string& resolved) {
   const bool hasDirectory = name.find_first_of("/\\:") != std::string::npos;
-  if (FileExists(name)) {
-    found = hasDirectory ? name : CurrentDirectoryPath() + name;
+  if (Exists(a, name, resolved)) {
+    // A bare name found in the current directory: both paths from there (the resolved
+    // one is the name's single component as found on disk).
+    if (!hasDirectory) {
+      found = a.source.Identifier.WorkingDirectory() + name;
+      resolved.insert(0, a.source.Identifier.WorkingDirectory());
+    }
     return true;
   }
-  if (!hasDirectory && SearchBesideSources(a, name, found)) return true;
+  if (!hasDirectory && SearchBesideSources(a, name, found, resolved)) return true;
   if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
   for (const std::string& directory : a.options.IncludeDirectories) {
-    if (FileExists(directory + name)) {
+    if (Exists(a, directory + name, resolved)) {
       found = directory + name;
       return true;
     }
@@ -635,14 +647,13 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name
   auto [it, added] = a.source.IncludeIdentities.try_emplace(name);
   TIncludeIdentity& id = it->second;
   if (!added) return id;
-  if (!SearchInclude(a, name, id.Path)) return id;
-  id.Resolved = ResolveExistingFile(id.Path);
-  id.Found = !id.Resolved.empty();
+  FileIdentifier& files = a.source.Identifier;
+  id.Found = SearchInclude(a, name, id.Path, id.Resolved);
   if (!id.Found) return id;
   id.Key = UpperText(id.Path);
-  id.SearchedName = AbsolutePath(id.Path);
-  id.Name = id.Resolved == id.Path ? id.SearchedName : AbsolutePath(id.Resolved);
-  id.Identity = IdentifyFile(id.Resolved);
+  id.SearchedName = AbsolutePathIn(id.Path, files.WorkingDirectory());
+  id.Name = id.Resolved == id.Path ? id.SearchedName : AbsolutePathIn(id.Resolved, files.WorkingDirectory());
+  id.Identity = files.Identify(id.Resolved);
   if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = output->Description;
   return id;
 }

@@ -57,6 +57,7 @@ void FreeSourceFiles(Assembly& a) {
   s.ByNumber.clear();
   s.ByName.clear();
   s.IncludeIdentities.clear();
+  s.Identifier = FileIdentifier();
   s.ShownFile = nullptr;
   s.ShownPercent = -1;
   a.SourceFiles.fill(nullptr);

@@ -51,6 +51,7 @@ struct SourceState {
   std::vector<TSourceFile*> ByNumber;  // first record of each file number
   std::unordered_map<std::string, std::vector<TSourceFile*>> ByName;  // records per Key, in order
   std::unordered_map<std::string, TIncludeIdentity> IncludeIdentities;  // per INCLUDE name as written
+  FileIdentifier Identifier;  // the include files' directories, resolved once
   const TSourceFile* ShownFile = nullptr;  // progress display: last file and percentage shown
   int ShownPercent = -1;
 };
