@@ -35,6 +35,7 @@ std::vector<std::string> SplitNames(std::string_view text) {
 }  // namespace
 
 TTextDefine* FindDefine(Assembly& a, std::string_view name) {
+  if (a.defines.Table.empty()) return nullptr;  // no name to hash
   auto it = a.defines.Table.find(CutName(name));
   return it == a.defines.Table.end() ? nullptr : &it->second;
 }
