@@ -372,7 +372,12 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     // The listed copy shows macro parameters replaced, the comment pulled back toward the
     // column where it started.
     const int limit = c < kMaxLine ? c : kMaxLine;
-    std::string listed = SubstituteText(a, std::string_view(line).substr(0, static_cast<size_t>(c - 1)), limit, true);
+    const std::string_view code = std::string_view(line).substr(0, static_cast<size_t>(c - 1));
+    // The listed copy replaces macro parameters only: outside an expansion, with no '#v',
+    // it is the code as it stands.
+    std::string listed = a.macros.MacroDepth <= 0 && code.find('#') == std::string_view::npos
+                             ? Cut(code, kMaxLine)
+                             : SubstituteText(a, code, limit, true);
     int comment = static_cast<int>(listed.size()) + 1;  // 1-based
     listed.append(line, static_cast<size_t>(c - 1));
     while (comment > c && comment >= 3 && listed[comment - 2] == ' ' && listed[comment - 3] == ' ') {
