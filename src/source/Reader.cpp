@@ -3,6 +3,7 @@
 #include "source/Reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Assembly.h"
 #include "directives/Directiv.h"
@@ -309,7 +310,17 @@ std::string ExpandTabs(std::string_view line, int tabSize) {
 
 int FindCommentStart(std::string_view line) {
   const size_t n = line.size();
-  size_t i = 0;  // 0-based
+  if (n == 0) return 1;
+  // Most lines hold no quote before their first ';' (or none at all): that ';' starts the
+  // comment, found without a test per character.
+  auto find = [&line](char c, size_t end) {
+    const void* p = std::memchr(line.data(), c, end);
+    return p ? static_cast<size_t>(static_cast<const char*>(p) - line.data()) : end;
+  };
+  const size_t semicolon = find(';', n);
+  const size_t quote = std::min(find('\'', semicolon), find('"', semicolon));
+  if (quote >= semicolon) return static_cast<int>(semicolon) + 1;
+  size_t i = quote;  // 0-based
   while (i < n) {
     const char c = line[i];
     if (c != ';' && c != '\'' && c != '"') {
