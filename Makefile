@@ -1,6 +1,8 @@
 # make run  : builds KORAX and assembles the shipped example
 # make test : builds KORAX and runs every test, also under the sanitizers
-# make bench: times KORAX beside GNU as for AVR and the floor program (not part of make test)
+# make bench: times KORAX beside GNU as for AVR and the floor program (not part of make test);
+#             SHARED=DIR names the shared bench directory when it is not beside the repository,
+#             README=bench/README.md writes the figures into that file
 # make fuzz : runs the libFuzzer target for FUZZ_TIME seconds (clang needed)
 # make install: builds KORAX and installs it, stripped, below PREFIX (default /usr/local), within DESTDIR
 # make package: builds KORAX and its Debian packages, build/korax_3.90_<arch>.deb and
@@ -62,7 +64,7 @@ bench: configure
 	@command -v avr-as >/dev/null 2>&1 || { [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1 && \
 	  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq binutils-avr; } || \
 	  echo "korax: avr-as is missing (apt-get install binutils-avr); its rows are skipped" >&2; }
-	python3 bench/compare.py --korax $(BUILD)/korax
+	python3 bench/compare.py --korax $(BUILD)/korax $(if $(SHARED),--shared $(SHARED)) $(if $(README),--readme $(README))
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip

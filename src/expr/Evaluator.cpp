@@ -182,11 +182,24 @@ class TreeBuilder {
   // A number, a symbol, or a symbol or number plus or minus another, evaluated without a
   // tree; false, with nothing done, for every other text.
   bool EvaluateSimple(std::string_view text, int32_t& value);
+  // The same shapes in object mode, where a label, an external or a section makes the
+  // operand relocatable: the result the folded tree gives (error 151 where it does).
+  bool EvaluateSimpleObject(std::string_view text, TRelocationKind relocation, TOperand& operand);
 
  private:
   TExprNode& Node(int i) { return a_.expr.Nodes[static_cast<size_t>(i)]; }
   int NewNode(uint8_t kind);
   bool IsOpenBinary(int root) { return root != kNone && Node(root).Kind == kBinary && Node(root).Right == kNone; }
+
+  // The one or two terms of a simple operand, each evaluated (a symbol looked up).
+  struct SimpleTerms {
+    int count = 0;
+    char op = 0;
+    bool numbers[2] = {false, false};
+    int32_t values[2] = {0, 0};
+    const TSymbol* symbols[2] = {nullptr, nullptr};  // null for a number or an undefined name
+  };
+  bool ScanSimple(std::string_view text, SimpleTerms& terms);
 
   void InsertGroup(std::string_view text, int& position, bool& ok, int& root);
   void InsertOperand(int leaf, bool& ok, int& root);
@@ -681,6 +694,57 @@ int32_t TreeBuilder::EvaluateTree(int node) {
 }
 
 bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
+  SimpleTerms terms;
+  if (!ScanSimple(text, terms)) return false;
+  value = terms.count == 1 ? terms.values[0]
+          : terms.op == '+' ? S(U(terms.values[0]) + U(terms.values[1]))
+                            : S(U(terms.values[0]) - U(terms.values[1]));
+  return true;
+}
+
+bool TreeBuilder::EvaluateSimpleObject(std::string_view text, TRelocationKind relocation, TOperand& operand) {
+  SimpleTerms terms;
+  if (!ScanSimple(text, terms)) return false;
+  operand.Kind = relocation;
+  auto kind = [&](int i) { return terms.symbols[i] ? terms.symbols[i]->Kind : terms.numbers[i] ? skConstant : skUndefined; };
+  auto relocatable = [&](int i) {
+    const uint8_t k = kind(i);
+    return k == skAddress || k == skExternal || k == skSection;
+  };
+  const int32_t sum = terms.count == 1 ? terms.values[0]
+                      : terms.op == '+' ? S(U(terms.values[0]) + U(terms.values[1]))
+                                        : S(U(terms.values[0]) - U(terms.values[1]));
+  // The distance between two labels of one section is a constant.
+  const bool difference = terms.count == 2 && terms.op == '-' && kind(0) == skAddress && kind(1) == skAddress &&
+                          terms.symbols[0]->SectionId == terms.symbols[1]->SectionId;
+  if (difference || (!relocatable(0) && (terms.count == 1 || !relocatable(1)))) {
+    operand.Value = sum;
+    return true;
+  }
+  // sym, sym + k, k + sym, sym - k
+  int symbol = -1;
+  int32_t addend = 0;
+  if (terms.count == 1) {
+    symbol = 0;
+  } else if (terms.op == '+' && relocatable(0) != relocatable(1)) {
+    symbol = relocatable(0) ? 0 : 1;
+    addend = terms.values[1 - symbol];
+  } else if (terms.op == '-' && relocatable(0) && !relocatable(1)) {
+    symbol = 0;
+    addend = S(0u - U(terms.values[1]));
+  }
+  if (relocation == rkNone || symbol < 0) {
+    ReportError(a_, TError::e151Unresolvable);
+    return true;
+  }
+  operand.Relocatable = true;
+  operand.Symbol = terms.symbols[symbol]->ObjectSymbol;
+  operand.Addend = static_cast<int16_t>(addend);  // relocation entries hold 16 bits
+  operand.Value = 0;
+  return true;
+}
+
+bool TreeBuilder::ScanSimple(std::string_view text, SimpleTerms& terms) {
   // The shape first, with no side effect: [number | symbol] [(+|-) [number | symbol]],
   // blanks around each part. Anything else is left to the tree.
   const int len = static_cast<int>(text.size());
@@ -711,17 +775,19 @@ bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
   }
 
   // Then the operands in order, each with the diagnostics the tree would give.
-  int32_t values[2] = {0, 0};
+  terms.count = count;
+  terms.op = op;
   for (int i = 0; i < count; ++i) {
+    terms.numbers[i] = numbers[i];
     if (numbers[i]) {
       int end = 0;
-      values[i] = NumberValue(text, starts[i], end);
+      terms.values[i] = NumberValue(text, starts[i], end);
     } else {
       const TSymbol* s = UseOperandSymbol(Span(text, starts[i], ends[i] - 1));
-      values[i] = s ? s->Value : 0;
+      terms.symbols[i] = s;
+      terms.values[i] = s ? s->Value : 0;
     }
   }
-  value = count == 1 ? values[0] : op == '+' ? S(U(values[0]) + U(values[1])) : S(U(values[0]) - U(values[1]));
   return true;
 }
 
@@ -830,6 +896,8 @@ TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind 
     operand.Kind = relocation;
     return operand;
   }
+  if (a.options.ObjectMode && !a.SectionOperandContext && builder.EvaluateSimpleObject(text, relocation, operand))
+    return operand;
   int position = 1;
   bool ok = true;
   int tree = builder.ParseExpression(text, position, ok);

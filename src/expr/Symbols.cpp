@@ -56,6 +56,22 @@ bool HasLocalForm(std::string_view name) {
   return name.size() >= 2 && name[0] == '_' && name[1] >= '0' && name[1] <= '9';
 }
 
+// The part of a local-form name after the "_" and its digits.
+std::string_view LocalEnding(std::string_view name) {
+  size_t i = 1;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  return name.substr(i);
+}
+
+void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
+  t.LocalForms += change;
+  const std::string_view ending = LocalEnding(name);
+  auto it = t.LocalEndings.find(ending);
+  if (it == t.LocalEndings.end()) it = t.LocalEndings.emplace(std::string(ending), 0).first;
+  it->second += change;
+  if (it->second <= 0) t.LocalEndings.erase(it);
+}
+
 // FNV-1a over the bytes of the name.
 uint32_t HashName(std::string_view name) {
   uint32_t h = 2166136261u;
@@ -210,7 +226,7 @@ bool Detach(TSymbol*& p, std::string_view key, TSymbol*& out) {
 }
 
 void FreeSymbol(SymbolState& t, TSymbol* s) {
-  if (HasLocalForm(s->Name)) t.LocalForms -= 1;
+  if (HasLocalForm(s->Name)) CountLocalForm(t, s->Name, -1);
   for (TSymbolRef* r = s->References; r;) {
     TSymbolRef* next = r->Next;
     delete r;
@@ -309,6 +325,12 @@ TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
 
 TSymbol* FindSymbol(Assembly& a, std::string& name) {
   if (a.symbols.LocalForms == 0) return FindSymbolExact(a, name);  // nothing local to find
+  // A qualified name that the cut leaves whole ends in the name itself (which starts with
+  // no digit): when no local form ends so, neither qualified name is there.
+  const bool whole = !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
+                     name.size() + 11 <= static_cast<size_t>(kMaxName);
+  if (whole && a.symbols.LocalEndings.find(std::string_view(name)) == a.symbols.LocalEndings.end())
+    return FindSymbolExact(a, name);
   if (a.macros.MacroDepth > 0) {
     QualifiedName local(ExpansionId(a, a.macros.MacroDepth), name);
     if (TSymbol* s = Lookup(a.symbols, local.View())) {
@@ -404,7 +426,7 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
     IndexReserve(a.symbols);
     IndexAdd(a.symbols, s);
     a.symbols.Count += 1;
-    if (HasLocalForm(key)) a.symbols.LocalForms += 1;
+    if (HasLocalForm(key)) CountLocalForm(a.symbols, key, 1);
   }
   RecordReference(a, key, kDefinitionMark);
 }
@@ -533,6 +555,7 @@ void FreeSymbolTable(Assembly& a) {
   t.Buckets.clear();
   t.ReferenceKeys.clear();
   t.LocalForms = 0;
+  t.LocalEndings.clear();
 }
 
 }  // namespace korax

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -64,6 +65,9 @@ struct SymbolState {
   int32_t Count = 0;
   uint32_t NextSerial = 1;
   int32_t LocalForms = 0;  // symbols named "_" digit..., which macro-local lookups can find
+  // Of those, how many end in each name after the "_" and the digits: a symbol use whose
+  // name no local form ends in is looked up once, not under its qualified names first.
+  std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>> LocalEndings;
   // (Serial, file number, line) of every recorded reference, so that the one-entry-per-line
   // check does not walk long reference lists.
   std::unordered_set<TReferenceKey, TReferenceKeyHash> ReferenceKeys;

@@ -103,6 +103,18 @@ std::array<uint8_t, 8> InlineName(std::string_view name) {
   return field;
 }
 
+constexpr size_t kPartBufferSize = 1 << 16;
+
+void DrainPart(DataFile& part, std::string& pending) {
+  if (!pending.empty()) part.Write(pending.data(), pending.size());
+  pending.clear();
+}
+
+void AppendToPart(DataFile& part, std::string& pending, const void* data, size_t bytes) {
+  pending.append(static_cast<const char*>(data), bytes);
+  if (pending.size() >= kPartBufferSize) DrainPart(part, pending);
+}
+
 // Appends one relocation entry and counts it in the section.
 void AppendRelocation(Assembly& a, TSection& s, uint32_t address, int32_t symbolIndex, int16_t offset,
                       uint16_t type) {
@@ -112,7 +124,7 @@ void AppendRelocation(Assembly& a, TSection& s, uint32_t address, int32_t symbol
   Put32(r + 4, static_cast<uint32_t>(symbolIndex));
   Put16(r + 8, static_cast<uint16_t>(offset));
   Put16(r + 10, type);
-  if (o.PartsOpen) o.Relocations.Write(r, sizeof r);
+  if (o.PartsOpen) AppendToPart(o.Relocations, o.RelocationsPending, r, sizeof r);
   o.RelocationBytes += kObjRelocationSize;
   ++s.RelocationCount;
 }
@@ -140,6 +152,9 @@ bool CopyPart(DataFile& part, uint32_t bytes, DataFile& out) {
 }
 
 void CloseParts(ObjectState& o) {
+  o.ContentsPending.clear();
+  o.LineNumbersPending.clear();
+  o.RelocationsPending.clear();
   o.Contents.Close();
   o.LineNumbers.Close();
   o.Relocations.Close();
@@ -263,6 +278,9 @@ void WriteObjectFile(Assembly& a) {
 
   uint8_t size[4];
   Put32(size, o.StringTableSize);
+  DrainPart(o.Contents, o.ContentsPending);
+  DrainPart(o.LineNumbers, o.LineNumbersPending);
+  DrainPart(o.Relocations, o.RelocationsPending);
   ok = ok && o.File.SeekByte(0) && o.File.Write(head.data(), head.size());
   ok = ok && CopyPart(o.Contents, o.ContentsBytes, o.File);
   ok = ok && CopyPart(o.Relocations, o.RelocationBytes, o.File);
@@ -446,7 +464,7 @@ void AppendSectionByte(Assembly& a, uint8_t value) {
   const TSection* s = CurrentSectionRecord(a);
   // Uninitialised data has no contents; bytes there would shift every later section.
   if (!s || (s->Flags & sfUninitData)) return;
-  if (o.PartsOpen) o.Contents.Write(&value, 1);
+  if (o.PartsOpen) AppendToPart(o.Contents, o.ContentsPending, &value, 1);
   ++o.ContentsBytes;
 }
 
@@ -458,7 +476,7 @@ void AddLineNumber(Assembly& a) {
   Put32(l, static_cast<uint32_t>(a.ListFileSymbolIndex));
   Put16(l + 4, a.ListLineNumber);
   Put32(l + 6, CoreAddress(a));
-  if (o.PartsOpen) o.LineNumbers.Write(l, sizeof l);
+  if (o.PartsOpen) AppendToPart(o.LineNumbers, o.LineNumbersPending, l, sizeof l);
   o.LineNumberBytes += kObjLineNumberSize;
   ++s->LineNumberCount;
 }

@@ -71,6 +71,9 @@ struct ObjectState {
   bool Created = false;  // this run created the file (only then is it removed)
   // The five parts, collected in anonymous temporary files.
   DataFile Contents, LineNumbers, Relocations, Strings, Symbols;
+  // Contents, line numbers and relocations come a few bytes at a time: gathered here and
+  // appended to their parts in large writes.
+  std::string ContentsPending, LineNumbersPending, RelocationsPending;
   bool PartsOpen = false;
   uint32_t ContentsBytes = 0;
   uint32_t LineNumberBytes = 0;

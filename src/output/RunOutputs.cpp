@@ -61,7 +61,10 @@ bool AddRunOutput(Assembly& a, std::string_view description, std::string_view na
 }
 
 const TRunOutput* IncludedRunOutput(Assembly& a, std::string_view path) {
-  const FileIdentity id = IdentifyFile(path);
+  return IncludedRunOutput(a, IdentifyFile(path));
+}
+
+const TRunOutput* IncludedRunOutput(Assembly& a, const FileIdentity& id) {
   for (TRunOutput& o : a.outputs.Files) {
     if (!IsDevice(o.Identity) && SameFile(id, o.Identity)) {
       o.NamedByInclude = true;
@@ -86,7 +89,7 @@ bool HexFilesAreFree(Assembly& a, const std::vector<std::string>& names, bool re
     if (IsDevice(id)) continue;
     // An include file of the source, or the source itself.
     for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
-      if (!f->OpenName.empty() && SameFile(id, IdentifyFile(f->OpenName))) {
+      if (!f->OpenName.empty() && SameFile(id, f->Identified ? f->Identity : IdentifyFile(f->OpenName))) {
         if (report) {
           ShowErrorBox(a, "Hex file \"" + name + "\" is " +
                               (f == a.source.FirstFile.get() ? "the source file" : "an include file of the source") +

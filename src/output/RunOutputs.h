@@ -34,6 +34,7 @@ bool AddRunOutput(Assembly& a, std::string_view description, std::string_view na
 // The output that the existing file `path`, about to be read as an include file, is;
 // null when it is none. The output is marked, so that it is never put in its place.
 const TRunOutput* IncludedRunOutput(Assembly& a, std::string_view path);
+const TRunOutput* IncludedRunOutput(Assembly& a, const FileIdentity& id);
 
 // Whether the output `name` may be put in place now: false, with a box and Failed set,
 // when an include file of the source has its name.

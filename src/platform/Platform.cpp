@@ -2,12 +2,14 @@
 #include "platform/Platform.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -71,7 +73,12 @@ bool FileExists(std::string_view name) { return !ResolveExistingFile(name).empty
 
 bool DirectoryExists(std::string_view name) { return IsDirectory(NativePath(name)); }
 
-std::string ResolveExistingFile(std::string_view name) {
+namespace {
+
+// ResolveExistingFile with the case-insensitive match of a component in a directory left
+// to `match(directory, component)`.
+template <typename Match>
+std::string ResolveWith(std::string_view name, Match&& match) {
   std::string path = NativePath(name);
   if (path.empty()) return {};
   if (IsRegularFile(path)) return path;
@@ -94,9 +101,9 @@ std::string ResolveExistingFile(std::string_view name) {
       std::string candidate = result + std::string(comp);
       struct stat st;
       if (::stat(candidate.c_str(), &st) != 0) {
-        std::string match = MatchInDirectory(dir, comp);
-        if (match.empty()) return {};
-        candidate = result + match;
+        std::string found = match(dir, comp);
+        if (found.empty()) return {};
+        candidate = result + found;
       }
       if (last) return IsRegularFile(candidate) ? candidate : std::string();
       if (!IsDirectory(candidate)) return {};
@@ -108,36 +115,115 @@ std::string ResolveExistingFile(std::string_view name) {
   return {};
 }
 
+std::string UpperName(std::string_view name) {
+  std::string s(name);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+std::string ResolveExistingFile(std::string_view name) { return ResolveWith(name, MatchInDirectory); }
+
+// ---- FileIdentifier ----
+
+FileIdentity FileIdentifier::Identify(std::string_view name) {
+  const std::string path = NativePath(name);
+  const size_t slash = path.rfind('/');
+  const std::string_view file = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  struct stat st;
+  // A link, a name that is not there, or one whose last part is no file name: resolved whole.
+  if (file.empty() || file == "." || file == ".." || ::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+    return IdentifyFile(path);
+  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  auto it = directories_.find(dir);
+  if (it == directories_.end()) {
+    char resolved[PATH_MAX];
+    if (!::realpath(dir.c_str(), resolved)) return IdentifyFile(path);
+    std::string real(resolved);
+    if (real.back() != '/') real += '/';
+    it = directories_.emplace(dir, std::move(real)).first;
+  }
+  FileIdentity id;
+  id.Exists = true;
+  id.Device = st.st_dev;
+  id.Inode = st.st_ino;
+  id.Links = st.st_nlink;
+  id.Regular = S_ISREG(st.st_mode);
+  id.Path = it->second;
+  id.Path += file;
+  return id;
+}
+
+std::string FileIdentifier::Resolve(std::string_view name) {
+  return ResolveWith(name, [this](const std::string& dir, std::string_view comp) -> std::string {
+    auto it = listings_.find(dir);
+    if (it == listings_.end()) {
+      // The entries of the directory by upper-cased name; of several case variants the one
+      // MatchInDirectory finds (the last one read), an exact match before them all.
+      Listing listing;
+      if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+          listing.exact.emplace(e->d_name);
+          listing.byUpper[UpperName(e->d_name)] = e->d_name;
+        }
+        ::closedir(d);
+      }
+      it = listings_.emplace(dir, std::move(listing)).first;
+    }
+    if (it->second.exact.count(std::string(comp))) return std::string(comp);
+    auto found = it->second.byUpper.find(UpperName(comp));
+    return found == it->second.byUpper.end() ? std::string() : found->second;
+  });
+}
+
+const std::string& FileIdentifier::WorkingDirectory() {
+  if (workingDirectory_.empty()) workingDirectory_ = CurrentDirectoryPath();
+  return workingDirectory_;
+}
+
 // ---- TextReader ----
 
 TextReader::~TextReader() { Close(); }
 
-bool TextReader::Open(std::string_view name) {
+bool TextReader::Open(std::string_view name) { return OpenResolved(ResolveExistingFile(name)); }
+
+bool TextReader::OpenResolved(std::string_view resolved) {
   Close();
-  std::string path = ResolveExistingFile(name);
-  if (path.empty()) return false;
-  if (!loaded_ || path != path_) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+  if (resolved.empty()) return false;
+  if (!loaded_ || resolved != path_) {
+    std::string path(resolved);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     // One read of the size the file has (a byte more, to see its end), more while it grows.
+    // A regular file's read returns less than asked for only at its end.
     std::string text;
     struct stat st;
+    const bool stated = ::fstat(fd, &st) == 0;
+    const bool regular = stated && S_ISREG(st.st_mode);
     size_t capacity = 1;
-    if (::fstat(::fileno(file), &st) == 0 && st.st_size > 0) capacity += static_cast<size_t>(st.st_size);
+    if (stated && st.st_size > 0) capacity += static_cast<size_t>(st.st_size);
     size_t used = 0;
+    bool failed = false;
     for (;;) {
       text.resize(capacity);
-      used += std::fread(text.data() + used, 1, capacity - used, file);
-      if (used < capacity) break;  // the end of the file, or a read error
+      const ssize_t n = ::read(fd, text.data() + used, capacity - used);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed = true;
+      if (n <= 0) break;
+      used += static_cast<size_t>(n);
+      if (used < capacity) {
+        if (regular) break;
+        continue;
+      }
       capacity += std::max<size_t>(4096, capacity / 2);
     }
+    ::close(fd);
+    if (failed) return false;
     text.resize(used);
     // The file ends at its first Ctrl-Z: nothing after it is kept.
     if (const void* z = std::memchr(text.data(), 0x1A, text.size()))
       text.resize(static_cast<size_t>(static_cast<const char*>(z) - text.data()));
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return false;
     text_ = std::move(text);
     path_ = std::move(path);
     loaded_ = true;
@@ -420,8 +506,13 @@ std::string CurrentDirectoryPath() {
 }
 
 std::string AbsolutePath(std::string_view name) {
+  const std::string path = NativePath(name);
+  return AbsolutePathIn(path, path.empty() || path.front() != '/' ? CurrentDirectoryPath() : std::string());
+}
+
+std::string AbsolutePathIn(std::string_view name, std::string_view currentDirectory) {
   std::string path = NativePath(name);
-  if (path.empty() || path.front() != '/') path.insert(0, CurrentDirectoryPath());
+  if (path.empty() || path.front() != '/') path.insert(0, currentDirectory);
   std::string out;
   out.reserve(path.size());
   size_t pos = 0;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/FrontEnd.h"
 #include "platform/OutputFile.h"
@@ -27,6 +29,27 @@ bool DirectoryExists(std::string_view name);  // the name as written, '\' read a
 // Whether two names denote one existing file (the same device and inode).
 bool SameExistingFile(std::string_view first, std::string_view second);
 
+// Identifies files as IdentifyFile does, resolving each directory once: a run that reads
+// many files of a few directories resolves the links of each directory path one time.
+// (A directory renamed or relinked during the run keeps the path first found for it.)
+class FileIdentifier {
+ public:
+  FileIdentity Identify(std::string_view name);
+  // As ResolveExistingFile, reading each directory searched for a case variant once.
+  std::string Resolve(std::string_view name);
+  // CurrentDirectoryPath(), asked of the system once.
+  const std::string& WorkingDirectory();
+
+ private:
+  struct Listing {
+    std::unordered_set<std::string> exact;
+    std::unordered_map<std::string, std::string> byUpper;
+  };
+  std::unordered_map<std::string, Listing> listings_;  // per directory searched
+  std::string workingDirectory_;
+  std::unordered_map<std::string, std::string> directories_;  // as written -> resolved, '/' at its end
+};
+
 // Reads a text file line by line. The whole file is read into memory when it is first
 // opened, up to its first Ctrl-Z (0x1A), which ends the file; opening the same file again
 // (the next pass, an include file met again) reads it from there, not from the disk. LF,
@@ -40,6 +63,9 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader();
   bool Open(std::string_view name);  // resolves the name with ResolveExistingFile
+  // Opens a path ResolveExistingFile gave: the text held for that path is read again
+  // without a look at the disk.
+  bool OpenResolved(std::string_view path);
   // Reads the given text as the file of that path (an editor's unsaved text); as Open
   // reads it, up to its first Ctrl-Z.
   bool OpenText(std::string_view path, std::string_view text);
@@ -143,6 +169,8 @@ std::string CurrentDirectoryPath();
 // "." components and doubled separators dropped ("/a/./b//c" is "/a/b/c"). ".." stays,
 // since it need not name the parent of a symbolic link.
 std::string AbsolutePath(std::string_view name);
+// The same against a given current directory (absolute, with a '/' at its end).
+std::string AbsolutePathIn(std::string_view name, std::string_view currentDirectory);
 // The absolute path `path` written relative to the absolute directory `directory`
 // ("/w/fw/src/a.inc" from "/w/fw/build" is "../src/a.inc").
 std::string RelativePath(std::string_view path, std::string_view directory);

@@ -32,11 +32,21 @@ std::vector<std::string> SplitNames(std::string_view text) {
   return names;
 }
 
+// Counts a name in (change 1) or out (change -1) of the first-byte and length tallies.
+void Tally(DefineState& d, std::string_view key, int change) {
+  d.Lengths[key.size()] += static_cast<uint32_t>(change);
+  if (!key.empty()) d.FirstBytes[static_cast<unsigned char>(key[0])] += static_cast<uint32_t>(change);
+}
+
 }  // namespace
 
 TTextDefine* FindDefine(Assembly& a, std::string_view name) {
-  auto it = a.defines.Table.find(CutName(name));
-  return it == a.defines.Table.end() ? nullptr : &it->second;
+  DefineState& d = a.defines;
+  const std::string_view key = CutName(name);
+  if (d.Lengths[key.size()] == 0 || (!key.empty() && d.FirstBytes[static_cast<unsigned char>(key[0])] == 0))
+    return nullptr;  // no name to hash
+  auto it = d.Table.find(key);
+  return it == d.Table.end() ? nullptr : &it->second;
 }
 
 void DefineText(Assembly& a, std::string_view name, std::string_view params, std::string_view body,
@@ -51,6 +61,7 @@ void DefineText(Assembly& a, std::string_view name, std::string_view params, std
   def.Body = Cut(body, kMaxLine);
   def.Params = SplitNames(params);
   if (registerSymbol) DefineSymbol(a, key, def.Params.empty() ? skDefine : skDefineWithParams, 1);
+  Tally(a.defines, key, 1);
   a.defines.Table.emplace(std::move(key), std::move(def));
 }
 
@@ -61,10 +72,15 @@ void UndefineText(Assembly& a, std::string_view name) {
     return;
   }
   const std::string key = it->first;
+  Tally(a.defines, key, -1);
   a.defines.Table.erase(it);
   DeleteSymbol(a, key);
 }
 
-void DiscardDefines(Assembly& a) { a.defines.Table.clear(); }
+void DiscardDefines(Assembly& a) {
+  a.defines.Table.clear();
+  a.defines.FirstBytes.fill(0);
+  a.defines.Lengths.fill(0);
+}
 
 }  // namespace korax

@@ -2,6 +2,8 @@
 // substitution reads it; the symbol-table listing shows the texts.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,6 +24,10 @@ struct TTextDefine {
 // The substitution table: every word of a statement may be looked up in it, so it is hashed.
 struct DefineState {
   std::unordered_map<std::string, TTextDefine, TNameHash, std::equal_to<>> Table;
+  // How many names start with each byte and how many have each length: a word that shares
+  // either with no name is found to be none without hashing it.
+  std::array<uint32_t, 256> FirstBytes{};
+  std::array<uint32_t, kMaxName + 1> Lengths{};
 };
 
 // Enters a text; a name already defined is error 115. With registerSymbol the name also

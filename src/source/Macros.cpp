@@ -202,12 +202,15 @@ void HandleLocal(Assembly& a, std::string_view, std::string_view operands) {
 }
 
 bool FindParameter(Assembly& a, std::string_view word, std::string& argument) {
+  if (word.empty()) return false;  // parameter names are never empty
   for (int d = InnerDepth(a); d >= 1; --d) {
     const TMacro* m = a.macros.MacroStack[d].Macro;
     if (!m) continue;
     size_t n = m->Params.size() < m->Args.size() ? m->Params.size() : m->Args.size();
     for (size_t i = 0; i < n; ++i) {
-      if (m->Params[i] == word) {
+      const std::string& p = m->Params[i];
+      // Most words differ from a parameter in length or first character.
+      if (p.size() == word.size() && p[0] == word[0] && std::string_view(p) == word) {
         argument = m->Args[i];
         return true;
       }

@@ -3,6 +3,7 @@
 #include "source/Reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Assembly.h"
 #include "directives/Directiv.h"
@@ -207,17 +208,23 @@ std::string DirectoryOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
+// Whether `path` names an existing file; `resolved` is then the path it opens under.
+bool Exists(Assembly& a, const std::string& path, std::string& resolved) {
+  resolved = a.source.Identifier.Resolve(path);
+  return !resolved.empty();
+}
+
 // The main source's directory, then the program's.
-bool SearchBesideSources(Assembly& a, const std::string& name, std::string& found) {
+bool SearchBesideSources(Assembly& a, const std::string& name, std::string& found, std::string& resolved) {
   const TSourceFile* main = a.SourceFiles[0];
   const std::string mainDirectory = DirectoryOf(main ? std::string_view(main->OpenName)
                                                      : std::string_view(a.options.SourceFileName));
-  if (!mainDirectory.empty() && FileExists(mainDirectory + name)) {
+  if (!mainDirectory.empty() && Exists(a, mainDirectory + name, resolved)) {
     found = mainDirectory + name;
     return true;
   }
   const std::string programDirectory = ProgramDirectory();
-  if (FileExists(programDirectory + name)) {
+  if (Exists(a, programDirectory + name, resolved)) {
     found = programDirectory + name;
     return true;
   }
@@ -226,17 +233,23 @@ bool SearchBesideSources(Assembly& a, const std::string& name, std::string& foun
 
 // Finds an include file: as written (a name with a directory only there), then beside the
 // main source, then beside the program; a relative name not found there is looked for in
-// each directory named with /i, in command-line order. The found path replaces the name.
-bool SearchInclude(Assembly& a, const std::string& name, std::string& found) {
+// each directory named with /i, in command-line order. The found path replaces the name;
+// `resolved` is the path it opens under.
+bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std::string& resolved) {
   const bool hasDirectory = name.find_first_of("/\\:") != std::string::npos;
-  if (FileExists(name)) {
-    found = hasDirectory ? name : CurrentDirectoryPath() + name;
+  if (Exists(a, name, resolved)) {
+    // A bare name found in the current directory: both paths from there (the resolved
+    // one is the name's single component as found on disk).
+    if (!hasDirectory) {
+      found = a.source.Identifier.WorkingDirectory() + name;
+      resolved.insert(0, a.source.Identifier.WorkingDirectory());
+    }
     return true;
   }
-  if (!hasDirectory && SearchBesideSources(a, name, found)) return true;
+  if (!hasDirectory && SearchBesideSources(a, name, found, resolved)) return true;
   if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
   for (const std::string& directory : a.options.IncludeDirectories) {
-    if (FileExists(directory + name)) {
+    if (Exists(a, directory + name, resolved)) {
       found = directory + name;
       return true;
     }
@@ -297,7 +310,17 @@ std::string ExpandTabs(std::string_view line, int tabSize) {
 
 int FindCommentStart(std::string_view line) {
   const size_t n = line.size();
-  size_t i = 0;  // 0-based
+  if (n == 0) return 1;
+  // Most lines hold no quote before their first ';' (or none at all): that ';' starts the
+  // comment, found without a test per character.
+  auto find = [&line](char c, size_t end) {
+    const void* p = std::memchr(line.data(), c, end);
+    return p ? static_cast<size_t>(static_cast<const char*>(p) - line.data()) : end;
+  };
+  const size_t semicolon = find(';', n);
+  const size_t quote = std::min(find('\'', semicolon), find('"', semicolon));
+  if (quote >= semicolon) return static_cast<int>(semicolon) + 1;
+  size_t i = quote;  // 0-based
   while (i < n) {
     const char c = line[i];
     if (c != ';' && c != '\'' && c != '"') {
@@ -360,7 +383,12 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     // The listed copy shows macro parameters replaced, the comment pulled back toward the
     // column where it started.
     const int limit = c < kMaxLine ? c : kMaxLine;
-    std::string listed = SubstituteText(a, std::string_view(line).substr(0, static_cast<size_t>(c - 1)), limit, true);
+    const std::string_view code = std::string_view(line).substr(0, static_cast<size_t>(c - 1));
+    // The listed copy replaces macro parameters only: outside an expansion, with no '#v',
+    // it is the code as it stands.
+    std::string listed = a.macros.MacroDepth <= 0 && code.find('#') == std::string_view::npos
+                             ? Cut(code, kMaxLine)
+                             : SubstituteText(a, code, limit, true);
     int comment = static_cast<int>(listed.size()) + 1;  // 1-based
     listed.append(line, static_cast<size_t>(c - 1));
     while (comment > c && comment >= 3 && listed[comment - 2] == ' ' && listed[comment - 3] == ' ') {
@@ -631,6 +659,21 @@ void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::
 
 // ---- INCLUDE and END ----
 
+const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name) {
+  auto [it, added] = a.source.IncludeIdentities.try_emplace(name);
+  TIncludeIdentity& id = it->second;
+  if (!added) return id;
+  FileIdentifier& files = a.source.Identifier;
+  id.Found = SearchInclude(a, name, id.Path, id.Resolved);
+  if (!id.Found) return id;
+  id.Key = UpperText(id.Path);
+  id.SearchedName = AbsolutePathIn(id.Path, files.WorkingDirectory());
+  id.Name = id.Resolved == id.Path ? id.SearchedName : AbsolutePathIn(id.Resolved, files.WorkingDirectory());
+  id.Identity = files.Identify(id.Resolved);
+  if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = output->Description;
+  return id;
+}
+
 void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   if (a.IncludeDepth >= kMaxIncludeDepth) {
     ReportError(a, TError::e138IncludesTooDeep);
@@ -643,36 +686,35 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   }
   if (LacksExtension(name)) name += ".ASM";
 
-  std::string found;
-  if (!SearchInclude(a, name, found)) {
+  const TIncludeIdentity& include = IdentifyIncludeFile(a, name);
+  if (!include.Found) {
     ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" not found");
     return;
   }
   // One of this run's own outputs: reading it would read what the run is writing (or an
   // earlier run's copy), and the output must not replace it.
-  if (const TRunOutput* output = IncludedRunOutput(a, ResolveExistingFile(found))) {
-    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" is the " + output->Description);
+  if (!include.OutputDescription.empty()) {
+    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" is the " + include.OutputDescription);
     return;
   }
-  const std::string key = UpperText(found);
   a.IncludeDepth += 1;
   a.FileCounter += 1;
   TSourceFile* f = nullptr;
   if (a.FirstPass) {
     auto record = std::make_unique<TSourceFile>();
     record->FileNumber = a.FileCounter;
-    record->Key = key;
-    record->Name = AbsolutePath(found);
+    record->Key = include.Key;
+    record->Name = include.SearchedName;
     f = AddSourceFile(a, std::move(record));
   } else {
-    f = FindRecordForPass2(a, key);
+    f = FindRecordForPass2(a, include.Key);
     if (!f) {
       a.IncludeDepth -= 1;
-      ReportError(a, TError::e105CannotOpenFile, "Include File \"" + found + "\"");
+      ReportError(a, TError::e105CannotOpenFile, "Include File \"" + include.Path + "\"");
       return;
     }
   }
-  if (!OpenSourceText(a, f->File, found)) {
+  if (!OpenSourceText(a, f->File, include.Resolved, include.Resolved)) {
     ReportError(a, TError::e105CannotOpenFile, "Include File \"" + f->Name + "\"");
     a.IncludeDepth -= 1;
     return;
@@ -684,7 +726,9 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     return;
   }
   f->OpenName = f->File.OpenedPath();
-  f->Name = AbsolutePath(f->OpenName);  // the case found on disk
+  f->Name = include.Name;  // the case found on disk
+  f->Identity = include.Identity;
+  f->Identified = true;
   f->CurrentLine = 0;  // a file read again counts its lines from 1 again
   a.SourceFiles[a.IncludeDepth] = f;
   if (a.FirstPass && a.options.ObjectMode) AddFileSymbol(a, *f);

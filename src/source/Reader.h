@@ -10,6 +10,7 @@
 namespace korax {
 
 struct Assembly;
+struct TIncludeIdentity;
 
 struct ReaderState {
   bool StatementCut = false;  // the line just read lost part of its statement to the length limit
@@ -19,6 +20,10 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement);
 void ProcessStatement(Assembly& a, std::string& line, std::string& statement);
 void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::string_view operands);
 void HandleInclude(Assembly& a, std::string_view label, std::string_view operands);
+// The search for an include file named `name` (as written, its extension supplied), done
+// once per name and run; the result stays in the run's source state for every later
+// INCLUDE of that name, in either pass.
+const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name);
 void HandleEnd(Assembly& a, std::string_view label, std::string_view operands);
 
 // ---- Line preparation and statement parsing (positions count from 1) ----

@@ -40,20 +40,24 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
   record->Key = UpperText(name);
   record->OpenName = OpenSourceText(a, record->File, name) ? record->File.OpenedPath() : NativePath(name);
   record->Name = AbsolutePath(record->OpenName);
+  if (record->File.IsOpen()) {
+    record->Identity = IdentifyFile(record->OpenName);
+    record->Identified = true;
+  }
   TSourceFile* f = AddSourceFile(a, std::move(record));
   a.SourceFiles[0] = f;
   return f;
 }
 
-bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name) {
+bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::string_view resolved) {
   if (a.options.Documents && !a.options.Documents->empty()) {
-    const std::string resolved = ResolveExistingFile(name);
-    const std::string path = resolved.empty() ? NativePath(name) : resolved;
+    const std::string found = resolved.empty() ? ResolveExistingFile(name) : std::string(resolved);
+    const std::string path = found.empty() ? NativePath(name) : found;
     const std::string absolute = AbsolutePath(path);
     for (const auto& [documentPath, text] : *a.options.Documents)
       if (documentPath == absolute) return file.OpenText(path, text);
   }
-  return file.Open(name);
+  return resolved.empty() ? file.Open(name) : file.OpenResolved(resolved);
 }
 
 void FreeSourceFiles(Assembly& a) {
@@ -63,6 +67,8 @@ void FreeSourceFiles(Assembly& a) {
   s.LastFile = nullptr;
   s.ByNumber.clear();
   s.ByName.clear();
+  s.IncludeIdentities.clear();
+  s.Identifier = FileIdentifier();
   s.ShownFile = nullptr;
   s.ShownPercent = -1;
   a.SourceFiles.fill(nullptr);

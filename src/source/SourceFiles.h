@@ -25,7 +25,23 @@ struct TSourceFile {
   uint32_t CurrentLine = 0;
   uint32_t TotalLines = 0;
   int32_t ObjectSymbolIndex = 0;
+  FileIdentity Identity;    // of OpenName, taken when the file was first identified
+  bool Identified = false;  // Identity holds it
   TSourceFile* Next = nullptr;
+};
+
+// What an INCLUDE of one name found, kept for the whole run under the name as written:
+// the search, the test against the run's outputs and the path resolution are done once
+// per name, not at every include of it in either pass.
+struct TIncludeIdentity {
+  bool Found = false;
+  std::string Path;               // the path the search found (as searched)
+  std::string Key;                // Path upper-cased: the records' Key
+  std::string SearchedName;       // Path made absolute
+  std::string Resolved;           // the path the file opens under, its case on disk
+  std::string Name;               // Resolved made absolute
+  std::string OutputDescription;  // not empty when the file is one of the run's outputs
+  FileIdentity Identity;          // of Resolved
 };
 
 struct SourceState {
@@ -34,6 +50,8 @@ struct SourceState {
   std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first
   std::vector<TSourceFile*> ByNumber;  // first record of each file number
   std::unordered_map<std::string, std::vector<TSourceFile*>> ByName;  // records per Key, in order
+  std::unordered_map<std::string, TIncludeIdentity> IncludeIdentities;  // per INCLUDE name as written
+  FileIdentifier Identifier;  // the include files' directories, resolved once
   const TSourceFile* ShownFile = nullptr;  // progress display: last file and percentage shown
   int ShownPercent = -1;
 };
@@ -48,8 +66,9 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record);
 TSourceFile* FindRecordForPass2(Assembly& a, const std::string& key);
 void FreeSourceFiles(Assembly& a);
 // Opens a main or include file for reading: the text a run inside a program was given for
-// that path when there is one, otherwise the file on disk.
-bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name);
+// that path when there is one, otherwise the file on disk. resolved, when not empty, is
+// the path the include search already resolved for name.
+bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::string_view resolved = {});
 TSourceFile* FindSourceFile(Assembly& a, uint32_t fileNumber);
 
 }  // namespace korax

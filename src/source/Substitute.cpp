@@ -108,7 +108,7 @@ size_t CountArguments(std::string_view text) {
 
 // True when the word ends in "#v" (any case) and holds no earlier "#v".
 bool EndsInHashV(std::string_view word) {
-  if (word.size() < 2) return false;
+  if (word.size() < 2 || word[word.size() - 2] != '#' || UpperChar(word.back()) != 'V') return false;
   for (size_t i = 0; i + 1 < word.size(); ++i)
     if (word[i] == '#' && UpperChar(word[i + 1]) == 'V') return i == word.size() - 2;
   return false;
@@ -231,10 +231,10 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
   auto copyBlanks = [&]() {
     // The listing copy and #DEFINE lines keep the next character in its input column.
     if (blankFollows && keepColumns && result.size() < p) result.append(p - result.size(), ' ');
-    while (p < text.size() && text[p] == ' ') {
-      result.push_back(' ');
-      ++p;
-    }
+    size_t q = p;
+    while (q < text.size() && text[q] == ' ') ++q;
+    if (q > p) result.append(q - p, ' ');
+    p = q;
   };
 
   std::string built;        // a word rebuilt by #v(...)

@@ -172,6 +172,32 @@ TEST_F(PlatformTest, OpeningFindsFilesWhateverTheCaseOfEachComponent) {
   EXPECT_FALSE(r.Open("Src/Inc"));
 }
 
+// The identifier keeps what it learnt of each directory; what it tells must be what the
+// lookups that ask the system every time tell.
+TEST_F(PlatformTest, AFileIdentifierAgreesWithTheLookupsThatAskEveryTime) {
+  fs::create_directories("Real/Inc");
+  Write("Real/Inc/Defs.Inc", "x\n");
+  Write("Real/Inc/other.inc", "y\n");
+  fs::create_directory_symlink("Real", "linked");
+  fs::create_symlink("other.inc", "Real/Inc/alias.inc");
+  korax::FileIdentifier files;
+  const char* names[] = {"Real/Inc/Defs.Inc", "linked/Inc/Defs.Inc", "LINKED/inc/defs.INC", "real/INC/Other.inc",
+                         "linked/Inc/alias.inc", "Real/Inc/missing.inc", "Real/Inc", "nodir/defs.inc", ""};
+  for (int round = 0; round < 2; ++round) {  // the second time from what was kept
+    for (const char* name : names) {
+      EXPECT_EQ(files.Resolve(name), korax::ResolveExistingFile(name)) << name;
+      const std::string resolved = korax::ResolveExistingFile(name);
+      if (resolved.empty()) continue;
+      const korax::FileIdentity kept = files.Identify(resolved), asked = korax::IdentifyFile(resolved);
+      EXPECT_EQ(kept.Path, asked.Path) << name;
+      EXPECT_EQ(kept.Inode, asked.Inode) << name;
+      EXPECT_TRUE(korax::SameFile(kept, asked)) << name;
+    }
+  }
+  EXPECT_EQ(files.Identify("linked/Inc/alias.inc").Path, dir_.string() + "/Real/Inc/other.inc");
+  EXPECT_EQ(files.WorkingDirectory(), korax::CurrentDirectoryPath());
+}
+
 TEST_F(PlatformTest, BackslashesReadAsSlashes) {
   EXPECT_EQ(korax::NativePath("C:\\W\\a.asm"), "C:/W/a.asm");
   EXPECT_EQ(korax::NativePath("dir/x.inc"), "dir/x.inc");
