@@ -196,8 +196,15 @@ void WriteObjectFile(Assembly& a) {
   // A run with errors deletes the file afterwards; it is not put together.
   if (a.ErrorCount != 0 || a.Failed != 0 || a.Aborted || !o.PartsOpen) return;
 
+  // A symbol's section number is signed 16 bits, the header's section count unsigned.
+  if (o.Sections.size() > kObjMaxSections) {
+    ShowErrorBox(a, "The object file would hold " + std::to_string(o.Sections.size()) + " sections, more than " +
+                        std::to_string(kObjMaxSections) + ".");
+    a.Failed = 1;
+    return;
+  }
   for (const TSection& s : o.Sections) {
-    if (s.RelocationCount > 0xFFFF || s.LineNumberCount > 0xFFFF) {
+    if (s.RelocationCount > kObjMaxRelocations || s.LineNumberCount > kObjMaxLineNumbers) {
       ShowErrorBox(a, "Section \"" + s.Name + "\" has more than 65535 relocations or line numbers.");
       a.Failed = 1;
       return;
@@ -309,9 +316,12 @@ void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t 
   const std::string key = Cut(name, kMaxName);
   const uint32_t start = static_cast<uint32_t>(address);
 
-  for (int32_t i = 0; i <= o.LastRecord && static_cast<size_t>(i) < o.Sections.size(); ++i) {
+  // Names are unique among the sections: a second directive of a name resumes or refuses.
+  if (auto found = o.SectionByName.find(key);
+      found != o.SectionByName.end() && found->second <= o.LastRecord &&
+      static_cast<size_t>(found->second) < o.Sections.size()) {
+    const int32_t i = found->second;
     TSection& s = o.Sections[static_cast<size_t>(i)];
-    if (s.Name != key) continue;
     if ((flags & sfOverlay) == 0 || flags != s.Flags) {
       // The section stays as it was; the code that follows has no section of its own.
       ReportError(a, TError::e154SectionNotContiguous, "section " + key);
@@ -333,6 +343,7 @@ void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t 
     s.Flags = flags;
     o.Sections.push_back(std::move(s));
     o.LastRecord = static_cast<int32_t>(o.Sections.size()) - 1;
+    o.SectionByName.emplace(key, o.LastRecord);
     a.CurrentSection = o.LastRecord;
     const int32_t index = NewObjectSymbol(a, key, skSection, address);
     o.Sections.back().SymbolIndex = index;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "NewTypes.h"
@@ -57,6 +58,7 @@ struct ObjectState {
   uint32_t DataWordWidth = 8;
   // The section model.
   std::vector<TSection> Sections;
+  std::unordered_map<std::string, int32_t> SectionByName;  // the index of each section's record
   int32_t LastRecord = -1;    // the last record met in sequence in this pass; -1 none
   uint32_t OverlaySize = 0;   // earlier size of an overlay section being resumed
 };
