@@ -63,34 +63,29 @@ struct TTail {
   uint16_t DebugMessagesStart = 0, DebugMessagesEnd = 0;
 };
 
-// The file as it grows: blocks by number.
+// Where the tables after the code go, block after block from the first free one: into
+// memory, into the file, or nowhere (to learn where each table starts and ends).
 class TBlocks {
  public:
-  explicit TBlocks(uint32_t next) : next_(next), blocks_(next) {}
-  TCodBlock& At(uint32_t block) {
-    if (block >= blocks_.size()) blocks_.resize(block + 1);
-    return blocks_[block];
-  }
+  TBlocks(uint32_t next, std::vector<TCodBlock>* store, std::FILE* out) : next_(next), store_(store), out_(out) {}
   uint16_t NextField() const { return static_cast<uint16_t>(std::min(next_, kLastCodBlock)); }
   // Appends a block and records it as the table's last; once the file holds its last
   // addressable block, further blocks are dropped, so a huge table is cut short instead
   // of its end field wrapping around.
   void Append(const TCodBlock& data, uint16_t& endField) {
     if (next_ > kLastCodBlock) return;
-    At(next_) = data;
+    if (store_) store_->push_back(data);
+    if (out_ && std::fwrite(data.data(), 1, data.size(), out_) != data.size()) failed_ = true;
     endField = NextField();
     ++next_;
   }
-  std::vector<uint8_t> Bytes() const {
-    std::vector<uint8_t> out;
-    out.reserve(blocks_.size() * kCodBlockSize);
-    for (const TCodBlock& b : blocks_) out.insert(out.end(), b.begin(), b.end());
-    return out;
-  }
+  bool Failed() const { return failed_; }
 
  private:
   uint32_t next_;
-  std::vector<TCodBlock> blocks_;
+  std::vector<TCodBlock>* store_;
+  std::FILE* out_;
+  bool failed_ = false;
 };
 
 TCodBlock EncodeDirectory(const TCodLayout::TSegment& s, uint16_t next, const TCodInputs& in, const TTail* tail) {
@@ -123,11 +118,19 @@ TCodBlock EncodeDirectory(const TCodLayout::TSegment& s, uint16_t next, const TC
   return b;
 }
 
+void ForEachCodSymbol(const TCodInputs& in, const std::function<void(const TCodSymbol&)>& visit) {
+  if (in.SymbolSource) {
+    in.SymbolSource(visit);
+    return;
+  }
+  for (const TCodSymbol& s : in.Symbols) visit(s);
+}
+
 void ShortSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {
   t.ShortSymbolsStart = f.NextField();
   TCodBlock buffer{};
   int count = 0;
-  for (const TCodSymbol& s : in.Symbols) {
+  ForEachCodSymbol(in, [&](const TCodSymbol& s) {
     uint8_t* p = &buffer[16 * count];
     PutShortString(p, s.Name, 12);
     p[13] = s.Kind;
@@ -137,7 +140,7 @@ void ShortSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {
       buffer.fill(0);
       count = 0;
     }
-  }
+  });
   if (count > 0) f.Append(buffer, t.ShortSymbolsEnd);
 }
 
@@ -145,7 +148,7 @@ void LongSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {
   t.LongSymbolsStart = f.NextField();
   TCodBlock buffer{};
   int position = 0;
-  for (const TCodSymbol& s : in.Symbols) {
+  ForEachCodSymbol(in, [&](const TCodSymbol& s) {
     const int n = static_cast<int>(std::min(s.Name.size(), kCodMaxSymbolName));
     if (position + n + 7 > kCodBlockSize) {
       f.Append(buffer, t.LongSymbolsEnd);
@@ -162,7 +165,7 @@ void LongSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {
     p[n + 5] = static_cast<uint8_t>(v >> 8);
     p[n + 6] = static_cast<uint8_t>(v);
     position += n + 7;
-  }
+  });
   if (position > 0) f.Append(buffer, t.LongSymbolsEnd);
 }
 
@@ -314,11 +317,12 @@ uint8_t TCodLayout::Note(const TCodeImage& image, uint32_t address) {
       currentHasDirectory_ = true;
     }
   }
-  uint16_t* block = &orphanBlocks_[chunk];
-  if (currentHasDirectory_) {
-    for (TSegment& s : segments_)
-      if (s.High == high) block = &s.CodeBlock[chunk];
+  if (currentHasDirectory_ && (current_ >= segments_.size() || segments_[current_].High != high)) {
+    // The segment list is short (at most kCodMaxSegments) and changes only here.
+    for (current_ = 0; current_ < segments_.size() && segments_[current_].High != high; ++current_) {
+    }
   }
+  uint16_t* block = currentHasDirectory_ ? &segments_[current_].CodeBlock[chunk] : &orphanBlocks_[chunk];
   if (*block == 0) {
     *block = static_cast<uint16_t>(nextFree_++);
     if (!currentHasDirectory_) orphans_.push_back({*block, (address >> 9) << 9});
@@ -341,40 +345,78 @@ TCodLayout TCodLayout::FromImage(const TCodeImage& image) {
 
 // ---- Writer ----
 
-std::vector<uint8_t> CodFileBytes(const TCodeImage& image, const TCodLayout& layout, const TCodInputs& in) {
-  TBlocks f(layout.NextFreeBlock());
-  const std::vector<TCodLayout::TSegment>& segments = layout.Segments();
-  // Code blocks hold the chunk's final bytes, zero where nothing was stored.
-  auto putChunk = [&](uint16_t block, uint32_t chunkAddress) {
-    const TCodeImage::TChunk* c = image.Chunk(chunkAddress / TCodeImage::kChunkBytes);
-    if (c) std::copy(c->Bytes.begin(), c->Bytes.end(), f.At(block).begin());
-  };
-  for (const TCodLayout::TSegment& s : segments)
-    for (int i = 0; i < kCodChunks; ++i)
-      if (s.CodeBlock[i] != 0) putChunk(s.CodeBlock[i], uint32_t{s.High} * kSegmentBytes + uint32_t(i) * kCodBlockSize);
-  for (const TCodLayout::TOrphan& o : layout.Orphans()) putChunk(o.Block, o.ChunkAddress);
-  for (const auto& [block, data] : layout.RangeBlocks()) f.At(block) = data;
+namespace {
 
-  TTail tail;
+void Tail(TBlocks& f, const TCodInputs& in, TTail& tail) {
   ShortSymbols(f, in, tail);
   LongSymbols(f, in, tail);
   DebugMessages(f, in, tail);
   SourceNames(f, in, tail);
   LineTable(f, in, tail);
+}
 
+// The blocks before the tables: directories, code blocks and range tables.
+std::vector<TCodBlock> Head(const TCodeImage& image, const TCodLayout& layout, const TCodInputs& in, const TTail& tail) {
+  std::vector<TCodBlock> blocks(layout.NextFreeBlock());
+  auto at = [&](uint32_t block) -> TCodBlock& {
+    if (block >= blocks.size()) blocks.resize(block + 1);
+    return blocks[block];
+  };
+  // Code blocks hold the chunk's final bytes, zero where nothing was stored.
+  auto putChunk = [&](uint16_t block, uint32_t chunkAddress) {
+    const TCodeImage::TChunk* c = image.Chunk(chunkAddress / TCodeImage::kChunkBytes);
+    if (c) std::copy(c->Bytes.begin(), c->Bytes.end(), at(block).begin());
+  };
+  const std::vector<TCodLayout::TSegment>& segments = layout.Segments();
+  for (const TCodLayout::TSegment& s : segments)
+    for (int i = 0; i < kCodChunks; ++i)
+      if (s.CodeBlock[i] != 0) putChunk(s.CodeBlock[i], uint32_t{s.High} * kSegmentBytes + uint32_t(i) * kCodBlockSize);
+  for (const TCodLayout::TOrphan& o : layout.Orphans()) putChunk(o.Block, o.ChunkAddress);
+  for (const auto& [block, data] : layout.RangeBlocks()) at(block) = data;
   // The directories, chained in address order; the first holds the tables after the code.
   for (size_t i = 0; i < segments.size(); ++i) {
     const uint16_t next = i + 1 < segments.size() ? segments[i + 1].Directory : 0;
-    f.At(segments[i].Directory) = EncodeDirectory(segments[i], next, in, i == 0 ? &tail : nullptr);
+    at(segments[i].Directory) = EncodeDirectory(segments[i], next, in, i == 0 ? &tail : nullptr);
   }
-  return f.Bytes();
+  return blocks;
+}
+
+// Where the tables after the code start and end.
+TTail PlanTail(const TCodLayout& layout, const TCodInputs& in) {
+  TTail tail;
+  TBlocks nowhere(layout.NextFreeBlock(), nullptr, nullptr);
+  Tail(nowhere, in, tail);
+  return tail;
+}
+
+}  // namespace
+
+std::vector<uint8_t> CodFileBytes(const TCodeImage& image, const TCodLayout& layout, const TCodInputs& in) {
+  const TTail tail = PlanTail(layout, in);
+  std::vector<TCodBlock> blocks = Head(image, layout, in, tail);
+  TBlocks f(static_cast<uint32_t>(blocks.size()), &blocks, nullptr);
+  TTail again;
+  Tail(f, in, again);
+  std::vector<uint8_t> out;
+  out.reserve(blocks.size() * kCodBlockSize);
+  for (const TCodBlock& b : blocks) out.insert(out.end(), b.begin(), b.end());
+  return out;
 }
 
 TCodWriteResult WriteCodFile(OutputFile& out, const TCodeImage& image, const TCodLayout& layout,
                              const TCodInputs& inputs) {
   if (!out.IsOpen()) return TCodWriteResult::CannotOpen;
-  const std::vector<uint8_t> bytes = CodFileBytes(image, layout, inputs);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) out.MarkFailed();
+  // The head is small (the code and its range tables); the tables after it, the line
+  // table above all, go to the file block by block.
+  const TTail tail = PlanTail(layout, inputs);
+  const std::vector<TCodBlock> head = Head(image, layout, inputs, tail);
+  std::FILE* file = out.Stream();
+  for (const TCodBlock& b : head)
+    if (std::fwrite(b.data(), 1, b.size(), file) != b.size()) out.MarkFailed();
+  TBlocks f(static_cast<uint32_t>(head.size()), nullptr, file);
+  TTail again;
+  Tail(f, inputs, again);
+  if (f.Failed()) out.MarkFailed();
   return out.Publish() ? TCodWriteResult::Written : TCodWriteResult::CannotWrite;
 }
 

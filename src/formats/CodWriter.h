@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -76,6 +78,7 @@ class TCodLayout {
   // The segment being written; for one without a directory, its code blocks of this visit.
   uint16_t currentHigh_ = 0;
   bool currentHasDirectory_ = true;
+  size_t current_ = 0;  // its position in segments_, when it has a directory
   std::array<uint16_t, kCodChunks> orphanBlocks_{};
   uint16_t orphanRangesStart_ = 0, orphanRangesEnd_ = 0;
   uint32_t nextFree_ = 1;
@@ -117,8 +120,11 @@ struct TCodInputs {
   std::string Version;     // at most 19 characters
   bool Extended = false;   // extended mode of the enhanced core was on
   std::vector<TCodSourceName> SourceNames;
-  std::vector<TCodLineRecord> Lines;
+  std::deque<TCodLineRecord> Lines;  // grows by pieces: a long listing needs no one large block
   std::vector<TCodSymbol> Symbols;
+  // When set, the symbols come from here instead (each call hands every symbol to the
+  // visitor, in the order of the records), so that a large table is not copied.
+  std::function<void(const std::function<void(const TCodSymbol&)>&)> SymbolSource;
   std::vector<TCodDebugMessage> DebugMessages;
 };
 

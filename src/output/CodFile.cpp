@@ -164,10 +164,17 @@ void MarkExtendedMode(Assembly& a) {
 
 void CollectCodRecords(Assembly& a) {
   TCodInputs& in = a.cod.Inputs;
-  in.Symbols.clear();
-  ForEachSymbol(a, [&](TSymbol& s) {
-    if (InSymbolRecords(s)) in.Symbols.push_back({s.Name, s.Kind, s.Value});
-  });
+  // The symbol table is still there when the file is written: it is read then, not copied.
+  in.SymbolSource = [&a](const std::function<void(const TCodSymbol&)>& visit) {
+    TCodSymbol record;
+    ForEachSymbol(a, [&](TSymbol& s) {
+      if (!InSymbolRecords(s)) return;
+      record.Name = s.Name;
+      record.Kind = s.Kind;
+      record.Value = s.Value;
+      visit(record);
+    });
+  };
   in.SourceNames.clear();
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
     in.SourceNames.push_back({static_cast<int32_t>(f->FileNumber), CodStoredName(a, f->Name)});
@@ -191,6 +198,7 @@ void CloseCodeImage(Assembly& a) {
   c.file.Close();
   c.Inputs.Lines = {};
   c.Inputs.DebugMessages = {};
+  c.Inputs.SymbolSource = nullptr;
 }
 
 void DeleteCodeImage(Assembly& a) {
@@ -200,6 +208,7 @@ void DeleteCodeImage(Assembly& a) {
   a.cod.Created = false;
   a.cod.Inputs.Lines = {};
   a.cod.Inputs.DebugMessages = {};
+  a.cod.Inputs.SymbolSource = nullptr;
 }
 
 }  // namespace korax
