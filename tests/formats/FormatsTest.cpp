@@ -183,6 +183,17 @@ TEST(ObjRead, RefusesWhatIsNoRegularFile) {
   EXPECT_EQ(r.Error.Kind, TObjReadFailure::NotRegular);
 }
 
+// A file of more than 4 GiB is refused from its size alone: a sparse one takes no room.
+TEST(ObjRead, RefusesAFileOfMoreThanFourGibibytesUnread) {
+  Scratch s;
+  s.Write("huge.O", "");
+  std::error_code ec;
+  fs::resize_file(s.File("huge.O"), (uint64_t{5} << 30), ec);
+  if (ec) GTEST_SKIP() << "no sparse file here: " << ec.message();
+  const TObjReadResult r = ReadObjectFile(s.File("huge.O").string());
+  EXPECT_EQ(r.Error.Kind, TObjReadFailure::TooLarge);
+}
+
 TEST(ObjFormat, RelocationKindsAreTheWritersCodes) {
   EXPECT_EQ(RelocationKinds().size(), kRelocationKindCount);
   for (uint16_t code = 0; code <= 40; ++code) {
