@@ -3,7 +3,7 @@
 # make bench: times KORAX beside GNU as for AVR and the floor program (not part of make test);
 #             SHARED=DIR names the shared bench directory when it is not beside the repository,
 #             README=bench/README.md writes the figures into that file
-# make fuzz : runs the libFuzzer target for FUZZ_TIME seconds (clang needed)
+# make fuzz : runs the libFuzzer targets for FUZZ_TIME seconds in all (clang needed)
 # make install: builds KORAX and installs it, stripped, below PREFIX (default /usr/local), within DESTDIR
 # make package: builds KORAX and its Debian packages, build/korax_3.90_<arch>.deb and
 #               build/korax-gui_3.90_<arch>.deb (when the desktop program is built)
@@ -47,17 +47,26 @@ test-fuzz:
 	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) fuzz FUZZ_TIME=60; \
 	  else echo "korax: clang++ not found: the fuzzing run is skipped (apt-get install clang)"; fi
 
-# The seed corpus: every source of tests/golden, examples and fuzz/seeds; new finds stay in
-# $(FUZZ_BUILD)/corpus for the next run, crashes land in $(FUZZ_BUILD)/crashes.
+# The two targets share FUZZ_TIME: the assembler (seeded with every source of
+# tests/golden, examples and fuzz/seeds) and the object reader with the dump (seeded with the object
+# files the fuzz build's korax makes of those sources with /o). New finds stay in
+# $(FUZZ_BUILD)/corpus and $(FUZZ_BUILD)/objcorpus for the next run, crashes land in
+# $(FUZZ_BUILD)/crashes.
+FUZZ_EACH = $(shell echo $$(( $(FUZZ_TIME) / 2 > 0 ? $(FUZZ_TIME) / 2 : 1 )))
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORAX_FUZZ=ON \
 	  -DKORAX_TESTS=OFF -DKORAX_GUI=OFF >/dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korax_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/crashes
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korax_fuzz korax_fuzz_objdump korax
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/objcorpus $(FUZZ_BUILD)/crashes
 	cp tests/golden/*.asm tests/golden/*.inc examples/*.asm fuzz/seeds/*.asm $(FUZZ_BUILD)/corpus/
-	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/korax_fuzz -max_total_time=$(FUZZ_TIME) -timeout=60 \
+	ASAN_OPTIONS=detect_leaks=0 sh fuzz/seed_objects.sh $(FUZZ_BUILD)/korax $(FUZZ_BUILD)/objcorpus \
+	  tests/golden examples
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/korax_fuzz -max_total_time=$(FUZZ_EACH) -timeout=60 \
 	  -max_len=16384 -dict=fuzz/korax.dict -artifact_prefix=$(FUZZ_BUILD)/crashes/ -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/korax_fuzz_objdump -max_total_time=$(FUZZ_EACH) -timeout=60 \
+	  -max_len=65536 -artifact_prefix=$(FUZZ_BUILD)/crashes/objdump- -print_final_stats=1 \
+	  $(FUZZ_BUILD)/objcorpus
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target korax

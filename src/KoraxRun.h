@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +73,10 @@ std::string CommandLineFromArguments(std::string_view programName, const std::ve
 // An object file (.O) as text for people, one record a line (korax --dump-object). False,
 // with a message in error, when the file cannot be read or is not a whole object file.
 bool DumpObjectFile(std::string_view path, std::string& text, std::string& error);
+// The same, each line written to `out` as soon as it is made; false also when a write fails.
+bool DumpObjectFile(std::string_view path, std::FILE* out, std::string& error);
+// The dump of an object file's bytes, read from memory.
+bool DumpObjectBytes(std::span<const uint8_t> bytes, std::string& text, std::string& error);
 
 }  // namespace korax
 

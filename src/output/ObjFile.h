@@ -13,39 +13,13 @@
 #include <vector>
 
 #include "NewTypes.h"
+#include "formats/ObjFormat.h"
 #include "platform/Platform.h"
 
 namespace korax {
 
 struct Assembly;
 struct TSourceFile;
-
-// The most sections an object file holds: a symbol entry's section number is a signed
-// 16-bit field (the header's count, 16 bits unsigned, holds them too).
-inline constexpr uint32_t kMaxObjSections = 32767;
-
-// Sizes of the records of the file.
-inline constexpr int kObjFileHeaderSize = 20;
-inline constexpr int kObjOptionalHeaderSize = 16;
-inline constexpr int kObjSectionHeaderSize = 40;
-inline constexpr int kObjRelocationSize = 12;
-inline constexpr int kObjLineNumberSize = 16;
-inline constexpr int kObjSymbolSize = 18;
-
-inline constexpr uint16_t kObjFileMagic = 0x1234;
-inline constexpr uint16_t kObjOptionalMagic = 0x5678;
-inline constexpr uint16_t kObjFlagGeneric = 0x8000;   // a generic family row was selected
-inline constexpr uint16_t kObjFlagExtended = 0x4000;  // extended mode was on at the selection
-
-// Storage classes of symbol entries, and the section number of the debugging entries.
-inline constexpr uint8_t kClassExternal = 2;
-inline constexpr uint8_t kClassStatic = 3;
-inline constexpr uint8_t kClassLabel = 6;
-inline constexpr uint8_t kClassFile = 103;
-inline constexpr uint8_t kClassEndOfFile = 107;
-inline constexpr uint8_t kClassList = 108;
-inline constexpr uint8_t kClassSection = 109;
-inline constexpr int16_t kDebugSectionNumber = -2;
 
 // One section, in creation order. The header fields are kept decoded; the positions are
 // offsets within the part files until WriteObjectFile makes them file offsets.
@@ -87,7 +61,7 @@ struct ObjectState {
   uint32_t DataWordWidth = 8;
   // The section model.
   std::vector<TSection> Sections;
-  std::unordered_map<std::string, int32_t> SectionByName;  // record index of each name
+  std::unordered_map<std::string, int32_t> SectionByName;  // the index of each section's record
   int32_t LastRecord = -1;    // the last record met in sequence in this pass; -1 none
   uint32_t OverlaySize = 0;   // earlier size of an overlay section being resumed
 };

@@ -264,6 +264,39 @@ TEST_F(CodImage, SecondWriteToWordReportsBothBytesWithWordAddress) {
   EXPECT_EQ(code[0x20], 0x02);  // the new word replaces the old
 }
 
+// The second write of an address reports it as the user writes addresses: words, bytes on
+// the enhanced core; the same low bits in another segment are another address.
+TEST_F(CodImage, SecondWriteReportsTheAddressOnEveryCore) {
+  struct Case {
+    TCoreFamily core;
+    uint8_t addressesPerWord;
+    uint32_t first, second;  // byte addresses of the two words
+    std::string detail;      // empty: no error
+  } const cases[] = {
+      {cfCore14, 1, 0x0020, 0x0020, "0010"},  // word address 0x0010
+      {cfCore12, 1, 0x1FFE, 0x1FFE, "0FFF"},
+      {cfCore16Enhanced, 2, 0x1234, 0x1234, "1234"},  // byte address
+      {cfCore16Enhanced, 2, 0x0010, 0x30010, ""},
+      {cfCore16Enhanced, 2, 0x0010, 0x0012, ""},  // the neighbour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail);
+    ui.diagnostics.clear();
+    a.cod.Image.Clear();
+    a.cod.Layout = TCodLayout{};
+    Device(c.core, c.addressesPerWord, 0x7FFFFF);
+    WordAt(static_cast<int32_t>(c.first), 0x0001);
+    WordAt(static_cast<int32_t>(c.second), 0x0002);
+    if (c.detail.empty()) {
+      EXPECT_TRUE(ui.Numbers().empty());
+      continue;
+    }
+    // One error per byte written again.
+    ASSERT_EQ(ui.Numbers(), (std::vector<int>{118, 118}));
+    EXPECT_EQ(ui.diagnostics[0].text, "Overwriting previous address contents (" + c.detail + ")");
+  }
+}
+
 TEST_F(CodImage, CacheWritesBackWhenThirdChunkIsNeeded) {
   // Three chunks in turn, then the first again: its block must be read back intact.
   WordAt(0x000, 0x0101);
@@ -310,19 +343,10 @@ TEST_F(CodImage, LongRangeTableSpansConsecutiveBlocks) {
   EXPECT_EQ(At16(second, 4 * 72), 0);  // the terminator
   EXPECT_EQ(At16(second, 4 * 72 + 2), 0);
 
-  // The reader's cursor walks across the block boundary.
-  ASSERT_TRUE(ReopenCodeImage(a));
-  OpenSegmentForReading(a, 0);
-  std::vector<std::pair<int, int>> runs;
-  for (int chunk = 0; chunk < 4096; chunk += 16) {
-    int s = 0, l = 0;
-    while (s < 16 && UsedPartOfChunk(a, static_cast<uint16_t>(chunk), 16, s, l)) {
-      runs.emplace_back(chunk + s, chunk + l);
-      s = l + 1;
-    }
-  }
+  // The image's runs, which the hex writer and the memory map read, are the same.
+  const std::vector<TAddressRange> runs = a.cod.Image.UsedRanges();
   ASSERT_EQ(runs.size(), 200u);
-  for (int k = 0; k < 200; ++k) EXPECT_EQ(runs[k], std::make_pair(4 * k, 4 * k + 1)) << k;
+  for (uint32_t k = 0; k < 200; ++k) EXPECT_EQ(runs[k], (TAddressRange{4 * k, 4 * k + 1})) << k;
 }
 
 TEST_F(CodImage, RewrittenRangeTableThatGrowsReportsFragmentation) {
@@ -376,11 +400,13 @@ TEST_P(CodHexFormatLimit, AddressesTheFormatCannotExpressAreRefused) {
   if (c.refused) {
     EXPECT_EQ(ui.Numbers(), std::vector<int>{133});
     EXPECT_EQ(a.LocationCounter, c.lc);
-    EXPECT_EQ(a.cod.SegmentList.size(), 1u);  // no segment was entered
+    EXPECT_EQ(a.cod.Layout.Segments().size(), 1u);  // no segment was entered
+    EXPECT_TRUE(a.cod.Image.Empty());
   } else {
     EXPECT_TRUE(ui.Numbers().empty());
     EXPECT_EQ(a.LocationCounter, c.lc + 2);
-    EXPECT_EQ(a.cod.Directory.HighAddress, c.lc >> 16);
+    EXPECT_EQ(a.cod.Layout.Segments().back().High, c.lc >> 16);
+    EXPECT_TRUE(a.cod.Image.IsUsed(static_cast<uint32_t>(c.lc)));
   }
 }
 
@@ -601,7 +627,7 @@ TEST_P(CodSourceName, APathThatDoesNotFitIsStoredRelativeToTheDebugFile) {
   a.cod.FileName = std::string(kProject) + "build/prog.COD";
   SetCodSourceName(a, c.name);
   EXPECT_EQ(ui.Numbers(), c.error173 ? std::vector<int>{173} : std::vector<int>{});
-  EXPECT_EQ(a.cod.Directory.SourceName, c.stored);
+  EXPECT_EQ(a.cod.Inputs.SourceName, c.stored);
 }
 
 std::string Path(size_t length, std::string_view fileName) {
