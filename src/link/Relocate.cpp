@@ -6,6 +6,7 @@
 #include <array>
 
 #include "formats/Selection.h"
+#include "link/Resolve.h"
 
 namespace korax {
 
@@ -400,6 +401,73 @@ bool ApplyRelocation(const TRelocTarget& t, const TPatch& p, std::vector<TRelocN
   if ((w & fieldMask) != 0) return Bad(badReason, "relocated field is not empty");
   word.Set(EmitValue(t.Core, static_cast<int64_t>(w) + field, notes));
   return true;
+}
+
+namespace {
+
+bool IsSizeType(uint16_t type) { return type >= rkSectionSizeLow && type <= rkSectionSizeUpper; }
+bool IsEndType(uint16_t type) {
+  return (type >= rkSectionEndLow && type <= rkSectionEndUpper) || type == rkSectionEndLfsrHigh ||
+         type == rkSectionEndLfsrLow;
+}
+
+}  // namespace
+
+bool RelocateSections(TLink& link) {
+  const int errorsBefore = link.Errors;
+  const TRelocTarget target = RelocTargetOf(link.Device);
+  std::vector<TRelocNote> notes;
+  std::vector<bool> pageselwWarned(link.Objects.size(), false);
+  for (int32_t si = 0; si < static_cast<int32_t>(link.Sections.size()); ++si) {
+    TInputSection& section = link.Sections[si];
+    if (section.Object < 0 || section.Relocations.empty()) continue;
+    const std::string& objectPath = link.Objects[section.Object].Path;
+    for (const TLinkRelocation& r : section.Relocations) {
+      const TRelocSymbol symbol = RelocationSymbol(link, section.Object, r.Symbol);
+      if (!symbol.Known) continue;  // unresolved: reported by resolution
+      int64_t v = IsSizeType(r.Type) ? symbol.Size : IsEndType(r.Type) ? symbol.End : symbol.Start;
+      v += r.Offset;
+      TPatch patch;
+      patch.Type = r.Type;
+      patch.Value = v;
+      patch.Code = section.IsCode();
+      patch.OddAddress = (r.Address & 1) != 0;
+      patch.Place = section.Final + (patch.Code ? r.Address / static_cast<uint32_t>(link.CodeBytesPerUnit) : r.Address);
+      if (r.Address < section.Contents.size()) {
+        patch.Bytes = section.Contents.data() + r.Address;
+        patch.Available = section.Contents.size() - r.Address;
+      }
+      if (r.Type == rkBankSelect && symbol.InCode) {
+        const TInputObject& object = link.Objects[section.Object];
+        const std::string& name = link.Symbols[object.SymbolIndex[r.Symbol]].Name;
+        const TSourcePosition at = SourcePositionOf(link, si, r.Address);
+        LinkSourceDiagnostic(link, lsWarning, 0, at.Path, at.Line, "BANKSEL operand " + name + " is a program label");
+      }
+      if (r.Type == rkPageSelect16 && target.Core == cfCore16Enhanced && !pageselwWarned[section.Object]) {
+        pageselwWarned[section.Object] = true;
+        LinkWarning(link, objectPath + ": PAGESELW does nothing on the enhanced core; its two words are left as NOP");
+      }
+      notes.clear();
+      std::string bad;
+      if (!ApplyRelocation(target, patch, notes, bad)) {
+        char where[48];
+        std::snprintf(where, sizeof where, "+0x%04X", r.Address);
+        LinkError(link, objectPath + ": not a valid object file: " + bad + " (" + section.Name + where + ")");
+        continue;
+      }
+      if (notes.empty()) continue;
+      const TSourcePosition at = SourcePositionOf(link, si, r.Address);
+      char where[48];
+      std::snprintf(where, sizeof where, "+0x%04X]", r.Address);
+      for (const TRelocNote& n : notes) {
+        std::string text(RelocNoteText(n.Number));
+        if (!n.Detail.empty()) text += " (" + n.Detail + ")";
+        text += " [" + objectPath + " " + section.Name + where;
+        LinkSourceDiagnostic(link, n.Severity, n.Number, at.Path, at.Line, std::move(text));
+      }
+    }
+  }
+  return link.Errors == errorsBefore;
 }
 
 }  // namespace korax
