@@ -34,7 +34,9 @@ void OpenSection(Assembly& a, std::string_view label, std::string_view operands,
   if (!operands.empty()) {
     address = EvaluateExpression(a, operands).Value;
     const uint32_t start = static_cast<uint32_t>(address);
-    a.LocationCounter = static_cast<int32_t>(a.CurrentCore == cfCore16Enhanced ? start : 2 * start);
+    // Twice the word address on the word-addressed cores; the address itself on the
+    // enhanced core and the memory devices, whose counter is the address.
+    a.LocationCounter = static_cast<int32_t>(a.AddressesPerWord == 1 ? 2 * start : start);
     flags |= sfAbsolute;
   } else {
     a.LocationCounter = 0;
