@@ -49,7 +49,7 @@ std::string Hex(uint32_t value, int digits) {
   return buffer;
 }
 
-THexHeader HexHeaderOf(const TLink& link, const TCodInputs& cod) {
+THexHeader HexHeaderOf(const TCodInputs& cod) {
   THexHeader h;
   h.SourceName = cod.SourceName;
   h.Date = cod.Date;
@@ -180,18 +180,20 @@ bool WriteLinkOutputs(TLink& link, const TCodeImage& image) {
   };
   std::vector<TPlanned> planned;
   const TCodInputs cod = CodInputsOf(link);
-  const THexHeader header = HexHeaderOf(link, cod);
+  const THexHeader header = HexHeaderOf(cod);
   if (names.Hex.size() == 2 && format == hfInhx8sLow) {
     planned.push_back({names.Hex[0], "hex file", HexFileText(image, hfInhx8sLow, header)});
     planned.push_back({names.Hex[1], "hex file", HexFileText(image, hfInhx8sHigh, header)});
   } else if (!names.Hex.empty()) {
     planned.push_back({names.Hex[0], "hex file", HexFileText(image, format, header)});
   }
+#if KORAX_LINK_COD
   if (!names.Cod.empty()) {
     const TCodLayout layout = TCodLayout::FromImage(image);
     const std::vector<uint8_t> bytes = CodFileBytes(image, layout, cod);
     planned.push_back({names.Cod, "debug file", std::string(bytes.begin(), bytes.end())});
   }
+#endif
   if (!names.Map.empty()) planned.push_back({names.Map, "map file", MapFileText(link)});
 
   // No output may be an input or another output.
