@@ -127,8 +127,8 @@ struct TLinkSymbol {
   bool SectionSymbol = false;  // class 109
   // For references (Section == -1): what it resolved to.
   int32_t Definition = -1;  // index in TLink::Symbols of the global, or -1
-  int32_t OperatorSection = -1;  // ".X" resolved to the section named X (an index in
-                                  // TLink::Outputs), or -1
+  int32_t OperatorSection = -1;  // ".X" resolved to the section named X: the first input
+                                  // section of that name (TLink::Sections), or -1
   bool Used = false;        // a relocation refers to it
 };
 
