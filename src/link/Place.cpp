@@ -104,7 +104,7 @@ class TPlacer {
         groups_.push_back({});
       } else {
         const TInputSection& first = link_.Sections[groups_[it->second].Members.front()];
-        if (first.Flags != s.Flags) {
+        if ((first.Flags & ~kSecAbsolute) != (s.Flags & ~kSecAbsolute)) {
           NotContiguous(s.Name, groups_[it->second].Members.front(), i);
           continue;
         }
@@ -344,9 +344,17 @@ class TPlacer {
   void PlaceCode() {
     const uint32_t unit = UnitsPerWord(link_);
     const uint32_t page = PageSize(link_.Device);
-    for (size_t gi = 0; gi < groups_.size(); ++gi) {
+    // Sections a placement file puts in a region go first, so that the others cannot take
+    // their room; each kind in input order.
+    std::vector<size_t> order;
+    for (int bound = 1; bound >= 0; --bound)
+      for (size_t gi = 0; gi < groups_.size(); ++gi) {
+        const TGroup& g = groups_[gi];
+        if (g.Code && !g.Placed && !g.Absolute && (g.Rule != nullptr) == (bound == 1) && !(g.Rule && g.Rule->At))
+          order.push_back(gi);
+      }
+    for (size_t gi : order) {
       TGroup& g = groups_[gi];
-      if (!g.Code || g.Placed || g.Absolute || (g.Rule != nullptr && g.Rule->At)) continue;
       const std::vector<size_t> regions = Candidates(g);
       const bool keepPage = page != 0 && g.Occupied <= page;
       std::optional<uint32_t> at = FirstFit(regions, g.Occupied, unit, keepPage ? page : 0, 0);
@@ -388,8 +396,12 @@ class TPlacer {
       const TGroup& g = groups_[gi];
       if (!g.Code && !g.Placed && !g.Absolute && !(g.Rule != nullptr && g.Rule->At)) order.push_back(gi);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return groups_[a].Extent > groups_[b].Extent; });
+    // Sections bound to a region first (as for code), each kind by decreasing size.
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      const bool boundA = groups_[a].Rule != nullptr, boundB = groups_[b].Rule != nullptr;
+      if (boundA != boundB) return boundA;
+      return groups_[a].Extent > groups_[b].Extent;
+    });
     const uint32_t bank = BankSize(link_.Device);
     bool hasKind[4] = {false, false, false, false};
     for (const TRegion& r : link_.Regions) hasKind[r.Kind] = true;
