@@ -1,7 +1,8 @@
 // The placer. Sections of one overlay name are merged into one group first; then absolute
 // groups go to their own addresses, groups a placement file puts "at" an address go there,
 // relocatable code follows in input order (first fit from the lowest free address) and
-// data by decreasing size (first fit, within one bank). The order of every step depends
+// data by decreasing size (first fit, within one bank); in both, the sections a placement
+// file puts "in" a region come before the others. The order of every step depends
 // only on the inputs, so the same inputs give the same addresses.
 #include "link/Place.h"
 
