@@ -59,7 +59,7 @@ void EnterDeviceSection(Assembly& a, int32_t savedLocation, std::string_view nam
   EndSection(a);
   a.LocationCounter = location;
   const uint32_t lc = static_cast<uint32_t>(location);
-  const uint32_t address = a.CurrentCore == cfCore16Enhanced ? lc : lc / 2;
+  const uint32_t address = a.AddressesPerWord == 1 ? lc / 2 : lc;
   BeginSection(a, name, static_cast<int32_t>(address), sfCode | sfAbsolute, false);
 }
 

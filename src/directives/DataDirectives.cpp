@@ -114,7 +114,7 @@ class DataPlacer {
     if (byteStream_) {
       if (dataBytes_) {
         EmitDataByte(a_, b, item);
-        if (a_.CurrentCore == cfCore16Enhanced) a_.LocationCounter -= 1;  // one address per byte
+        if (a_.AddressesPerWord != 1) a_.LocationCounter -= 1;  // one address per byte
       } else {
         EmitWord(a_, b, item);
       }
@@ -248,7 +248,7 @@ void HandleOrg(Assembly& a, std::string_view label, std::string_view operands) {
     EndSection(a);
     const int32_t address = EvaluateExpression(a, operands).Value;
     const uint32_t start = static_cast<uint32_t>(address);
-    a.LocationCounter = static_cast<int32_t>(a.CurrentCore == cfCore16Enhanced ? start : 2 * start);
+    a.LocationCounter = static_cast<int32_t>(a.AddressesPerWord == 1 ? 2 * start : start);
     BeginSection(a, name, address, sfCode | sfAbsolute, false);
     if (!label.empty()) DefineLabelHere(a, label);
     return;
@@ -300,12 +300,16 @@ void HandleRes(Assembly& a, std::string_view label, std::string_view operands) {
       }
       for (int32_t i = 0; i < count; ++i) {
         EmitDataByte(a, 0);
-        if (enhanced) a.LocationCounter -= 1;
+        if (a.AddressesPerWord != 1) a.LocationCounter -= 1;  // one address per byte
       }
       return;
     }
   }
-  uint32_t step = a.AddressesPerWord == 2 ? static_cast<uint32_t>(count) : static_cast<uint32_t>(count) * 2u;
+  // An uninitialised-data section counts register addresses, which the location counter
+  // holds twice only on the word-addressed cores.
+  const bool dataSection = a.options.ObjectMode && CurrentSectionRecord(a);
+  const bool once = a.AddressesPerWord == 2 || (dataSection && a.AddressesPerWord == 0);
+  uint32_t step = once ? static_cast<uint32_t>(count) : static_cast<uint32_t>(count) * 2u;
   a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + step);
 }
 

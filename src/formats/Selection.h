@@ -13,6 +13,9 @@ namespace korax {
 
 // At most two words for any selection.
 inline constexpr int kMaxSelectionWords = 2;
+// A page count for which page selection sets both page bits (LCALL and LGOTO outside
+// object mode always set both).
+inline constexpr int32_t kBothPageBits = 4;
 
 struct TSelectionWords {
   std::array<uint16_t, kMaxSelectionWords> Word{};

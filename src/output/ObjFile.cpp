@@ -29,7 +29,9 @@ void Put32(uint8_t* p, uint32_t v) {
 
 constexpr std::string_view kObjectFileDescription = "object file";
 
-bool IsEnhanced(const Assembly& a) { return a.CurrentCore == cfCore16Enhanced; }
+// The location counter holds the address itself on the enhanced core and the memory devices,
+// twice the word address on the word-addressed cores.
+bool CounterIsAddress(const Assembly& a) { return a.AddressesPerWord != 1; }
 
 // The location counter as an address of the core: words on the word-addressed cores.
 uint32_t CoreAddress(const Assembly& a) {
@@ -362,9 +364,9 @@ void EndSection(Assembly& a) {
     const uint32_t lc = static_cast<uint32_t>(a.LocationCounter);
     uint32_t size;
     if (s->Flags & sfCode)
-      size = IsEnhanced(a) ? lc - s->Address : lc - 2 * s->Address;
+      size = CounterIsAddress(a) ? lc - s->Address : lc - 2 * s->Address;
     else
-      size = IsEnhanced(a) ? lc - s->Address : lc / 2 - s->Address;
+      size = CounterIsAddress(a) ? lc - s->Address : lc / 2 - s->Address;
     if (s->Flags & sfOverlay) size = std::max(size, a.obj.OverlaySize);
     s->Size = size;
   }
@@ -455,9 +457,9 @@ bool AddRelocation(Assembly& a, const TOperand& operand, uint32_t byteOffset) {
   const uint32_t lc = static_cast<uint32_t>(a.LocationCounter);
   uint32_t address;
   if (s->Flags & sfCode)
-    address = (IsEnhanced(a) ? lc - s->Address : lc - 2 * s->Address) + byteOffset;  // bytes
+    address = (CounterIsAddress(a) ? lc - s->Address : lc - 2 * s->Address) + byteOffset;  // bytes
   else
-    address = (IsEnhanced(a) ? lc : lc / 2) - s->Address;  // register addresses
+    address = (CounterIsAddress(a) ? lc : lc / 2) - s->Address;  // register addresses
   AppendRelocation(a, *s, address, operand.Symbol, operand.Addend, operand.Kind);
   return true;
 }

@@ -77,8 +77,11 @@ uint8_t RelocatedDigits(TRelocationKind kind, TCoreFamily core) {
   }
 }
 
+// The kinds whose value is one byte: those of the byte operators, the section operators'
+// among them, and of register operands. Every relocation of a data byte has one of them.
 bool IsByteKind(TRelocationKind kind) {
-  return kind == rkHighByte || kind == rkLowByte || kind == rkRegister || kind == rkUpperByte;
+  return kind == rkHighByte || kind == rkLowByte || kind == rkRegister || kind == rkUpperByte ||
+         (kind >= rkSectionSizeLow && kind <= rkSectionEndUpper);
 }
 
 // The digits the relocations of a word's operands fill in. A pair of data bytes in a code
@@ -133,16 +136,21 @@ void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
 }
 
 // Object mode: the word belongs to the current section of the object file, with a
-// relocation for each relocatable operand at the word. The two bytes of a data word are
-// placed each at its own byte, the first one (held back, and evaluated first) first: it is
-// the high byte, except on the enhanced core. StoreCodeWord then checks the address, puts
-// the bytes and a line number into the section and moves the location counter.
+// relocation for each relocatable operand at the word. The relocation of each byte of a
+// pair of data bytes lies at that byte's own address, the first one (held back, and
+// evaluated first) first. The first byte is the word's high byte except on the enhanced
+// core; the word-addressed cores store the low byte first, so there it lies at the word's
+// second address. On the 8-bit memory device a byte is a word of its own. StoreCodeWord
+// then checks the address, puts the bytes and a line number into the section and moves
+// the location counter.
 void PlaceSectionWord(Assembly& a, uint16_t word, const TOperand& operand, const TOperand& second) {
   if (!a.FirstPass) {
-    const bool enhanced = a.CurrentCore == cfCore16Enhanced;
     if (a.DataInCodeSection) {
-      AddRelocation(a, second, IsByteKind(second.Kind) && !enhanced ? 1 : 0);
-      AddRelocation(a, operand, IsByteKind(operand.Kind) && enhanced ? 1 : 0);
+      const bool paired = a.CurrentCore != cfMemory8;
+      const uint32_t firstOffset = a.AddressesPerWord == 1 ? 1 : 0;
+      const uint32_t secondOffset = paired && a.AddressesPerWord != 1 ? 1 : 0;
+      AddRelocation(a, second, IsByteKind(second.Kind) ? firstOffset : 0);
+      AddRelocation(a, operand, IsByteKind(operand.Kind) ? secondOffset : 0);
     } else {
       AddRelocation(a, operand);
       AddRelocation(a, second);

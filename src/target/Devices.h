@@ -1,4 +1,4 @@
-// The device table and device selection (PROCESSOR, /p and the LIST options P and PE).
+// Device selection (PROCESSOR, /p and the LIST options P and PE).
 #pragma once
 
 #include <array>
@@ -8,45 +8,11 @@
 #include <string_view>
 
 #include "NewTypes.h"
+#include "formats/DeviceTable.h"
 
 namespace korax {
 
 struct Assembly;
-
-// One device. The rows are constant data searched front to back by name.
-struct TProcessorInfo {
-  std::string_view Name;  // upper case, without the family prefix, at most 8 characters
-  bool Listed;            // offered in the processor list of the main window
-  uint32_t TypeCode;      // object-file device type; a generic row repeats a concrete one's
-  TCoreFamily Core;
-  int32_t MaxRom;         // highest program address: words, bytes on the enhanced core
-  int32_t MaxRam;         // highest register address of bank 0
-  uint8_t RamBanks;
-  int32_t EepromLast;     // data-EEPROM size minus one, 0 when there is none
-  uint8_t AccessSplit;    // enhanced core: last address of the low access-RAM area
-  bool HasExtended;       // implements extended mode
-  bool ConfigWithAddress; // several configuration words: __CONFIG takes an address
-};
-
-// What each core selects besides its instruction tables.
-struct TCoreInfo {
-  TCoreFamily Core;
-  uint8_t ObjectWordWidth;
-  uint8_t AddressesPerWord;
-  int32_t EepromBase;
-};
-
-// The family prefix a device name may carry; selection removes it.
-inline constexpr std::string_view kFamilyPrefix = "YOV";
-inline constexpr int kMaxDeviceName = 8;
-
-// Type codes of the early enhanced-core devices whose LFSR instruction gets messages
-// 314 and 315; the last one is shared with the generic row KX16E.
-inline constexpr std::array<uint32_t, 4> kLfsrNoticeCodes = {0x8101, 0x8102, 0x8103, 0x8104};
-
-// The object header names this device (K16E550, an extended-mode device) instead of the
-// generic enhanced row when extended mode is on.
-inline constexpr uint32_t kGenericExtendedTypeCode = 0x8550;
 
 // What the current selection sets; read by the encoders, directives and output writers.
 struct DeviceState {
@@ -68,13 +34,6 @@ struct DeviceState {
   bool GenericSelected = false;  // one of the four generic family rows is selected
   int ObjectWordWidth = 0;
 };
-
-std::span<const TProcessorInfo> ProcessorTable();
-std::span<const TCoreInfo> CoreTable();
-// The row of the table with exactly this name, or nullptr.
-const TProcessorInfo* FindProcessor(std::string_view name);
-// True for the four generic family rows (KX12, KX14, KX16, KX16E).
-bool IsGenericDevice(std::string_view name);
 
 // name is normalised in place: upper case, at most maxLen characters, prefix removed.
 // 1 selected, 0 no such device, -1 a device of another core is already selected.

@@ -196,6 +196,9 @@ TEST(EmitWord, ListsQuestionMarksForRelocatedDigits) {
       {cfCore14, Relocated(rkHighByte), Relocated(rkLowByte), true, "???? "},
       {cfCore16Enhanced, Relocated(rkLowByte), {}, true, "??34 "},
       {cfCore16Enhanced, {}, Relocated(rkUpperByte), true, "12?? "},
+      {cfCore14, Relocated(rkSectionSizeLow), {}, true, "12?? "},
+      {cfCore16Enhanced, {}, Relocated(rkSectionEndHigh), true, "12?? "},
+      {cfMemory16, Relocated(rkLowByte), Relocated(rkSectionEndUpper), true, "???? "},
       {cfCore14, Relocated(rkDataWord), {}, true, "???? "},
       // The 8-bit memory device lists one byte.
       {cfMemory8, Relocated(rkLowByte), {}, false, "?? "},

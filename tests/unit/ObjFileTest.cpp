@@ -215,6 +215,29 @@ INSTANTIATE_TEST_SUITE_P(
                        {"relocation 1 offset=0x0001 symbol=4 tab addend=0 kind=4 low",
                         "relocation 1 offset=0x0000 symbol=4 tab addend=0 kind=3 high"},
                        {"contents 1 +0x0000 00 00"}},
+        // Every byte's relocation lies at that byte's own address, whatever its kind. The
+        // NOP takes bytes 0 and 1; the first byte of each pair is the word's high byte,
+        // stored second: SCNSZ_LOW at 3, LOW at 2, and the padded SCNEND_HIGH at 5.
+        RelocationCase{"DataByteKindsInACodeSection", "K14201",
+                       "\tEXTERN ext1\nmysec\tCODE\n\tnop\n\tdb SCNSZ_LOW mysec, LOW ext1\n\tdb SCNEND_HIGH mysec\n",
+                       {"relocation 1 offset=0x0003 symbol=5 .mysec addend=0 kind=25 scnsz_low",
+                        "relocation 1 offset=0x0002 symbol=2 ext1 addend=0 kind=4 low",
+                        "relocation 1 offset=0x0005 symbol=5 .mysec addend=0 kind=29 scnend_high"},
+                       {"contents 1 +0x0000 00 00 00 00 00 00"}},
+        // The enhanced core stores the first byte of a pair first: bytes 2, 3 and 4.
+        RelocationCase{"DataByteKindsInAnEnhancedCodeSection", "K16E106",
+                       "\tEXTERN ext1\nmysec\tCODE\n\tnop\n\tdb UPPER ext1, SCNSZ_LOW mysec\n\tdb SCNEND_HIGH mysec\n",
+                       {"relocation 1 offset=0x0002 symbol=2 ext1 addend=0 kind=21 upper",
+                        "relocation 1 offset=0x0003 symbol=5 .mysec addend=0 kind=25 scnsz_low",
+                        "relocation 1 offset=0x0004 symbol=5 .mysec addend=0 kind=29 scnend_high"},
+                       {"contents 1 +0x0000 00 00 00 00 00 00"}},
+        // The 16-bit memory device stores the high byte, the first of a pair, first.
+        RelocationCase{"DataBytesOnTheSixteenBitMemoryDevice", "MEMDEV16",
+                       "\tEXTERN ext1\nmysec\tCODE\n\tdb HIGH ext1, LOW ext1, SCNEND_LOW mysec\n",
+                       {"relocation 1 offset=0x0000 symbol=2 ext1 addend=0 kind=3 high",
+                        "relocation 1 offset=0x0001 symbol=2 ext1 addend=0 kind=4 low",
+                        "relocation 1 offset=0x0002 symbol=5 .mysec addend=0 kind=28 scnend_low"},
+                       {"contents 1 +0x0000 00 00 00 00"}},
         RelocationCase{"SectionSizeOperator", "K14201", "mysec\tCODE\n\tmovlw SCNSZ_LOW mysec\n",
                        {"relocation 1 offset=0x0000 symbol=4 .mysec addend=0 kind=25 scnsz_low"},
                        {"contents 1 +0x0000 00 30"}},
@@ -491,6 +514,77 @@ TEST(ObjectFile, MemoryDeviceWordsAreOneByteEach) {
   EXPECT_EQ(run.Lines("contents "), std::vector<std::string>{"contents 1 +0x0000 01 02"});
   EXPECT_EQ(run.Lines("line "), (std::vector<std::string>{"line 1 file=0 line=3 address=0x000000 flags=0 function=0",
                                                           "line 1 file=0 line=3 address=0x000001 flags=0 function=0"}));
+}
+
+// On the memory devices the location counter is the address itself, in every kind of
+// section: a section's address is its first label's value, its first line number's address
+// and its header's address, and each register of a data section or byte of an initialised
+// one is one address.
+TEST(ObjectFile, MemoryDeviceSectionAddressIsTheCounter) {
+  struct Case {
+    const char* device;
+    std::vector<std::string> sections;  // each header up to its size
+    std::vector<std::string> symbols;
+    std::vector<std::string> relocations;
+    std::vector<std::string> lines;
+  };
+  // db 1, 2, 3 is three one-byte words on the 8-bit device, the words 0x0102 and 0x0300 on
+  // the 16-bit one; dw is a byte on the 8-bit device (byte mode), a word on the other.
+  const Case cases[] = {
+      {"MEMDEV8",
+       {"section 1 name=prog address=0x000010 virtual=0x000010 size=4",
+        "section 2 name=.udata address=0x000020 virtual=0x000020 size=3",
+        "section 3 name=.idata address=0x000000 virtual=0x000000 size=3",
+        "section 4 name=.org_0 address=0x000040 virtual=0x000040 size=1"},
+       {"symbol 4 name=start value=0x00000010 section=1 type=0 class=6 label aux=0",
+        "symbol 5 name=next value=0x00000013 section=1 type=0 class=6 label aux=0",
+        "symbol 8 name=v value=0x00000020 section=2 type=0 class=3 static aux=0",
+        "symbol 9 name=w value=0x00000022 section=2 type=0 class=3 static aux=0",
+        "symbol 12 name=i1 value=0x00000000 section=3 type=0 class=3 static aux=0",
+        "symbol 13 name=i2 value=0x00000002 section=3 type=0 class=3 static aux=0",
+        "symbol 16 name=at value=0x00000040 section=4 type=0 class=6 label aux=0"},
+       {"relocation 1 offset=0x0003 symbol=4 start addend=0 kind=4 low"},
+       {"line 1 file=0 line=3 address=0x000010 flags=0 function=0",
+        "line 1 file=0 line=3 address=0x000011 flags=0 function=0",
+        "line 1 file=0 line=3 address=0x000012 flags=0 function=0",
+        "line 1 file=0 line=4 address=0x000013 flags=0 function=0",
+        "line 4 file=0 line=12 address=0x000040 flags=0 function=0"}},
+      {"MEMDEV16",
+       {"section 1 name=prog address=0x000010 virtual=0x000010 size=6",
+        "section 2 name=.udata address=0x000020 virtual=0x000020 size=3",
+        "section 3 name=.idata address=0x000000 virtual=0x000000 size=3",
+        "section 4 name=.org_0 address=0x000040 virtual=0x000040 size=2"},
+       {"symbol 4 name=start value=0x00000010 section=1 type=0 class=6 label aux=0",
+        "symbol 5 name=next value=0x00000014 section=1 type=0 class=6 label aux=0",
+        "symbol 8 name=v value=0x00000020 section=2 type=0 class=3 static aux=0",
+        "symbol 9 name=w value=0x00000022 section=2 type=0 class=3 static aux=0",
+        "symbol 12 name=i1 value=0x00000000 section=3 type=0 class=3 static aux=0",
+        "symbol 13 name=i2 value=0x00000002 section=3 type=0 class=3 static aux=0",
+        "symbol 16 name=at value=0x00000040 section=4 type=0 class=6 label aux=0"},
+       {"relocation 1 offset=0x0004 symbol=4 start addend=0 kind=8 data word"},
+       {"line 1 file=0 line=3 address=0x000010 flags=0 function=0",
+        "line 1 file=0 line=3 address=0x000012 flags=0 function=0",
+        "line 1 file=0 line=4 address=0x000014 flags=0 function=0",
+        "line 4 file=0 line=12 address=0x000040 flags=0 function=0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    const ObjectRun run = Assemble(std::string("\tprocessor ") + c.device +
+                                   "\nprog\tCODE 0x10\nstart\tdb 1, 2, 3\nnext\tdw start\n"
+                                   "\tUDATA 0x20\nv\tres 2\nw\tres 1\n"
+                                   "\tIDATA\ni1\tdb 5, 6\ni2\tdb 7\n"
+                                   "\tORG 0x40\nat\tdw 9\n\tEND\n");
+    ASSERT_TRUE(run.objectMade) << run.Describe();
+    EXPECT_TRUE(run.numbers.empty()) << run.Describe();
+    std::vector<std::string> sections = run.Lines("section ");
+    for (std::string& line : sections) line = line.substr(0, line.find(" contents="));
+    EXPECT_EQ(sections, c.sections) << run.Describe();
+    const std::vector<std::string> symbols = run.Lines("symbol ");
+    for (const std::string& line : c.symbols)
+      EXPECT_NE(std::find(symbols.begin(), symbols.end(), line), symbols.end()) << line << "\n" << run.Describe();
+    EXPECT_EQ(run.Lines("relocation "), c.relocations) << run.Describe();
+    EXPECT_EQ(run.Lines("line "), c.lines) << run.Describe();
+  }
 }
 
 // 65 536 line numbers do not fit the section header's 16-bit count.

@@ -1,0 +1,131 @@
+// The symbolic debug file (.COD): 512-byte blocks holding one directory per 64 KB segment,
+// the code blocks, the range tables of used addresses, and at the end the symbol tables,
+// source names, line table and debugger commands. Written in one call from a code image,
+// the order in which the image's blocks were laid out, and the run's other records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/CodeImage.h"
+
+namespace korax {
+
+inline constexpr int kCodBlockSize = 512;
+inline constexpr int kCodChunks = 128;         // chunks of 512 bytes in a 64 KB segment
+inline constexpr int kCodMaxSegments = 64;     // segments with a directory
+inline constexpr int kCodRangesPerBlock = 128;
+inline constexpr int kCodLinesPerBlock = 85;   // 6-byte line records; two zero bytes follow
+inline constexpr int kCodShortSymbolsPerBlock = 32;
+inline constexpr int kCodSourceNamesPerBlock = 8;
+inline constexpr size_t kCodMaxName = 63;       // a source name's slot: 64 bytes, length first
+inline constexpr size_t kCodMaxProcessor = 8;
+inline constexpr size_t kCodMaxDebugText = 255;
+inline constexpr size_t kCodMaxSymbolName = 255;
+
+using TCodBlock = std::array<uint8_t, kCodBlockSize>;
+
+// Where each block of the file goes. Blocks are numbered as code is first stored: a
+// segment's directory when the segment is first entered, a code block when a 512-byte
+// chunk is first written, the range table when a segment is left. The assembler tells the
+// layout of every byte before storing it, so that the file is laid out as it was made;
+// FromImage lays out an image made elsewhere (a linker's) in address order.
+class TCodLayout {
+ public:
+  enum class TNote : uint8_t {
+    Stored,                  // nothing to report
+    SegmentWithoutDirectory, // a segment beyond kCodMaxSegments: its code is not recorded
+    RangesDropped,           // the segment's range table outgrew its blocks: runs were dropped
+  };
+  struct TSegment {
+    uint16_t High = 0;     // address bits 16..31
+    uint16_t Directory = 0;
+    std::array<uint16_t, kCodChunks> CodeBlock{};  // 0 = chunk unused
+    uint16_t RangesStart = 0, RangesEnd = 0;
+  };
+
+  // Before a byte is stored at `address` into `image`; the image as it is before the store.
+  TNote Note(const TCodeImage& image, uint32_t address);
+  // After the last store: the range table of the segment being written.
+  TNote Finish(const TCodeImage& image);
+  static TCodLayout FromImage(const TCodeImage& image);
+
+  // Segments with a directory, ascending by High.
+  const std::vector<TSegment>& Segments() const { return segments_; }
+  // Range-table blocks as last written, and the code blocks of segments without a directory.
+  const std::map<uint16_t, TCodBlock>& RangeBlocks() const { return rangeBlocks_; }
+  struct TOrphan {
+    uint16_t Block;
+    uint32_t ChunkAddress;
+  };
+  const std::vector<TOrphan>& Orphans() const { return orphans_; }
+  uint32_t NextFreeBlock() const { return nextFree_; }
+  bool Finished() const { return finished_; }
+
+ private:
+  TNote LeaveSegment(const TCodeImage& image);
+  TSegment* Current();
+  std::vector<TSegment> segments_ = {TSegment{}};
+  std::map<uint16_t, TCodBlock> rangeBlocks_;
+  std::vector<TOrphan> orphans_;
+  // The segment being written; for one without a directory, its code blocks of this visit.
+  uint16_t currentHigh_ = 0;
+  bool currentHasDirectory_ = true;
+  std::array<uint16_t, kCodChunks> orphanBlocks_{};
+  uint32_t nextFree_ = 1;
+  bool finished_ = false;
+};
+
+// One line record: the listing line's file number, flags, line number and address.
+struct TCodLineRecord {
+  uint8_t File = 0;
+  uint8_t Flags = 0;
+  uint16_t Line = 0;
+  uint16_t Address = 0;
+};
+
+struct TCodSymbol {
+  std::string Name;
+  uint8_t Kind = 0;
+  int32_t Value = 0;
+};
+
+// A source file's name as the debug file stores it (at most kCodMaxName characters).
+struct TCodSourceName {
+  int32_t FileNumber = 0;
+  std::string Name;
+};
+
+// A debugger command (BCDIRECT): the word address, the command letter and its text.
+struct TCodDebugMessage {
+  uint16_t Address = 0;
+  char Command = 0;
+  std::string Text;
+};
+
+struct TCodInputs {
+  std::string SourceName;  // the main source as stored, at most kCodMaxName characters
+  std::string Processor;   // at most kCodMaxProcessor characters are kept
+  std::string Date;        // at most 7 characters, e.g. 21Dec98
+  uint16_t Time = 0;       // hours * 100 + minutes
+  std::string Version;     // at most 19 characters
+  bool Extended = false;   // extended mode of the enhanced core was on
+  std::vector<TCodSourceName> SourceNames;
+  std::vector<TCodLineRecord> Lines;
+  std::vector<TCodSymbol> Symbols;
+  std::vector<TCodDebugMessage> DebugMessages;
+};
+
+// The whole file; the layout must be Finished.
+std::vector<uint8_t> CodFileBytes(const TCodeImage& image, const TCodLayout& layout, const TCodInputs& inputs);
+
+enum class TCodWriteResult { Written, CannotOpen, CannotWrite };
+// Writes the file complete or not at all (an earlier file of the name stays on failure).
+TCodWriteResult WriteCodFile(std::string_view path, const TCodeImage& image, const TCodLayout& layout,
+                             const TCodInputs& inputs);
+
+}  // namespace korax
