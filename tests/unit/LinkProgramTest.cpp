@@ -219,5 +219,33 @@ TEST(LinkProgram, EnhancedAccessBranchesAndSectionOperators) {
   EXPECT_TRUE(l.Diagnostics.empty()) << DiagnosticsText(l);
 }
 
+// The example program of three objects: initialised data in a .cinit table of RETLW words
+// that cinit14.asm reads through _cinit.
+TEST(LinkProgram, FourteenBitInitialisedDataThroughTheCinitExample) {
+  const fs::path examples = KORAX_EXAMPLES_DIR;
+  const TLinked l = AssembleAndLink({{"main14.asm", test::ReadFile(examples / "link" / "main14.asm")},
+                                     {"math14.asm", test::ReadFile(examples / "link" / "math14.asm")},
+                                     {"cinit14.asm", test::ReadFile(examples / "cinit14.asm")}},
+                                    {"-q", "main14.O", "math14.O", "cinit14.O"});
+  ASSERT_TRUE(l.Assembled);
+  ASSERT_FALSE(l.Outcome.Failed) << DiagnosticsText(l);
+  // Reset vector: PAGESEL start (two pages: one word), GOTO start; main's code follows it.
+  EXPECT_EQ(WordsAt(l, 0, 2), (std::vector<uint16_t>{0x118A, 0x2802}));
+  // copy_idata starts with MOVLW LOW _cinit, MOVWF ptr_lo, MOVLW HIGH _cinit: find _cinit.
+  const size_t at = l.Map.find("_cinit ");
+  ASSERT_NE(at, std::string::npos);
+  const uint32_t cinit = static_cast<uint32_t>(std::stoul(l.Map.substr(l.Map.find("0x", at), 8), nullptr, 16));
+  const size_t copyAt = l.Map.find("copy_idata ");
+  const uint32_t copy = static_cast<uint32_t>(std::stoul(l.Map.substr(l.Map.find("0x", copyAt), 8), nullptr, 16));
+  EXPECT_EQ(WordsAt(l, copy, 1)[0], 0x3000 + (cinit & 0xFF));
+  EXPECT_EQ(WordsAt(l, copy + 2, 1)[0], 0x3000 + (cinit >> 8));
+  // The table: one entry {rom, ram 0x20, size 2}, its bytes right after it, each a RETLW.
+  const uint32_t rom = cinit + 9;
+  EXPECT_EQ(WordsAt(l, cinit, 11),
+            (std::vector<uint16_t>{0x3401, 0x3400, static_cast<uint16_t>(0x3400 + (rom & 0xFF)),
+                                   static_cast<uint16_t>(0x3400 + (rom >> 8)), 0x3400, 0x3420, 0x3400, 0x3402,
+                                   0x3400, 0x3441, 0x3401}));
+}
+
 }  // namespace
 }  // namespace korax
