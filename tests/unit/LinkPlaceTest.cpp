@@ -120,20 +120,28 @@ TEST_F(LinkPlace, PageRules) {
       << Warnings();
 }
 
-TEST_F(LinkPlace, EnhancedCodeStartsEvenAndOddSizesAreCompleted) {
+TEST_F(LinkPlace, EnhancedCodeStartsEvenAfterAnOddSize) {
   Device("K16E101");
   int32_t packed = AddSection(link, a, "packed", kCode, 3);  // CODE_PACK, 3 bytes
   int32_t next = AddSection(link, a, "next", kCode, 4);
   int32_t fixed = AddSection(link, b, "fixed", kCode, 1, 0x0100);
+  int32_t after = AddSection(link, b, "after", kCode, 2, 0x0102);
+  int32_t odd = AddSection(link, b, "odd", kCode, 2);
   ASSERT_TRUE(Place()) << Errors();
   EXPECT_EQ(Final(packed), 0x0000u);
-  EXPECT_EQ(Final(next), 0x0004u);
-  ASSERT_EQ(link.Sections[packed].Contents.size(), 4u);
-  EXPECT_EQ(link.Sections[packed].Contents[3], 0xFF);
+  EXPECT_EQ(Final(next), 0x0004u);  // the last word of "packed" is taken whole
+  EXPECT_EQ(Final(fixed), 0x0100u);
+  EXPECT_EQ(Final(after), 0x0102u);
+  EXPECT_EQ(Final(odd), 0x0008u);
   EXPECT_EQ(link.Sections[packed].Size, 3u);
-  ASSERT_EQ(link.Sections[fixed].Contents.size(), 2u);
-  EXPECT_EQ(link.Sections[fixed].Contents[1], 0xFF);
-  EXPECT_EQ(link.Sections[next].Contents.size(), 4u);
+}
+
+TEST_F(LinkPlace, EnhancedAbsoluteSectionsOverlapInTheCompletedWord) {
+  Device("K16E101");
+  AddSection(link, a, "one", kCode, 3, 0x0100);
+  AddSection(link, b, "two", kCode, 2, 0x0103);
+  EXPECT_FALSE(Place());
+  EXPECT_NE(Errors().find("[118]"), std::string::npos) << Errors();
 }
 
 TEST_F(LinkPlace, DataByDecreasingSizeWithinOneBank) {
