@@ -281,7 +281,6 @@ TCodSymbols SelectCodSymbols(const TLink& link) {
 std::string MapFileText(const TLink& link) {
   std::string out;
   Line(out, "BREXLO %s map file", std::string(kVersionString).c_str());
-  Line(out, "Linked:  %s", UtcText(link.Options.Time).c_str());
   Line(out, "Device:  %s (%s%s)", link.Device.Name.c_str(), CoreName(link.Device.Core),
        link.Device.Extended ? ", extended mode" : "");
   Line(out, "Objects:");
