@@ -81,6 +81,7 @@ class TPlacer {
     PlaceCode();
     PlaceData();
     MakeOutputs();
+    CheckResetAddress();
     return link_.Errors == errorsBefore;
   }
 
@@ -458,6 +459,18 @@ class TPlacer {
         s.Region = region;
       }
     }
+  }
+
+  // Relocatable code may land at the reset address, but a program with nothing there
+  // would start in erased memory.
+  void CheckResetAddress() {
+    bool anyCode = false;
+    for (const TOutputSection& o : link_.Outputs) {
+      if (!o.Code) continue;
+      anyCode = true;
+      if (o.Address == 0 && o.Extent > 0) return;
+    }
+    if (anyCode) LinkWarning(link_, "no section covers the reset address 0");
   }
 
   TLink& link_;

@@ -75,7 +75,7 @@ TEST_F(LinkPlace, AbsoluteSections) {
       {"apart", 0x0000, 0x0004, "", ""},
       {"overlapping", 0x0000, 0x0002,
        "[118] Overwriting previous address contents (a.O(one) at 0x0000-0x0003, b.O(two) at 0x0002-0x0005)", ""},
-      {"same start", 0x0010, 0x0010, "[118] Overwriting previous address contents", ""},
+      {"same start", 0x0000, 0x0000, "[118] Overwriting previous address contents", ""},
       {"beyond program memory", 0x0000, 0x0900, "",
        "[220] Address exceeds maximum range for this processor. (b.O(two) at 0x0900-0x0903)"},
       {"configuration word", 0x0000, 0x2007, "", "[220]"},  // 0x2007-0x200A runs past the window
@@ -103,6 +103,25 @@ TEST_F(LinkPlace, OverlapFoundAcrossASmallerSectionBetween) {
   Place();
   EXPECT_NE(Errors().find("b.O(small)"), std::string::npos) << Errors();
   EXPECT_NE(Errors().find("b.O(later)"), std::string::npos) << Errors();
+}
+
+TEST_F(LinkPlace, ResetAddress) {
+  struct {
+    const char* what;
+    int64_t address;  // of the only code section; -1 relocatable
+    bool warned;
+  } const cases[] = {{"relocatable code lands at 0", -1, false},
+                     {"absolute code at 0", 0, false},
+                     {"nothing at 0", 0x10, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    link = TLink();
+    Device("K14302");
+    AddSection(link, a, "main", kCode, 4, c.address);
+    AddSection(link, a, "vars", kUdata, 1);
+    ASSERT_TRUE(Place()) << Errors();
+    EXPECT_EQ(Warnings().find("no section covers the reset address 0") != std::string::npos, c.warned) << Warnings();
+  }
 }
 
 TEST_F(LinkPlace, PageRules) {

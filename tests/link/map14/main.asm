@@ -7,7 +7,7 @@
 
 STATUS  = 0x03
 
-reset   CODE    0x0000
+vectors CODE    0x0000
         PAGESEL begin
         GOTO    begin
 
