@@ -7,6 +7,7 @@
 #include "NewTypes.h"
 #include "directives/DataDirectives.h"
 #include "expr/Evaluator.h"
+#include "expr/Symbols.h"
 #include "expr/ToolBox.h"
 #include "formats/Selection.h"
 #include "output/CodFile.h"
@@ -43,6 +44,11 @@ void OpenSection(Assembly& a, std::string_view label, std::string_view operands,
     a.LocationCounter = 0;
   }
   BeginSection(a, label.empty() ? defaultName : label, address, flags, packed);
+  // A section named by its label is also a symbol, a relocatable operand; it is defined
+  // once the section is current, so that it takes the section's own object-file entry.
+  const TSection* section = CurrentSectionRecord(a);
+  if (!label.empty() && section && section->Name == Cut(label, kMaxName))
+    DefineSymbol(a, label, skSection, address);
 }
 
 // Program pages of the selected device as PAGESEL counts them.

@@ -135,7 +135,7 @@ void BuildFiles(Assembly& a) {
     CloseListingFile(a);
     DeleteCodeImage(a);
     const std::vector<std::string> hexFiles = HexFileNames(a);
-    if (!a.options.ObjectMode && HexFilesAreFree(a, hexFiles, false)) RemoveStaleHexFiles(hexFiles);
+    if (HexFilesAreFree(a, hexFiles, false)) RemoveStaleHexFiles(hexFiles);
     DeleteObjectFile(a);
     return;
   }
@@ -173,9 +173,11 @@ void BuildFiles(Assembly& a) {
   CloseListingFile(a);  // also a named listing switched off later, which stays empty
   CloseCodeImage(a);
   if (a.options.ObjectMode) WriteObjectFile(a);
-  // Checked while the include files are still known.
+  // Checked while the include files are still known; object mode writes no hex file, so a
+  // refusal there reports nothing.
   const std::vector<std::string> hexFiles = HexFileNames(a);
-  const bool hexFilesFree = a.options.ObjectMode || HexFilesAreFree(a, hexFiles, a.ErrorCount == 0 && a.Failed == 0);
+  const bool hexFilesFree =
+      HexFilesAreFree(a, hexFiles, !a.options.ObjectMode && a.ErrorCount == 0 && a.Failed == 0);
   DiscardDefines(a);
   DiscardMacros(a);
   FreeSymbolTable(a);
@@ -189,7 +191,9 @@ void BuildFiles(Assembly& a) {
   } else {
     a.Failed = 1;
   }
-  if (a.Failed && hexFilesFree && !a.options.ObjectMode) RemoveStaleHexFiles(hexFiles);
+  // A hex file of the run's names that this run did not write is removed: it would be taken
+  // for this run's. Object mode writes none.
+  if ((a.Failed || a.options.ObjectMode) && hexFilesFree) RemoveStaleHexFiles(hexFiles);
   if (a.options.ObjectMode) DeleteCodeImage(a);
   // The rule is replaced only after a run that made its output; after a failed one make
   // rebuilds anyway, since the output is missing.

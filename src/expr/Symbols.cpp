@@ -342,30 +342,38 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   std::string key(CutName(name));
   TSymbol* node = FindSymbol(a, key);
 
-  // Object mode: pass 1 gives labels, externals and sections their object-file entries;
-  // pass 2 refuses a label outside every section.
+  // Object mode: pass 1 gives labels and externals their object-file entries; a section
+  // name takes the entry its section directive wrote for the current section. Pass 2
+  // refuses a label outside every section.
+  const TSection* section = CurrentSectionRecord(a);
+  const int32_t sectionNumber = section ? section->Number : 0;
   int32_t objectSymbol = 0;
   const bool objectKind = kind == skAddress || kind == skExternal || kind == skSection;
   if (a.options.ObjectMode) {
-    if (a.FirstPass && objectKind && !(a.SectionOperandContext && node))
+    if (a.FirstPass && kind == skSection)
+      objectSymbol = section ? section->SymbolIndex : 0;
+    else if (a.FirstPass && objectKind && !(a.SectionOperandContext && node))
       objectSymbol = NewObjectSymbol(a, key, kind, value);
-    if (!a.FirstPass && kind == skAddress && !CurrentSectionRecord(a))
-      ReportError(a, TError::e150LabelOutsideSection);
+    if (!a.FirstPass && kind == skAddress && !section) ReportError(a, TError::e150LabelOutsideSection);
   }
-  const TSection* section = CurrentSectionRecord(a);
-  const int32_t sectionNumber = section ? section->Number : 0;
 
   if (node) {
     const uint8_t c = node->Kind;
-    if (kind == skGlobal) {
+    const auto cannotRedefine = [&] {
+      ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
+    };
+    if (c == skExternal && kind != skExternal) {
+      // An external stays one, also for GLOBAL.
+      cannotRedefine();
+    } else if (kind == skGlobal) {
       // An address label is made global by the object writer; anything else cannot be.
       // GLOBAL redefines nothing, so its value is not compared with a constant's.
       if (c == skAddress)
         MakeObjectSymbolGlobal(a, node->ObjectSymbol);
       else
         ReportError(a, TError::e156NotAnAddressLabel, name);
-    } else if ((c == skExternal && kind != skExternal) || (c == skConstant && value != node->Value)) {
-      ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
+    } else if (c == skConstant && value != node->Value) {
+      cannotRedefine();
     } else if (c == skAddress) {
       // Kind and value stay; pass 2 defines every label again at the same address.
       if (value != node->Value && !(kind == skLocal && value == 0)) ReportError(a, TError::e116LabelMovedInPass2, key);

@@ -16,6 +16,7 @@
 #include "link/PlaceFile.h"
 #include "link/Relocate.h"
 #include "link/Resolve.h"
+#include "platform/Platform.h"
 
 namespace korax {
 
@@ -77,6 +78,7 @@ TLinkOutcome RunLink(FrontEnd& ui, const std::vector<std::string>& arguments) {
       return outcome;
     case TLinkCommand::Link: break;
   }
+  link.Options.Time = CaptureStartTime().epochSeconds;
   outcome.Quiet = link.Options.Quiet;
   ui.SetQuietMode(link.Options.Quiet);
 

@@ -4,6 +4,7 @@
 #include "output/ObjFile.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "Assembly.h"
 #include "expr/ToolBox.h"
@@ -263,9 +264,11 @@ void WriteObjectFile(Assembly& a) {
   ok = ok && CopyPart(o.Symbols, o.SymbolCount * kObjSymbolSize, o.File);
   ok = ok && o.File.Write(size, sizeof size);
   ok = ok && CopyPart(o.Strings, o.StringTableSize - 4, o.File);
-  // A part that lost a write (a full disk) cannot be trusted either.
-  const bool partsOk = o.Contents.Close() & o.LineNumbers.Close() & o.Relocations.Close() &
-                       o.Strings.Close() & o.Symbols.Close();
+  // A part that lost a write (a full disk) cannot be trusted either. Every part is closed,
+  // also after one that reports a lost write.
+  bool partsOk = true;
+  for (DataFile* part : {&o.Contents, &o.LineNumbers, &o.Relocations, &o.Strings, &o.Symbols})
+    partsOk = part->Close() && partsOk;
   o.PartsOpen = false;
   if (!ok || !partsOk) {
     ReportWriteFailure(a, o.FileName, "object file");

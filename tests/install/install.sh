@@ -7,15 +7,19 @@ dest=$(mktemp -d "${TMPDIR:-/tmp}/korax-install-XXXXXX")
 trap 'rm -rf "$dest"' EXIT
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 actual=$(cd "$dest" && find . -type f | sort)
-expected="./usr/bin/korax
+expected="./usr/bin/brexlo
+./usr/bin/korax
 ./usr/share/doc/korax/README.md
+./usr/share/man/man1/brexlo.1.gz
 ./usr/share/man/man1/korax.1.gz"
 if [ -e "$build/korax-gui" ]; then
-  expected="./usr/bin/korax
+  expected="./usr/bin/brexlo
+./usr/bin/korax
 ./usr/bin/korax-gui
 ./usr/share/applications/korax-gui.desktop
 ./usr/share/doc/korax/README.md
 ./usr/share/icons/hicolor/scalable/apps/korax-gui.svg
+./usr/share/man/man1/brexlo.1.gz
 ./usr/share/man/man1/korax.1.gz"
 fi
 status=0

@@ -19,15 +19,19 @@ for field in "Package: korax" "Version: 3.90" "Architecture: $arch" "Section: de
   echo "$info" | grep -q "^ $field" || { echo "control file lacks \"$field\""; status=1; }
 done
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
-expected="./usr/bin/korax
+expected="./usr/bin/brexlo
+./usr/bin/korax
 ./usr/share/doc/korax/README.md
+./usr/share/man/man1/brexlo.1.gz
 ./usr/share/man/man1/korax.1.gz"
 if [ -e "$build/korax-gui" ]; then
-  expected="./usr/bin/korax
+  expected="./usr/bin/brexlo
+./usr/bin/korax
 ./usr/bin/korax-gui
 ./usr/share/applications/korax-gui.desktop
 ./usr/share/doc/korax/README.md
 ./usr/share/icons/hicolor/scalable/apps/korax-gui.svg
+./usr/share/man/man1/brexlo.1.gz
 ./usr/share/man/man1/korax.1.gz"
 fi
 if [ "$files" != "$expected" ]; then

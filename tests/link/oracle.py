@@ -4,11 +4,11 @@ both as a program and as an object file, linking the object gives the same hex f
 assembling the program, in every hex format.
 
 A source without any ORG or section directive gets an "ORG 0" after its processor line
-(a no-op for the program, an absolute section for the object). Sources that one of the
-two modes rejects are skipped, and so are those whose two modes differ on purpose (LCALL
-and LGOTO, RES in code, PAGESELW on the enhanced core, DE, CODE_PACK: see the README).
+(a no-op for the program, an absolute section for the object). The statements whose two
+modes differ on purpose (LCALL and LGOTO, RES, PAGESELW, DE, CODE_PACK: see the README)
+are left out of both. Sources that one of the two modes rejects are skipped.
 
-usage: oracle.py KORAX BREXLO SOURCE_DIR...   (exit 0 all equal, 1 a difference, 77 none ran)
+usage: oracle.py [-v] KORAX BREXLO SOURCE_DIR...   (exit 0 all equal, 1 a difference, 77 none ran)
 """
 import os
 import re
@@ -22,8 +22,9 @@ HEX_EXTENSIONS = (".HEX", ".HXL", ".HXH", ".ASC", ".S19", ".hex")
 SECTION_WORDS = re.compile(r"^\s*(\w+\s+)?(ORG|CODE|CODE_PACK|IDATA|IDATA_ACS|UDATA|UDATA_ACS|UDATA_OVR|UDATA_SHR|ACCESS_OVR)\b", re.I | re.M)
 PROCESSOR_LINE = re.compile(r"^\s+(PROCESSOR|LIST)\b.*$", re.I | re.M)
 # Where the two modes differ by design.
-DIFFERENT = re.compile(r"\b(LCALL|LGOTO|PAGESELW|DE|CODE_PACK)\b", re.I)
-RES_IN_CODE = re.compile(r"^\s*(\w+\s+)?RES\b", re.I | re.M)
+# Where the two modes differ by design: such statements are left out of the variant (a
+# label on one stays, alone on its line).
+DIFFERENT = re.compile(r"^(\S*)([ \t]+)(LCALL|LGOTO|PAGESELW|DE|CODE_PACK|RES)\b.*$", re.I | re.M)
 
 
 def run(args, cwd):
@@ -35,16 +36,29 @@ def hex_files(directory):
     return sorted(f for f in os.listdir(directory) if f.endswith(HEX_EXTENSIONS))
 
 
-def prepare(source, directory):
-    """Copies the source's directory contents; returns the variant's name or None."""
+def korax_args(text):
+    """The switches a golden source names on its first line, without a hex format."""
+    first = text.split("\n", 1)[0]
+    if not first.startswith("; korax-args:"):
+        return []
+    return [a for a in first.split(":", 1)[1].split() if not a.lower().startswith("/a")]
+
+
+def prepare(source, directory, verbose):
+    """Copies the source with the include files beside it; returns the variant's name or None."""
     text = open(source, encoding="latin-1").read()
-    if DIFFERENT.search(text) or RES_IN_CODE.search(text):
-        return None
+    text = DIFFERENT.sub(lambda m: m.group(1), text)
     if not SECTION_WORDS.search(text):
         match = PROCESSOR_LINE.search(text)
-        if not match:
+        if match:
+            text = text[: match.end()] + "\n\tORG\t0" + text[match.end():]
+        elif any(a.lower().startswith("/p") for a in korax_args(text)):
+            first_end = text.index("\n") + 1 if "\n" in text else len(text)
+            text = text[:first_end] + "\tORG\t0\n" + text[first_end:]
+        else:
+            if verbose:
+                print(f"{source}: skipped, no device", file=sys.stderr)
             return None
-        text = text[: match.end()] + "\n\tORG\t0" + text[match.end():]
     for name in os.listdir(os.path.dirname(source)):
         if name.lower().endswith((".inc", ".h")):
             shutil.copy(os.path.join(os.path.dirname(source), name), directory)
@@ -54,37 +68,48 @@ def prepare(source, directory):
     return name
 
 
-def check(korax, brexlo, source, work):
-    absolute = os.path.join(work, "absolute")
-    linked = os.path.join(work, "linked")
-    os.makedirs(absolute)
-    os.makedirs(linked)
-    name = prepare(source, absolute)
+def move_hex(source_dir, target_dir):
+    os.makedirs(target_dir)
+    for f in hex_files(source_dir):
+        shutil.move(os.path.join(source_dir, f), os.path.join(target_dir, f))
+
+
+def check(korax, brexlo, source, work, verbose):
+    """Both modes run in one directory, so that the names the outputs hold agree."""
+    here = os.path.join(work, "src")
+    os.makedirs(here)
+    name = prepare(source, here, verbose)
     if name is None:
         return "skipped"
-    for entry in os.listdir(absolute):
-        shutil.copy(os.path.join(absolute, entry), linked)
-    if run([korax, "/q", name], absolute).returncode != 0:
-        return "skipped"
-    if run([korax, "/q", "/o", name], linked).returncode != 0:
+    args = korax_args(open(os.path.join(here, name), encoding="latin-1").read())
+    refused = set()  # formats that cannot hold the program's addresses
+    for fmt in FORMATS:
+        a = run([korax, "/q"] + args + ["/a" + fmt, name], here)
+        if a.returncode != 0:
+            if fmt != "INHX32":
+                refused.add(fmt)
+                continue
+            if verbose:
+                print(f"{source}: skipped, absolute assembly fails", file=sys.stderr)
+            return "skipped"
+        move_hex(here, os.path.join(work, "a_" + fmt))
+    o = run([korax, "/q"] + args + ["/o", name], here)
+    if o.returncode != 0:
+        if verbose:
+            print(f"{source}: skipped, object assembly fails: {o.stdout.decode(errors='replace')[-300:]}", file=sys.stderr)
         return "skipped"
     failures = []
     for fmt in FORMATS:
-        a_dir = os.path.join(work, "a_" + fmt)
-        l_dir = os.path.join(work, "l_" + fmt)
-        shutil.copytree(absolute, a_dir)
-        os.makedirs(l_dir)
-        shutil.copy(os.path.join(linked, "oracle.O"), l_dir)
-        for f in hex_files(a_dir):
-            os.remove(os.path.join(a_dir, f))
-        a = run([korax, "/q", "/a" + fmt, name], a_dir)
-        if a.returncode != 0:
-            failures.append(f"{fmt}: absolute assembly failed")
+        l = run([brexlo, "-q", "-a" + fmt, "oracle.O"], here)
+        if fmt in refused:
+            if l.returncode == 0 or hex_files(here):
+                failures.append(f"{fmt}: the assembler refuses the format, the linker does not")
             continue
-        l = run([brexlo, "-q", "-a" + fmt, "oracle.O"], l_dir)
         if l.returncode != 0:
             failures.append(f"{fmt}: link failed: {l.stderr.decode(errors='replace').strip()}")
             continue
+        a_dir, l_dir = os.path.join(work, "a_" + fmt), os.path.join(work, "l_" + fmt)
+        move_hex(here, l_dir)
         want, got = hex_files(a_dir), hex_files(l_dir)
         if want != got:
             failures.append(f"{fmt}: hex files {want} against {got}")
@@ -99,15 +124,18 @@ def main(argv):
     if len(argv) < 4:
         print(__doc__)
         return 2
+    verbose = "-v" in argv
+    argv = [a for a in argv if a != "-v"]
     korax, brexlo = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     sources = []
     for directory in argv[3:]:
-        sources += sorted(os.path.join(directory, f) for f in os.listdir(directory) if f.endswith(".asm"))
+        if os.path.isdir(directory):
+            sources += sorted(os.path.join(directory, f) for f in os.listdir(directory) if f.endswith(".asm"))
     compared = 0
     bad = 0
     for source in sources:
         with tempfile.TemporaryDirectory() as work:
-            result = check(korax, brexlo, source, work)
+            result = check(korax, brexlo, source, work, verbose)
         if result == "skipped":
             continue
         compared += 1

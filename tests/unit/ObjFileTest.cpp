@@ -238,6 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "relocation 1 offset=0x0001 symbol=2 ext1 addend=0 kind=4 low",
                         "relocation 1 offset=0x0002 symbol=5 .mysec addend=0 kind=28 scnend_low"},
                        {"contents 1 +0x0000 00 00 00 00"}},
+        // A section name is a relocatable operand: MOVLW k is 0x3000 + k, the literal's
+        // kind is 4. vars is symbol 2 (after .file and its auxiliary entry), .code symbol 4.
+        RelocationCase{"SectionNameAsAnOperand", "K14201", "vars\tUDATA\n\tRES 2\n\tCODE\n\tMOVLW vars + 1\n",
+                       {"relocation 2 offset=0x0000 symbol=2 vars addend=1 kind=4 low"},
+                       {"contents 2 +0x0000 00 30"}},
         RelocationCase{"SectionSizeOperator", "K14201", "mysec\tCODE\n\tmovlw SCNSZ_LOW mysec\n",
                        {"relocation 1 offset=0x0000 symbol=4 .mysec addend=0 kind=25 scnsz_low"},
                        {"contents 1 +0x0000 00 30"}},
@@ -459,7 +464,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"GlobalOfAnUndefinedName", "K14201", "\tGLOBAL nowhere\n",
                     {"113 Symbol not previously defined (nowhere)"}},
         FailureCase{"GlobalOfAConstant", "K14201", "k\tequ 5\n\tGLOBAL k\n",
-                    {"156 Operand must be an address label (k)"}}),
+                    {"156 Operand must be an address label (k)"}},
+        // An external cannot be redefined as anything else, a global label neither.
+        FailureCase{"GlobalOfAnExternal", "K14201", "\tEXTERN ext\n\tGLOBAL ext\n",
+                    {"115 Duplicate label (\"ext\" or redefining symbol that cannot be redefined)"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(ObjectFile, SwitchFormsNameTheFile) {
@@ -635,6 +643,29 @@ TEST(ObjectFile, FailedRunRemovesAnEarlierObjectFile) {
   EXPECT_EQ(run.numbers, std::vector<int>{113});
   EXPECT_FALSE(run.objectMade);
   EXPECT_EQ(run.files, (std::vector<std::string>{"prog.ERR", "prog.LST", "prog.asm"}));
+}
+
+// Object mode makes no hex file: one of the run's name left by an earlier run goes, after
+// a successful run as after a failed one, unless it is an input of the run.
+TEST(ObjectFile, RunRemovesAStaleHexFile) {
+  const struct {
+    const char* name;
+    const char* body;  // after the processor line and CODE
+    std::vector<int> numbers;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"successful", "\tnop\n", {}, {"prog.ERR", "prog.LST", "prog.O", "prog.asm"}},
+      {"failed", "\tgoto nowhere\n", {113}, {"prog.ERR", "prog.LST", "prog.asm"}},
+      // An include file of that name is refused, never read, and stays.
+      {"include file", "\tinclude \"prog.HEX\"\n", {105}, {"prog.ERR", "prog.HEX", "prog.LST", "prog.asm"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ObjectRun run = Assemble(std::string("\tprocessor K14201\n\tCODE\n") + c.body + "\tEND\n", "",
+                                   {{"prog.HEX", ":00000001FF\n"}});
+    EXPECT_EQ(run.numbers, c.numbers) << run.Describe();
+    EXPECT_EQ(run.files, c.files);
+  }
 }
 
 TEST(ObjectFile, SuccessfulRunReplacesAnEarlierObjectFile) {

@@ -193,7 +193,7 @@ TEST_F(XrefFile, PagesBreakAfterPageLengthLines) {
   }
   WriteXrefFile(a);
   const std::string all = Written();
-  auto header = [this](int page) {
+  auto header = [](int page) {
     return "KORAX 03.90 Released" + Spaces(9) + Spaces(24) + "MAIN.ASM" + Spaces(3) + "11-3-2001  14:07:05" +
            Spaces(9) + "PAGE  " + std::to_string(page) + "\r\n" + kHeaderRest;
   };
