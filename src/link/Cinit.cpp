@@ -114,9 +114,7 @@ void FillCinit(TLink& link) {
   const std::vector<uint8_t> bytes = CinitTableBytes(link);
   TInputSection& table = link.Sections[link.Cinit.Section];
   const TCoreFamily core = link.Device.Core;
-  // Placement may have completed an odd table with a fill byte: keep it.
-  if (table.Contents.size() < StoredBytes(core, static_cast<uint32_t>(bytes.size())))
-    table.Contents.resize(StoredBytes(core, static_cast<uint32_t>(bytes.size())), 0);
+  table.Contents.resize(StoredBytes(core, static_cast<uint32_t>(bytes.size())), 0);
   if (core == cfCore14) {
     for (size_t i = 0; i < bytes.size(); ++i) {
       const uint16_t word = kRetlw14 | bytes[i];

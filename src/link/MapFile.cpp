@@ -129,7 +129,7 @@ void Regions(std::string& out, const TLink& link) {
 void Outputs(std::string& out, const TLink& link, bool code) {
   Line(out, code ? "Program memory sections (address units: %s)" : "Data memory sections (address units: %s)",
        code ? CodeUnitName(link) : "registers");
-  Line(out, "  %-8s %-8s %8s %8s  %-10s %-6s  %s", "start", "end", "size", "bytes", "kind", "flags", "notes / input sections");
+  Line(out, "  %-8s %-8s %8s %8s  %-10s %-6s  %s", "start", "end", "size", "bytes", "kind", "flags", "name (notes) / input sections");
   bool any = false;
   for (const TOutputSection& o : link.Outputs) {
     if (o.Code != code) continue;
@@ -143,18 +143,22 @@ void Outputs(std::string& out, const TLink& link, bool code) {
         if (UnitsPerWord(link) > 1 && link.Sections[i].Size % 2 != 0) fill = true;
       }
     }
-    std::string notes;
+    std::vector<const char*> notes;
     bool absolute = false;
     for (int32_t i : o.Inputs) absolute = absolute || link.Sections[i].IsAbsolute();
-    if (absolute) notes += "absolute ";
-    if ((o.Flags & kSecOverlay) != 0) notes += "overlay ";
-    if (fill) notes += "fill 0xFF ";
-    if (o.Inputs.size() == 1 && link.Sections[o.Inputs.front()].Object < 0) notes += "linker ";
+    if (absolute) notes.push_back("absolute");
+    if (code && o.Address == 0 && o.Extent > 0) notes.push_back("reset");
+    if ((o.Flags & kSecOverlay) != 0) notes.push_back("overlay");
+    if (fill) notes.push_back("fill 0xFF");
+    if (o.Inputs.size() == 1 && link.Sections[o.Inputs.front()].Object < 0) notes.push_back("made by the linker");
+    std::string noteText;
+    for (const char* n : notes) noteText += (noteText.empty() ? " (" : ", ") + std::string(n);
+    if (!noteText.empty()) noteText += ")";
     char end[16];
     if (o.Extent == 0) std::snprintf(end, sizeof end, "%s", "(empty)");
     else std::snprintf(end, sizeof end, "0x%06X", o.Address + o.Extent - 1);
     Line(out, "  0x%06X %-8s %8u %8u  %-10s 0x%04X  %s%s", o.Address, end, o.Extent, bytes, DirectiveName(o.Flags),
-         o.Flags, notes.c_str(), o.Name.c_str());
+         o.Flags, o.Name.c_str(), noteText.c_str());
     for (int32_t i : o.Inputs) {
       const TInputSection& s = link.Sections[i];
       Line(out, "  %-8s %-8s %8u %8s  %-10s %-6s    %s", "", "", s.Extent, "", "", "", SectionLabel(link, i).c_str());
@@ -281,7 +285,6 @@ TCodSymbols SelectCodSymbols(const TLink& link) {
 std::string MapFileText(const TLink& link) {
   std::string out;
   Line(out, "BREXLO %s map file", std::string(kVersionString).c_str());
-  Line(out, "Linked:  %s", UtcText(link.Options.Time).c_str());
   Line(out, "Device:  %s (%s%s)", link.Device.Name.c_str(), CoreName(link.Device.Core),
        link.Device.Extended ? ", extended mode" : "");
   Line(out, "Objects:");

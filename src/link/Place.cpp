@@ -33,8 +33,6 @@ inline constexpr const char* kNotContiguousText = "Each object file section must
 inline constexpr const char* kOverlayAddressText =
     "All overlayed sections of the same name must have the same starting address";
 
-inline constexpr uint8_t kEnhancedFillByte = 0xFF;
-
 std::string Hex(uint64_t v) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "0x%04llX", static_cast<unsigned long long>(v));
@@ -46,6 +44,7 @@ struct TGroup {
   std::vector<int32_t> Members;
   uint32_t Extent = 0;    // largest member, units of the space
   uint32_t Occupied = 0;  // what it takes up: the extent completed to whole program words
+                          // (the image completes an odd section's last word with 0xFF)
   bool Code = false;
   TRegionKind Kind = rkData;
   std::optional<uint32_t> Absolute;
@@ -82,6 +81,7 @@ class TPlacer {
     PlaceCode();
     PlaceData();
     MakeOutputs();
+    CheckResetAddress();
     return link_.Errors == errorsBefore;
   }
 
@@ -368,19 +368,6 @@ class TPlacer {
         LinkWarning(link_, "section " + Label(g) + " (" + SizeText(g) + ") is larger than a page (" + Hex(page) +
                                " words) and crosses a page boundary");
       Occupy(gi, *at);
-      CompleteLastWord(g);
-    }
-    for (TGroup& g : groups_)
-      if (g.Code && g.Placed && g.Absolute) CompleteLastWord(g);
-  }
-
-  // An odd-sized section on a byte-addressed core ends in half a word: the image gets the
-  // erased value for the other half.
-  void CompleteLastWord(const TGroup& g) {
-    if (UnitsPerWord(link_) < 2) return;
-    for (int32_t m : g.Members) {
-      TInputSection& s = link_.Sections[m];
-      if (s.Size % 2 != 0 && s.Contents.size() == s.Size) s.Contents.push_back(kEnhancedFillByte);
     }
   }
 
@@ -472,6 +459,18 @@ class TPlacer {
         s.Region = region;
       }
     }
+  }
+
+  // Relocatable code may land at the reset address, but a program with nothing there
+  // would start in erased memory.
+  void CheckResetAddress() {
+    bool anyCode = false;
+    for (const TOutputSection& o : link_.Outputs) {
+      if (!o.Code) continue;
+      anyCode = true;
+      if (o.Address == 0 && o.Extent > 0) return;
+    }
+    if (anyCode) LinkWarning(link_, "no section covers the reset address 0");
   }
 
   TLink& link_;

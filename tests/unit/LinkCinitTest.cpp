@@ -109,8 +109,8 @@ TEST(LinkCinit, EnhancedPackedBytesPlacedAfterTheCode) {
   EXPECT_EQ(link.Sections[link.Cinit.Section].Final, 0x0006u);
   EXPECT_EQ(link.Sections[data].Final, 0x80u);
   FillCinit(link);
-  // rom = 0x0006 + 9; the odd table's last word completed with 0xFF.
-  const std::vector<uint8_t> expected = {0x01, 0x00, 0x0F, 0x00, 0x00, 0x80, 0x00, 0x02, 0x00, 0x5A, 0xA5, 0xFF};
+  // rom = 0x0006 + 9; the image completes the odd table's last word.
+  const std::vector<uint8_t> expected = {0x01, 0x00, 0x0F, 0x00, 0x00, 0x80, 0x00, 0x02, 0x00, 0x5A, 0xA5};
   EXPECT_EQ(link.Sections[link.Cinit.Section].Contents, expected);
 }
 

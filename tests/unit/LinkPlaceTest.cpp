@@ -75,7 +75,7 @@ TEST_F(LinkPlace, AbsoluteSections) {
       {"apart", 0x0000, 0x0004, "", ""},
       {"overlapping", 0x0000, 0x0002,
        "[118] Overwriting previous address contents (a.O(one) at 0x0000-0x0003, b.O(two) at 0x0002-0x0005)", ""},
-      {"same start", 0x0010, 0x0010, "[118] Overwriting previous address contents", ""},
+      {"same start", 0x0000, 0x0000, "[118] Overwriting previous address contents", ""},
       {"beyond program memory", 0x0000, 0x0900, "",
        "[220] Address exceeds maximum range for this processor. (b.O(two) at 0x0900-0x0903)"},
       {"configuration word", 0x0000, 0x2007, "", "[220]"},  // 0x2007-0x200A runs past the window
@@ -105,6 +105,25 @@ TEST_F(LinkPlace, OverlapFoundAcrossASmallerSectionBetween) {
   EXPECT_NE(Errors().find("b.O(later)"), std::string::npos) << Errors();
 }
 
+TEST_F(LinkPlace, ResetAddress) {
+  struct {
+    const char* what;
+    int64_t address;  // of the only code section; -1 relocatable
+    bool warned;
+  } const cases[] = {{"relocatable code lands at 0", -1, false},
+                     {"absolute code at 0", 0, false},
+                     {"nothing at 0", 0x10, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    link = TLink();
+    Device("K14302");
+    AddSection(link, a, "main", kCode, 4, c.address);
+    AddSection(link, a, "vars", kUdata, 1);
+    ASSERT_TRUE(Place()) << Errors();
+    EXPECT_EQ(Warnings().find("no section covers the reset address 0") != std::string::npos, c.warned) << Warnings();
+  }
+}
+
 TEST_F(LinkPlace, PageRules) {
   Device("KX14");  // four pages of 0x800 words
   int32_t first = AddSection(link, a, "first", kCode, 0x7F0);
@@ -120,20 +139,28 @@ TEST_F(LinkPlace, PageRules) {
       << Warnings();
 }
 
-TEST_F(LinkPlace, EnhancedCodeStartsEvenAndOddSizesAreCompleted) {
+TEST_F(LinkPlace, EnhancedCodeStartsEvenAfterAnOddSize) {
   Device("K16E101");
   int32_t packed = AddSection(link, a, "packed", kCode, 3);  // CODE_PACK, 3 bytes
   int32_t next = AddSection(link, a, "next", kCode, 4);
   int32_t fixed = AddSection(link, b, "fixed", kCode, 1, 0x0100);
+  int32_t after = AddSection(link, b, "after", kCode, 2, 0x0102);
+  int32_t odd = AddSection(link, b, "odd", kCode, 2);
   ASSERT_TRUE(Place()) << Errors();
   EXPECT_EQ(Final(packed), 0x0000u);
-  EXPECT_EQ(Final(next), 0x0004u);
-  ASSERT_EQ(link.Sections[packed].Contents.size(), 4u);
-  EXPECT_EQ(link.Sections[packed].Contents[3], 0xFF);
+  EXPECT_EQ(Final(next), 0x0004u);  // the last word of "packed" is taken whole
+  EXPECT_EQ(Final(fixed), 0x0100u);
+  EXPECT_EQ(Final(after), 0x0102u);
+  EXPECT_EQ(Final(odd), 0x0008u);
   EXPECT_EQ(link.Sections[packed].Size, 3u);
-  ASSERT_EQ(link.Sections[fixed].Contents.size(), 2u);
-  EXPECT_EQ(link.Sections[fixed].Contents[1], 0xFF);
-  EXPECT_EQ(link.Sections[next].Contents.size(), 4u);
+}
+
+TEST_F(LinkPlace, EnhancedAbsoluteSectionsOverlapInTheCompletedWord) {
+  Device("K16E101");
+  AddSection(link, a, "one", kCode, 3, 0x0100);
+  AddSection(link, b, "two", kCode, 2, 0x0103);
+  EXPECT_FALSE(Place());
+  EXPECT_NE(Errors().find("[118]"), std::string::npos) << Errors();
 }
 
 TEST_F(LinkPlace, DataByDecreasingSizeWithinOneBank) {
