@@ -29,6 +29,7 @@ struct TLinked {
   std::map<uint32_t, uint16_t> Words;  // word address (byte address on the enhanced core) -> word
   std::vector<std::string> Files;      // the directory after the link
   std::string Map;
+  std::string Cod;
 };
 
 // Byte-addressed image from an INHX32 file.
@@ -85,6 +86,7 @@ TLinked AssembleAndLink(const std::vector<TSource>& sources, std::vector<std::st
       }
     }
     if (f.ends_with(".MAP")) out.Map = test::ReadFile(dir.Path() / f);
+    if (f.ends_with(".COD")) out.Cod = test::ReadFile(dir.Path() / f);
   }
   return out;
 }
@@ -148,8 +150,33 @@ TEST(LinkProgram, FourteenBitPagesBanksAndSharedRam) {
   EXPECT_EQ(Numbers(l), (std::vector<int>{306, 306}));
   EXPECT_EQ(l.Diagnostics[0].path.substr(l.Diagnostics[0].path.rfind('/') + 1), "main.asm");
   EXPECT_EQ(l.Diagnostics[0].line, 5);
-  EXPECT_EQ(l.Files, (std::vector<std::string>{"main.ERR", "main.HEX", "main.LST", "main.MAP", "main.O",
-                                               "main.asm", "math.ERR", "math.LST", "math.O", "math.asm"}));
+  EXPECT_EQ(l.Files, (std::vector<std::string>{"main.COD", "main.ERR", "main.HEX", "main.LST", "main.MAP",
+                                               "main.O", "main.asm", "math.ERR", "math.LST", "math.O", "math.asm"}));
+
+  // The debug file names both sources; the second object's ADDLW (math.asm line 8) is
+  // at 0x900 in its line table.
+  const std::string& cod = l.Cod;
+  ASSERT_GE(cod.size(), 512u);
+  auto u16 = [&](size_t at) { return static_cast<uint16_t>(static_cast<uint8_t>(cod[at]) | (static_cast<uint8_t>(cod[at + 1]) << 8)); };
+  std::vector<std::string> names;
+  for (uint16_t b = u16(430); b != 0 && b <= u16(432); ++b)
+    for (int slot = 0; slot < 8; ++slot) {
+      const size_t at = 512u * b + 64u * slot;
+      if (at + 64 > cod.size() || cod[at] == 0) continue;
+      names.push_back(cod.substr(at + 1, static_cast<uint8_t>(cod[at])));
+    }
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].ends_with("/main.asm")) << names[0];
+  EXPECT_TRUE(names[1].ends_with("/math.asm")) << names[1];
+  bool found = false;
+  for (uint16_t b = u16(434); b != 0 && b <= u16(436); ++b)
+    for (int r = 0; r < 85; ++r) {
+      const size_t at = 512u * b + 6u * r;
+      if (at + 6 > cod.size()) break;
+      if (cod[at] == 1 && u16(at + 2) == 8 && u16(at + 4) == 0x900) found = true;
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(cod.substr(512 * 0 + 454, 4), "KX14");  // the processor, after its length byte
 }
 
 // 12-bit core with four banks and four pages.
