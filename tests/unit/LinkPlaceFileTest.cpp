@@ -147,6 +147,46 @@ TEST(LinkPlaceFile, Errors) {
   }
 }
 
+TEST(LinkPlaceFile, StatementLimits) {
+  struct {
+    const char* what;
+    std::string (*line)(int i);
+    int count;
+    const char* expected;
+  } const cases[] = {
+      {"regions", [](int i) { return "region r" + std::to_string(i) + " code " + std::to_string(i) + "-" + std::to_string(i) + "\n"; },
+       300, "p.place:257: too many regions (at most 256)"},
+      {"reserves", [](int i) { return "reserve code " + std::to_string(i) + "-" + std::to_string(i) + "\n"; }, 300,
+       "p.place:257: too many reserve statements (at most 256)"},
+      {"place statements", [](int) { return std::string("place isr in program\n"); }, 1100,
+       "p.place:1025: too many place statements (at most 1024)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (int i = 0; i < c.count; ++i) text += c.line(i);
+    TLink link;
+    Fixture(link);
+    EXPECT_FALSE(ApplyPlacementText(link, "p.place", text));
+    ASSERT_FALSE(link.Diagnostics.empty());
+    const TLinkDiagnostic& d = link.Diagnostics.front();
+    EXPECT_EQ(d.Path + ":" + std::to_string(d.Line) + ": " + d.Text, c.expected);
+  }
+}
+
+TEST(LinkPlaceFile, OverlapsAreReportedAtTheLaterLine) {
+  TLink link;
+  Fixture(link);
+  EXPECT_FALSE(ApplyPlacementText(link, "p.place",
+                                  "region big code 0x000-0x0FF\n"
+                                  "region b code 0x010-0x01F\n"
+                                  "region c code 0x080-0x08F\n"
+                                  "region d code 0x100-0x1FF\n"));
+  EXPECT_EQ(DiagnosticTexts(link, lsError),
+            "p.place:2: region b 0x0010-0x001F overlaps region big 0x0000-0x00FF\n"
+            "p.place:3: region c 0x0080-0x008F overlaps region big 0x0000-0x00FF\n");
+}
+
 TEST(LinkPlaceFile, AcceptedForms) {
   struct {
     const char* what;
