@@ -7,6 +7,7 @@
 #include "link/Place.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -112,9 +113,11 @@ class TPlacer {
       }
       groups_[it->second].Members.push_back(i);
     }
-    for (const auto& [name, g] : overlays) {
-      auto plain = plainNames.find(name);
-      if (plain != plainNames.end()) NotContiguous(name, groups_[g].Members.front(), plain->second);
+    for (const TGroup& g : groups_) {  // in input order, so that the messages are too
+      const TInputSection& first = link_.Sections[g.Members.front()];
+      if (!first.IsOverlay()) continue;
+      auto plain = plainNames.find(first.Name);
+      if (plain != plainNames.end()) NotContiguous(first.Name, g.Members.front(), plain->second);
     }
     for (TGroup& g : groups_) Describe(g);
     return link_.Errors == errorsBefore;
@@ -148,7 +151,8 @@ class TPlacer {
     }
     g.Occupied = g.Extent;
     const uint32_t unit = UnitsPerWord(link_);
-    if (g.Code && unit > 1 && g.Occupied % unit != 0) g.Occupied += unit - g.Occupied % unit;
+    if (g.Code && unit > 1 && g.Occupied % unit != 0 && g.Occupied <= UINT32_MAX - unit)
+      g.Occupied += unit - g.Occupied % unit;
     if (!g.Absolute) {
       for (const TPlaceRule& rule : link_.PlaceRules)
         if (PlacePatternMatches(link_, rule.Section, g.Members.front())) {
