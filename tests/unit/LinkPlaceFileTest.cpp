@@ -206,6 +206,28 @@ TEST(LinkPlaceFile, AcceptedForms) {
   }
 }
 
+// Arbitrary bytes, and statements cut or spliced at random, give messages, never a crash.
+TEST(LinkPlaceFile, JunkIsRefusedCleanly) {
+  const std::string pieces[] = {"region", "reserve", "place", " ", "\t", "\n", "#", "-", "0x", "FFFFFFFF", "0",
+                                "code",   "data",    "shared", "access", "in", "at", "isr", "*", ":", "a.O",
+                                std::string(1, '\0'), "\r", "999999999999", "0x7FF"};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int run = 0; run < 300; ++run) {
+    std::string text;
+    const int n = static_cast<int>(next() % 40);
+    for (int i = 0; i < n; ++i) {
+      if (next() % 5 == 0) text += static_cast<char>(next() >> 16);
+      else text += pieces[(next() >> 8) % std::size(pieces)];
+    }
+    TLink link;
+    Fixture(link);
+    const bool ok = ApplyPlacementText(link, "p.place", text);
+    EXPECT_EQ(ok, link.Errors == 0) << text;
+    for (const TRegion& r : link.Regions) EXPECT_LE(r.First, r.Last);
+  }
+}
+
 TEST(LinkPlaceFile, CinitCanBePlacedWhenIdataExists) {
   TLink link;
   Fixture(link);
