@@ -1,4 +1,4 @@
-# make run  : builds KORAX and assembles the shipped example
+# make run  : builds KORAX and assembles the shipped example, then links a program of three objects
 # make test : builds KORAX and runs every test, also under the sanitizers
 # make bench: times KORAX beside GNU as for AVR and the floor program (not part of make test)
 # make fuzz : runs the libFuzzer target for FUZZ_TIME seconds (clang needed)
@@ -25,9 +25,12 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target korax
+	cmake --build $(BUILD) -j $(JOBS) --target korax brexlo
 	./$(BUILD)/korax examples/counter14.asm; status=$$?; \
-	  echo "exit code $$status; outputs beside examples/counter14.asm"; exit $$status
+	  echo "exit code $$status; outputs beside examples/counter14.asm"; [ $$status = 0 ] || exit $$status
+	cd examples/link && ../../$(BUILD)/korax /q /o main14.asm && ../../$(BUILD)/korax /q /o math14.asm && \
+	  ../../$(BUILD)/korax /q /o ../cinit14.asm && ../../$(BUILD)/brexlo main14.O math14.O ../cinit14.O; status=$$?; \
+	  echo "exit code $$status; three objects linked into examples/link/main14.HEX"; exit $$status
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -55,6 +58,14 @@ fuzz: deps
 	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/korax_fuzz -max_total_time=$(FUZZ_TIME) -timeout=60 \
 	  -max_len=16384 -dict=fuzz/korax.dict -artifact_prefix=$(FUZZ_BUILD)/crashes/ -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus
+	# The linker: seeded with the objects of the examples and of the sources of tests/link.
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target brexlo_fuzz korax
+	mkdir -p $(FUZZ_BUILD)/link-corpus $(FUZZ_BUILD)/link-seeds
+	cp examples/*.asm tests/link/sources/*.asm $(FUZZ_BUILD)/link-seeds/
+	cd $(FUZZ_BUILD)/link-seeds && for f in *.asm; do ../korax /q /o "$$f" >/dev/null 2>&1; done; \
+	  cp *.O ../link-corpus/ 2>/dev/null || true
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/brexlo_fuzz -max_total_time=$(FUZZ_TIME) -timeout=60 \
+	  -max_len=65536 -artifact_prefix=$(FUZZ_BUILD)/crashes/ -print_final_stats=1 $(FUZZ_BUILD)/link-corpus
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target korax

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,7 @@ std::string CommandLineFromArguments(std::string_view programName, const std::ve
 // An object file (.O) as text for people, one record a line (korax --dump-object). False,
 // with a message in error, when the file cannot be read or is not a whole object file.
 bool DumpObjectFile(std::string_view path, std::string& text, std::string& error);
+// The same, each line written to `out` as soon as it is made; false also when a write fails.
+bool DumpObjectFile(std::string_view path, std::FILE* out, std::string& error);
 
 }  // namespace korax

@@ -187,13 +187,11 @@ int DumpObjectFiles(const std::vector<std::string>& files) {
   }
   int exitCode = 0;
   for (const std::string& file : files) {
-    std::string text, error;
-    if (!korax::DumpObjectFile(file, text, error)) {
+    std::string error;
+    if (!korax::DumpObjectFile(file, stdout, error)) {
       std::fprintf(stderr, "korax: error: %s\n", error.c_str());
       exitCode = 1;
-      continue;
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
   }
   return exitCode;
 }

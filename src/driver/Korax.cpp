@@ -142,9 +142,7 @@ void BuildFiles(Assembly& a) {
   if (a.CurrentCore == cfNone) ReportError(a, TError::e131NoProcessor);  // counted: FirstPass is false here
   a.ui.SetOperation("Building files...");
 
-  FlushCodeBlocks(a);
-  WriteRangeTable(a);
-  WriteDirectory(a);
+  FinishCodeImage(a);
   WriteXrefFile(a);
   PurgeLocalLabels(a);
 
@@ -152,7 +150,6 @@ void BuildFiles(Assembly& a) {
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) lines += f->TotalLines;
   a.Lines = static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX));
 
-  LinkDirectories(a);
   if (a.options.ListFileWanted) {
     a.listing.ListingOn = true;
     a.listing.ListLineWidth = kDefaultLineWidth;
@@ -161,14 +158,8 @@ void BuildFiles(Assembly& a) {
     WriteListingSummary(a);
   }
 
-  ReadDirectory(a, 0);
   MarkExtendedMode(a);
-  WriteShortSymbolTable(a);
-  WriteLongSymbolTable(a);
-  CopyDebugMessages(a);
-  WriteSourceNames(a);
-  CopyLineInfo(a);
-  WriteDirectory(a);
+  CollectCodRecords(a);
   CloseErrorFile(a);
   CloseListingFile(a);  // also a named listing switched off later, which stays empty
   CloseCodeImage(a);
@@ -186,7 +177,6 @@ void BuildFiles(Assembly& a) {
 
   // A run that failed in any way (errors, an output not written) makes no hex file.
   if (a.ErrorCount == 0 && a.Failed == 0) {
-    a.FirstPass = true;  // whatever the hex writer reports is dropped
     if (a.hex.HexFormat != 0 && !a.options.ObjectMode && (!hexFilesFree || !WriteHexFile(a))) a.Failed = 1;
   } else {
     a.Failed = 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/CodeImage.h"
+#include "platform/OutputFile.h"
 
 namespace korax {
 
@@ -36,10 +37,11 @@ using TCodBlock = std::array<uint8_t, kCodBlockSize>;
 // FromImage lays out an image made elsewhere (a linker's) in address order.
 class TCodLayout {
  public:
-  enum class TNote : uint8_t {
-    Stored,                  // nothing to report
-    SegmentWithoutDirectory, // a segment beyond kCodMaxSegments: its code is not recorded
-    RangesDropped,           // the segment's range table outgrew its blocks: runs were dropped
+  // What a store or the end of the image brings about, as bits.
+  enum TNote : uint8_t {
+    kNoteNone = 0,
+    kNoteRangesDropped = 1,            // the left segment's range table outgrew its blocks: runs were dropped
+    kNoteSegmentWithoutDirectory = 2,  // a segment beyond kCodMaxSegments: its code is not recorded
   };
   struct TSegment {
     uint16_t High = 0;     // address bits 16..31
@@ -49,9 +51,9 @@ class TCodLayout {
   };
 
   // Before a byte is stored at `address` into `image`; the image as it is before the store.
-  TNote Note(const TCodeImage& image, uint32_t address);
+  uint8_t Note(const TCodeImage& image, uint32_t address);
   // After the last store: the range table of the segment being written.
-  TNote Finish(const TCodeImage& image);
+  uint8_t Finish(const TCodeImage& image);
   static TCodLayout FromImage(const TCodeImage& image);
 
   // Segments with a directory, ascending by High.
@@ -67,8 +69,7 @@ class TCodLayout {
   bool Finished() const { return finished_; }
 
  private:
-  TNote LeaveSegment(const TCodeImage& image);
-  TSegment* Current();
+  uint8_t LeaveSegment(const TCodeImage& image);
   std::vector<TSegment> segments_ = {TSegment{}};
   std::map<uint16_t, TCodBlock> rangeBlocks_;
   std::vector<TOrphan> orphans_;
@@ -76,6 +77,7 @@ class TCodLayout {
   uint16_t currentHigh_ = 0;
   bool currentHasDirectory_ = true;
   std::array<uint16_t, kCodChunks> orphanBlocks_{};
+  uint16_t orphanRangesStart_ = 0, orphanRangesEnd_ = 0;
   uint32_t nextFree_ = 1;
   bool finished_ = false;
 };
@@ -126,6 +128,10 @@ std::vector<uint8_t> CodFileBytes(const TCodeImage& image, const TCodLayout& lay
 enum class TCodWriteResult { Written, CannotOpen, CannotWrite };
 // Writes the file complete or not at all (an earlier file of the name stays on failure).
 TCodWriteResult WriteCodFile(std::string_view path, const TCodeImage& image, const TCodLayout& layout,
+                             const TCodInputs& inputs);
+// The same into an output file opened earlier, which is then published (put in place) and
+// left open; CannotWrite leaves it discarded.
+TCodWriteResult WriteCodFile(OutputFile& out, const TCodeImage& image, const TCodLayout& layout,
                              const TCodInputs& inputs);
 
 }  // namespace korax

@@ -169,6 +169,9 @@ class Reader {
       return Fail(field, "string offset " + std::to_string(offset) + " outside the string table");
     const size_t end = t.find('\0', offset);
     if (end == std::string::npos) return Fail(field, "string at offset " + std::to_string(offset) + " is not terminated");
+    if (end - offset > kObjMaxNameLength)
+      return Fail(field, "string at offset " + std::to_string(offset) + " is longer than " +
+                             std::to_string(kObjMaxNameLength) + " characters");
     text = t.substr(offset, end - offset);
     return true;
   }
@@ -301,7 +304,7 @@ std::string TObjReadError::Text() const { return Reason + " at byte " + std::to_
 TObjReadResult ReadObject(std::span<const uint8_t> bytes) {
   TObjReadResult result;
   if (bytes.size() > kObjMaxFileBytes) {
-    result.Error = {0, "larger than 4 GiB"};
+    result.Error = {TObjReadFailure::TooLarge, 0, "larger than 4 GiB"};
     return result;
   }
   TFail fail{0, {}};
@@ -309,7 +312,7 @@ TObjReadResult ReadObject(std::span<const uint8_t> bytes) {
   result.Ok = reader.Read(result.Image, fail);
   if (!result.Ok) {
     result.Image = TObjectImage{};
-    result.Error = {fail.Offset, std::move(fail.Reason)};
+    result.Error = {TObjReadFailure::Damaged, fail.Offset, std::move(fail.Reason)};
   }
   return result;
 }
@@ -319,23 +322,23 @@ TObjReadResult ReadObjectFile(std::string_view path) {
   // Opened without blocking, so that a pipe without a writer cannot hold the reader.
   const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    result.Error = {0, std::string("cannot be opened: ") + std::strerror(errno)};
+    result.Error = {TObjReadFailure::CannotOpen, 0, std::strerror(errno)};
     return result;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
-    result.Error = {0, std::string("cannot be read: ") + std::strerror(errno)};
+    result.Error = {TObjReadFailure::CannotRead, 0, std::strerror(errno)};
     return result;
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    result.Error = {0, S_ISDIR(st.st_mode) ? "is a directory, not a regular file" : "is not a regular file"};
+    result.Error = {TObjReadFailure::NotRegular, 0, S_ISDIR(st.st_mode) ? "a directory" : "not a regular file"};
     return result;
   }
   if (static_cast<uint64_t>(st.st_size) > kObjMaxFileBytes) {
     ::close(fd);
-    result.Error = {0, "larger than 4 GiB"};
+    result.Error = {TObjReadFailure::TooLarge, 0, "larger than 4 GiB"};
     return result;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
@@ -345,7 +348,7 @@ TObjReadResult ReadObjectFile(std::string_view path) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
-      result.Error = {got, std::string("cannot be read: ") + std::strerror(errno)};
+      result.Error = {TObjReadFailure::CannotRead, got, std::strerror(errno)};
       return result;
     }
     if (n == 0) break;  // the file shrank meanwhile: what is there is checked

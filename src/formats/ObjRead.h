@@ -17,6 +17,9 @@ namespace korax {
 
 // The largest file the reader takes.
 inline constexpr uint64_t kObjMaxFileBytes = uint64_t{1} << 32;
+// The longest name (of a section, a symbol or a source file) the reader takes, so that
+// names shared by many entries cannot make a small file large in memory.
+inline constexpr size_t kObjMaxNameLength = 4096;
 
 struct TObjFileHeader {
   uint16_t Magic = 0;
@@ -105,7 +108,17 @@ struct TObjectImage {
   const TObjSymbol* SymbolAt(uint32_t entry) const;
 };
 
+enum class TObjReadFailure : uint8_t {
+  None,
+  CannotOpen,  // no such file, no permission
+  NotRegular,  // a directory, a device, a pipe
+  TooLarge,    // more than kObjMaxFileBytes
+  CannotRead,
+  Damaged,     // not a valid object file
+};
+
 struct TObjReadError {
+  TObjReadFailure Kind = TObjReadFailure::None;
   uint64_t Offset = 0;  // the byte of the file the reason is about
   std::string Reason;
   // "<reason> at byte <offset>"

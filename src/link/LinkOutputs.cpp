@@ -187,13 +187,13 @@ bool WriteLinkOutputs(TLink& link, const TCodeImage& image) {
   } else if (!names.Hex.empty()) {
     planned.push_back({names.Hex[0], "hex file", HexFileText(image, format, header)});
   }
-#if KORAX_LINK_COD
+
   if (!names.Cod.empty()) {
     const TCodLayout layout = TCodLayout::FromImage(image);
     const std::vector<uint8_t> bytes = CodFileBytes(image, layout, cod);
     planned.push_back({names.Cod, "debug file", std::string(bytes.begin(), bytes.end())});
   }
-#endif
+
   if (!names.Map.empty()) planned.push_back({names.Map, "map file", MapFileText(link)});
 
   // No output may be an input or another output.

@@ -7,6 +7,7 @@
 #include "formats/CodeImage.h"
 #include "link/Cinit.h"
 #include "link/Inputs.h"
+#include "link/Linker.h"
 #include "link/LinkOptions.h"
 #include "link/LinkOutputs.h"
 #include "link/LinkRun.h"
@@ -42,8 +43,9 @@ void Publish(FrontEnd& ui, const TLink& link) {
                   std::to_string(errors - kMaxPrintedLinkErrors) + " more errors not shown");
 }
 
-bool Link(TLink& link, TCodeImage& image) {
-  if (!LoadObjects(link)) return false;
+}  // namespace
+
+bool LinkLoadedObjects(TLink& link, TCodeImage& image) {
   if (!IdentifyDevice(link)) return false;
   BuildDefaultMemory(link);
   if (!link.Options.PlaceFile.empty() && !ReadPlacementFile(link, link.Options.PlaceFile)) return false;
@@ -55,8 +57,6 @@ bool Link(TLink& link, TCodeImage& image) {
   if (!BuildImage(link, image)) return false;
   return link.Errors == 0;
 }
-
-}  // namespace
 
 TLinkOutcome RunLink(FrontEnd& ui, const std::vector<std::string>& arguments) {
   TLinkOutcome outcome;
@@ -83,7 +83,7 @@ TLinkOutcome RunLink(FrontEnd& ui, const std::vector<std::string>& arguments) {
   ui.SetQuietMode(link.Options.Quiet);
 
   TCodeImage image;
-  bool ok = Link(link, image);
+  bool ok = LoadObjects(link) && LinkLoadedObjects(link, image);
   if (ok) ok = WriteLinkOutputs(link, image) && link.Errors == 0;
   if (!ok) RemoveStaleOutputs(link);
   Publish(ui, link);

@@ -71,9 +71,9 @@ bool ListingWritable(const Assembly& a) {
 
 // One line of the memory map for the segment address `start`; adds its used
 // addresses within program memory to `used`.
-std::string MemoryMapLine(Assembly& a, uint32_t start, int32_t& used) {
+std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t& used) {
   const bool words = a.AddressesPerWord == 1;
-  const uint32_t high = static_cast<uint32_t>(a.cod.Directory.HighAddress) << 16;
+  const uint32_t high = segment << 16;
   uint32_t label = high + start;
   if (words) label /= 2;
   std::string line = WordToHex(static_cast<int32_t>(label & 0xFFFF)) + " :";
@@ -82,10 +82,10 @@ std::string MemoryMapLine(Assembly& a, uint32_t start, int32_t& used) {
     for (int i = 0; i < 16; ++i) {
       const int k = group * 16 + i;
       // One character per word (tested at its first byte) or per byte.
-      const uint32_t byteAddress = start + static_cast<uint32_t>(words ? 2 * k : k);
-      const bool isUsed = IsProgramUsed(a, static_cast<uint16_t>(byteAddress));
+      const uint32_t byteAddress = (start + static_cast<uint32_t>(words ? 2 * k : k)) & 0xFFFF;
+      const bool isUsed = a.cod.Image.IsUsed(high + byteAddress);
       line += isUsed ? 'X' : '-';
-      const int64_t address = words ? (high + byteAddress) / 2 : high + byteAddress;
+      const int64_t address = words ? (int64_t{high} + byteAddress) / 2 : int64_t{high} + byteAddress;
       if (isUsed && address <= a.device.MaxRomAddress) ++used;
     }
   }
@@ -299,25 +299,21 @@ void ListMemoryMap(Assembly& a) {
   }
 
   int32_t used = 0;
-  // Segments in address order, from block 0 along NextDirectory; a block met twice
-  // would mean a damaged chain, so the walk stops there.
-  std::vector<int32_t> visited;
-  int32_t block = 0;
-  do {
-    for (int32_t seen : visited)
-      if (seen == block) block = -1;
-    if (block < 0) break;
-    visited.push_back(block);
-    ReadDirectory(a, block);
-    LoadUsedMap(a);
+  // Segments in address order, segment 0 first.
+  std::vector<uint32_t> segments = {0};
+  for (const auto& [index, chunk] : a.cod.Image.Chunks()) {
+    const uint32_t segment = index * TCodeImage::kChunkBytes >> 16;
+    if (segment != segments.back()) segments.push_back(segment);
+  }
+  for (uint32_t segment : segments) {
+    const uint32_t base = segment << 16;
     for (uint32_t start = 0; start < 65536; start += perLine) {
-      if (!AnyProgramUsed(a, static_cast<uint16_t>(start), static_cast<uint16_t>(perLine))) continue;
-      std::string line = MemoryMapLine(a, start, used);
+      if (!a.cod.Image.AnyUsed(base + start, base + start + perLine - 1)) continue;
+      std::string line = MemoryMapLine(a, segment, start, used);
       StartListingPage(a, 8);
       ListLine(a, line);
     }
-    block = a.cod.Directory.NextDirectory;
-  } while (block != 0);
+  }
 
   ListBlankLine(a);
   ListLine(a, "All other memory blocks unused.");

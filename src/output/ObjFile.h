@@ -12,35 +12,13 @@
 #include <vector>
 
 #include "NewTypes.h"
+#include "formats/ObjFormat.h"
 #include "platform/Platform.h"
 
 namespace korax {
 
 struct Assembly;
 struct TSourceFile;
-
-// Sizes of the records of the file.
-inline constexpr int kObjFileHeaderSize = 20;
-inline constexpr int kObjOptionalHeaderSize = 16;
-inline constexpr int kObjSectionHeaderSize = 40;
-inline constexpr int kObjRelocationSize = 12;
-inline constexpr int kObjLineNumberSize = 16;
-inline constexpr int kObjSymbolSize = 18;
-
-inline constexpr uint16_t kObjFileMagic = 0x1234;
-inline constexpr uint16_t kObjOptionalMagic = 0x5678;
-inline constexpr uint16_t kObjFlagGeneric = 0x8000;   // a generic family row was selected
-inline constexpr uint16_t kObjFlagExtended = 0x4000;  // extended mode was on at the selection
-
-// Storage classes of symbol entries, and the section number of the debugging entries.
-inline constexpr uint8_t kClassExternal = 2;
-inline constexpr uint8_t kClassStatic = 3;
-inline constexpr uint8_t kClassLabel = 6;
-inline constexpr uint8_t kClassFile = 103;
-inline constexpr uint8_t kClassEndOfFile = 107;
-inline constexpr uint8_t kClassList = 108;
-inline constexpr uint8_t kClassSection = 109;
-inline constexpr int16_t kDebugSectionNumber = -2;
 
 // One section, in creation order. The header fields are kept decoded; the positions are
 // offsets within the part files until WriteObjectFile makes them file offsets.

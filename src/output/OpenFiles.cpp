@@ -43,6 +43,12 @@ bool OpenTextFile(Assembly& a, TextWriter& file, std::string_view name, std::str
   return ok;
 }
 
+bool OpenOutputFile(Assembly& a, OutputFile& file, std::string_view name, std::string_view description) {
+  bool ok = file.Open(NativePath(name));
+  if (!ok) ReportCannotOpen(a, name, description);
+  return ok;
+}
+
 void ReportOpenFailure(Assembly& a, std::string_view name, std::string_view description) {
   a.Aborted = true;
   std::string text = "Couldn't open ";

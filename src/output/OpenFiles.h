@@ -15,6 +15,7 @@ bool OpenDataFile(Assembly& a, DataFile& file, std::string_view name, std::strin
                   size_t recordSize, bool forWriting);
 bool OpenTextFile(Assembly& a, TextReader& file, std::string_view name, std::string_view description);
 bool OpenTextFile(Assembly& a, TextWriter& file, std::string_view name, std::string_view description);
+bool OpenOutputFile(Assembly& a, OutputFile& file, std::string_view name, std::string_view description);
 // A file that could not be opened or created: message box, run aborted.
 void ReportOpenFailure(Assembly& a, std::string_view name, std::string_view description);
 // An output file that could not be written in full (a full disk): message box, run failed.

@@ -63,7 +63,10 @@ bool OutputFile::Open(std::string_view destination) {
   Discard();
   failed_ = false;
   published_ = false;
-  destination_ = FollowLink(NativePath(destination));
+  replaced_ = false;
+  const std::string named = NativePath(destination);
+  destination_ = FollowLink(named);
+  viaLink_ = destination_ != named;
   if (destination_.empty()) return false;
   struct stat st;
   const bool exists = ::stat(destination_.c_str(), &st) == 0;
@@ -111,9 +114,16 @@ bool OutputFile::Publish() {
     Discard();
     return false;
   }
+  struct stat st;
+  const bool known = !temporary_.empty() && ::fstat(::fileno(file_), &st) == 0;
   if (!temporary_.empty() && std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
     Discard();
     return false;
+  }
+  replaced_ = known;
+  if (known) {
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
   }
   temporary_.clear();
   published_ = true;
@@ -143,6 +153,21 @@ void OutputFile::Discard() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
   published_ = false;
+}
+
+void OutputFile::Remove() {
+  if (!published_) {
+    Discard();
+    return;
+  }
+  Close();
+  published_ = false;
+  if (!replaced_ || viaLink_) return;
+  replaced_ = false;
+  struct stat st;
+  if (::lstat(destination_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device_ &&
+      st.st_ino == inode_)
+    ::unlink(destination_.c_str());
 }
 
 FileIdentity IdentifyFile(std::string_view name) {

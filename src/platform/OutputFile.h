@@ -44,6 +44,11 @@ class OutputFile {
   void Close();
   // Closes and removes the temporary file; the destination is as it was.
   void Discard();
+  // Takes back what this file put under its name: before Publish, as Discard; after it,
+  // the published file is removed while it is still the regular file this object wrote.
+  // A device or a pipe written in place, and the target of a symbolic link, are never
+  // removed, nor is a file that another program has put under the name meanwhile.
+  void Remove();
 
   bool Published() const { return published_; }
   // The name that is (or will be) replaced: the destination with a symbolic link resolved.
@@ -58,6 +63,11 @@ class OutputFile {
   std::string temporary_;
   bool failed_ = false;
   bool published_ = false;
+  bool viaLink_ = false;  // the destination was reached through a symbolic link
+  // The published file's identity, when it replaced the destination (not written in place).
+  bool replaced_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 // What a file name denotes: the absolute path it resolves to, every symbolic link followed,
@@ -76,7 +86,8 @@ struct FileIdentity {
 FileIdentity IdentifyFile(std::string_view name);
 bool SameFile(const FileIdentity& x, const FileIdentity& y);
 
-// Removes an existing regular file; a link, a device or a missing name is left alone.
+// Removes an existing regular file; a link, a device or a missing name is left alone
+// (a stale output of an earlier run, which this run's output would have replaced).
 void RemoveRegularFile(std::string_view name);
 
 }  // namespace korax

@@ -354,12 +354,10 @@ bool DataFile::Close() {
 }
 
 void DataFile::Erase() {
-  const bool published = out_.Published() || !out_.IsOpen();
-  out_.Discard();
+  // Only what this run put under the name goes, and only while it is its regular file.
+  out_.Remove();
   file_ = nullptr;
   Close();
-  // Only a file that is under its name can be there to remove.
-  if (published && !path_.empty()) std::remove(path_.c_str());
 }
 
 // ---- Clock and directories ----

@@ -107,7 +107,9 @@ class DataFile {
   // write since opening failed (a full disk, say), and the file is then discarded.
   bool Publish();
   bool Close();  // false when a write since opening failed
-  void Erase();  // closes and deletes a named file (a created one that was never put in place leaves no trace)
+  // Closes and takes back a created file (OutputFile::Remove): one never put in place leaves
+  // no trace; one put in place goes while it is still this run's regular file.
+  void Erase();
   const std::string& Path() const { return path_; }
 
  private:

@@ -35,47 +35,11 @@ constexpr TWordWidth kWordWidths[] = {
     {-32767, 0xFFFF, 0xFFFF, true},   // 7 cfCore16Enhanced
 };
 
-// Hex digits of a listed word, as bits: 8 is the most significant digit, 1 the least.
-constexpr uint8_t kDigit1 = 8, kDigit2 = 4, kDigit3 = 2, kDigit4 = 1;
+// Hex digits of a listed word, as bits (kDigit1 .. kDigit4 of formats/ObjFormat).
 constexpr uint8_t kDigits34 = kDigit3 | kDigit4;
 constexpr uint8_t kDigits234 = kDigit2 | kDigits34;
 constexpr uint8_t kDigits12 = kDigit1 | kDigit2;
 constexpr uint8_t kAllDigits = kDigits12 | kDigits34;
-
-// The digits of a word that a relocation of this kind fills in, on this core.
-uint8_t RelocatedDigits(TRelocationKind kind, TCoreFamily core) {
-  const bool enhanced = core == cfCore16Enhanced;
-  switch (kind) {
-    case rkCall:
-    case rkGoto:
-      if (core == cfCore12 || enhanced) return kDigits34;
-      if (core == cfCore14 || core == cfCore16Basic || core == cfCore16) return kDigits234;
-      return 0;
-    case rkHighByte:
-    case rkLowByte:
-    case rkRegister:
-    case rkUpperByte: return kDigits34;
-    case rkPeripheral: return kDigit2;
-    case rkBankSelect: return enhanced ? kDigit4 : kAllDigits;
-    case rkDataWord:
-    case rkIndirectBank:
-    case rkPageSelect16:
-    case rkPageSelect: return kAllDigits;
-    case rkTris14:
-    case rkMovlb:
-    case rkTris12: return kDigit4;
-    case rkMovlr: return kDigit3;
-    case rkLongTargetHigh:
-    case rkMoveSource:
-    case rkMoveDestination:
-    case rkRelativeBranch: return kDigits234;
-    case rkLfsrHigh:
-    case rkLfsrLow:
-    case rkConditionalBranch:
-    case rkAccessBit: return kDigits34;
-    default: return 0;  // none, and the section operators' kinds
-  }
-}
 
 // The kinds whose value is one byte: those of the byte operators, the section operators'
 // among them, and of register operands. Every relocation of a data byte has one of them.

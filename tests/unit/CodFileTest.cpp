@@ -301,19 +301,10 @@ TEST_F(CodImage, LongRangeTableSpansConsecutiveBlocks) {
   EXPECT_EQ(At16(second, 4 * 72), 0);  // the terminator
   EXPECT_EQ(At16(second, 4 * 72 + 2), 0);
 
-  // The reader's cursor walks across the block boundary.
-  ASSERT_TRUE(ReopenCodeImage(a));
-  OpenSegmentForReading(a, 0);
-  std::vector<std::pair<int, int>> runs;
-  for (int chunk = 0; chunk < 4096; chunk += 16) {
-    int s = 0, l = 0;
-    while (s < 16 && UsedPartOfChunk(a, static_cast<uint16_t>(chunk), 16, s, l)) {
-      runs.emplace_back(chunk + s, chunk + l);
-      s = l + 1;
-    }
-  }
+  // The image's runs, which the hex writer and the memory map read, are the same.
+  const std::vector<TAddressRange> runs = a.cod.Image.UsedRanges();
   ASSERT_EQ(runs.size(), 200u);
-  for (int k = 0; k < 200; ++k) EXPECT_EQ(runs[k], std::make_pair(4 * k, 4 * k + 1)) << k;
+  for (uint32_t k = 0; k < 200; ++k) EXPECT_EQ(runs[k], (TAddressRange{4 * k, 4 * k + 1})) << k;
 }
 
 TEST_F(CodImage, RewrittenRangeTableThatGrowsReportsFragmentation) {
@@ -367,11 +358,13 @@ TEST_P(CodHexFormatLimit, AddressesTheFormatCannotExpressAreRefused) {
   if (c.refused) {
     EXPECT_EQ(ui.Numbers(), std::vector<int>{133});
     EXPECT_EQ(a.LocationCounter, c.lc);
-    EXPECT_EQ(a.cod.SegmentList.size(), 1u);  // no segment was entered
+    EXPECT_EQ(a.cod.Layout.Segments().size(), 1u);  // no segment was entered
+    EXPECT_TRUE(a.cod.Image.Empty());
   } else {
     EXPECT_TRUE(ui.Numbers().empty());
     EXPECT_EQ(a.LocationCounter, c.lc + 2);
-    EXPECT_EQ(a.cod.Directory.HighAddress, c.lc >> 16);
+    EXPECT_EQ(a.cod.Layout.Segments().back().High, c.lc >> 16);
+    EXPECT_TRUE(a.cod.Image.IsUsed(static_cast<uint32_t>(c.lc)));
   }
 }
 
@@ -592,7 +585,7 @@ TEST_P(CodSourceName, APathThatDoesNotFitIsStoredRelativeToTheDebugFile) {
   a.cod.FileName = std::string(kProject) + "build/prog.COD";
   SetCodSourceName(a, c.name);
   EXPECT_EQ(ui.Numbers(), c.error173 ? std::vector<int>{173} : std::vector<int>{});
-  EXPECT_EQ(a.cod.Directory.SourceName, c.stored);
+  EXPECT_EQ(a.cod.Inputs.SourceName, c.stored);
 }
 
 std::string Path(size_t length, std::string_view fileName) {

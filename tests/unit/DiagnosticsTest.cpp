@@ -293,9 +293,9 @@ TEST_F(DiagnosticsOutput, ListingLinesCarryDiagnosticFlags) {
   OpenOutputs();
   ReportError(a, TError::e122IllegalOpcode);
   EXPECT_EQ(a.ListLineFlags, 0x90);  // restored after the line
-  ASSERT_EQ(a.cod.LineCount, 1);
-  EXPECT_EQ(a.cod.LineBuffer[1], 0x12);
-  EXPECT_EQ(a.cod.LineBuffer[2], 25);
+  ASSERT_EQ(a.cod.Inputs.Lines.size(), 1u);
+  EXPECT_EQ(a.cod.Inputs.Lines[0].Flags, 0x12);
+  EXPECT_EQ(a.cod.Inputs.Lines[0].Line, 25);
 }
 
 TEST_F(DiagnosticsOutput, ErrorAndListingFilesNamedConAreNotWritten) {

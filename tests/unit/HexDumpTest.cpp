@@ -60,7 +60,6 @@ class HexImage : public ::testing::Test {
 
   void Complete() {
     test::CompleteCodeImage(a);
-    test::StartPass1(a);  // as when the assembly writes its hex file
   }
 
   // Writes the hex file in `format` to base + suffix and returns true on success.
@@ -68,7 +67,7 @@ class HexImage : public ::testing::Test {
     a.hex.HexFormat = format;
     a.options.HexFileName = base + suffix;
     bool ok = WriteHexFile(a);
-    made.push_back(a.options.HexFileName);
+    for (const std::string& name : HexFileNames(a)) made.push_back(name);
     return ok;
   }
 
@@ -283,19 +282,20 @@ TEST_F(HexImage, UnwritableHexFileFailsWithMessageBox) {
   EXPECT_EQ(ui.errorBoxes[0], "Couldn't open hex file \"" + base + "_missing_dir/OUT.HEX\".");
 }
 
-TEST_F(HexImage, MissingCodeImageFails) {
+TEST_F(HexImage, IsMadeFromTheImageWhateverBecameOfTheDebugFile) {
   Store(kTwoWords);
   Complete();
-  // The image is read back from the file the run wrote; once that is closed and gone,
-  // there is nothing to read.
-  a.cod.file.Close();
   std::remove((base + ".COD").c_str());
-  a.hex.HexFormat = hfInhx8m;
-  a.options.HexFileName = base;
-  EXPECT_FALSE(WriteHexFile(a));
-  EXPECT_TRUE(a.Aborted);
-  ASSERT_EQ(ui.errorBoxes.size(), 1u);
-  EXPECT_EQ(ui.errorBoxes[0], "Couldn't open code file \"" + base + ".COD\".");
+  EXPECT_TRUE(Write(hfInhx8m));
+  EXPECT_EQ(Read(base + ".HEX"), (Lines{":040000000528FF3F91", ":00000001FF"}));
+  EXPECT_TRUE(ui.errorBoxes.empty());
+}
+
+TEST_F(HexImage, DebugFileThatCouldNotBeWrittenMakesNoHexFile) {
+  Store(kTwoWords);
+  a.cod.WriteFailed = true;
+  Complete();
+  EXPECT_FALSE(Write(hfInhx8m));
   std::ifstream hex(base + ".HEX");
   EXPECT_FALSE(hex.good());
 }

@@ -29,6 +29,7 @@ struct TLinked {
   std::map<uint32_t, uint16_t> Words;  // word address (byte address on the enhanced core) -> word
   std::vector<std::string> Files;      // the directory after the link
   std::string Map;
+  std::string Cod;
 };
 
 // Byte-addressed image from an INHX32 file.
@@ -85,6 +86,7 @@ TLinked AssembleAndLink(const std::vector<TSource>& sources, std::vector<std::st
       }
     }
     if (f.ends_with(".MAP")) out.Map = test::ReadFile(dir.Path() / f);
+    if (f.ends_with(".COD")) out.Cod = test::ReadFile(dir.Path() / f);
   }
   return out;
 }
@@ -148,8 +150,33 @@ TEST(LinkProgram, FourteenBitPagesBanksAndSharedRam) {
   EXPECT_EQ(Numbers(l), (std::vector<int>{306, 306}));
   EXPECT_EQ(l.Diagnostics[0].path.substr(l.Diagnostics[0].path.rfind('/') + 1), "main.asm");
   EXPECT_EQ(l.Diagnostics[0].line, 5);
-  EXPECT_EQ(l.Files, (std::vector<std::string>{"main.ERR", "main.HEX", "main.LST", "main.MAP", "main.O",
-                                               "main.asm", "math.ERR", "math.LST", "math.O", "math.asm"}));
+  EXPECT_EQ(l.Files, (std::vector<std::string>{"main.COD", "main.ERR", "main.HEX", "main.LST", "main.MAP",
+                                               "main.O", "main.asm", "math.ERR", "math.LST", "math.O", "math.asm"}));
+
+  // The debug file names both sources; the second object's ADDLW (math.asm line 8) is
+  // at 0x900 in its line table.
+  const std::string& cod = l.Cod;
+  ASSERT_GE(cod.size(), 512u);
+  auto u16 = [&](size_t at) { return static_cast<uint16_t>(static_cast<uint8_t>(cod[at]) | (static_cast<uint8_t>(cod[at + 1]) << 8)); };
+  std::vector<std::string> names;
+  for (uint16_t b = u16(430); b != 0 && b <= u16(432); ++b)
+    for (int slot = 0; slot < 8; ++slot) {
+      const size_t at = 512u * b + 64u * slot;
+      if (at + 64 > cod.size() || cod[at] == 0) continue;
+      names.push_back(cod.substr(at + 1, static_cast<uint8_t>(cod[at])));
+    }
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[0].ends_with("/main.asm")) << names[0];
+  EXPECT_TRUE(names[1].ends_with("/math.asm")) << names[1];
+  bool found = false;
+  for (uint16_t b = u16(434); b != 0 && b <= u16(436); ++b)
+    for (int r = 0; r < 85; ++r) {
+      const size_t at = 512u * b + 6u * r;
+      if (at + 6 > cod.size()) break;
+      if (cod[at] == 1 && u16(at + 2) == 8 && u16(at + 4) == 0x900) found = true;
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(cod.substr(512 * 0 + 454, 4), "KX14");  // the processor, after its length byte
 }
 
 // 12-bit core with four banks and four pages.
@@ -217,6 +244,34 @@ TEST(LinkProgram, EnhancedAccessBranchesAndSectionOperators) {
                                                           0xEE10, 0xF080, 0xEE20, 0xF090, 0xD7FF}));
   EXPECT_EQ(WordsAt(l, 0x100, 1), (std::vector<uint16_t>{0x0012}));
   EXPECT_TRUE(l.Diagnostics.empty()) << DiagnosticsText(l);
+}
+
+// The example program of three objects: initialised data in a .cinit table of RETLW words
+// that cinit14.asm reads through _cinit.
+TEST(LinkProgram, FourteenBitInitialisedDataThroughTheCinitExample) {
+  const fs::path examples = KORAX_EXAMPLES_DIR;
+  const TLinked l = AssembleAndLink({{"main14.asm", test::ReadFile(examples / "link" / "main14.asm")},
+                                     {"math14.asm", test::ReadFile(examples / "link" / "math14.asm")},
+                                     {"cinit14.asm", test::ReadFile(examples / "cinit14.asm")}},
+                                    {"-q", "main14.O", "math14.O", "cinit14.O"});
+  ASSERT_TRUE(l.Assembled);
+  ASSERT_FALSE(l.Outcome.Failed) << DiagnosticsText(l);
+  // Reset vector: PAGESEL start (two pages: one word), GOTO start; main's code follows it.
+  EXPECT_EQ(WordsAt(l, 0, 2), (std::vector<uint16_t>{0x118A, 0x2802}));
+  // copy_idata starts with MOVLW LOW _cinit, MOVWF ptr_lo, MOVLW HIGH _cinit: find _cinit.
+  const size_t at = l.Map.find("_cinit ");
+  ASSERT_NE(at, std::string::npos);
+  const uint32_t cinit = static_cast<uint32_t>(std::stoul(l.Map.substr(l.Map.find("0x", at), 8), nullptr, 16));
+  const size_t copyAt = l.Map.find("copy_idata ");
+  const uint32_t copy = static_cast<uint32_t>(std::stoul(l.Map.substr(l.Map.find("0x", copyAt), 8), nullptr, 16));
+  EXPECT_EQ(WordsAt(l, copy, 1)[0], 0x3000 + (cinit & 0xFF));
+  EXPECT_EQ(WordsAt(l, copy + 2, 1)[0], 0x3000 + (cinit >> 8));
+  // The table: one entry {rom, ram 0x20, size 2}, its bytes right after it, each a RETLW.
+  const uint32_t rom = cinit + 9;
+  EXPECT_EQ(WordsAt(l, cinit, 11),
+            (std::vector<uint16_t>{0x3401, 0x3400, static_cast<uint16_t>(0x3400 + (rom & 0xFF)),
+                                   static_cast<uint16_t>(0x3400 + (rom >> 8)), 0x3400, 0x3420, 0x3400, 0x3402,
+                                   0x3400, 0x3441, 0x3401}));
 }
 
 }  // namespace

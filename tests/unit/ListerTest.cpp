@@ -130,7 +130,7 @@ class ListerOutput : public ::testing::Test {
   // Flags of the line records written so far (all within the first table block).
   std::vector<int> RecordFlags() const {
     std::vector<int> flags;
-    for (int i = 0; i < a.cod.LineCount; ++i) flags.push_back(a.cod.LineBuffer[6 * i + 1]);
+    for (const TCodLineRecord& r : a.cod.Inputs.Lines) flags.push_back(r.Flags);
     return flags;
   }
   std::string Header(int page) const {
@@ -214,7 +214,7 @@ TEST_F(ListerOutput, NothingInPassOneOrWithListingOff) {
   EXPECT_FALSE(StartListingPage(a, 0));
   ListSourceLine(a, "nolist");
   EXPECT_EQ(Listing(), "");
-  EXPECT_EQ(a.cod.LineCount, 0);
+  EXPECT_TRUE(a.cod.Inputs.Lines.empty());
 }
 
 TEST_F(ListerOutput, ObjectFieldSplitsOverLines) {
@@ -298,12 +298,7 @@ class ListerMemoryMap : public ListerOutput {
     a.LocationCounter = 2 * wordAddress;
     StoreCodeWord(a, word);
   }
-  void CompleteImage() {
-    FlushCodeBlocks(a);
-    WriteRangeTable(a);
-    WriteDirectory(a);
-    LinkDirectories(a);
-  }
+  void CompleteImage() { FinishCodeImage(a); }
   void SetUpCore14() {
     a.CurrentCore = cfCore14;
     a.AddressesPerWord = 1;

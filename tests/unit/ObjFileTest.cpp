@@ -1,6 +1,7 @@
 // Object mode end to end: sources assembled with /o, the object file read back through
 // the dump and compared with tables worked out by hand from the file layout.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <stdlib.h>
 
@@ -682,11 +683,13 @@ TEST(ObjectDump, RefusesDamagedFiles) {
     std::string bytes;
     const char* problem;
   } cases[] = {
-      {"empty.O", "", "too short for its headers"},
-      {"magic.O", std::string(36, '\0'), "not an object file (magic 0x0000)"},
+      {"empty.O", "", "too short for the file header at byte 0"},
+      {"magic.O", std::string(36, '\0'), "not an object file (magic 0x0000) at byte 0"},
       // A header whose symbol table lies far beyond the end of the file.
-      {"symtab.O", std::string("\x34\x12\0\0\0\0\0\0\xFF\xFF\0\0\x01\0\0\0\x10\0\0\0", 20) + std::string(16, '\0'),
-       "symbol table beyond the end of the file"},
+      {"symtab.O",
+       std::string("\x34\x12\0\0\0\0\0\0\xFF\xFF\0\0\x01\0\0\0\x10\0\0\0", 20) + std::string("\x78\x56", 2) +
+           std::string(14, '\0'),
+       "symbol table beyond the end of the file at byte 8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -698,6 +701,13 @@ TEST(ObjectDump, RefusesDamagedFiles) {
   std::string text, error;
   EXPECT_FALSE(korax::DumpObjectFile(dir.File("missing.O"), text, error));
   EXPECT_EQ(error, "Couldn't open object file \"" + dir.File("missing.O") + "\".");
+  // A directory, or a pipe without a writer, is refused before anything is read.
+  std::filesystem::create_directory(dir.Path() / "d.O");
+  EXPECT_FALSE(korax::DumpObjectFile(dir.File("d.O"), text, error));
+  EXPECT_EQ(error, "Object file \"" + dir.File("d.O") + "\" is a directory.");
+  ASSERT_EQ(::mkfifo(dir.File("fifo.O").c_str(), 0600), 0);
+  EXPECT_FALSE(korax::DumpObjectFile(dir.File("fifo.O"), text, error));
+  EXPECT_EQ(error, "Object file \"" + dir.File("fifo.O") + "\" is not a regular file.");
 }
 
 // Every cut and every byte overwritten of a real object file is read without reading past

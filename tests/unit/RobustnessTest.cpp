@@ -301,32 +301,17 @@ TEST(Robustness, EveryInstructionWithGarbageOperands) {
 // can name. The line table then ends at block 0xFFFF instead of its end field wrapping
 // around to a small number that points into the middle of the file.
 TEST(Robustness, DebugFileStopsAtItsLastBlockNumber) {
-  TempDir dir;
-  WatchfulFrontEnd frontEnd;
-  korax::Assembly a(&frontEnd);
-  const std::string path = dir.File("big.COD");
-  korax::OpenCodeImage(a, path);
-  ASSERT_TRUE(a.cod.file.IsOpen());
-  korax::test::StartPass2(a);
-  korax::CreateLineInfoFile(a);
-  for (int i = 0; i < 85 * 5; ++i) korax::RecordListingLine(a);  // five line blocks
-  korax::FlushCodeBlocks(a);
-  korax::WriteRangeTable(a);
-  korax::WriteDirectory(a);
-  korax::LinkDirectories(a);
-  korax::ReadDirectory(a, 0);
-  a.cod.NextFreeBlock = 0xFFFD;  // as if the tables before had filled the file
-  korax::CopyLineInfo(a);
-  korax::WriteDirectory(a);
-  korax::CloseCodeImage(a);
-
-  const std::string bytes = ReadAll(path);
+  // Block 0 is the directory, block 1 the range table; the line table starts at block 2
+  // and has room for 0xFFFE blocks of 85 records. Four more blocks' worth are dropped.
+  korax::TCodeImage image;
+  korax::TCodLayout layout = korax::TCodLayout::FromImage(image);
+  korax::TCodInputs inputs;
+  inputs.Lines.resize(size_t{85} * (0xFFFE + 4));
+  const std::vector<uint8_t> bytes = korax::CodFileBytes(image, layout, inputs);
   ASSERT_GE(bytes.size(), 512u);
-  auto field = [&](size_t offset) {
-    return static_cast<unsigned>(static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8);
-  };
-  EXPECT_EQ(field(434), 0xFFFDu);  // line table start
-  EXPECT_EQ(field(436), 0xFFFFu);  // line table end: three of the five blocks fit
+  auto field = [&](size_t offset) { return static_cast<unsigned>(bytes[offset] | bytes[offset + 1] << 8); };
+  EXPECT_EQ(field(434), 2u);        // line table start
+  EXPECT_EQ(field(436), 0xFFFFu);   // line table end: the last block a 16-bit number names
   EXPECT_EQ(bytes.size(), 0x10000u * 512u);
 }
 

@@ -25,18 +25,9 @@ inline std::filesystem::path MakeTempDir(std::string_view prefix) {
 
 // The debug file's completion steps in the order an assembly runs them (listing aside).
 inline void CompleteCodeImage(Assembly& a) {
-  FlushCodeBlocks(a);
-  WriteRangeTable(a);
-  WriteDirectory(a);
-  LinkDirectories(a);
-  ReadDirectory(a, 0);
+  FinishCodeImage(a);
   MarkExtendedMode(a);
-  WriteShortSymbolTable(a);
-  WriteLongSymbolTable(a);
-  CopyDebugMessages(a);
-  WriteSourceNames(a);
-  CopyLineInfo(a);
-  WriteDirectory(a);
+  CollectCodRecords(a);
   CloseCodeImage(a);
 }
 

@@ -1,0 +1,390 @@
+// The symbolic debug file: the block layout kept while code is stored, and the writer
+// that puts the file together from it.
+#include "formats/CodWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Version.h"
+
+namespace korax {
+
+namespace {
+
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// A short string of at most maxLength characters: length byte, then the characters.
+void PutShortString(uint8_t* p, std::string_view text, size_t maxLength) {
+  const size_t n = std::min(text.size(), maxLength);
+  p[0] = static_cast<uint8_t>(n);
+  std::copy_n(text.begin(), n, p + 1);
+}
+
+// Directory layout (byte offsets within the block).
+constexpr int kOffSourceName = 256;   // 64 bytes
+constexpr int kOffDate = 320;         // 8 bytes
+constexpr int kOffTime = 328;
+constexpr int kOffVersion = 330;      // 20 bytes
+constexpr int kOffCompiler = 350;     // 6 bytes
+constexpr int kOffShortSymbolsStart = 426;
+constexpr int kOffShortSymbolsEnd = 428;
+constexpr int kOffSourceNamesStart = 430;
+constexpr int kOffSourceNamesEnd = 432;
+constexpr int kOffLineTableStart = 434;
+constexpr int kOffLineTableEnd = 436;
+constexpr int kOffAddressSize = 438;
+constexpr int kOffHighAddress = 439;
+constexpr int kOffNextDirectory = 441;
+constexpr int kOffRangesStart = 443;
+constexpr int kOffRangesEnd = 445;
+constexpr int kOffProcessor = 453;    // 9 bytes
+constexpr int kOffLongSymbolsStart = 462;
+constexpr int kOffLongSymbolsEnd = 464;
+constexpr int kOffDebugStart = 466;
+constexpr int kOffDebugEnd = 468;
+constexpr int kOffExtendedMode = 470;
+
+constexpr uint8_t kAddressSize = 4;
+constexpr std::string_view kCompiler = "KORAX";
+
+// Block numbers are 16-bit in the file: a block beyond the last one could never be found.
+constexpr uint32_t kLastCodBlock = 0xFFFF;
+constexpr uint32_t kSegmentBytes = 0x10000;
+
+// The tables after the code, all of them found from the directory of segment 0.
+struct TTail {
+  uint16_t ShortSymbolsStart = 0, ShortSymbolsEnd = 0;
+  uint16_t SourceNamesStart = 0, SourceNamesEnd = 0;
+  uint16_t LineTableStart = 0, LineTableEnd = 0;
+  uint16_t LongSymbolsStart = 0, LongSymbolsEnd = 0;
+  uint16_t DebugMessagesStart = 0, DebugMessagesEnd = 0;
+};
+
+// The file as it grows: blocks by number.
+class TBlocks {
+ public:
+  explicit TBlocks(uint32_t next) : next_(next), blocks_(next) {}
+  TCodBlock& At(uint32_t block) {
+    if (block >= blocks_.size()) blocks_.resize(block + 1);
+    return blocks_[block];
+  }
+  uint16_t NextField() const { return static_cast<uint16_t>(std::min(next_, kLastCodBlock)); }
+  // Appends a block and records it as the table's last; once the file holds its last
+  // addressable block, further blocks are dropped, so a huge table is cut short instead
+  // of its end field wrapping around.
+  void Append(const TCodBlock& data, uint16_t& endField) {
+    if (next_ > kLastCodBlock) return;
+    At(next_) = data;
+    endField = NextField();
+    ++next_;
+  }
+  std::vector<uint8_t> Bytes() const {
+    std::vector<uint8_t> out;
+    out.reserve(blocks_.size() * kCodBlockSize);
+    for (const TCodBlock& b : blocks_) out.insert(out.end(), b.begin(), b.end());
+    return out;
+  }
+
+ private:
+  uint32_t next_;
+  std::vector<TCodBlock> blocks_;
+};
+
+TCodBlock EncodeDirectory(const TCodLayout::TSegment& s, uint16_t next, const TCodInputs& in, const TTail* tail) {
+  TCodBlock b{};
+  for (int i = 0; i < kCodChunks; ++i) Put16(&b[2 * i], s.CodeBlock[i]);
+  PutShortString(&b[kOffSourceName], in.SourceName, kCodMaxName);
+  PutShortString(&b[kOffDate], in.Date, 7);
+  Put16(&b[kOffTime], in.Time);
+  PutShortString(&b[kOffVersion], in.Version, 19);
+  PutShortString(&b[kOffCompiler], kCompiler, 5);
+  b[kOffAddressSize] = kAddressSize;
+  Put16(&b[kOffHighAddress], s.High);
+  Put16(&b[kOffNextDirectory], next);
+  Put16(&b[kOffRangesStart], s.RangesStart);
+  Put16(&b[kOffRangesEnd], s.RangesEnd);
+  PutShortString(&b[kOffProcessor], in.Processor, kCodMaxProcessor);
+  if (tail) {
+    Put16(&b[kOffShortSymbolsStart], tail->ShortSymbolsStart);
+    Put16(&b[kOffShortSymbolsEnd], tail->ShortSymbolsEnd);
+    Put16(&b[kOffSourceNamesStart], tail->SourceNamesStart);
+    Put16(&b[kOffSourceNamesEnd], tail->SourceNamesEnd);
+    Put16(&b[kOffLineTableStart], tail->LineTableStart);
+    Put16(&b[kOffLineTableEnd], tail->LineTableEnd);
+    Put16(&b[kOffLongSymbolsStart], tail->LongSymbolsStart);
+    Put16(&b[kOffLongSymbolsEnd], tail->LongSymbolsEnd);
+    Put16(&b[kOffDebugStart], tail->DebugMessagesStart);
+    Put16(&b[kOffDebugEnd], tail->DebugMessagesEnd);
+    b[kOffExtendedMode] = in.Extended ? 1 : 0;
+  }
+  return b;
+}
+
+void ShortSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {
+  t.ShortSymbolsStart = f.NextField();
+  TCodBlock buffer{};
+  int count = 0;
+  for (const TCodSymbol& s : in.Symbols) {
+    uint8_t* p = &buffer[16 * count];
+    PutShortString(p, s.Name, 12);
+    p[13] = s.Kind;
+    Put16(p + 14, static_cast<uint16_t>(s.Value & 0xFFFF));
+    if (++count == kCodShortSymbolsPerBlock) {
+      f.Append(buffer, t.ShortSymbolsEnd);
+      buffer.fill(0);
+      count = 0;
+    }
+  }
+  if (count > 0) f.Append(buffer, t.ShortSymbolsEnd);
+}
+
+void LongSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {
+  t.LongSymbolsStart = f.NextField();
+  TCodBlock buffer{};
+  int position = 0;
+  for (const TCodSymbol& s : in.Symbols) {
+    const int n = static_cast<int>(std::min(s.Name.size(), kCodMaxSymbolName));
+    if (position + n + 7 > kCodBlockSize) {
+      f.Append(buffer, t.LongSymbolsEnd);
+      buffer.fill(0);
+      position = 0;
+    }
+    uint8_t* p = &buffer[position];
+    PutShortString(p, s.Name, kCodMaxSymbolName);
+    p[n + 1] = s.Kind;
+    p[n + 2] = 0;
+    const uint32_t v = static_cast<uint32_t>(s.Value);  // most significant byte first
+    p[n + 3] = static_cast<uint8_t>(v >> 24);
+    p[n + 4] = static_cast<uint8_t>(v >> 16);
+    p[n + 5] = static_cast<uint8_t>(v >> 8);
+    p[n + 6] = static_cast<uint8_t>(v);
+    position += n + 7;
+  }
+  if (position > 0) f.Append(buffer, t.LongSymbolsEnd);
+}
+
+void DebugMessages(TBlocks& f, const TCodInputs& in, TTail& t) {
+  if (in.DebugMessages.empty()) return;
+  t.DebugMessagesStart = f.NextField();
+  TCodBlock buffer{};
+  int position = 0;
+  for (const TCodDebugMessage& m : in.DebugMessages) {
+    std::string_view text = std::string_view(m.Text).substr(0, std::min(m.Text.size(), kCodMaxDebugText));
+    const int n = static_cast<int>(text.size());
+    if (position + n + 6 > kCodBlockSize - 1) {
+      f.Append(buffer, t.DebugMessagesEnd);
+      buffer.fill(0);
+      position = 0;
+    }
+    // Address: most significant byte first.
+    uint8_t* p = &buffer[position];
+    p[0] = 0;
+    p[1] = 0;
+    p[2] = static_cast<uint8_t>(m.Address >> 8);
+    p[3] = static_cast<uint8_t>(m.Address & 0xFF);
+    p[4] = static_cast<uint8_t>(m.Command);
+    PutShortString(p + 5, text, kCodMaxDebugText);
+    position += n + 6;
+  }
+  if (position > 0) f.Append(buffer, t.DebugMessagesEnd);
+}
+
+void SourceNames(TBlocks& f, const TCodInputs& in, TTail& t) {
+  t.SourceNamesStart = f.NextField();
+  TCodBlock buffer{};
+  bool pending = false;
+  for (const TCodSourceName& s : in.SourceNames) {
+    const int slot = s.FileNumber % kCodSourceNamesPerBlock;
+    PutShortString(&buffer[64 * slot], s.Name, kCodMaxName);
+    pending = true;
+    if (slot == kCodSourceNamesPerBlock - 1) {
+      f.Append(buffer, t.SourceNamesEnd);
+      buffer.fill(0);
+      pending = false;
+    }
+  }
+  if (pending) f.Append(buffer, t.SourceNamesEnd);
+}
+
+void LineTable(TBlocks& f, const TCodInputs& in, TTail& t) {
+  t.LineTableStart = f.NextField();
+  TCodBlock buffer{};
+  int count = 0;
+  for (const TCodLineRecord& r : in.Lines) {
+    uint8_t* p = &buffer[6 * count];
+    p[0] = r.File;
+    p[1] = r.Flags;
+    Put16(p + 2, r.Line);
+    Put16(p + 4, r.Address);
+    if (++count == kCodLinesPerBlock) {
+      f.Append(buffer, t.LineTableEnd);
+      buffer.fill(0);
+      count = 0;
+    }
+  }
+  if (count > 0) f.Append(buffer, t.LineTableEnd);
+}
+
+}  // namespace
+
+// ---- Layout ----
+
+uint8_t TCodLayout::LeaveSegment(const TCodeImage& image) {
+  uint16_t* start = &orphanRangesStart_;
+  uint16_t* end = &orphanRangesEnd_;
+  if (currentHasDirectory_) {
+    for (TSegment& s : segments_)
+      if (s.High == currentHigh_) {
+        start = &s.RangesStart;
+        end = &s.RangesEnd;
+      }
+  }
+  const uint32_t base = uint32_t{currentHigh_} * kSegmentBytes;
+  std::vector<TAddressRange> runs = image.UsedRanges(base, base + (kSegmentBytes - 1));
+  // The table ends with an empty entry, unless its last run reaches the segment's end.
+  const bool openEnd = !runs.empty() && runs.back().Last == base + (kSegmentBytes - 1);
+  if (!openEnd) runs.push_back({base, base});
+
+  const bool rewrite = *start != 0;
+  uint32_t block;
+  if (rewrite) {
+    block = *start;
+  } else {
+    block = nextFree_++;
+    *start = static_cast<uint16_t>(block);
+  }
+  const uint32_t oldEnd = *end;
+  TCodBlock buffer{};
+  int count = 0;
+  uint32_t lastWritten = *end;
+  uint8_t note = kNoteNone;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (count == kCodRangesPerBlock) {
+      rangeBlocks_[static_cast<uint16_t>(block)] = buffer;
+      lastWritten = block;
+      buffer.fill(0);
+      count = 0;
+      if (!rewrite) {
+        block = nextFree_++;
+      } else if (block + 1 > oldEnd) {
+        note |= kNoteRangesDropped;
+        break;
+      } else {
+        ++block;
+      }
+    }
+    const bool terminator = !openEnd && i + 1 == runs.size();
+    Put16(&buffer[4 * count], terminator ? 0 : static_cast<uint16_t>(runs[i].First - base));
+    Put16(&buffer[4 * count + 2], terminator ? 0 : static_cast<uint16_t>(runs[i].Last - base));
+    ++count;
+  }
+  if (count > 0) {
+    rangeBlocks_[static_cast<uint16_t>(block)] = buffer;
+    lastWritten = block;
+  }
+  *end = static_cast<uint16_t>(lastWritten);
+  return note;
+}
+
+uint8_t TCodLayout::Note(const TCodeImage& image, uint32_t address) {
+  const uint16_t high = static_cast<uint16_t>(address >> 16);
+  const uint16_t chunk = static_cast<uint16_t>((address & 0xFFFF) >> 9);
+  uint8_t note = kNoteNone;
+  if (high != currentHigh_) {
+    note |= LeaveSegment(image);
+    auto it = std::lower_bound(segments_.begin(), segments_.end(), high,
+                               [](const TSegment& s, uint16_t h) { return s.High < h; });
+    currentHigh_ = high;
+    if (it != segments_.end() && it->High == high) {
+      currentHasDirectory_ = true;
+    } else if (segments_.size() >= static_cast<size_t>(kCodMaxSegments)) {
+      // The segment has no directory, so nothing stored in it reaches the file's tables.
+      note |= kNoteSegmentWithoutDirectory;
+      currentHasDirectory_ = false;
+      orphanBlocks_.fill(0);
+      orphanRangesStart_ = orphanRangesEnd_ = 0;
+    } else {
+      TSegment s;
+      s.High = high;
+      s.Directory = static_cast<uint16_t>(nextFree_++);
+      segments_.insert(it, s);
+      currentHasDirectory_ = true;
+    }
+  }
+  uint16_t* block = &orphanBlocks_[chunk];
+  if (currentHasDirectory_) {
+    for (TSegment& s : segments_)
+      if (s.High == high) block = &s.CodeBlock[chunk];
+  }
+  if (*block == 0) {
+    *block = static_cast<uint16_t>(nextFree_++);
+    if (!currentHasDirectory_) orphans_.push_back({*block, (address >> 9) << 9});
+  }
+  return note;
+}
+
+uint8_t TCodLayout::Finish(const TCodeImage& image) {
+  if (finished_) return kNoteNone;
+  finished_ = true;
+  return LeaveSegment(image);
+}
+
+TCodLayout TCodLayout::FromImage(const TCodeImage& image) {
+  TCodLayout layout;
+  for (const auto& [index, chunk] : image.Chunks()) layout.Note(image, index * TCodeImage::kChunkBytes);
+  layout.Finish(image);
+  return layout;
+}
+
+// ---- Writer ----
+
+std::vector<uint8_t> CodFileBytes(const TCodeImage& image, const TCodLayout& layout, const TCodInputs& in) {
+  TBlocks f(layout.NextFreeBlock());
+  const std::vector<TCodLayout::TSegment>& segments = layout.Segments();
+  // Code blocks hold the chunk's final bytes, zero where nothing was stored.
+  auto putChunk = [&](uint16_t block, uint32_t chunkAddress) {
+    const TCodeImage::TChunk* c = image.Chunk(chunkAddress / TCodeImage::kChunkBytes);
+    if (c) std::copy(c->Bytes.begin(), c->Bytes.end(), f.At(block).begin());
+  };
+  for (const TCodLayout::TSegment& s : segments)
+    for (int i = 0; i < kCodChunks; ++i)
+      if (s.CodeBlock[i] != 0) putChunk(s.CodeBlock[i], uint32_t{s.High} * kSegmentBytes + uint32_t(i) * kCodBlockSize);
+  for (const TCodLayout::TOrphan& o : layout.Orphans()) putChunk(o.Block, o.ChunkAddress);
+  for (const auto& [block, data] : layout.RangeBlocks()) f.At(block) = data;
+
+  TTail tail;
+  ShortSymbols(f, in, tail);
+  LongSymbols(f, in, tail);
+  DebugMessages(f, in, tail);
+  SourceNames(f, in, tail);
+  LineTable(f, in, tail);
+
+  // The directories, chained in address order; the first holds the tables after the code.
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const uint16_t next = i + 1 < segments.size() ? segments[i + 1].Directory : 0;
+    f.At(segments[i].Directory) = EncodeDirectory(segments[i], next, in, i == 0 ? &tail : nullptr);
+  }
+  return f.Bytes();
+}
+
+TCodWriteResult WriteCodFile(OutputFile& out, const TCodeImage& image, const TCodLayout& layout,
+                             const TCodInputs& inputs) {
+  if (!out.IsOpen()) return TCodWriteResult::CannotOpen;
+  const std::vector<uint8_t> bytes = CodFileBytes(image, layout, inputs);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) out.MarkFailed();
+  return out.Publish() ? TCodWriteResult::Written : TCodWriteResult::CannotWrite;
+}
+
+TCodWriteResult WriteCodFile(std::string_view path, const TCodeImage& image, const TCodLayout& layout,
+                             const TCodInputs& inputs) {
+  OutputFile out;
+  if (!out.Open(path)) return TCodWriteResult::CannotOpen;
+  const TCodWriteResult result = WriteCodFile(out, image, layout, inputs);
+  out.Close();
+  return result;
+}
+
+}  // namespace korax
