@@ -5,7 +5,9 @@
 ; The linker keeps the initial bytes in a table at _cinit, packed one byte per address:
 ;   count:16, then per section {rom:24, ram:16, size:16}, then the sections' bytes,
 ; every field low byte first; rom is the byte address of the section's bytes. TBLRD *+
-; reads them in order; FSR0 points at the RAM being written.
+; reads them in order; FSR0 points at the RAM being written. The routine's variables are
+; in access RAM, which a device in extended mode does not offer: there, make them UDATA
+; and select their bank before use.
 
         PROCESSOR K16E101
 

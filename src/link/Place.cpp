@@ -7,6 +7,7 @@
 #include "link/Place.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -112,9 +113,11 @@ class TPlacer {
       }
       groups_[it->second].Members.push_back(i);
     }
-    for (const auto& [name, g] : overlays) {
-      auto plain = plainNames.find(name);
-      if (plain != plainNames.end()) NotContiguous(name, groups_[g].Members.front(), plain->second);
+    for (const TGroup& g : groups_) {  // in input order, so that the messages are too
+      const TInputSection& first = link_.Sections[g.Members.front()];
+      if (!first.IsOverlay()) continue;
+      auto plain = plainNames.find(first.Name);
+      if (plain != plainNames.end()) NotContiguous(first.Name, g.Members.front(), plain->second);
     }
     for (TGroup& g : groups_) Describe(g);
     return link_.Errors == errorsBefore;
@@ -148,7 +151,8 @@ class TPlacer {
     }
     g.Occupied = g.Extent;
     const uint32_t unit = UnitsPerWord(link_);
-    if (g.Code && unit > 1 && g.Occupied % unit != 0) g.Occupied += unit - g.Occupied % unit;
+    if (g.Code && unit > 1 && g.Occupied % unit != 0 && g.Occupied <= UINT32_MAX - unit)
+      g.Occupied += unit - g.Occupied % unit;
     if (!g.Absolute) {
       for (const TPlaceRule& rule : link_.PlaceRules)
         if (PlacePatternMatches(link_, rule.Section, g.Members.front())) {
@@ -311,11 +315,12 @@ class TPlacer {
     return regions;
   }
 
-  // The lowest start in the candidate regions where n units fit, keeping to the page
-  // (keepPage) and the alignment, and to one bank for data.
+  // The lowest start in the candidate regions where n units fit, aligned, without
+  // crossing a boundary of `boundary` units (a page for code, a bank for data; 0 none).
+  // Regions are in address order and so is each one's free list: the first fit found is
+  // the lowest.
   std::optional<uint32_t> FirstFit(const std::vector<size_t>& regions, uint32_t n, uint32_t align,
-                                   uint32_t page, uint32_t bank) const {
-    std::optional<uint32_t> best;
+                                   uint32_t boundary) const {
     for (size_t r : regions) {
       for (auto [f, l] : free_[r]) {
         uint64_t a = f;
@@ -324,22 +329,12 @@ class TPlacer {
           if (a <= l) return static_cast<uint32_t>(a);
           continue;
         }
-        for (int tries = 0; tries < 2; ++tries) {
-          const uint64_t last = a + n - 1;
-          if (last > l) break;
-          const uint32_t unit = page != 0 ? page : bank;
-          if (unit != 0 && a / unit != last / unit) {
-            a = (a / unit + 1) * unit;  // the next page or bank
-            continue;
-          }
-          if (!best || a < *best) best = static_cast<uint32_t>(a);
-          break;
-        }
-        if (best) return best;  // free ranges are in address order within a region
+        // Crossing a boundary: the next one is the start to try, and n fits after it.
+        if (boundary != 0 && a / boundary != (a + n - 1) / boundary) a = (a / boundary + 1) * boundary;
+        if (a + n - 1 <= l) return static_cast<uint32_t>(a);
       }
-      if (best) return best;
     }
-    return best;
+    return std::nullopt;
   }
 
   void PlaceCode() {
@@ -358,7 +353,7 @@ class TPlacer {
       TGroup& g = groups_[gi];
       const std::vector<size_t> regions = Candidates(g);
       const bool keepPage = page != 0 && g.Occupied <= page;
-      std::optional<uint32_t> at = FirstFit(regions, g.Occupied, unit, keepPage ? page : 0, 0);
+      std::optional<uint32_t> at = FirstFit(regions, g.Occupied, unit, keepPage ? page : 0);
       if (!at) {
         LinkError(link_, "no room for section " + Label(g) + " (" + SizeText(g) + ") in " +
                              (g.Rule != nullptr ? "region " + g.Rule->Region : std::string("program memory")));
@@ -417,7 +412,7 @@ class TPlacer {
                              " registers)");
         continue;
       }
-      std::optional<uint32_t> at = FirstFit(Candidates(g), g.Occupied, 1, 0, g.Kind == rkData ? bank : 0);
+      std::optional<uint32_t> at = FirstFit(Candidates(g), g.Occupied, 1, g.Kind == rkData ? bank : 0);
       if (!at) {
         const char* where = g.Kind == rkShared ? "shared RAM" : g.Kind == rkAccess ? "access RAM" : "data memory";
         LinkError(link_, "no room for section " + Label(g) + " (" + SizeText(g) + ") in " +

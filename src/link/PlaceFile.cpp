@@ -1,11 +1,13 @@
 // The placement file: a line-oriented reader and the checks its statements need.
 #include "link/PlaceFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,11 @@ namespace {
 
 // A placement file larger than this is refused unread: it is a handful of lines.
 inline constexpr std::streamoff kMaxPlacementFileBytes = 1 << 20;
+// Statements of each kind a file may hold; the placer's work grows with their product
+// with the number of sections.
+inline constexpr size_t kMaxPlacementRegions = 256;
+inline constexpr size_t kMaxPlacementReserves = 256;
+inline constexpr size_t kMaxPlacementRules = 1024;
 
 std::string Hex(uint32_t v) {
   char buf[16];
@@ -141,17 +148,22 @@ class TPlacementReader {
     uint32_t first = 0, last = 0;
     if (!CheckRange(w, 3, *kind, lineNo, first, last)) return;
     const std::string name(w[1]);
-    for (const TDeclaredRegion& d : declared_)
-      if (link_.Regions[d.Index].Name == name) {
-        Error(lineNo, "region " + name + " is already declared on line " + std::to_string(d.Line));
-        return;
-      }
+    auto seen = names_.find(name);
+    if (seen != names_.end()) {
+      Error(lineNo, "region " + name + " is already declared on line " + std::to_string(seen->second));
+      return;
+    }
+    if (declared_.size() >= kMaxPlacementRegions) {
+      Error(lineNo, "too many regions (at most " + std::to_string(kMaxPlacementRegions) + ")");
+      return;
+    }
     const uint32_t bank = BankSize(link_.Device);
     if (*kind == rkData && bank != 0 && first / bank != last / bank) {
       Error(lineNo, "region " + name + " " + Range(first, last) + " crosses a bank boundary (banks of " +
                         Hex(bank) + " registers)");
       return;
     }
+    names_.emplace(name, lineNo);
     declared_.push_back({link_.Regions.size(), lineNo});
     link_.Regions.push_back({name, *kind, first, last, true});
   }
@@ -168,6 +180,11 @@ class TPlacementReader {
     const TRegionKind kind = w[1] == "code" ? rkCode : rkData;
     uint32_t first = 0, last = 0;
     if (!CheckRange(w, 2, kind, lineNo, first, last)) return;
+    if (reserves_ >= kMaxPlacementReserves) {
+      Error(lineNo, "too many reserve statements (at most " + std::to_string(kMaxPlacementReserves) + ")");
+      return;
+    }
+    ++reserves_;
     link_.Reserves.push_back({kind == rkCode, first, last});
   }
 
@@ -176,6 +193,11 @@ class TPlacementReader {
       Error(lineNo, "place needs a section and 'in REGION' or 'at ADDRESS'");
       return;
     }
+    if (rules_ >= kMaxPlacementRules) {
+      Error(lineNo, "too many place statements (at most " + std::to_string(kMaxPlacementRules) + ")");
+      return;
+    }
+    ++rules_;
     TPlaceRule rule;
     rule.Section = std::string(w[1]);
     rule.Line = lineNo;
@@ -194,35 +216,49 @@ class TPlacementReader {
   }
 
   // Declared regions replace the defaults of their kind; none may overlap another region
-  // of its space.
+  // of its space. Each overlap is reported at the later file line.
   void CheckRegions() {
     bool replaced[4] = {false, false, false, false};
-    for (const TDeclaredRegion& d : declared_) replaced[link_.Regions[d.Index].Kind] = true;
+    std::vector<int> lineOf(link_.Regions.size(), 0);
+    for (const TDeclaredRegion& d : declared_) {
+      replaced[link_.Regions[d.Index].Kind] = true;
+      lineOf[d.Index] = d.Line;
+    }
     std::vector<TRegion> kept;
     std::vector<int> lines;
     for (size_t i = 0; i < link_.Regions.size(); ++i) {
       const TRegion& r = link_.Regions[i];
       if (!r.FromFile && replaced[r.Kind]) continue;
       kept.push_back(r);
-      int line = 0;
-      for (const TDeclaredRegion& d : declared_)
-        if (d.Index == i) line = d.Line;
-      lines.push_back(line);
+      lines.push_back(lineOf[i]);
     }
-    // Few regions: a pairwise check is cheap.
-    for (size_t i = 0; i < kept.size(); ++i) {
-      if (!kept[i].FromFile) continue;
-      for (size_t j = 0; j < kept.size(); ++j) {
-        if (j == i || !SameSpace(kept[i].Kind, kept[j].Kind)) continue;
-        if (kept[j].FromFile && j > i) continue;  // reported at the later line
-        if (kept[i].First <= kept[j].Last && kept[j].First <= kept[i].Last) {
-          Error(lines[i], "region " + kept[i].Name + " " + Range(kept[i].First, kept[i].Last) + " overlaps " +
-                              (kept[j].FromFile ? "region " : "the default region ") + kept[j].Name + " " +
-                              Range(kept[j].First, kept[j].Last));
-          break;
-        }
+    // By space and start: a region overlaps an earlier one exactly when it starts before
+    // the furthest end met so far in its space.
+    std::vector<size_t> order(kept.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      const bool codeA = kept[a].Kind == rkCode, codeB = kept[b].Kind == rkCode;
+      if (codeA != codeB) return codeA;
+      return kept[a].First < kept[b].First;
+    });
+    std::vector<std::pair<int, std::string>> overlaps;
+    size_t reach = order.empty() ? 0 : order.front();
+    for (size_t k = 1; k < order.size(); ++k) {
+      const size_t i = order[k];
+      const TRegion& far = kept[reach];
+      if (SameSpace(far.Kind, kept[i].Kind) && kept[i].First <= far.Last) {
+        // Name the pair from the side of the file region declared later.
+        size_t later = i, other = reach;
+        if (!kept[i].FromFile || (kept[reach].FromFile && lines[reach] > lines[i])) std::swap(later, other);
+        overlaps.push_back({lines[later], "region " + kept[later].Name + " " + Range(kept[later].First, kept[later].Last) +
+                                              " overlaps " + (kept[other].FromFile ? "region " : "the default region ") +
+                                              kept[other].Name + " " + Range(kept[other].First, kept[other].Last)});
       }
+      if (!SameSpace(far.Kind, kept[i].Kind) || kept[i].Last > far.Last) reach = i;
     }
+    std::stable_sort(overlaps.begin(), overlaps.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [line, text] : overlaps) Error(line, std::move(text));
     link_.Regions = std::move(kept);
   }
 
@@ -297,6 +333,9 @@ class TPlacementReader {
   TLink& link_;
   std::string path_;
   std::vector<TDeclaredRegion> declared_;
+  std::unordered_map<std::string, int> names_;  // declared region → its line
+  size_t reserves_ = 0;
+  size_t rules_ = 0;
 };
 
 }  // namespace

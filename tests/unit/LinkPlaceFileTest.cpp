@@ -147,6 +147,46 @@ TEST(LinkPlaceFile, Errors) {
   }
 }
 
+TEST(LinkPlaceFile, StatementLimits) {
+  struct {
+    const char* what;
+    std::string (*line)(int i);
+    int count;
+    const char* expected;
+  } const cases[] = {
+      {"regions", [](int i) { return "region r" + std::to_string(i) + " code " + std::to_string(i) + "-" + std::to_string(i) + "\n"; },
+       300, "p.place:257: too many regions (at most 256)"},
+      {"reserves", [](int i) { return "reserve code " + std::to_string(i) + "-" + std::to_string(i) + "\n"; }, 300,
+       "p.place:257: too many reserve statements (at most 256)"},
+      {"place statements", [](int) { return std::string("place isr in program\n"); }, 1100,
+       "p.place:1025: too many place statements (at most 1024)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (int i = 0; i < c.count; ++i) text += c.line(i);
+    TLink link;
+    Fixture(link);
+    EXPECT_FALSE(ApplyPlacementText(link, "p.place", text));
+    ASSERT_FALSE(link.Diagnostics.empty());
+    const TLinkDiagnostic& d = link.Diagnostics.front();
+    EXPECT_EQ(d.Path + ":" + std::to_string(d.Line) + ": " + d.Text, c.expected);
+  }
+}
+
+TEST(LinkPlaceFile, OverlapsAreReportedAtTheLaterLine) {
+  TLink link;
+  Fixture(link);
+  EXPECT_FALSE(ApplyPlacementText(link, "p.place",
+                                  "region big code 0x000-0x0FF\n"
+                                  "region b code 0x010-0x01F\n"
+                                  "region c code 0x080-0x08F\n"
+                                  "region d code 0x100-0x1FF\n"));
+  EXPECT_EQ(DiagnosticTexts(link, lsError),
+            "p.place:2: region b 0x0010-0x001F overlaps region big 0x0000-0x00FF\n"
+            "p.place:3: region c 0x0080-0x008F overlaps region big 0x0000-0x00FF\n");
+}
+
 TEST(LinkPlaceFile, AcceptedForms) {
   struct {
     const char* what;
@@ -163,6 +203,28 @@ TEST(LinkPlaceFile, AcceptedForms) {
     TLink link;
     Fixture(link);
     EXPECT_TRUE(ApplyPlacementText(link, "p.place", c.text)) << c.what << "\n" << DiagnosticTexts(link, lsError);
+  }
+}
+
+// Arbitrary bytes, and statements cut or spliced at random, give messages, never a crash.
+TEST(LinkPlaceFile, JunkIsRefusedCleanly) {
+  const std::string pieces[] = {"region", "reserve", "place", " ", "\t", "\n", "#", "-", "0x", "FFFFFFFF", "0",
+                                "code",   "data",    "shared", "access", "in", "at", "isr", "*", ":", "a.O",
+                                std::string(1, '\0'), "\r", "999999999999", "0x7FF"};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int run = 0; run < 300; ++run) {
+    std::string text;
+    const int n = static_cast<int>(next() % 40);
+    for (int i = 0; i < n; ++i) {
+      if (next() % 5 == 0) text += static_cast<char>(next() >> 16);
+      else text += pieces[(next() >> 8) % std::size(pieces)];
+    }
+    TLink link;
+    Fixture(link);
+    const bool ok = ApplyPlacementText(link, "p.place", text);
+    EXPECT_EQ(ok, link.Errors == 0) << text;
+    for (const TRegion& r : link.Regions) EXPECT_LE(r.First, r.Last);
   }
 }
 
