@@ -47,14 +47,14 @@ test-fuzz:
 	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) fuzz FUZZ_TIME=60; \
 	  else echo "korax: clang++ not found: the fuzzing run is skipped (apt-get install clang)"; fi
 
-# The seed corpus: every source of tests/golden and examples; new finds stay in
+# The seed corpus: every source of tests/golden, examples and fuzz/seeds; new finds stay in
 # $(FUZZ_BUILD)/corpus for the next run, crashes land in $(FUZZ_BUILD)/crashes.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORAX_FUZZ=ON \
 	  -DKORAX_TESTS=OFF -DKORAX_GUI=OFF >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korax_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/crashes
-	cp tests/golden/*.asm tests/golden/*.inc examples/*.asm $(FUZZ_BUILD)/corpus/
+	cp tests/golden/*.asm tests/golden/*.inc examples/*.asm fuzz/seeds/*.asm $(FUZZ_BUILD)/corpus/
 	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/korax_fuzz -max_total_time=$(FUZZ_TIME) -timeout=60 \
 	  -max_len=16384 -dict=fuzz/korax.dict -artifact_prefix=$(FUZZ_BUILD)/crashes/ -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus
