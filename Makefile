@@ -1,7 +1,7 @@
 # make run  : builds KORAX and assembles the shipped example, then links a program of three objects
 # make test : builds KORAX and runs every test, also under the sanitizers
 # make bench: times KORAX beside GNU as for AVR and the floor program (not part of make test)
-# make fuzz : runs the libFuzzer target for FUZZ_TIME seconds (clang needed)
+# make fuzz : runs the three libFuzzer targets for FUZZ_TIME seconds in all (clang needed)
 # make install: builds KORAX and installs it below PREFIX (default /usr/local), within DESTDIR
 # make package: builds KORAX and its Debian package, build/korax_3.90_<arch>.deb
 BUILD ?= build
@@ -47,25 +47,32 @@ test-fuzz:
 	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) fuzz FUZZ_TIME=60; \
 	  else echo "korax: clang++ not found: the fuzzing run is skipped (apt-get install clang)"; fi
 
-# The seed corpus: every source of tests/golden, examples and fuzz/seeds; new finds stay in
-# $(FUZZ_BUILD)/corpus for the next run, crashes land in $(FUZZ_BUILD)/crashes.
+# The three targets share FUZZ_TIME: the assembler (seeded with every source of
+# tests/golden, examples and fuzz/seeds), the object reader with the dump (seeded with the
+# object files the fuzz build's korax makes of those sources with /o) and the linker
+# (seeded with the objects of examples, examples/link and tests/link/sources). New finds
+# stay in $(FUZZ_BUILD)/corpus, objcorpus and linkcorpus for the next run, crashes land in
+# $(FUZZ_BUILD)/crashes.
+FUZZ_EACH = $(shell echo $$(( $(FUZZ_TIME) / 3 > 0 ? $(FUZZ_TIME) / 3 : 1 )))
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORAX_FUZZ=ON \
 	  -DKORAX_TESTS=OFF -DKORAX_GUI=OFF >/dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korax_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/crashes
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korax_fuzz korax_fuzz_objdump brexlo_fuzz korax
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/objcorpus $(FUZZ_BUILD)/linkcorpus $(FUZZ_BUILD)/crashes
 	cp tests/golden/*.asm tests/golden/*.inc examples/*.asm fuzz/seeds/*.asm $(FUZZ_BUILD)/corpus/
-	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/korax_fuzz -max_total_time=$(FUZZ_TIME) -timeout=60 \
+	ASAN_OPTIONS=detect_leaks=0 sh fuzz/seed_objects.sh $(FUZZ_BUILD)/korax $(FUZZ_BUILD)/objcorpus \
+	  tests/golden examples
+	ASAN_OPTIONS=detect_leaks=0 sh fuzz/seed_objects.sh $(FUZZ_BUILD)/korax $(FUZZ_BUILD)/linkcorpus \
+	  examples examples/link tests/link/sources
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/korax_fuzz -max_total_time=$(FUZZ_EACH) -timeout=60 \
 	  -max_len=16384 -dict=fuzz/korax.dict -artifact_prefix=$(FUZZ_BUILD)/crashes/ -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus
-	# The linker: seeded with the objects of the examples that assemble with /o.
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target brexlo_fuzz korax
-	mkdir -p $(FUZZ_BUILD)/link-corpus $(FUZZ_BUILD)/link-seeds
-	cp examples/*.asm examples/link/*.asm tests/link/sources/*.asm $(FUZZ_BUILD)/link-seeds/
-	cd $(FUZZ_BUILD)/link-seeds && for f in *.asm; do ../korax /q /o "$$f" >/dev/null 2>&1; done; \
-	  cp *.O ../link-corpus/ 2>/dev/null || true
-	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/brexlo_fuzz -max_total_time=$(FUZZ_TIME) -timeout=60 \
-	  -max_len=65536 -artifact_prefix=$(FUZZ_BUILD)/crashes/ -print_final_stats=1 $(FUZZ_BUILD)/link-corpus
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/korax_fuzz_objdump -max_total_time=$(FUZZ_EACH) -timeout=60 \
+	  -max_len=65536 -artifact_prefix=$(FUZZ_BUILD)/crashes/objdump- -print_final_stats=1 \
+	  $(FUZZ_BUILD)/objcorpus
+	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/brexlo_fuzz -max_total_time=$(FUZZ_EACH) -timeout=60 \
+	  -max_len=65536 -artifact_prefix=$(FUZZ_BUILD)/crashes/link- -print_final_stats=1 \
+	  $(FUZZ_BUILD)/linkcorpus
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target korax

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,5 +53,7 @@ std::string CommandLineFromArguments(std::string_view programName, const std::ve
 bool DumpObjectFile(std::string_view path, std::string& text, std::string& error);
 // The same, each line written to `out` as soon as it is made; false also when a write fails.
 bool DumpObjectFile(std::string_view path, std::FILE* out, std::string& error);
+// The dump of an object file's bytes, read from memory.
+bool DumpObjectBytes(std::span<const uint8_t> bytes, std::string& text, std::string& error);
 
 }  // namespace korax

@@ -170,7 +170,7 @@ void CollectCodRecords(Assembly& a) {
   });
   in.SourceNames.clear();
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
-    in.SourceNames.push_back({f->FileNumber, CodStoredName(a, f->Name)});
+    in.SourceNames.push_back({static_cast<int32_t>(f->FileNumber), CodStoredName(a, f->Name)});
 }
 
 void CloseCodeImage(Assembly& a) {

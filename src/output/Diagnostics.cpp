@@ -4,6 +4,7 @@
 
 #include "Assembly.h"
 #include "expr/ToolBox.h"
+#include "formats/DiagSink.h"
 #include "output/OpenFiles.h"
 #include "output/RunOutputs.h"
 #include "source/ConditionalState.h"
@@ -159,24 +160,6 @@ static_assert(NumberedInOrder(kWarningTexts, 200));
 static_assert(NumberedInOrder(kMessageTexts, 300));
 
 
-enum class TKind { kError, kWarning, kMessage };
-
-struct TKindInfo {
-  int Base;                       // printed number = Base + row
-  std::string_view Opening;       // "Error[", ...
-  std::string_view FileGap;       // after the closing bracket in the error file
-  std::string_view ListGap;       // after the closing bracket in the listing
-  std::string_view FrontEndName;  // as the front end names the kind
-};
-
-// With a three-digit number the error-file prefixes are all 13 characters wide and the
-// listing prefixes all 14, so the texts line up.
-constexpr TKindInfo kKinds[] = {
-    {100, "Error[", "]   ", "]  : ", "error"},
-    {200, "Warning[", "] ", "]: ", "warning"},
-    {300, "Message[", "] ", "]: ", "message"},
-};
-
 // Out-of-range row numbers select the table's catch-all row, its last one but for errors.
 int ClampRow(int n, int rows, int catchAll) { return n < 1 || n > rows ? catchAll : n; }
 int ClampRow(int n, int rows) { return ClampRow(n, rows, rows); }
@@ -204,34 +187,21 @@ std::string_view StripQuotes(std::string_view detail) {
   return detail;
 }
 
-// Writes one reported diagnostic to the error file, the front end and the listing.
-void Publish(Assembly& a, TKind kind, int row, const std::string& text) {
-  const TKindInfo& info = kKinds[static_cast<int>(kind)];
-  const int number = info.Base + row;
-  const std::string numberText = IntToDecimal(number);
+// Writes one reported diagnostic to the error file, the front end and the listing, in the
+// forms formats/DiagSink gives them.
+void Publish(Assembly& a, TDiagKind kind, int row, const std::string& text) {
+  const int number = DiagnosticBase(kind) + row;
   const TSourceFile* source = FindSourceFile(a, a.ListFileNumber);
 
-  if (a.diag.ErrorFileOpen) {
-    std::string line(info.Opening);
-    line += numberText;
-    line += info.FileGap;
-    if (source) line += source->Name;
-    line += ' ';
-    line += std::to_string(a.ListLineNumber);
-    line += " : ";
-    line += text;
-    a.diag.errorFile.WriteLine(line);
-  }
+  if (a.diag.ErrorFileOpen)
+    a.diag.errorFile.WriteLine(
+        ErrorFileLine(kind, number, source ? std::string_view(source->Name) : std::string_view(), a.ListLineNumber, text));
   a.ui.Diagnostic(source ? std::string_view(source->OpenName) : std::string_view(), a.ListLineNumber,
-                  info.FrontEndName, number, text);
+                  DiagnosticKindName(kind), number, text);
 
   const uint8_t savedFlags = a.ListLineFlags;
   a.ListLineFlags = kLineDiagnostic;
-  std::string listed(info.Opening);
-  listed += numberText;
-  listed += info.ListGap;
-  listed += text;
-  if (a.diag.ListingLine) a.diag.ListingLine(a, Cut(listed, kMaxText));
+  if (a.diag.ListingLine) a.diag.ListingLine(a, Cut(ListingDiagnosticLine(kind, number, text), kMaxText));
   a.ListLineFlags = savedFlags;
 }
 
@@ -257,7 +227,7 @@ void ReportError(Assembly& a, TError e, std::string_view detail) {
   const int n = ClampErrorRow(static_cast<int>(e) - 100);
   if (a.FirstPass) return;
   ++a.ErrorCount;  // errors cannot be disabled
-  Publish(a, TKind::kError, n, ComposeText(ErrorText(n), detail));
+  Publish(a, TDiagKind::Error, n, ComposeText(ErrorText(n), detail));
 }
 
 void ReportWarning(Assembly& a, TWarning w, std::string_view detail) {
@@ -268,7 +238,7 @@ void ReportWarning(Assembly& a, TWarning w, std::string_view detail) {
     return;
   }
   ++a.WarningCount;
-  Publish(a, TKind::kWarning, n, ComposeText(WarningText(n), detail));
+  Publish(a, TDiagKind::Warning, n, ComposeText(WarningText(n), detail));
 }
 
 void ReportMessage(Assembly& a, TMessage m, std::string_view detail) {
@@ -281,7 +251,7 @@ void ReportMessage(Assembly& a, TMessage m, std::string_view detail) {
     return;
   }
   ++a.MessageCount;
-  Publish(a, TKind::kMessage, n, ComposeText(MessageText(n), StripQuotes(detail)));
+  Publish(a, TDiagKind::Message, n, ComposeText(MessageText(n), StripQuotes(detail)));
 }
 
 void ResetDiagnosticsForPass(Assembly& a) {

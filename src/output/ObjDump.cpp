@@ -122,8 +122,7 @@ void DumpImage(const TObjectImage& o, const LineSink& line) {
   }
 }
 
-bool Dump(std::string_view path, const LineSink& line, std::string& error) {
-  const TObjReadResult read = ReadObjectFile(path);
+bool Dump(std::string_view path, const TObjReadResult& read, const LineSink& line, std::string& error) {
   const std::string quoted = "\"" + std::string(path) + "\"";
   if (!read.Ok) {
     switch (read.Error.Kind) {
@@ -145,7 +144,15 @@ bool Dump(std::string_view path, const LineSink& line, std::string& error) {
 
 bool DumpObjectFile(std::string_view path, std::string& text, std::string& error) {
   text.clear();
-  return Dump(path, [&](const std::string& l) {
+  return Dump(path, ReadObjectFile(path), [&](const std::string& l) {
+    text += l;
+    text += '\n';
+  }, error);
+}
+
+bool DumpObjectBytes(std::span<const uint8_t> bytes, std::string& text, std::string& error) {
+  text.clear();
+  return Dump("<memory>", ReadObject(bytes), [&](const std::string& l) {
     text += l;
     text += '\n';
   }, error);
@@ -153,7 +160,7 @@ bool DumpObjectFile(std::string_view path, std::string& text, std::string& error
 
 bool DumpObjectFile(std::string_view path, std::FILE* out, std::string& error) {
   bool written = true;
-  const bool ok = Dump(path, [&](const std::string& l) {
+  const bool ok = Dump(path, ReadObjectFile(path), [&](const std::string& l) {
     if (std::fwrite(l.data(), 1, l.size(), out) != l.size() || std::fputc('\n', out) == EOF) written = false;
   }, error);
   if (ok && (!written || std::fflush(out) != 0)) {

@@ -199,14 +199,15 @@ void WriteObjectFile(Assembly& a) {
   // A run with errors deletes the file afterwards; it is not put together.
   if (a.ErrorCount != 0 || a.Failed != 0 || a.Aborted || !o.PartsOpen) return;
 
-  if (o.Sections.size() > kMaxObjSections) {
-    ShowErrorBox(a, "The object file would have more than " +
-                        IntToDecimal(static_cast<int32_t>(kMaxObjSections)) + " sections.");
+  // A symbol's section number is signed 16 bits, the header's section count unsigned.
+  if (o.Sections.size() > kObjMaxSections) {
+    ShowErrorBox(a, "The object file would hold " + std::to_string(o.Sections.size()) + " sections, more than " +
+                        std::to_string(kObjMaxSections) + ".");
     a.Failed = 1;
     return;
   }
   for (const TSection& s : o.Sections) {
-    if (s.RelocationCount > 0xFFFF || s.LineNumberCount > 0xFFFF) {
+    if (s.RelocationCount > kObjMaxRelocations || s.LineNumberCount > kObjMaxLineNumbers) {
       ShowErrorBox(a, "Section \"" + s.Name + "\" has more than 65535 relocations or line numbers.");
       a.Failed = 1;
       return;
@@ -320,10 +321,11 @@ void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t 
   const std::string key = Cut(name, kMaxName);
   const uint32_t start = static_cast<uint32_t>(address);
 
-  // Among the sections met so far in this pass: each name has one record.
-  const auto known = o.SectionByName.find(key);
-  if (known != o.SectionByName.end() && known->second <= o.LastRecord) {
-    const int32_t i = known->second;
+  // Names are unique among the sections: a second directive of a name resumes or refuses.
+  if (auto found = o.SectionByName.find(key);
+      found != o.SectionByName.end() && found->second <= o.LastRecord &&
+      static_cast<size_t>(found->second) < o.Sections.size()) {
+    const int32_t i = found->second;
     TSection& s = o.Sections[static_cast<size_t>(i)];
     if ((flags & sfOverlay) == 0 || flags != s.Flags) {
       // The section stays as it was; the code that follows has no section of its own.

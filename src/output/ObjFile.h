@@ -21,10 +21,6 @@ namespace korax {
 struct Assembly;
 struct TSourceFile;
 
-// The most sections an object file holds: a symbol entry's section number is a signed
-// 16-bit field (the header's count, 16 bits unsigned, holds them too).
-inline constexpr uint32_t kMaxObjSections = 32767;
-
 // One section, in creation order. The header fields are kept decoded; the positions are
 // offsets within the part files until WriteObjectFile makes them file offsets.
 struct TSection {
@@ -62,7 +58,7 @@ struct ObjectState {
   uint32_t DataWordWidth = 8;
   // The section model.
   std::vector<TSection> Sections;
-  std::unordered_map<std::string, int32_t> SectionByName;  // record index of each name
+  std::unordered_map<std::string, int32_t> SectionByName;  // the index of each section's record
   int32_t LastRecord = -1;    // the last record met in sequence in this pass; -1 none
   uint32_t OverlaySize = 0;   // earlier size of an overlay section being resumed
 };

@@ -37,9 +37,7 @@ constexpr TWordWidth kWordWidths[] = {
 
 // Hex digits of a listed word, as bits (kDigit1 .. kDigit4 of formats/ObjFormat).
 constexpr uint8_t kDigits34 = kDigit3 | kDigit4;
-constexpr uint8_t kDigits234 = kDigit2 | kDigits34;
 constexpr uint8_t kDigits12 = kDigit1 | kDigit2;
-constexpr uint8_t kAllDigits = kDigits12 | kDigits34;
 
 // The kinds whose value is one byte: those of the byte operators, the section operators'
 // among them, and of register operands. Every relocation of a data byte has one of them.

@@ -1,4 +1,5 @@
-// Program-memory usage map, RAM map with its bad-register marks, and the bad-ROM list.
+// The RAM map with its bad-register marks, and the bad-ROM list. (Which program addresses
+// hold code is the code image's: formats/CodeImage.)
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@ namespace korax {
 
 struct Assembly;
 
-inline constexpr int kProgramMapBytes = 8192;  // one bit per byte address of a 64 KB segment
 inline constexpr int kRamMapBytes = 512;       // one bit per register address 0..4095
 inline constexpr int kRamMapAddresses = kRamMapBytes * 8;
 
@@ -19,21 +19,9 @@ struct TRomRange {
 
 // Bit n of a map is byte n / 8, bit n % 8, least significant bit first.
 struct MapState {
-  std::vector<uint8_t> ProgramMap = std::vector<uint8_t>(kProgramMapBytes);
   std::vector<uint8_t> RamMap = std::vector<uint8_t>(kRamMapBytes);  // set bit: address exists
   std::vector<TRomRange> BadRom;  // oldest first; searched newest first
 };
-
-// Program map (the code image marks every byte it stores; the listing reads it back).
-void ClearProgramMap(Assembly& a);
-void MarkProgramUsed(Assembly& a, uint32_t address);  // error 118 on a second write
-// MarkProgramUsed for every address first..last of one segment (0..0xFFFF), in order.
-void MarkProgramRange(Assembly& a, uint32_t first, uint32_t last);
-bool IsProgramUsed(const Assembly& a, uint16_t address);
-bool ProgramGroupEmpty(const Assembly& a, uint16_t address);  // the 8 addresses of its byte
-bool ProgramGroupFull(const Assembly& a, uint16_t address);
-// Any address used in the bytes start/8 .. start/8 + count/8 - 1 (at least the first byte).
-bool AnyProgramUsed(const Assembly& a, uint16_t start, uint16_t count);
 
 // RAM map (__MAXRAM, __BADRAM and register operands).
 void FillRamMap(Assembly& a);

@@ -255,6 +255,39 @@ TEST_F(CodImage, SecondWriteToWordReportsBothBytesWithWordAddress) {
   EXPECT_EQ(code[0x20], 0x02);  // the new word replaces the old
 }
 
+// The second write of an address reports it as the user writes addresses: words, bytes on
+// the enhanced core; the same low bits in another segment are another address.
+TEST_F(CodImage, SecondWriteReportsTheAddressOnEveryCore) {
+  struct Case {
+    TCoreFamily core;
+    uint8_t addressesPerWord;
+    uint32_t first, second;  // byte addresses of the two words
+    std::string detail;      // empty: no error
+  } const cases[] = {
+      {cfCore14, 1, 0x0020, 0x0020, "0010"},  // word address 0x0010
+      {cfCore12, 1, 0x1FFE, 0x1FFE, "0FFF"},
+      {cfCore16Enhanced, 2, 0x1234, 0x1234, "1234"},  // byte address
+      {cfCore16Enhanced, 2, 0x0010, 0x30010, ""},
+      {cfCore16Enhanced, 2, 0x0010, 0x0012, ""},  // the neighbour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail);
+    ui.diagnostics.clear();
+    a.cod.Image.Clear();
+    a.cod.Layout = TCodLayout{};
+    Device(c.core, c.addressesPerWord, 0x7FFFFF);
+    WordAt(static_cast<int32_t>(c.first), 0x0001);
+    WordAt(static_cast<int32_t>(c.second), 0x0002);
+    if (c.detail.empty()) {
+      EXPECT_TRUE(ui.Numbers().empty());
+      continue;
+    }
+    // One error per byte written again.
+    ASSERT_EQ(ui.Numbers(), (std::vector<int>{118, 118}));
+    EXPECT_EQ(ui.diagnostics[0].text, "Overwriting previous address contents (" + c.detail + ")");
+  }
+}
+
 TEST_F(CodImage, CacheWritesBackWhenThirdChunkIsNeeded) {
   // Three chunks in turn, then the first again: its block must be read back intact.
   WordAt(0x000, 0x0101);

@@ -83,6 +83,16 @@ TEST(Layers, TheTerminalProgramSeesOnlyThePublicHeaders) {
       EXPECT_TRUE(name == "KoraxRun.h" || name == "link/LinkRun.h" || name == "platform/FrontEnd.h") << item.path() << " includes " << name;
 }
 
+// The file formats form a library of their own (korax_formats): not even the state of a
+// run may reach into it.
+TEST(Layers, TheFormatsKnowNothingOfTheAssembler) {
+  for (const auto& item : fs::directory_iterator(kSourceDir / "formats"))
+    for (const std::string& name : Includes(item.path()))
+      EXPECT_TRUE(name.starts_with("formats/") || name.starts_with("platform/") || name == "NewTypes.h" ||
+                  name == "Version.h")
+          << item.path() << " includes " << name;
+}
+
 // The check itself: a higher include is found, the longest entry wins.
 TEST(Layers, LongestEntryDecides) {
   const std::map<std::string, int> layers = {{"source/", 5}, {"source/SourceFiles", 1}, {"NewTypes.h", 0}};

@@ -605,29 +605,25 @@ TEST(ObjectFile, SectionWithTooManyLineNumbersFailsTheRun) {
   EXPECT_FALSE(run.objectMade);
 }
 
-// A symbol entry's section number is a signed 16-bit field: 32 767 sections fit, one more
-// fails the run with a message and no object file, instead of numbers that wrap.
-TEST(ObjectFile, MoreThan32767SectionsFailTheRun) {
-  for (const int sections : {32767, 32768}) {
-    SCOPED_TRACE(sections);
-    std::string source = "\tprocessor K14201\n";
-    for (int i = 0; i < sections; ++i) source += "s" + std::to_string(i) + "\tCODE\n";
-    source += "\tEND\n";
-    const ObjectRun run = Assemble(source);
-    EXPECT_TRUE(run.numbers.empty()) << run.Describe();
-    if (sections == 32767) {
-      ASSERT_TRUE(run.objectMade) << run.Describe();
-      EXPECT_TRUE(run.dump[0].starts_with("header magic=0x1234 sections=32767 ")) << run.dump[0];
-      // The last section's symbol: after .file and its auxiliary entry, two entries a section.
-      EXPECT_EQ(run.Lines("symbol 65534 "),
-                std::vector<std::string>{
-                    "symbol 65534 name=s32766 value=0x00000000 section=32767 type=0 class=109 section aux=1"});
-    } else {
-      EXPECT_EQ(run.boxes, std::vector<std::string>{"The object file would have more than 32767 sections."});
-      EXPECT_TRUE(run.outcome.Failed);
-      EXPECT_FALSE(run.objectMade);
-    }
-  }
+// A symbol's section number is signed 16 bits: 32 767 sections are the most an object
+// file holds. One more fails the run without an object file, before any number wraps.
+TEST(ObjectFile, MoreSectionsThanTheSymbolsCanNumberFailTheRun) {
+  auto source = [](int sections) {
+    std::string text = "\tprocessor K14201\n";
+    for (int i = 0; i < sections; ++i) text += "s" + std::to_string(i) + "\tCODE\n\tnop\n";
+    return text + "\tEND\n";
+  };
+  const ObjectRun most = Assemble(source(32767));
+  ASSERT_TRUE(most.objectMade) << most.Describe();
+  EXPECT_TRUE(most.dump[0].starts_with("header magic=0x1234 sections=32767 "));
+  EXPECT_EQ(most.Lines("section 32767 name=s32766 ").size(), 1u);
+  // .file and its auxiliary entry, then each section's entry and its auxiliary entry.
+  EXPECT_EQ(most.Lines("symbol 65534 name=s32766 value=0x00000000 section=32767 ").size(), 1u);
+
+  const ObjectRun over = Assemble(source(32768));
+  EXPECT_EQ(over.boxes, std::vector<std::string>{"The object file would hold 32768 sections, more than 32767."});
+  EXPECT_TRUE(over.outcome.Failed);
+  EXPECT_FALSE(over.objectMade);
 }
 
 // Bad input: an object file that cannot be created stops the run with its message; one

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "TestSupport.h"
 #include "platform/OutputFile.h"
 #include "platform/Platform.h"
+#include "KoraxRun.h"
 
 namespace fs = std::filesystem;
 
@@ -193,3 +195,62 @@ TEST_F(OutputFileTest, IdentitiesMatchOneFileUnderEveryName) {
 }
 
 }  // namespace
+
+// Every writer of a run, pointed at a node that is no regular file (a FIFO; private null
+// and full device nodes when the tests run as root; a symbolic link to a FIFO), by a run
+// that succeeds and by one that fails (an error in the source; for the full device the
+// failed write itself): the node is written in place and is still there afterwards, as it was.
+TEST(OutputNodes, NoWriterRemovesADevicePipeOrLink) {
+  struct Writer {
+    const char* what;
+    const char* node;  // the output's name
+    const char* switches;
+  };
+  const Writer writers[] = {
+      {"error file", "node", "/e=node"},         {"listing", "node", "/l=node"},
+      {"cross-reference file", "node", "/x=node"}, {"dependency file", "node", "--deps=node"},
+      {"object file", "node", "/o=node"},        {"debug file", "prog.COD", ""},
+      {"hex file", "prog.HEX", ""},
+  };
+  enum Kind { kFifo, kNullDevice, kFullDevice, kLinkToFifo };
+  std::vector<Kind> kinds = {kFifo, kLinkToFifo};
+  if (::geteuid() == 0) kinds.insert(kinds.end(), {kNullDevice, kFullDevice});
+  const std::string good = "\tprocessor K14201\n\tCODE\n\tnop\n\tEND\n";
+  const std::string bad = "\tprocessor K14201\n\tCODE\n\tbogus 1\n\tEND\n";
+  for (const Writer& w : writers) {
+    for (Kind kind : kinds) {
+      for (const std::string* source : {&good, &bad}) {
+        SCOPED_TRACE(std::string(w.what) + ", node kind " + std::to_string(kind) + (source == &bad ? ", error" : ""));
+        korax::test::TempDir dir;
+        dir.Write("prog.asm", *source);
+        const std::string node = dir.File(w.node);
+        switch (kind) {
+          case kFifo: ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0); break;
+          case kNullDevice: ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0); break;
+          case kFullDevice: ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0600, ::makedev(1, 7)), 0); break;
+          case kLinkToFifo:
+            ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+            ASSERT_EQ(::symlink("fifo", node.c_str()), 0);
+            break;
+        }
+        struct stat before;
+        ASSERT_EQ(::lstat(node.c_str(), &before), 0);
+        {
+          korax::test::ScopedCurrentDirectory cd(dir.Path());
+          korax::test::RecordingFrontEnd ui;
+          korax::RunAssembly(ui, "korax prog.asm " + std::string(w.switches), "");
+        }
+        struct stat after;
+        ASSERT_EQ(::lstat(node.c_str(), &after), 0) << "the node is gone";
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        if (kind == kLinkToFifo) {
+          struct stat target;
+          ASSERT_EQ(::lstat(dir.File("fifo").c_str(), &target), 0);
+          EXPECT_TRUE(S_ISFIFO(target.st_mode));
+        }
+      }
+    }
+  }
+}
