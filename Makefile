@@ -47,21 +47,21 @@ test-fuzz:
 	@if command -v clang++ >/dev/null 2>&1; then $(MAKE) fuzz FUZZ_TIME=60; \
 	  else echo "korax: clang++ not found: the fuzzing run is skipped (apt-get install clang)"; fi
 
-# The seed corpus: every source of tests/golden and examples; new finds stay in
+# The seed corpus: every source of tests/golden, examples and fuzz/seeds; new finds stay in
 # $(FUZZ_BUILD)/corpus for the next run, crashes land in $(FUZZ_BUILD)/crashes.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORAX_FUZZ=ON \
 	  -DKORAX_TESTS=OFF -DKORAX_GUI=OFF >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korax_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/crashes
-	cp tests/golden/*.asm tests/golden/*.inc examples/*.asm $(FUZZ_BUILD)/corpus/
+	cp tests/golden/*.asm tests/golden/*.inc examples/*.asm fuzz/seeds/*.asm $(FUZZ_BUILD)/corpus/
 	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/korax_fuzz -max_total_time=$(FUZZ_TIME) -timeout=60 \
 	  -max_len=16384 -dict=fuzz/korax.dict -artifact_prefix=$(FUZZ_BUILD)/crashes/ -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus
-	# The linker: seeded with the objects of the examples and of the sources of tests/link.
+	# The linker: seeded with the objects of the examples that assemble with /o.
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target brexlo_fuzz korax
 	mkdir -p $(FUZZ_BUILD)/link-corpus $(FUZZ_BUILD)/link-seeds
-	cp examples/*.asm tests/link/sources/*.asm $(FUZZ_BUILD)/link-seeds/
+	cp examples/*.asm examples/link/*.asm $(FUZZ_BUILD)/link-seeds/
 	cd $(FUZZ_BUILD)/link-seeds && for f in *.asm; do ../korax /q /o "$$f" >/dev/null 2>&1; done; \
 	  cp *.O ../link-corpus/ 2>/dev/null || true
 	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/brexlo_fuzz -max_total_time=$(FUZZ_TIME) -timeout=60 \

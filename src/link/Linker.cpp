@@ -69,7 +69,8 @@ TLinkOutcome RunLink(FrontEnd& ui, const std::vector<std::string>& arguments) {
       return outcome;
     case TLinkCommand::Version:
       outcome.InfoOnly = true;
-      outcome.Info = "BREXLO, the " + std::string(kProductName) + " linker, version " + std::string(kVersionString) + "\n";
+      // "BREXLO 03.90", as korax shows "KORAX 03.90".
+      outcome.Info = "BREXLO " + std::string(kVersionString.substr(0, kVersionString.find(' '))) + "\n";
       return outcome;
     case TLinkCommand::Error:
       ui.Diagnostic({}, 0, "error", 0, error);

@@ -199,6 +199,12 @@ void WriteObjectFile(Assembly& a) {
   // A run with errors deletes the file afterwards; it is not put together.
   if (a.ErrorCount != 0 || a.Failed != 0 || a.Aborted || !o.PartsOpen) return;
 
+  if (o.Sections.size() > kMaxObjSections) {
+    ShowErrorBox(a, "The object file would have more than " +
+                        IntToDecimal(static_cast<int32_t>(kMaxObjSections)) + " sections.");
+    a.Failed = 1;
+    return;
+  }
   for (const TSection& s : o.Sections) {
     if (s.RelocationCount > 0xFFFF || s.LineNumberCount > 0xFFFF) {
       ShowErrorBox(a, "Section \"" + s.Name + "\" has more than 65535 relocations or line numbers.");
@@ -314,9 +320,11 @@ void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t 
   const std::string key = Cut(name, kMaxName);
   const uint32_t start = static_cast<uint32_t>(address);
 
-  for (int32_t i = 0; i <= o.LastRecord && static_cast<size_t>(i) < o.Sections.size(); ++i) {
+  // Among the sections met so far in this pass: each name has one record.
+  const auto known = o.SectionByName.find(key);
+  if (known != o.SectionByName.end() && known->second <= o.LastRecord) {
+    const int32_t i = known->second;
     TSection& s = o.Sections[static_cast<size_t>(i)];
-    if (s.Name != key) continue;
     if ((flags & sfOverlay) == 0 || flags != s.Flags) {
       // The section stays as it was; the code that follows has no section of its own.
       ReportError(a, TError::e154SectionNotContiguous, "section " + key);
@@ -338,6 +346,7 @@ void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t 
     s.Flags = flags;
     o.Sections.push_back(std::move(s));
     o.LastRecord = static_cast<int32_t>(o.Sections.size()) - 1;
+    o.SectionByName.emplace(key, o.LastRecord);
     a.CurrentSection = o.LastRecord;
     const int32_t index = NewObjectSymbol(a, key, skSection, address);
     o.Sections.back().SymbolIndex = index;

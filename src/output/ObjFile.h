@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "NewTypes.h"
@@ -19,6 +20,10 @@ namespace korax {
 
 struct Assembly;
 struct TSourceFile;
+
+// The most sections an object file holds: a symbol entry's section number is a signed
+// 16-bit field (the header's count, 16 bits unsigned, holds them too).
+inline constexpr uint32_t kMaxObjSections = 32767;
 
 // One section, in creation order. The header fields are kept decoded; the positions are
 // offsets within the part files until WriteObjectFile makes them file offsets.
@@ -57,6 +62,7 @@ struct ObjectState {
   uint32_t DataWordWidth = 8;
   // The section model.
   std::vector<TSection> Sections;
+  std::unordered_map<std::string, int32_t> SectionByName;  // record index of each name
   int32_t LastRecord = -1;    // the last record met in sequence in this pass; -1 none
   uint32_t OverlaySize = 0;   // earlier size of an overlay section being resumed
 };

@@ -31,4 +31,7 @@ fi
 version=$("$dest/usr/bin/korax" --version)
 [ "$version" = "KORAX 03.90" ] || { echo "installed korax --version: $version"; status=1; }
 gzip -t "$dest/usr/share/man/man1/korax.1.gz" || status=1
+version=$("$dest/usr/bin/brexlo" --version)
+[ "$version" = "BREXLO 03.90" ] || { echo "installed brexlo --version: $version"; status=1; }
+gzip -t "$dest/usr/share/man/man1/brexlo.1.gz" || status=1
 exit $status

@@ -6,7 +6,9 @@ assembling the program, in every hex format.
 A source without any ORG or section directive gets an "ORG 0" after its processor line
 (a no-op for the program, an absolute section for the object). The statements whose two
 modes differ on purpose (LCALL and LGOTO, RES, PAGESELW, DE, CODE_PACK: see the README)
-are left out of both. Sources that one of the two modes rejects are skipped.
+are left out of both. Sources that one of the two modes rejects are skipped. Then the
+sources whose ORGs name plain numbers are linked once more with each ORG turned into a
+relocatable CODE section that a placement file puts at that address (INHX32 compared).
 
 usage: oracle.py [-v] KORAX BREXLO SOURCE_DIR...   (exit 0 all equal, 1 a difference, 77 none ran)
 """
@@ -117,7 +119,51 @@ def check(korax, brexlo, source, work, verbose):
         for f in want:
             if open(os.path.join(a_dir, f), "rb").read() != open(os.path.join(l_dir, f), "rb").read():
                 failures.append(f"{fmt}: {f} differs")
+    failures += relocatable_at_fixed_addresses(korax, brexlo, args, name, here, work, verbose, source)
     return failures or "equal"
+
+
+ORG_LINE = re.compile(r"^(\S*)[ \t]+ORG[ \t]+(\S+)[ \t]*(;.*)?$", re.I | re.M)
+
+
+def relocatable_at_fixed_addresses(korax, brexlo, args, name, here, work, verbose, source):
+    """The same source with each ORG made a relocatable CODE section that the placement
+    file puts at the ORG's address: the INHX32 file must not change."""
+    text = open(os.path.join(here, name), encoding="latin-1").read()
+    orgs = ORG_LINE.findall(text)
+    if not orgs or any(not re.fullmatch(r"0|0[xX][0-9A-Fa-f]+", value) for _, value, _ in orgs):
+        return []
+    place = []
+    counter = [0]
+
+    def section(m):
+        k = counter[0]
+        counter[0] += 1
+        place.append(f"place oracle_s{k} at {m.group(2)}")
+        return f"oracle_s{k}\tCODE" + (f"\n{m.group(1)}" if m.group(1) else "")
+
+    variant = ORG_LINE.sub(section, text)
+    with open(os.path.join(here, "placed.asm"), "w", encoding="latin-1") as out:
+        out.write(variant)
+    with open(os.path.join(here, "placed.place"), "w") as out:
+        out.write("\n".join(place) + "\n")
+    if run([korax, "/q"] + args + ["/o", "placed.asm"], here).returncode != 0:
+        if verbose:
+            print(f"{source}: relocatable variant does not assemble", file=sys.stderr)
+        return []  # e.g. a label on the ORG line that the section then cannot take
+    l = run([brexlo, "-q", "-aINHX32", "--place=placed.place", "placed.O"], here)
+    if l.returncode != 0:
+        message = l.stderr.decode(errors="replace")
+        if "region" in message:  # an address no code region holds (configuration words)
+            if verbose:
+                print(f"{source}: relocatable variant skipped: {message.strip()[:200]}", file=sys.stderr)
+            return []
+        return [f"relocatable sections at fixed addresses: link failed: {message.strip()}"]
+    want = open(os.path.join(work, "a_INHX32", hex_files(os.path.join(work, "a_INHX32"))[0]), "rb").read()
+    got = open(os.path.join(here, "placed.HEX"), "rb").read()
+    if verbose:
+        print(f"{source}: also compared with {len(place)} relocatable sections at fixed addresses", file=sys.stderr)
+    return [] if want == got else ["relocatable sections at fixed addresses: placed.HEX differs"]
 
 
 def main(argv):

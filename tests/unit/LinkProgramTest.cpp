@@ -246,6 +246,39 @@ TEST(LinkProgram, EnhancedAccessBranchesAndSectionOperators) {
   EXPECT_TRUE(l.Diagnostics.empty()) << DiagnosticsText(l);
 }
 
+// Where object mode and a link differ from absolute mode on purpose.
+TEST(LinkProgram, WhereObjectModeDiffersFromAbsoluteMode) {
+  // Two pages: LCALL takes one page word; RES in code is erased words; DE of a label above
+  // 0xFF keeps the whole value (its relocation is the data word's).
+  const TLinked l14 = AssembleAndLink(
+      {{"main.asm",
+        "\tPROCESSOR K14401\n"
+        "\tEXTERN far\n"
+        "\tORG 0\n"
+        "\tLCALL far\n"
+        "\tRES 2\n"
+        "\tDE far\n"
+        "\tEND\n"},
+       {"lib.asm", "\tPROCESSOR K14401\n\tGLOBAL far\nc\tCODE 0x923\nfar\tRETURN\n\tEND\n"}},
+      {"-q", "main.O", "lib.O"});
+  ASSERT_TRUE(l14.Assembled);
+  ASSERT_FALSE(l14.Outcome.Failed) << DiagnosticsText(l14);
+  EXPECT_EQ(WordsAt(l14, 0, 5), (std::vector<uint16_t>{0x158A, 0x2123, 0x3FFF, 0x3FFF, 0x0923}));
+
+  // PAGESELW on the enhanced core: two NOPs and one warning for the object.
+  const TLinked le = AssembleAndLink(
+      {{"main.asm",
+        "\tPROCESSOR K16E101\n\tEXTERN far\n\tORG 0\n\tPAGESELW far\n\tPAGESELW far\n\tEND\n"},
+       {"lib.asm", "\tPROCESSOR K16E101\n\tGLOBAL far\nc\tCODE 0x100\nfar\tRETURN\n\tEND\n"}},
+      {"-q", "main.O", "lib.O"}, false);
+  ASSERT_TRUE(le.Assembled);
+  ASSERT_FALSE(le.Outcome.Failed) << DiagnosticsText(le);
+  EXPECT_EQ(WordsAt(le, 0, 4, 2), (std::vector<uint16_t>{0, 0, 0, 0}));
+  ASSERT_EQ(le.Diagnostics.size(), 1u) << DiagnosticsText(le);
+  EXPECT_EQ(le.Diagnostics[0].kind, "warning");
+  EXPECT_NE(le.Diagnostics[0].text.find("PAGESELW"), std::string::npos);
+}
+
 // The example program of three objects: initialised data in a .cinit table of RETLW words
 // that cinit14.asm reads through _cinit.
 TEST(LinkProgram, FourteenBitInitialisedDataThroughTheCinitExample) {

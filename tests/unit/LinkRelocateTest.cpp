@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/Relocate.h"
+#include "output/Diagnostics.h"
 
 namespace korax {
 namespace {
@@ -211,6 +212,13 @@ TEST(RelocationTable, DataBytes) {
   ASSERT_TRUE(ApplyRelocation(k14, low, notes, bad));
   EXPECT_EQ(word, (std::vector<uint8_t>{0x3B, 0x2A}));
   EXPECT_TRUE(notes.empty());
+}
+
+// The linker repeats the assembler's checks with the same texts.
+TEST(RelocationTable, TextsAreTheAssemblers) {
+  for (int n : {120, 126, 172}) EXPECT_EQ(RelocNoteText(n), ErrorText(n - 100)) << n;
+  for (int n : {202, 226}) EXPECT_EQ(RelocNoteText(n), WarningText(n - 200)) << n;
+  for (int n : {302, 303, 306, 311}) EXPECT_EQ(RelocNoteText(n), MessageText(n - 300)) << n;
 }
 
 }  // namespace

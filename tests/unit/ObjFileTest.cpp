@@ -605,6 +605,31 @@ TEST(ObjectFile, SectionWithTooManyLineNumbersFailsTheRun) {
   EXPECT_FALSE(run.objectMade);
 }
 
+// A symbol entry's section number is a signed 16-bit field: 32 767 sections fit, one more
+// fails the run with a message and no object file, instead of numbers that wrap.
+TEST(ObjectFile, MoreThan32767SectionsFailTheRun) {
+  for (const int sections : {32767, 32768}) {
+    SCOPED_TRACE(sections);
+    std::string source = "\tprocessor K14201\n";
+    for (int i = 0; i < sections; ++i) source += "s" + std::to_string(i) + "\tCODE\n";
+    source += "\tEND\n";
+    const ObjectRun run = Assemble(source);
+    EXPECT_TRUE(run.numbers.empty()) << run.Describe();
+    if (sections == 32767) {
+      ASSERT_TRUE(run.objectMade) << run.Describe();
+      EXPECT_TRUE(run.dump[0].starts_with("header magic=0x1234 sections=32767 ")) << run.dump[0];
+      // The last section's symbol: after .file and its auxiliary entry, two entries a section.
+      EXPECT_EQ(run.Lines("symbol 65534 "),
+                std::vector<std::string>{
+                    "symbol 65534 name=s32766 value=0x00000000 section=32767 type=0 class=109 section aux=1"});
+    } else {
+      EXPECT_EQ(run.boxes, std::vector<std::string>{"The object file would have more than 32767 sections."});
+      EXPECT_TRUE(run.outcome.Failed);
+      EXPECT_FALSE(run.objectMade);
+    }
+  }
+}
+
 // Bad input: an object file that cannot be created stops the run with its message; one
 // left by an earlier run does not survive a failed run.
 TEST(ObjectFile, UnwritableObjectFileStopsTheRun) {
