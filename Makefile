@@ -61,7 +61,7 @@ fuzz: deps
 	# The linker: seeded with the objects of the examples that assemble with /o.
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target brexlo_fuzz korax
 	mkdir -p $(FUZZ_BUILD)/link-corpus $(FUZZ_BUILD)/link-seeds
-	cp examples/*.asm examples/link/*.asm $(FUZZ_BUILD)/link-seeds/
+	cp examples/*.asm examples/link/*.asm tests/link/sources/*.asm $(FUZZ_BUILD)/link-seeds/
 	cd $(FUZZ_BUILD)/link-seeds && for f in *.asm; do ../korax /q /o "$$f" >/dev/null 2>&1; done; \
 	  cp *.O ../link-corpus/ 2>/dev/null || true
 	ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_BUILD)/brexlo_fuzz -max_total_time=$(FUZZ_TIME) -timeout=60 \

@@ -381,8 +381,10 @@ const TProcessorInfo* FindProcessorByIdentity(uint32_t typeCode, bool generic, u
     return row && CoreRow(row->Core).ObjectWordWidth == programWordWidth ? row : nullptr;
   }
   for (const TProcessorInfo& row : kProcessorTable) {
-    if (row.TypeCode != typeCode || IsGenericDevice(row.Name) != generic) continue;
-    return CoreRow(row.Core).ObjectWordWidth == programWordWidth ? &row : nullptr;
+    // Type codes are not unique: the two memory devices share one and differ by width.
+    if (row.TypeCode == typeCode && IsGenericDevice(row.Name) == generic &&
+        CoreRow(row.Core).ObjectWordWidth == programWordWidth)
+      return &row;
   }
   return nullptr;
 }

@@ -198,8 +198,6 @@ bool IdentifyDevice(TLink& link) {
 
   TLinkDevice& d = link.Device;
   d.Name = std::string(row->Name);
-  // The generic enhanced row in extended mode is named by the extended-mode device's code.
-  if (generic && extended && first.TypeCode == kGenericExtendedTypeCode) d.Name = std::string(row->Name);
   d.Core = row->Core;
   d.TypeCode = row->TypeCode;
   d.Generic = generic;

@@ -215,7 +215,8 @@ bool ApplyRelocation(const TRelocTarget& t, const TPatch& p, std::vector<TRelocN
   int byteShift = -1;
   switch (p.Type) {
     case rkHighByte:
-      if (v >= 0x10000) Note(notes, lsMessage, 311);
+      // As the HIGH operator: the value as 32 bits unsigned, so a negative one counts too.
+      if (static_cast<uint32_t>(v) >= 0x10000) Note(notes, lsMessage, 311);
       byteShift = 8;
       break;
     case rkLowByte: byteShift = 0; break;

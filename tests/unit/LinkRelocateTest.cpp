@@ -100,6 +100,7 @@ const TCase kCases[] = {
     {"literal LOW", &k14, rkLowByte, {0x3000}, 0x1234, 0, {0x3034}, {}},
     {"literal HIGH", &k14, rkHighByte, {0x3000}, 0x1234, 0, {0x3012}, {}},
     {"HIGH beyond 0xFFFF", &k14, rkHighByte, {0x3000}, 0x12345, 0, {0x3023}, {311}},
+    {"HIGH of a negative value", &k14, rkHighByte, {0x3000}, -2, 0, {0x30FF}, {311}},
     {"DW word", &k14, rkDataWord, {0x0000}, 0x1234, 0, {0x1234}, {}},
     {"DW word too large", &k14, rkDataWord, {0x0000}, 0x4001, 0, {0x0001}, {303}},
     {"DT word", &k14, rkDataWord, {0x3400}, 0x41, 0, {0x3441}, {}},
