@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "Version.h"
 #include "link/Memory.h"
@@ -102,23 +104,39 @@ uint32_t OccupiedUnits(const TLink& link, const TOutputSection& o) {
   return n;
 }
 
+// Addresses of [first, last] that the ranges cover, each counted once.
+uint64_t Covered(std::vector<std::pair<uint64_t, uint64_t>> ranges, uint64_t first, uint64_t last) {
+  std::sort(ranges.begin(), ranges.end());
+  uint64_t count = 0, next = first;  // next: the lowest address not yet counted
+  for (auto [f, l] : ranges) {
+    f = std::max(f, next);
+    l = std::min(l, last);
+    if (f > l) continue;
+    count += l - f + 1;
+    next = l + 1;
+  }
+  return count;
+}
+
+// Used: taken by sections; free: neither taken nor reserved.
 void Regions(std::string& out, const TLink& link) {
   Line(out, "Memory regions");
   Line(out, "  %-12s %-6s %-8s %-8s %8s %8s %8s", "name", "kind", "first", "last", "size", "used", "free");
   for (const TRegion& r : link.Regions) {
     const bool code = r.Kind == rkCode;
-    uint64_t used = 0;
+    std::vector<std::pair<uint64_t, uint64_t>> sections;
     for (const TOutputSection& o : link.Outputs) {
       const uint32_t n = OccupiedUnits(link, o);
-      if (o.Code != code || n == 0) continue;
-      const uint64_t first = std::max<uint64_t>(o.Address, r.First);
-      const uint64_t last = std::min<uint64_t>(uint64_t{o.Address} + n - 1, r.Last);
-      if (first <= last) used += last - first + 1;
+      if (o.Code == code && n > 0) sections.push_back({o.Address, uint64_t{o.Address} + n - 1});
     }
+    const uint64_t used = Covered(sections, r.First, r.Last);
+    for (const TReserve& v : link.Reserves)
+      if (v.Code == code) sections.push_back({v.First, v.Last});
     const uint64_t size = uint64_t{r.Last} - r.First + 1;
+    const uint64_t taken = Covered(sections, r.First, r.Last);
     Line(out, "  %-12s %-6s 0x%06X 0x%06X %8llu %8llu %8llu%s", r.Name.c_str(), RegionKindName(r.Kind), r.First,
          r.Last, static_cast<unsigned long long>(size), static_cast<unsigned long long>(used),
-         static_cast<unsigned long long>(size - std::min(used, size)), r.FromFile ? "  (placement file)" : "");
+         static_cast<unsigned long long>(size - taken), r.FromFile ? "  (placement file)" : "");
   }
   for (const TReserve& r : link.Reserves)
     Line(out, "  %-12s %-6s 0x%06X 0x%06X %8llu", "(reserved)", r.Code ? "code" : "data", r.First, r.Last,

@@ -4,6 +4,10 @@
 // The model is deliberately conservative: the device table gives only the top of bank 0
 // and the number of banks, so the data regions keep to registers every device of the
 // core has as general-purpose RAM. A placement file declares more.
+//
+// Region names, which "place ... in NAME" may use as well: "program"; "gpr0", "gpr1", ...
+// (the data area of bank 0, 1, ...); "shared" (RAM seen from every bank); "access" (the
+// low access area of the enhanced core outside extended mode).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // Whole links whose map files are compared with expected ones: a 14-bit program of three
 // objects (absolute reset code, a cross-object overlay, shared RAM, initialised data with
-// the example copy routine, an unused external, a repeated local label) and an
-// enhanced-core one (packed code of odd size, access RAM, an access overlay, IDATA).
+// the example copy routine, an unused external, a repeated local label), the same with a
+// placement file (regions, a reserve, place at and in), and an enhanced-core one (packed
+// code of odd size, access RAM, an access overlay, IDATA).
 //
 // The expected maps were checked by hand: every address follows from the default regions
 // (program memory from 0, data by decreasing size first fit), every size from the
@@ -86,9 +87,11 @@ std::string Describe(const korax::test::RecordingFrontEnd& f) {
 }
 
 struct MapCase {
-  const char* name;                  // directory under tests/link and expected map name
-  std::vector<std::string> sources;  // NAME.asm in that directory, or examples/NAME.asm
-  std::vector<std::string> examples;
+  const char* name;                  // expected map: tests/link/NAME.MAP
+  const char* directory;             // of the sources, under tests/link
+  std::vector<std::string> sources;  // NAME.asm in that directory
+  std::vector<std::string> examples; // examples/NAME.asm
+  const char* placement;             // a placement file in that directory, or ""
 };
 
 class LinkMap : public ::testing::TestWithParam<MapCase> {};
@@ -100,7 +103,7 @@ TEST_P(LinkMap, MatchesTheExpectedMapFile) {
   ASSERT_TRUE(scene.ok());
   std::vector<std::string> objects;
   for (const std::string& s : c.sources) {
-    ASSERT_TRUE(scene.Assemble(linkDir / c.name / (s + ".asm"))) << s;
+    ASSERT_TRUE(scene.Assemble(linkDir / c.directory / (s + ".asm"))) << s;
     objects.push_back(s + ".O");
   }
   for (const std::string& s : c.examples) {
@@ -109,6 +112,7 @@ TEST_P(LinkMap, MatchesTheExpectedMapFile) {
   }
   korax::test::RecordingFrontEnd frontEnd;
   std::vector<std::string> args = {"-q"};
+  if (*c.placement) args.push_back("--place=" + (linkDir / c.directory / c.placement).string());
   args.insert(args.end(), objects.begin(), objects.end());
   const korax::TLinkOutcome outcome = scene.Link(args, frontEnd);
   ASSERT_FALSE(outcome.Failed) << Describe(frontEnd);
@@ -121,8 +125,9 @@ TEST_P(LinkMap, MatchesTheExpectedMapFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, LinkMap,
-                         ::testing::Values(MapCase{"map14", {"main", "math"}, {"cinit14"}},
-                                           MapCase{"map16e", {"main"}, {"cinit16e"}}),
+                         ::testing::Values(MapCase{"map14", "map14", {"main", "math"}, {"cinit14"}, ""},
+                                           MapCase{"map14place", "map14", {"main", "math"}, {"cinit14"}, "place.txt"},
+                                           MapCase{"map16e", "map16e", {"main"}, {"cinit16e"}, ""}),
                          [](const ::testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

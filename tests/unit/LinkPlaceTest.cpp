@@ -308,6 +308,16 @@ TEST_F(LinkPlace, PlacementRules) {
   EXPECT_EQ(Final(other), 0x20u);  // gpr0 comes first by address
 }
 
+TEST_F(LinkPlace, PlaceInADefaultRegion) {
+  Device("K14302");
+  int32_t vars = AddSection(link, a, "vars", kUdata, 4);
+  int32_t other = AddSection(link, b, "other", kUdata, 8);
+  ASSERT_TRUE(ApplyPlacementText(link, "p.place", "place vars in gpr2\n")) << Errors();
+  ASSERT_TRUE(Place()) << Errors();
+  EXPECT_EQ(Final(vars), 0x120u);  // bank 2 from 0x120
+  EXPECT_EQ(Final(other), 0x20u);
+}
+
 TEST_F(LinkPlace, PlacementRuleConflicts) {
   Device("K14302");
   AddSection(link, a, "fixed", kCode, 4, 0x0010);
