@@ -9,6 +9,7 @@
 #include "expr/Evaluator.h"
 #include "expr/Symbols.h"
 #include "expr/ToolBox.h"
+#include "formats/Selection.h"
 #include "output/CodFile.h"
 #include "output/Diagnostics.h"
 #include "output/Lister.h"
@@ -51,38 +52,23 @@ void OpenSection(Assembly& a, std::string_view label, std::string_view operands,
 }
 
 // Program pages of the selected device as PAGESEL counts them.
-int32_t ProgramPages(const Assembly& a) {
-  const int32_t words = a.device.MaxRomAddress + 1;
-  switch (a.CurrentCore) {
-    case cfCore12: return words / 512;
-    case cfCore14: return words / 2048;
-    case cfCore16Basic:
-    case cfCore16: return words / 8192;
-    case cfCore16Enhanced: return 1;
-    default: return 0;
-  }
+int32_t ProgramPages(const Assembly& a) { return korax::ProgramPages(a.CurrentCore, a.device.MaxRomAddress); }
+
+void EmitWords(Assembly& a, const TSelectionWords& words) {
+  for (int k = 0; k < words.Count; ++k) EmitWord(a, words.Word[k]);
 }
 
 // Page selection for a known target: the page bits of the status register (12-bit) or of
 // PCLATH (14-bit), the second one only when there are more than two pages.
 void EmitPageSelection(Assembly& a, int32_t t, int32_t pages) {
   CheckRangeError(a, t, 0, a.device.MaxRomAddress);
-  switch (a.CurrentCore) {
-    case cfCore12:
-      EmitWord(a, (t & 0x200) ? 0x5A3 : 0x4A3);                // BSF/BCF 3,5
-      if (pages > 2) EmitWord(a, (t & 0x400) ? 0x5C3 : 0x4C3);  // BSF/BCF 3,6
-      break;
-    case cfCore14:
-      EmitWord(a, (t & 0x800) ? 0x158A : 0x118A);                  // BSF/BCF 0x0A,3
-      if (pages > 2) EmitWord(a, (t & 0x1000) ? 0x160A : 0x120A);  // BSF/BCF 0x0A,4
-      break;
-    case cfCore16Basic:
-    case cfCore16:
-      EmitWord(a, 0xB000 + ((t / 0x100) & 0xFF));  // MOVLW high byte
-      EmitWord(a, 0x0103);                         // MOVWF PCLATH
-      break;
-    default: break;
-  }
+  EmitWords(a, PageSelectWords(a.CurrentCore, t, pages));
+}
+
+// The placeholder words of a relocatable selection operand: the first carries the
+// relocation, the others are filled by the linker from it.
+void EmitPlaceholders(Assembly& a, int count, const TOperand& target, int32_t first = 0) {
+  for (int k = 0; k < count; ++k) EmitWord(a, k == 0 ? first : 0, k == 0 ? target : Continued(target));
 }
 
 }  // namespace
@@ -160,35 +146,13 @@ void HandleBanksel(Assembly& a, std::string_view, std::string_view operands) {
   // one relocation at the first of them fills.
   const TOperand target = EvaluateExpression(a, operands, rkBankSelect);
   if (target.Relocatable) {
-    if (a.CurrentCore == cfCore16Enhanced) {
-      EmitWord(a, 0x0100, target);
-    } else {
-      EmitWord(a, 0, target);
-      if (a.CurrentCore == cfCore12 || (a.CurrentCore == cfCore14 && a.device.RamBanks > 2))
-        EmitWord(a, 0, Continued(target));
-    }
+    EmitPlaceholders(a, BankSelectPlaceholders(a.CurrentCore, a.device.RamBanks), target,
+                     a.CurrentCore == cfCore16Enhanced ? 0x0100 : 0);
     return;
   }
   const int32_t address = target.Value;
   CheckRamAddress(a, address);
-  const int32_t bank = (address / 0x100) & 0xF;
-  switch (a.CurrentCore) {
-    case cfCore12:
-      EmitWord(a, (address & 0x20) ? 0x5A4 : 0x4A4);  // BSF/BCF FSR,5
-      EmitWord(a, (address & 0x40) ? 0x5C4 : 0x4C4);  // BSF/BCF FSR,6
-      break;
-    case cfCore14:
-      EmitWord(a, (address & 0x80) ? 0x1683 : 0x1283);  // BSF/BCF STATUS,RP0
-      if (a.device.RamBanks >= 3) EmitWord(a, (address & 0x100) ? 0x1703 : 0x1303);  // RP1
-      break;
-    case cfCore16Basic: EmitWord(a, 0xB800 + bank); break;  // MOVLB
-    case cfCore16:
-      if (((address / 0x10) & 0xF) > 1) EmitWord(a, 0xBA00 + bank * 0x10);  // MOVLR
-      else EmitWord(a, 0xB800 + bank);                                      // MOVLB
-      break;
-    case cfCore16Enhanced: EmitWord(a, 0x0100 + bank); break;  // MOVLB
-    default: break;
-  }
+  EmitWords(a, BankSelectWords(a.CurrentCore, address, a.device.RamBanks));
 }
 
 void HandleBankisel(Assembly& a, std::string_view, std::string_view operands) {
@@ -200,21 +164,12 @@ void HandleBankisel(Assembly& a, std::string_view, std::string_view operands) {
   SetListingAddress(a);
   const TOperand target = EvaluateExpression(a, operands, rkIndirectBank);
   if (target.Relocatable) {
-    EmitWord(a, 0, target);
+    EmitPlaceholders(a, IndirectBankPlaceholders(a.CurrentCore, a.device.RamBanks), target);
     return;
   }
   const int32_t address = target.Value;
   CheckRamAddress(a, address);
-  const int32_t bank = (address / 0x100) & 0xF;
-  switch (a.CurrentCore) {
-    case cfCore14: EmitWord(a, (address & 0x100) ? 0x1783 : 0x1383); break;  // BSF/BCF STATUS,IRP
-    case cfCore16Basic: EmitWord(a, 0xB800 + bank); break;
-    case cfCore16:
-      if (((address / 0x10) & 0xF) < 2) EmitWord(a, 0xB800 + bank);
-      else EmitWord(a, 0xBA00 + bank * 0x10);
-      break;
-    default: break;
-  }
+  EmitWords(a, IndirectBankWords(a.CurrentCore, address, a.device.RamBanks));
 }
 
 void HandlePagesel(Assembly& a, std::string_view, std::string_view operands) {
@@ -228,8 +183,7 @@ void HandlePagesel(Assembly& a, std::string_view, std::string_view operands) {
   const TOperand target =
       EvaluateExpression(a, operands, Is16BitCore(a.CurrentCore) ? rkPageSelect16 : rkPageSelect);
   if (target.Relocatable) {
-    EmitWord(a, 0, target);
-    if (Is16BitCore(a.CurrentCore) || pages > 2) EmitWord(a, 0, Continued(target));
+    EmitPlaceholders(a, PageSelectPlaceholders(a.CurrentCore, pages), target);
     return;
   }
   EmitPageSelection(a, target.Value, pages);
@@ -250,21 +204,15 @@ void HandlePageselw(Assembly& a, std::string_view, std::string_view operands) {
   SetListingAddress(a);
   const TOperand operand = EvaluateExpression(a, operands, kind);
   if (operand.Relocatable) {
-    EmitWord(a, 0, operand);
-    if (!(a.CurrentCore == cfCore12 && pages <= 2)) EmitWord(a, 0, Continued(operand));
+    EmitPlaceholders(a, PageSelectViaWPlaceholders(a.CurrentCore, pages), operand);
     return;
   }
   int32_t target = operand.Value;
-  switch (a.CurrentCore) {
-    case cfCore12:
-    case cfCore16Basic:
-    case cfCore16: EmitPageSelection(a, target, pages); break;
-    case cfCore14:
-      CheckRangeError(a, target, 0, a.device.MaxRomAddress);
-      EmitWord(a, 0x3000 + ((target / 0x100) & 0xFF));  // MOVLW high byte
-      EmitWord(a, 0x008A);                              // MOVWF PCLATH
-      break;
-    default: break;
+  if (a.CurrentCore == cfCore14) {
+    CheckRangeError(a, target, 0, a.device.MaxRomAddress);
+    EmitWords(a, PageSelectViaWWords(a.CurrentCore, target, pages));
+  } else if (a.CurrentCore != cfCore16Enhanced) {
+    EmitPageSelection(a, target, pages);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "Assembly.h"
 #include "expr/Evaluator.h"
 #include "expr/ToolBox.h"
+#include "formats/Selection.h"
 #include "output/Diagnostics.h"
 #include "source/Emit.h"
 
@@ -165,6 +166,10 @@ constexpr TPseudoInfo kCore14Pseudo[] = {
 static_assert(std::size(kCore12) == 33 && std::size(kCore14) == 37);
 static_assert(std::size(kCore12Pseudo) == 30 && std::size(kCore14Pseudo) == 30);
 
+void EmitSelection(Assembly& a, const TSelectionWords& words) {
+  for (int k = 0; k < words.Count; ++k) EmitWord(a, words.Word[k]);
+}
+
 // Message 306 when the target lies in another program page than the current word.
 void CheckPage(Assembly& a, int32_t target, int32_t pageBits) {
   if ((target & pageBits) != (CurrentWordAddress(a) & pageBits)) ReportMessage(a, TMessage::m306CrossingPage);
@@ -218,24 +223,18 @@ namespace {
 // linker when the target is relocatable), then the plain branch with its own relocation.
 void EncodeLongBranchObject(Assembly& a, uint16_t opcode, std::string_view operands, bool isCall) {
   const bool core12 = a.CurrentCore == cfCore12;
-  const int32_t pages = (a.device.MaxRomAddress + 1) / (core12 ? 512 : 2048);
+  const int32_t pages = ProgramPages(a.CurrentCore, a.device.MaxRomAddress);
   if (pages <= 1) {
     ReportMessage(a, TMessage::m312SelectionNotNeeded);
   } else {
     const TOperand page = EvaluateExpression(a, operands, rkPageSelect);
     if (page.Relocatable) {
-      EmitWord(a, 0, page);
-      if (pages > 2) EmitWord(a, 0, Continued(page));
+      const int words = PageSelectPlaceholders(a.CurrentCore, pages);
+      for (int k = 0; k < words; ++k) EmitWord(a, 0, k == 0 ? page : Continued(page));
     } else {
       int32_t t = page.Value;
       CheckRangeError(a, t, 0, a.device.MaxRomAddress);
-      if (core12) {
-        EmitWord(a, (t & 0x200) ? 0x5A3 : 0x4A3);                // BSF/BCF 3,5
-        if (pages > 2) EmitWord(a, (t & 0x400) ? 0x5C3 : 0x4C3);  // BSF/BCF 3,6
-      } else {
-        EmitWord(a, (t & 0x800) ? 0x158A : 0x118A);                  // BSF/BCF 0x0A,3
-        if (pages > 2) EmitWord(a, (t & 0x1000) ? 0x160A : 0x120A);  // BSF/BCF 0x0A,4
-      }
+      EmitSelection(a, PageSelectWords(a.CurrentCore, t, pages));
     }
   }
   if (!core12)
@@ -258,17 +257,14 @@ void EncodeLongBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
   const TOperand branch = ParseRomTarget(a, operands, isCall ? rkCall : rkGoto);
   int32_t target = branch.Value;
   ReportMessage(a, TMessage::m307SettingPageBits);
+  EmitSelection(a, PageSelectWords(a.CurrentCore, target, kBothPageBits));
   if (a.CurrentCore == cfCore12) {
-    EmitWord(a, (target & 0x200) ? 0x5A3 : 0x4A3);  // BSF/BCF 3,5
-    EmitWord(a, (target & 0x400) ? 0x5C3 : 0x4C3);  // BSF/BCF 3,6
     if (isCall && (target & 0x100)) {
       ReportError(a, TError::e120CallOrJumpNotAllowed, kLowHalfOnly);
       target &= 0xFF;
     }
     EmitWord(a, opcode + (target & 0x1FF), branch);
   } else {
-    EmitWord(a, (target & 0x800) ? 0x158A : 0x118A);   // BSF/BCF 0x0A,3
-    EmitWord(a, (target & 0x1000) ? 0x160A : 0x120A);  // BSF/BCF 0x0A,4
     EmitWord(a, opcode + (target & 0x7FF), branch);
   }
 }

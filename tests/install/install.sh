@@ -11,10 +11,12 @@ DESTDIR="$dest" cmake --install "$build" --prefix /usr --strip >/dev/null
 actual=$(cd "$dest" && find . -type f | LC_ALL=C sort)
 # The korax component: the command-line programs, their manual pages and documents, the
 # editor files; korax-lsp when it was built.
-expected="./usr/bin/korax
+expected="./usr/bin/brexlo
+./usr/bin/korax
 ./usr/share/doc/korax/README.md
 ./usr/share/doc/korax/changelog.gz
 ./usr/share/doc/korax/copyright
+./usr/share/man/man1/brexlo.1.gz
 ./usr/share/man/man1/korax.1.gz
 ./usr/share/nvim/site/ftdetect/korax.vim
 ./usr/share/nvim/site/syntax/korax.vim
@@ -44,6 +46,8 @@ fi
 [ -x "$dest/usr/bin/korax" ] || { echo "usr/bin/korax is not executable"; status=1; }
 version=$("$dest/usr/bin/korax" --version)
 [ "$version" = "KORAX 03.90" ] || { echo "installed korax --version: $version"; status=1; }
+version=$("$dest/usr/bin/brexlo" --version)
+[ "$version" = "BREXLO 03.90" ] || { echo "installed brexlo --version: $version"; status=1; }
 for program in "$dest"/usr/bin/*; do
   if command -v readelf >/dev/null 2>&1 && readelf -S "$program" | grep -q '\.symtab'; then
     echo "$(basename "$program") is installed unstripped"

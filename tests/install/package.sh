@@ -58,8 +58,8 @@ check_package() {
 # documents, the editor files; korax-lsp when it was built.
 korax_files() {
   {
-    printf '%s\n' ./usr/bin/korax ./usr/share/doc/korax/README.md ./usr/share/doc/korax/changelog.gz \
-      ./usr/share/doc/korax/copyright ./usr/share/man/man1/korax.1.gz \
+    printf '%s\n' ./usr/bin/brexlo ./usr/bin/korax ./usr/share/doc/korax/README.md ./usr/share/doc/korax/changelog.gz \
+      ./usr/share/doc/korax/copyright ./usr/share/man/man1/brexlo.1.gz ./usr/share/man/man1/korax.1.gz \
       ./usr/share/nvim/site/ftdetect/korax.vim ./usr/share/nvim/site/syntax/korax.vim \
       ./usr/share/vim/vimfiles/ftdetect/korax.vim ./usr/share/vim/vimfiles/syntax/korax.vim
     [ -e "$build/korax-lsp" ] && printf '%s\n' ./usr/bin/korax-lsp ./usr/share/man/man1/korax-lsp.1.gz

@@ -80,7 +80,7 @@ TEST(Layers, NoFileIncludesAHigherLayer) {
 TEST(Layers, TheTerminalProgramSeesOnlyThePublicHeaders) {
   for (const auto& item : fs::directory_iterator(kSourceDir / "cli"))
     for (const std::string& name : Includes(item.path()))
-      EXPECT_TRUE(name == "KoraxRun.h" || name == "platform/FrontEnd.h") << item.path() << " includes " << name;
+      EXPECT_TRUE(name == "KoraxRun.h" || name == "link/LinkRun.h" || name == "platform/FrontEnd.h") << item.path() << " includes " << name;
 }
 
 // The file formats form a library of their own (korax_formats): not even the state of a

@@ -1,0 +1,7 @@
+; Data words and bytes of labels on the 8-bit memory device.
+        PROCESSOR MEMDEV8
+        ORG     0x10
+tab     DW      tab, nxt, 0x1234
+nxt     DB      LOW tab, HIGH nxt
+        DW      nxt+2, tab-1
+        END
