@@ -297,8 +297,8 @@ TEST_F(CodImage, SecondWriteReportsTheAddressOnEveryCore) {
   }
 }
 
-TEST_F(CodImage, CacheWritesBackWhenThirdChunkIsNeeded) {
-  // Three chunks in turn, then the first again: its block must be read back intact.
+TEST_F(CodImage, AChunkWrittenAgainAfterOthersKeepsEveryWrite) {
+  // Three chunks in turn, then the first again: its block holds both writes.
   WordAt(0x000, 0x0101);
   WordAt(0x200, 0x0202);
   WordAt(0x400, 0x0303);

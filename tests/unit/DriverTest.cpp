@@ -897,6 +897,15 @@ TEST_F(DriverTest, ProgramDumpsObjectFiles) {
   r = RunProgram("--dump-object missing.O");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "korax: error: Couldn't open object file \"missing.O\".\n");
+  // A directory ends with a message, not an abort; the files after it are still dumped.
+  fs::create_directory("d");
+  r = RunProgram("--dump-object d obj.O");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "korax: error: Object file \"d\" is a directory.\n");
+  EXPECT_TRUE(r.out.starts_with("header magic=0x1234 sections=1 ")) << r.out;
+  r = RunProgram("--dump-object /dev/zero");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "korax: error: Object file \"/dev/zero\" is not a regular file.\n");
 }
 
 }  // namespace
