@@ -404,6 +404,14 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
 TToken ScanToken(std::string_view text, int& pos) {
   const int n = static_cast<int>(text.size());
+  // Statements are mostly indented by runs of spaces: eight at a time, then one by one.
+  constexpr uint64_t kEightSpaces = 0x2020202020202020ULL;
+  while (pos >= 1 && pos + 7 <= n) {
+    uint64_t eight;
+    std::memcpy(&eight, text.data() + pos - 1, sizeof eight);
+    if (eight != kEightSpaces) break;
+    pos += 8;
+  }
   while (pos <= n && IsBlank(text[pos - 1])) ++pos;
   TToken t;
   t.Start = pos;

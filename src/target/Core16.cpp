@@ -700,4 +700,8 @@ int Core16EncoderWords(TEncoder encoder) {
   return 0;  // MOVFF leaves its second word out for a destination it cannot write
 }
 
+bool Core16EncoderNamesSection(TEncoder encoder) {
+  return encoder == EncodeSectionStartLfsr || encoder == EncodeSectionEndLfsr;
+}
+
 }  // namespace korax

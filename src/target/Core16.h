@@ -25,5 +25,8 @@ int ParseFastBit(Assembly& a, std::string_view text);
 // The words an encoder of these tables emits outside object mode, whatever its operands;
 // 0 when the count depends on them (MOVFF) or for an encoder of another core.
 int Core16EncoderWords(TEncoder encoder);
+// Whether the encoder's operands name a section (SCNSTART_LFSR, SCNEND_LFSR), which object
+// mode reads as its symbol from pass 1 on.
+bool Core16EncoderNamesSection(TEncoder encoder);
 
 }  // namespace korax

@@ -89,15 +89,26 @@ bool MayHoldSectionOperator(std::string_view text) {
   return false;
 }
 
+// The words an encoder emits in object mode whatever its operands: those outside it,
+// except for LCALL and LGOTO, whose page selection depends on the target's relocation, and
+// the section LFSRs, whose section operand names its section in pass 1.
+int ObjectEncoderWords(TEncoder encoder) {
+  if (encoder == EncodeLongBranch || Core16EncoderNamesSection(encoder)) return 0;
+  return EncoderWords(encoder);
+}
+
 // Pass 1 needs only the size of an instruction, and the row fixes it for most encoders:
 // their words take their places without the operands, which pass 2 evaluates. Each word
 // goes through EmitWord all the same, whose pass-1 effects depend only on the location
-// counter. Object mode, where $ names a label, evaluates as usual, and so does an operand
-// with a section operator.
-bool PlacedBySize(Assembly& a, uint8_t words, std::string_view operands) {
-  if (!a.FirstPass || words == 0 || !a.isa.SizeInPassOne || a.options.ObjectMode ||
-      MayHoldSectionOperator(operands))
-    return false;
+// counter and the current section. An operand with a section operator is evaluated as
+// usual, and so is one holding '$' in object mode, where $ defines a label.
+bool PlacedBySize(Assembly& a, uint8_t words, uint8_t objectWords, std::string_view operands) {
+  if (!a.FirstPass || !a.isa.SizeInPassOne || MayHoldSectionOperator(operands)) return false;
+  if (a.options.ObjectMode) {
+    if (operands.find('$') != std::string_view::npos) return false;
+    words = objectWords;
+  }
+  if (words == 0) return false;
   for (uint8_t i = 0; i < words; ++i) EmitWord(a, 0);
   return true;
 }
@@ -132,9 +143,14 @@ void InstallInstructionTables(Assembly& a, TCoreFamily core) {
     default: break;  // no device, or a memory device: no instructions at all
   }
   for (int i = 0; i < isa.OpcodeCount && i < InstructionSetState::kMaxRows; ++i)
+  {
     isa.OpcodeWords[static_cast<size_t>(i)] = static_cast<uint8_t>(EncoderWords(isa.Opcodes[i].Encoder));
-  for (int i = 0; i < isa.PseudoCount && i < InstructionSetState::kMaxRows; ++i)
+    isa.OpcodeObjectWords[static_cast<size_t>(i)] = static_cast<uint8_t>(ObjectEncoderWords(isa.Opcodes[i].Encoder));
+  }
+  for (int i = 0; i < isa.PseudoCount && i < InstructionSetState::kMaxRows; ++i) {
     isa.PseudoWords[static_cast<size_t>(i)] = static_cast<uint8_t>(EncoderWords(isa.Pseudos[i].Encoder));
+    isa.PseudoObjectWords[static_cast<size_t>(i)] = static_cast<uint8_t>(ObjectEncoderWords(isa.Pseudos[i].Encoder));
+  }
   ClearInstructionWords(a);
   for (int i = 0; i < isa.OpcodeCount; ++i) ReserveOpcode(a, isa.Opcodes[i].Name, i + 1, isa.Opcodes[i].ExtendedOnly);
   for (int i = 0; i < isa.PseudoCount; ++i) ReservePseudo(a, isa.Pseudos[i].Name, i + 1);
@@ -161,7 +177,8 @@ void DispatchInstruction(Assembly& a, int row, std::string_view operands) {
     return;
   }
   const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
-  if (row <= InstructionSetState::kMaxRows && PlacedBySize(a, a.isa.OpcodeWords[static_cast<size_t>(row - 1)], operands))
+  if (row <= InstructionSetState::kMaxRows && PlacedBySize(a, a.isa.OpcodeWords[static_cast<size_t>(row - 1)],
+                                                          a.isa.OpcodeObjectWords[static_cast<size_t>(row - 1)], operands))
     return;
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
 }
@@ -174,7 +191,8 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
     ReportError(a, TError::e131NoProcessor);
     return;
   }
-  if (row <= InstructionSetState::kMaxRows && PlacedBySize(a, a.isa.PseudoWords[static_cast<size_t>(row - 1)], operands))
+  if (row <= InstructionSetState::kMaxRows && PlacedBySize(a, a.isa.PseudoWords[static_cast<size_t>(row - 1)],
+                                                          a.isa.PseudoObjectWords[static_cast<size_t>(row - 1)], operands))
     return;
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
 }

@@ -43,6 +43,8 @@ struct InstructionSetState {
   // that pass 1, which needs only sizes, places the words without evaluating operands.
   std::array<uint8_t, kMaxRows> OpcodeWords{};
   std::array<uint8_t, kMaxRows> PseudoWords{};
+  std::array<uint8_t, kMaxRows> OpcodeObjectWords{};  // the same in object mode
+  std::array<uint8_t, kMaxRows> PseudoObjectWords{};
   bool SizeInPassOne = true;  // tests turn it off to compare with full encoding
 };
 

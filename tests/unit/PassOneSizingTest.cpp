@@ -147,6 +147,55 @@ TEST_F(PassOneSizing, LabelsAfterEveryKindOfInstruction) {
   EXPECT_FALSE(r.symbolsAfterPass1.count("B2"));
 }
 
+// Object mode: $ in an operand defines a label in pass 1, LCALL's page selection depends on
+// its target's relocation, a section LFSR names its section, and an external, a global
+// label and a forward label are used before and after a code section's second piece.
+constexpr const char* kObjectEnhanced =
+    "        PROCESSOR KX16E\n"
+    "        EXTERN  EXT1\n"
+    "        GLOBAL  G1\n"
+    "PROG    CODE\n"
+    "G1      NOP\n"
+    "        BRA     $ + 4\n"
+    "        GOTO    $\n"
+    "        CALL    EXT1, 0\n"
+    "        MOVLW   LOW FWD\n"
+    "        SCNSTART_LFSR 1, PROG\n"
+    "        MOVFF   EXT1, 2\n"
+    "        GOTO    FWD + 2\n"
+    "DATA1   UDATA\n"
+    "V1      RES     2\n"
+    "PROG    CODE\n"
+    "FWD     MOVWF   V1\n"
+    "        NOP\n"
+    "        END\n";
+
+constexpr const char* kObjectCore14 =
+    "        PROCESSOR KX14\n"
+    "        EXTERN  FAR\n"
+    "MAIN    CODE\n"
+    "D0      LCALL   FAR\n"
+    "D1      LGOTO   D0\n"
+    "D2      CALL    FAR\n"
+    "D3      MOVLW   HIGH $\n"
+    "D4      NEGF    0x20, F\n"
+    "D5      GOTO    D6\n"
+    "D6      NOP\n"
+    "        END\n";
+
+TEST_F(PassOneSizing, ObjectModeAssemblesAsWithFullEncoding) {
+  Write("oe.asm", kObjectEnhanced);
+  Write("o14.asm", kObjectCore14);
+  for (const char* file : {"oe.asm", "o14.asm"}) {
+    ExpectSameRuns(file, "/o");
+    ExpectSameRuns(file, "/o /x");
+  }
+  // The labels $ defines are pass 1's symbols too, at the addresses where $ stood.
+  const RunRecord r = AssembleByPasses("oe.asm", "/o", true);
+  EXPECT_EQ(r.symbolsAfterPass1.count("_PROG_0002"), 1u);
+  EXPECT_EQ(r.symbolsAfterPass1.count("_PROG_0004"), 1u);
+}
+
 TEST_F(PassOneSizing, EveryGoldenSourceAndExampleAssemblesAsWithFullEncoding) {
   std::vector<fs::path> sources;
   for (const char* where : {KORAX_GOLDEN_DIR, KORAX_EXAMPLES_DIR}) {
@@ -164,6 +213,7 @@ TEST_F(PassOneSizing, EveryGoldenSourceAndExampleAssemblesAsWithFullEncoding) {
     if (text.compare(0, marker.size(), marker) == 0) switches = text.substr(marker.size(), text.find_first_of("\r\n") - marker.size());
     ExpectSameRuns(source.string(), switches);
     ExpectSameRuns(source.string(), switches + " /x");
+    ExpectSameRuns(source.string(), switches + " /o");
   }
 }
 
