@@ -38,8 +38,8 @@ Timing AssembleOnce() {
   auto start = std::chrono::steady_clock::now();
   t.result = korax::Assemble(a, command, "");
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.warnings = a.WarningCount;
-  t.messages = a.MessageCount;
+  t.warnings = a.diag.WarningCount;
+  t.messages = a.diag.MessageCount;
   return t;
 }
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 
 namespace {
 

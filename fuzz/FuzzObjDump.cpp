@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 #include "formats/ObjRead.h"
 
 namespace {

@@ -7,31 +7,32 @@
 #include <string>
 #include <vector>
 
-#include "KoraxRun.h"
-#include "NewTypes.h"
+#include "base/KoraxRun.h"
+#include "base/NewTypes.h"
 #include "platform/Platform.h"
 
 #include "directives/Config.h"
 #include "directives/Directiv.h"
-#include "expr/Evaluator.h"
-#include "expr/Symbols.h"
 #include "output/CodFile.h"
 #include "output/DepFile.h"
-#include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
-#include "output/RunOutputs.h"
-#include "output/ObjFile.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/ReservedWords.h"
+#include "primitives/RunOutputs.h"
+#include "primitives/SourceFiles.h"
+#include "primitives/TargetState.h"
 #include "source/Conditionals.h"
-#include "source/Defines.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
-#include "source/ReservedWords.h"
-#include "source/SourceFiles.h"
 #include "source/Substitute.h"
+#include "symbols/Defines.h"
+#include "symbols/Evaluator.h"
+#include "symbols/Mapper.h"
+#include "symbols/Symbols.h"
 #include "target/CoreOps.h"
 #include "target/Devices.h"
-#include "target/Mapper.h"
 
 namespace korax {
 
@@ -88,56 +89,15 @@ struct Assembly {
   // Run control and results.
   bool FirstPass = true;
   bool Aborted = false;
-  bool EndSeen = false;
-  bool SourceExhausted = false;
-  int Failed = 0;
-  int32_t ErrorCount = 0;
-  int32_t WarningCount = 0;
-  int32_t WarningsSuppressed = 0;
-  int32_t MessageCount = 0;
-  int32_t MessagesSuppressed = 0;
-  int32_t ErrorLevel = 0;
-  int32_t Lines = 0;  // statistics: total lines of all source files
-  int32_t OrgSectionCounter = 0;  // NextOrgSectionName (Sections); never reset between passes
 
   TOptions options;
 
-  // Target.
-  uint8_t Radix = kRadixHex;
-  TCoreFamily CurrentCore = cfNone;
-  uint8_t ExtendedMode = 0;  // 0 not specified, 1 on, 2 off
-  uint8_t AddressesPerWord = 1;
-  bool ExtendedNoticeGiven = false;  // LIST PE gave warning 229; kept for the whole run
-  bool ExtendedErrorGiven = false;   // LIST P gave error 165; kept for the whole run
-  int32_t TabSize = 8;
-
-  // Location and sections.
-  int32_t LocationCounter = 0;
-  int32_t CurrentSection = -1;  // index of the current object-mode section, -1 none
-  uint32_t CurrentSectionFlags = 0;  // TSectionFlag bits of the current section
-  bool DataInCodeSection = false;     // a byte list is being placed in a code section
-  bool SectionOperandContext = false;  // the operand of a section operator is being parsed
-  int32_t MaxRamLimit = -1;
-  int32_t MaxRomLimit = -1;
-  bool ConfigSeen = false, ConfigInterrupted = false;
-  bool IdlocsSeen = false, IdlocsInterrupted = false;
-  bool InCblock = false;
-  bool FirstCblock = true;
-
-  // Source reading and statement processing.
-  std::array<TSourceFile*, kMaxIncludeDepth + 1> SourceFiles{};
-  uint8_t IncludeDepth = 0;
-  uint32_t FileCounter = 0;
-  std::array<TSourceKind, kMaxSourceKinds + 1> SourceKinds{};
-  int32_t SourceKindDepth = 0;
-  std::string ListObjectField;
-  uint32_t ListLineNumber = 0;  // the true number; the debug file keeps its low 16 bits
-  uint16_t ListLineAddress = 0;
-  uint8_t ListLineFlags = 0;
-  uint32_t ListFileNumber = 0;  // the true number; the debug file keeps its low 8 bits
-  int32_t ListFileSymbolIndex = 0;
 
   // Module state.
+  TargetState target;
+  DeviceState device;
+  LineCursorState cursor;
+  ExpansionState expansion;
   DiagnosticsState diag;
   SourceState source;
   ReaderState reader;
@@ -147,7 +107,6 @@ struct Assembly {
   LoopState loops;
   MacroState macros;
   SymbolState symbols;
-  DeviceState device;
   InstructionSetState isa;
   ReservedWordState reserved;
   MapState maps;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "link/LinkRun.h"
+#include "base/LinkRun.h"
 #include "platform/FrontEnd.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 #include "desktop/Settings.h"
 
 namespace korax::desktop {

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "Assembly.h"
-#include "expr/Evaluator.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
-#include "output/ObjFile.h"
-#include "source/Emit.h"
-#include "target/Mapper.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Evaluator.h"
+#include "symbols/Mapper.h"
+#include "target/Emit.h"
 
 namespace korax {
 
@@ -54,12 +54,12 @@ int32_t SplitAddressForm(Assembly& a, std::string_view operands, std::string& va
 // the device words go into an absolute code section of their own at the location counter.
 void EnterDeviceSection(Assembly& a, int32_t savedLocation, std::string_view name) {
   if (!a.options.ObjectMode) return;
-  const int32_t location = a.LocationCounter;
-  a.LocationCounter = savedLocation;
+  const int32_t location = a.target.LocationCounter;
+  a.target.LocationCounter = savedLocation;
   EndSection(a);
-  a.LocationCounter = location;
+  a.target.LocationCounter = location;
   const uint32_t lc = static_cast<uint32_t>(location);
-  const uint32_t address = a.AddressesPerWord == 1 ? lc / 2 : lc;
+  const uint32_t address = a.target.AddressesPerWord == 1 ? lc / 2 : lc;
   BeginSection(a, name, static_cast<int32_t>(address), sfCode | sfAbsolute, false);
 }
 
@@ -67,14 +67,14 @@ void EnterDeviceSection(Assembly& a, int32_t savedLocation, std::string_view nam
 void LeaveDeviceSection(Assembly& a) {
   if (!a.options.ObjectMode) return;
   EndSection(a);
-  a.CurrentSectionFlags = 0;
+  a.obj.CurrentSectionFlags = 0;
 }
 
 // The end of every configuration or ID statement.
 void FinishDeviceWrite(Assembly& a, int32_t savedLocation) {
   a.cod.ConfigWordWrite = false;
-  a.ListLineFlags |= kLineNoCode;
-  a.LocationCounter = savedLocation;
+  a.cursor.ListLineFlags |= kLineNoCode;
+  a.target.LocationCounter = savedLocation;
 }
 
 // One enhanced-core configuration or ID byte at the location counter. Pass 1 records it;
@@ -82,13 +82,13 @@ void FinishDeviceWrite(Assembly& a, int32_t savedLocation) {
 // In object mode the pairs fill one section from its first address upwards.
 void PlaceEnhancedByte(Assembly& a, TConfigBytes& bytes, int32_t& lastIndex, int32_t value,
                        int32_t savedLocation, std::string_view sectionName, TError notContiguous) {
-  const int index = a.LocationCounter & 0xF;
-  const int32_t evenLocation = a.LocationCounter & ~1;
+  const int index = a.target.LocationCounter & 0xF;
+  const int32_t evenLocation = a.target.LocationCounter & ~1;
   auto enterSection = [&] {
-    const int32_t location = a.LocationCounter;
-    a.LocationCounter = evenLocation;
+    const int32_t location = a.target.LocationCounter;
+    a.target.LocationCounter = evenLocation;
     EnterDeviceSection(a, savedLocation, sectionName);
-    a.LocationCounter = location;
+    a.target.LocationCounter = location;
   };
   if (a.FirstPass) {
     if (bytes.Count == 0) enterSection();
@@ -110,19 +110,19 @@ void PlaceEnhancedByte(Assembly& a, TConfigBytes& bytes, int32_t& lastIndex, int
   if (bytes.Count != 0 && (bytes.Pending[even] || bytes.Pending[even + 1])) return;
 
   const int32_t word = bytes.Values[even + 1] * 256 + bytes.Values[even];
-  if (a.LocationCounter & 1) a.LocationCounter -= 1;
+  if (a.target.LocationCounter & 1) a.target.LocationCounter -= 1;
   a.cod.ConfigWordWrite = true;
   SetListingAddress(a);
   if (a.options.ObjectMode && lastIndex != -1) {
     // The section holds its words in address order: a pair below one already placed
     // would land behind it.
     if (even <= lastIndex) ReportError(a, notContiguous);
-    const int32_t location = a.LocationCounter;
+    const int32_t location = a.target.LocationCounter;
     while (even - lastIndex > 2) {  // erased words for the pairs never given
       EmitWord(a, 0xFFFF);
       lastIndex += 2;
     }
-    a.LocationCounter = location;
+    a.target.LocationCounter = location;
   }
   EmitWord(a, word);
   lastIndex = even;
@@ -177,12 +177,12 @@ void ForEachRange(Assembly& a, std::string_view operands, Apply apply) {
   if (last == ',') ReportError(a, TError::e128MissingArgument);  // trailing comma
 }
 
-void ShowLimitValue(Assembly& a, int32_t value) { a.ListObjectField = "  " + LongToHex(value); }
+void ShowLimitValue(Assembly& a, int32_t value) { a.cursor.ListObjectField = "  " + LongToHex(value); }
 
 }  // namespace
 
 void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view operands) {
-  const TCoreFamily core = a.CurrentCore;
+  const TCoreFamily core = a.target.CurrentCore;
   if (core == cfNone) {
     ReportError(a, TError::e131NoProcessor);
     return;
@@ -197,12 +197,12 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
   if (a.device.ConfigWithAddress || core == cfCore16Enhanced)
     address = SplitAddressForm(a, operands, valueText);
 
-  const int32_t saved = a.LocationCounter;
+  const int32_t saved = a.target.LocationCounter;
   if (core == cfCore16Enhanced) {
     if (address < kEnhancedConfigFirst || address > kEnhancedConfigLast) {
       ReportError(a, TError::e126OutOfRange, kNotConfigAddress);
     } else {
-      a.LocationCounter = address;
+      a.target.LocationCounter = address;
       const int32_t value = Evaluate(a, valueText);
       PlaceEnhancedByte(a, a.config.ConfigBytes, a.config.LastConfigIndex, value, saved, ".config",
                         TError::e163ConfigNotContiguous);
@@ -212,7 +212,7 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
   }
 
   switch (core) {
-    case cfCore12: a.LocationCounter = 0x1FFE; break;  // word 0xFFF
+    case cfCore12: a.target.LocationCounter = 0x1FFE; break;  // word 0xFFF
     case cfCore14:
       if (a.device.ConfigWithAddress) {
         if (address != 0x2007 && address != 0x2008) {
@@ -220,13 +220,13 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
           FinishDeviceWrite(a, saved);
           return;
         }
-        a.LocationCounter = 2 * address;
+        a.target.LocationCounter = 2 * address;
       } else {
-        a.LocationCounter = 0x400E;  // word 0x2007
+        a.target.LocationCounter = 0x400E;  // word 0x2007
       }
       break;
     case cfCore16Basic:
-    case cfCore16: a.LocationCounter = 0x1FC00; break;  // word 0xFE00
+    case cfCore16: a.target.LocationCounter = 0x1FC00; break;  // word 0xFE00
     default: break;  // memory devices: the value goes to the current address
   }
   const int32_t value = Evaluate(a, valueText);
@@ -240,7 +240,7 @@ void HandleConfig(Assembly& a, std::string_view /*label*/, std::string_view oper
 }
 
 void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view operands) {
-  const TCoreFamily core = a.CurrentCore;
+  const TCoreFamily core = a.target.CurrentCore;
   if (core == cfNone) {
     ReportError(a, TError::e131NoProcessor);
     return;
@@ -250,14 +250,14 @@ void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view oper
     return;
   }
 
-  const int32_t saved = a.LocationCounter;
+  const int32_t saved = a.target.LocationCounter;
   if (core == cfCore16Enhanced) {
     std::string valueText;
     const int32_t address = SplitAddressForm(a, operands, valueText);
     if (address < kEnhancedIdFirst || address > kEnhancedIdLast) {
       ReportError(a, TError::e126OutOfRange, "not a valid ID location");
     } else {
-      a.LocationCounter = address;
+      a.target.LocationCounter = address;
       int32_t value = Evaluate(a, valueText);
       if (!InRangeOrMask(value, 0, 255)) ReportMessage(a, TMessage::m304IdTooLarge, WordToHex(value));
       PlaceEnhancedByte(a, a.config.IdBytes, a.config.LastIdIndex, value, saved, ".idlocs",
@@ -270,9 +270,9 @@ void HandleIdlocs(Assembly& a, std::string_view /*label*/, std::string_view oper
   int32_t value = Evaluate(a, operands);
   if (!InRangeOrMask(value, 0, 0xFFFF)) ReportMessage(a, TMessage::m304IdTooLarge, WordToHex(value));
   if (core == cfCore12)
-    a.LocationCounter = 2 * (a.device.MaxRomAddress + 1);  // the word after program memory
+    a.target.LocationCounter = 2 * (a.device.MaxRomAddress + 1);  // the word after program memory
   else if (core == cfCore14)
-    a.LocationCounter = 0x4000;  // word 0x2000
+    a.target.LocationCounter = 0x4000;  // word 0x2000
   SetListingAddress(a);
   a.cod.ConfigWordWrite = true;
   EnterDeviceSection(a, saved, ".idlocs");
@@ -295,8 +295,8 @@ void HandleMaxRam(Assembly& a, std::string_view /*label*/, std::string_view oper
     ReportError(a, TError::e126OutOfRange, "must be less than " + IntToDecimal(kMaxRamBound));
     return;
   }
-  if (a.MaxRamLimit != -1) ReportMessage(a, TMessage::m310SupersedingRam);
-  a.MaxRamLimit = value;
+  if (a.maps.MaxRamLimit != -1) ReportMessage(a, TMessage::m310SupersedingRam);
+  a.maps.MaxRamLimit = value;
   FillRamMap(a);
   ShowLimitValue(a, value);
 }
@@ -312,8 +312,8 @@ void HandleMaxRom(Assembly& a, std::string_view /*label*/, std::string_view oper
     ReportError(a, TError::e126OutOfRange, "must be less than " + IntToDecimal(kMaxRomBound + 1));
     return;
   }
-  if (a.MaxRomLimit != -1) ReportMessage(a, TMessage::m318SupersedingRom);
-  a.MaxRomLimit = value;
+  if (a.maps.MaxRomLimit != -1) ReportMessage(a, TMessage::m318SupersedingRom);
+  a.maps.MaxRomLimit = value;
   a.device.MaxRomAddress = value;
   ClearBadRomRanges(a);
   ShowLimitValue(a, value);
@@ -321,9 +321,9 @@ void HandleMaxRom(Assembly& a, std::string_view /*label*/, std::string_view oper
 
 void HandleBadRam(Assembly& a, std::string_view /*label*/, std::string_view operands) {
   ForEachRange(a, operands, [&a](int32_t low, int32_t high) {
-    if (a.MaxRamLimit == -1) {
+    if (a.maps.MaxRamLimit == -1) {
       ReportError(a, TError::e126OutOfRange, "__MAXRAM must be used first");
-    } else if (low > a.MaxRamLimit || high > a.MaxRamLimit) {
+    } else if (low > a.maps.MaxRamLimit || high > a.maps.MaxRamLimit) {
       ReportError(a, TError::e126OutOfRange, "greater than maximum RAM");
     } else if (high < low) {
       ReportError(a, TError::e126OutOfRange, "first address greater than last");
@@ -336,9 +336,9 @@ void HandleBadRam(Assembly& a, std::string_view /*label*/, std::string_view oper
 
 void HandleBadRom(Assembly& a, std::string_view /*label*/, std::string_view operands) {
   ForEachRange(a, operands, [&a](int32_t low, int32_t high) {
-    if (a.MaxRomLimit == -1) {
+    if (a.maps.MaxRomLimit == -1) {
       ReportError(a, TError::e126OutOfRange, "__MAXROM must be used first");
-    } else if (low > a.MaxRomLimit || high > a.MaxRomLimit) {
+    } else if (low > a.maps.MaxRomLimit || high > a.maps.MaxRomLimit) {
       ReportError(a, TError::e126OutOfRange, "greater than maximum ROM");
     } else if (high < low) {
       ReportError(a, TError::e126OutOfRange, "first address greater than last");
@@ -355,7 +355,7 @@ void HandleRadix(Assembly& a, std::string_view /*label*/, std::string_view opera
   }
   if (!ParseRadix(a, TrimBlanks(operands))) {
     ReportWarning(a, TWarning::w218BadRadix);
-    a.Radix = kRadixHex;
+    a.target.Radix = kRadixHex;
   }
 }
 

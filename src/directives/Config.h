@@ -26,6 +26,8 @@ struct TConfigBytes {
 
 // Lives for the whole run: pass 1 fills the records, pass 2 places the words.
 struct ConfigState {
+  bool ConfigSeen = false, ConfigInterrupted = false;
+  bool IdlocsSeen = false, IdlocsInterrupted = false;
   TConfigBytes ConfigBytes;
   TConfigBytes IdBytes;
   int32_t LastConfigIndex = -1;  // even index of the last pair placed

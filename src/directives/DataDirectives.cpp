@@ -4,16 +4,16 @@
 
 #include "Assembly.h"
 #include "directives/Sections.h"
-#include "expr/Evaluator.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
 #include "output/CodFile.h"
-#include "output/Diagnostics.h"
 #include "output/Lister.h"
-#include "output/ObjFile.h"
-#include "source/Emit.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/ToolBox.h"
 #include "source/Macros.h"
+#include "symbols/Evaluator.h"
+#include "symbols/Symbols.h"
 #include "target/CoreOps.h"
+#include "target/Emit.h"
 
 namespace korax {
 
@@ -46,7 +46,7 @@ int32_t ErasedWord(TCoreFamily core) {
 
 // The most words FILL or RES may place: what the largest program memory of the core holds.
 int32_t MaxPlacedWords(const Assembly& a) {
-  return a.AddressesPerWord == 1 ? kMaxFillWordsWordAddressed : kMaxFillWords;
+  return a.target.AddressesPerWord == 1 ? kMaxFillWordsWordAddressed : kMaxFillWords;
 }
 
 // Places bytes and words of one data list. Each word is emitted with the operand of the
@@ -58,11 +58,11 @@ class DataPlacer {
   DataPlacer(Assembly& a, const TDataList& list) : a_(a), list_(list) {
     if (a.options.ObjectMode) {
       const TSection* s = CurrentSectionRecord(a);
-      dataBytes_ = (a.CurrentSectionFlags & sfInitData) ||
-                   ((a.CurrentSectionFlags & sfCode) && s && s->Packed);
-      inCode_ = list.mode == TDataMode::kByte && (a.CurrentSectionFlags & sfCode);
+      dataBytes_ = (a.obj.CurrentSectionFlags & sfInitData) ||
+                   ((a.obj.CurrentSectionFlags & sfCode) && s && s->Packed);
+      inCode_ = list.mode == TDataMode::kByte && (a.obj.CurrentSectionFlags & sfCode);
     }
-    byteStream_ = a.CurrentCore == cfMemory8 || dataBytes_;
+    byteStream_ = a.target.CurrentCore == cfMemory8 || dataBytes_;
   }
 
   // Byte data in an object-file code section: each byte's relocation goes to the half of
@@ -114,7 +114,7 @@ class DataPlacer {
     if (byteStream_) {
       if (dataBytes_) {
         EmitDataByte(a_, b, item);
-        if (a_.AddressesPerWord != 1) a_.LocationCounter -= 1;  // one address per byte
+        if (a_.target.AddressesPerWord != 1) a_.target.LocationCounter -= 1;  // one address per byte
       } else {
         EmitWord(a_, b, item);
       }
@@ -129,7 +129,7 @@ class DataPlacer {
     pending_ = false;
     if (list_.pack7)
       EmitWord(a_, first_.Value * 128 + (b & 0x7F), item, first_);
-    else if (a_.CurrentCore == cfCore16Enhanced)
+    else if (a_.target.CurrentCore == cfCore16Enhanced)
       EmitWord(a_, b * 256 + first_.Value, item, first_);
     else
       EmitWord(a_, first_.Value * 256 + b, item, first_);
@@ -192,7 +192,7 @@ void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list)
   const TRelocationKind kind = list.mode == TDataMode::kByte ? rkLowByte : rkDataWord;
   SetListingAddress(a);
   DataPlacer placer(a, list);
-  a.DataInCodeSection = placer.InCodeSection();
+  a.obj.DataInCodeSection = placer.InCodeSection();
   const int32_t lo = list.mode == TDataMode::kWord ? -32768 : -128;
   const int32_t hi = list.mode == TDataMode::kWord ? 65535 : 255;
   const int len = static_cast<int>(operands.size());
@@ -210,14 +210,14 @@ void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list)
     placer.Number(value);
   }
   placer.Finish();
-  a.DataInCodeSection = false;
+  a.obj.DataInCodeSection = false;
   if (!operands.empty() && operands.back() == ',') ReportWarning(a, TWarning::w210ExtraComma);
 }
 
 // Label first; nothing is placed while no device is selected.
 bool StartDataDirective(Assembly& a, std::string_view label) {
   if (!label.empty()) DefineLabelHere(a, label);
-  if (a.CurrentCore == cfNone) {
+  if (a.target.CurrentCore == cfNone) {
     ReportError(a, TError::e131NoProcessor);
     return false;
   }
@@ -226,7 +226,7 @@ bool StartDataDirective(Assembly& a, std::string_view label) {
 
 // The name a LOCAL symbol is stored under in the current expansion.
 std::string LocalName(const Assembly& a, std::string_view name) {
-  return Cut("_" + IntToDecimal(ExpansionId(a, a.macros.MacroDepth)) + std::string(name), kMaxName);
+  return Cut("_" + IntToDecimal(ExpansionId(a, a.expansion.MacroDepth)) + std::string(name), kMaxName);
 }
 
 // True when the last NextField call stopped at one of `delimiters` (1-based pos past it).
@@ -248,17 +248,17 @@ void HandleOrg(Assembly& a, std::string_view label, std::string_view operands) {
     EndSection(a);
     const int32_t address = EvaluateExpression(a, operands).Value;
     const uint32_t start = static_cast<uint32_t>(address);
-    a.LocationCounter = static_cast<int32_t>(a.AddressesPerWord == 1 ? 2 * start : start);
+    a.target.LocationCounter = static_cast<int32_t>(a.target.AddressesPerWord == 1 ? 2 * start : start);
     BeginSection(a, name, address, sfCode | sfAbsolute, false);
     if (!label.empty()) DefineLabelHere(a, label);
     return;
   }
   int32_t value = EvaluateExpression(a, operands).Value;
-  if (a.AddressesPerWord == 1) {
-    a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u);
+  if (a.target.AddressesPerWord == 1) {
+    a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u);
   } else {
-    a.LocationCounter = value;
-    if (a.CurrentCore == cfCore16Enhanced && (value & 1)) ReportError(a, TError::e157OrgAtOddAddress);
+    a.target.LocationCounter = value;
+    if (a.target.CurrentCore == cfCore16Enhanced && (value & 1)) ReportError(a, TError::e157OrgAtOddAddress);
   }
   if (!label.empty()) DefineLabelHere(a, label);
   SetListingAddress(a);
@@ -276,9 +276,9 @@ void HandleRes(Assembly& a, std::string_view label, std::string_view operands) {
     ReportError(a, TError::e161NegativeValue, operands);
     return;
   }
-  const bool enhanced = a.CurrentCore == cfCore16Enhanced;
+  const bool enhanced = a.target.CurrentCore == cfCore16Enhanced;
   if (a.options.ObjectMode && CurrentSectionRecord(a)) {
-    if (a.CurrentSectionFlags & sfCode) {
+    if (a.obj.CurrentSectionFlags & sfCode) {
       // Reserved program memory is filled with erased words, counted in bytes on the
       // enhanced core.
       if (enhanced) {
@@ -289,18 +289,18 @@ void HandleRes(Assembly& a, std::string_view label, std::string_view operands) {
         ReportError(a, TError::e126OutOfRange, IntToDecimal(count));
         return;
       }
-      const int32_t erased = ErasedWord(a.CurrentCore);
+      const int32_t erased = ErasedWord(a.target.CurrentCore);
       for (int32_t i = 0; i < count; ++i) EmitWord(a, erased);
       return;
     }
-    if (a.CurrentSectionFlags & sfInitData) {
+    if (a.obj.CurrentSectionFlags & sfInitData) {
       if (count > MaxPlacedWords(a)) {
         ReportError(a, TError::e126OutOfRange, IntToDecimal(count));
         return;
       }
       for (int32_t i = 0; i < count; ++i) {
         EmitDataByte(a, 0);
-        if (a.AddressesPerWord != 1) a.LocationCounter -= 1;  // one address per byte
+        if (a.target.AddressesPerWord != 1) a.target.LocationCounter -= 1;  // one address per byte
       }
       return;
     }
@@ -308,9 +308,9 @@ void HandleRes(Assembly& a, std::string_view label, std::string_view operands) {
   // An uninitialised-data section counts register addresses, which the location counter
   // holds twice only on the word-addressed cores.
   const bool dataSection = a.options.ObjectMode && CurrentSectionRecord(a);
-  const bool once = a.AddressesPerWord == 2 || (dataSection && a.AddressesPerWord == 0);
+  const bool once = a.target.AddressesPerWord == 2 || (dataSection && a.target.AddressesPerWord == 0);
   uint32_t step = once ? static_cast<uint32_t>(count) : static_cast<uint32_t>(count) * 2u;
-  a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + step);
+  a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) + step);
 }
 
 void HandleFill(Assembly& a, std::string_view label, std::string_view operands) {
@@ -334,7 +334,7 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
     ReportError(a, TError::e161NegativeValue, second);
     return;
   }
-  if (a.CurrentCore == cfCore16Enhanced) {
+  if (a.target.CurrentCore == cfCore16Enhanced) {
     if (count & 1)
       ReportError(a, TError::e159FillOddBytes);
     else
@@ -348,7 +348,7 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
   }
 
   // Outside a code section every word is refused: error 152 once, not once a word.
-  if (a.options.ObjectMode && (a.CurrentSectionFlags & sfCode) == 0) count = count > 0 ? 1 : 0;
+  if (a.options.ObjectMode && (a.obj.CurrentSectionFlags & sfCode) == 0) count = count > 0 ? 1 : 0;
 
   // The value is evaluated again for every word, so that each carries its own operand
   // (the location counter moves); only the first word is listed.
@@ -387,9 +387,9 @@ void HandleFill(Assembly& a, std::string_view label, std::string_view operands) 
   for (int32_t i = 0; i < count; ++i) {
     DispatchInstruction(a, row, args);
     if (kept == std::string::npos)
-      kept = a.ListObjectField.size();
+      kept = a.cursor.ListObjectField.size();
     else
-      a.ListObjectField.resize(kept);
+      a.cursor.ListObjectField.resize(kept);
   }
 }
 
@@ -400,19 +400,19 @@ void HandleDb(Assembly& a, std::string_view label, std::string_view operands) {
 
 void HandleDw(Assembly& a, std::string_view label, std::string_view operands) {
   if (!StartDataDirective(a, label)) return;
-  TDataMode mode = a.CurrentCore == cfMemory8 ? TDataMode::kByte : TDataMode::kWord;
+  TDataMode mode = a.target.CurrentCore == cfMemory8 ? TDataMode::kByte : TDataMode::kWord;
   EmitDataList(a, operands, {mode, 0, false});
 }
 
 void HandleDa(Assembly& a, std::string_view label, std::string_view operands) {
   if (!StartDataDirective(a, label)) return;
-  TDataMode mode = a.CurrentCore == cfMemory8 ? TDataMode::kByte : TDataMode::kWord;
-  EmitDataList(a, operands, {mode, 0, a.CurrentCore == cfCore14});
+  TDataMode mode = a.target.CurrentCore == cfMemory8 ? TDataMode::kByte : TDataMode::kWord;
+  EmitDataList(a, operands, {mode, 0, a.target.CurrentCore == cfCore14});
 }
 
 void HandleDe(Assembly& a, std::string_view label, std::string_view operands) {
   if (!StartDataDirective(a, label)) return;
-  TDataMode mode = a.CurrentCore == cfCore16Enhanced ? TDataMode::kByte : TDataMode::kOnePerValue;
+  TDataMode mode = a.target.CurrentCore == cfCore16Enhanced ? TDataMode::kByte : TDataMode::kOnePerValue;
   EmitDataList(a, operands, {mode, 0, false});
 }
 
@@ -429,16 +429,16 @@ void HandleDt(Assembly& a, std::string_view label, std::string_view operands) {
 void HandleCblock(Assembly& a, std::string_view, std::string_view operands) {
   if (!operands.empty()) {
     a.directives.CblockCounter = EvaluateExpression(a, operands).Value;
-  } else if (a.FirstCblock) {
+  } else if (a.directives.FirstCblock) {
     ReportMessage(a, TMessage::m313CblockStartsAtZero);
     a.directives.CblockCounter = 0;
   }
-  a.InCblock = true;
-  a.FirstCblock = false;
+  a.directives.InCblock = true;
+  a.directives.FirstCblock = false;
 }
 
 void CblockBodyLine(Assembly& a, std::string_view statement) {
-  a.ListObjectField.clear();
+  a.cursor.ListObjectField.clear();
   size_t start = 0;
   while (start < statement.size() && statement[start] == ' ') ++start;
   std::string_view rest = statement.substr(start);
@@ -462,7 +462,7 @@ void CblockBodyLine(Assembly& a, std::string_view statement) {
     int32_t increment = 1;
     if (colon != std::string::npos) increment = EvaluateExpression(a, TrimBlanks(item.substr(colon + 1))).Value;
     DefineSymbol(a, name, skConstant, a.directives.CblockCounter);
-    if (first) a.ListObjectField = "  " + LongToHex(a.directives.CblockCounter);
+    if (first) a.cursor.ListObjectField = "  " + LongToHex(a.directives.CblockCounter);
     first = false;
     a.directives.CblockCounter =
         static_cast<int32_t>(static_cast<uint32_t>(a.directives.CblockCounter) + static_cast<uint32_t>(increment));
@@ -472,8 +472,8 @@ void CblockBodyLine(Assembly& a, std::string_view statement) {
 
 void HandleEndc(Assembly& a, std::string_view, std::string_view operands) {
   if (!operands.empty()) ReportError(a, TError::e127TooManyArguments, operands);
-  if (!a.InCblock) ReportError(a, TError::e144UnmatchedEndc);
-  a.InCblock = false;
+  if (!a.directives.InCblock) ReportError(a, TError::e144UnmatchedEndc);
+  a.directives.InCblock = false;
 }
 
 void HandleEqu(Assembly& a, std::string_view label, std::string_view operands) {
@@ -532,7 +532,7 @@ void DefineSymbolList(Assembly& a, std::string_view operands, TSymbolKind kind) 
       continue;
     }
     DefineSymbol(a, name, kind, value);
-    if (first) a.ListObjectField = "  " + WordToHex(value);
+    if (first) a.cursor.ListObjectField = "  " + WordToHex(value);
     first = false;
   }
   if (len > 1 && lastWasComma) ReportError(a, TError::e128MissingArgument);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 

@@ -20,6 +20,10 @@ struct TDirectiveInfo {
 };
 
 struct DirectiveState {
+  bool ExtendedNoticeGiven = false;  // LIST PE gave warning 229; kept for the whole run
+  bool ExtendedErrorGiven = false;   // LIST P gave error 165; kept for the whole run
+  bool InCblock = false;
+  bool FirstCblock = true;
   int32_t CblockCounter = 0;
 };
 

@@ -4,11 +4,11 @@
 
 #include "Assembly.h"
 #include "directives/Config.h"
-#include "expr/Evaluator.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
 #include "output/Lister.h"
-#include "output/ObjFile.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Evaluator.h"
 #include "target/Devices.h"
 
 namespace korax {
@@ -33,25 +33,25 @@ std::string WithoutSpaces(std::string_view text) {
 // turned it off.
 void ListProcessorExtended(Assembly& a, std::string_view value) {
   HandleProcessor(a, "", value);
-  if (a.CurrentCore == cfNone) return;
+  if (a.target.CurrentCore == cfNone) return;
   if (!a.device.HasExtended) {
     ReportError(a, TError::e165NoExtendedMode);
-    a.ExtendedMode = 0;
-  } else if (a.ExtendedMode == 2 || a.ExtendedNoticeGiven) {
-    a.ExtendedNoticeGiven = true;
+    a.target.ExtendedMode = 0;
+  } else if (a.target.ExtendedMode == 2 || a.directives.ExtendedNoticeGiven) {
+    a.directives.ExtendedNoticeGiven = true;
     ReportWarning(a, TWarning::w229ExtendedModeOverridden);
   } else {
-    a.ExtendedMode = 1;
+    a.target.ExtendedMode = 1;
   }
 }
 
 // LIST P=device: select the device; extended mode asked for on a device without it is refused.
 void ListProcessor(Assembly& a, std::string_view value) {
   HandleProcessor(a, "", value);
-  if ((a.ExtendedMode == 1 || a.ExtendedErrorGiven) && a.CurrentCore != cfNone && !a.device.HasExtended) {
-    a.ExtendedErrorGiven = true;
+  if ((a.target.ExtendedMode == 1 || a.directives.ExtendedErrorGiven) && a.target.CurrentCore != cfNone && !a.device.HasExtended) {
+    a.directives.ExtendedErrorGiven = true;
     ReportError(a, TError::e165NoExtendedMode);
-    a.ExtendedMode = 0;
+    a.target.ExtendedMode = 0;
   }
 }
 
@@ -64,7 +64,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
     case 'B': {
       int32_t v = EvaluateExpression(a, value).Value;
       if (v >= 1 && v <= 20)
-        a.TabSize = v;
+        a.source.TabSize = v;
       else
         ReportError(a, TError::e126OutOfRange, IntToDecimal(v));
       break;
@@ -83,7 +83,7 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
     case 'F':
       if (a.options.HexFormatFromCommandLine)
         ReportWarning(a, TWarning::w217HexFormatFromCommandLine);
-      else if (!ParseHexFormat(a, value))
+      else if (!ParseHexFormat(value, a.hex.HexFormat))
         ReportError(a, TError::e134IllegalHexFormat, value);
       break;
     case 'L':
@@ -125,8 +125,8 @@ void ListLetterOption(Assembly& a, char letter, const std::string& option, const
 }
 
 void ListOption(Assembly& a, const std::string& option) {
-  uint8_t savedRadix = a.Radix;
-  a.Radix = kRadixDecimal;  // option values are decimal unless written otherwise
+  uint8_t savedRadix = a.target.Radix;
+  a.target.Radix = kRadixDecimal;  // option values are decimal unless written otherwise
   size_t eq = option.find('=');
   std::string keyword = option.substr(0, eq);
   std::string value = eq == std::string::npos ? std::string() : option.substr(eq + 1);
@@ -156,7 +156,7 @@ void ListOption(Assembly& a, const std::string& option) {
     ListLetterOption(a, keyword.empty() ? '\0' : keyword[0], option, value);
   }
 
-  if (!(option.size() > 0 && option[0] == 'R' && !a.options.RadixFromCommandLine)) a.Radix = savedRadix;
+  if (!(option.size() > 0 && option[0] == 'R' && !a.options.RadixFromCommandLine)) a.target.Radix = savedRadix;
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ void HandleSpace(Assembly& a, std::string_view, std::string_view operands) {
     ReportError(a, TError::e126OutOfRange, IntToDecimal(n));
     return;
   }
-  a.ListObjectField.clear();
+  a.cursor.ListObjectField.clear();
   if (!a.listing.ListingOn) return;
   // Never past the end of the page. Without automatic page breaks the lines are listed
   // as asked, up to the longest page there can be.
@@ -225,8 +225,8 @@ void HandleNoexpand(Assembly& a, std::string_view, std::string_view) {
 }
 
 void HandleErrorlevel(Assembly& a, std::string_view, std::string_view operands) {
-  uint8_t savedRadix = a.Radix;
-  a.Radix = kRadixDecimal;
+  uint8_t savedRadix = a.target.Radix;
+  a.target.Radix = kRadixDecimal;
   int pos = 1;
   const int len = static_cast<int>(operands.size());
   while (pos <= len) {
@@ -237,19 +237,19 @@ void HandleErrorlevel(Assembly& a, std::string_view, std::string_view operands) 
     } else if (item[0] == '-') {
       DisableDiagnostic(a, static_cast<uint16_t>(EvaluateExpression(a, std::string_view(item).substr(1)).Value));
     } else if (a.options.ErrorLevelFromCommandLine) {
-      ReportMessage(a, TMessage::m308LevelFromCommandLine, IntToDecimal(a.ErrorLevel));
+      ReportMessage(a, TMessage::m308LevelFromCommandLine, IntToDecimal(a.diag.ErrorLevel));
     } else {
       int32_t level = EvaluateExpression(a, item).Value;
       if (level < 0 || level > 2) {
-        a.ErrorLevel = 0;
+        a.diag.ErrorLevel = 0;
         ReportError(a, TError::e124IllegalArgument, "expected 0, 1, 2, or +|-<message number>");
       } else {
-        a.ErrorLevel = level;
+        a.diag.ErrorLevel = level;
       }
     }
   }
   if (!operands.empty() && operands.back() == ',') ReportWarning(a, TWarning::w210ExtraComma);
-  a.Radix = savedRadix;
+  a.target.Radix = savedRadix;
 }
 
 void HandleError(Assembly& a, std::string_view, std::string_view operands) {

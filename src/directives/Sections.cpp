@@ -4,18 +4,18 @@
 #include <string>
 
 #include "Assembly.h"
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 #include "directives/DataDirectives.h"
-#include "expr/Evaluator.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
 #include "formats/Selection.h"
 #include "output/CodFile.h"
-#include "output/Diagnostics.h"
 #include "output/Lister.h"
-#include "output/ObjFile.h"
-#include "source/Emit.h"
-#include "target/Mapper.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Evaluator.h"
+#include "symbols/Mapper.h"
+#include "symbols/Symbols.h"
+#include "target/Emit.h"
 
 namespace korax {
 
@@ -38,10 +38,10 @@ void OpenSection(Assembly& a, std::string_view label, std::string_view operands,
     const uint32_t start = static_cast<uint32_t>(address);
     // Twice the word address on the word-addressed cores; the address itself on the
     // enhanced core and the memory devices, whose counter is the address.
-    a.LocationCounter = static_cast<int32_t>(a.AddressesPerWord == 1 ? 2 * start : start);
+    a.target.LocationCounter = static_cast<int32_t>(a.target.AddressesPerWord == 1 ? 2 * start : start);
     flags |= sfAbsolute;
   } else {
-    a.LocationCounter = 0;
+    a.target.LocationCounter = 0;
   }
   BeginSection(a, label.empty() ? defaultName : label, address, flags, packed);
   // A section named by its label is also a symbol, a relocatable operand; it is defined
@@ -52,7 +52,7 @@ void OpenSection(Assembly& a, std::string_view label, std::string_view operands,
 }
 
 // Program pages of the selected device as PAGESEL counts them.
-int32_t ProgramPages(const Assembly& a) { return korax::ProgramPages(a.CurrentCore, a.device.MaxRomAddress); }
+int32_t ProgramPages(const Assembly& a) { return korax::ProgramPages(a.target.CurrentCore, a.device.MaxRomAddress); }
 
 void EmitWords(Assembly& a, const TSelectionWords& words) {
   for (int k = 0; k < words.Count; ++k) EmitWord(a, words.Word[k]);
@@ -62,7 +62,7 @@ void EmitWords(Assembly& a, const TSelectionWords& words) {
 // PCLATH (14-bit), the second one only when there are more than two pages.
 void EmitPageSelection(Assembly& a, int32_t t, int32_t pages) {
   CheckRangeError(a, t, 0, a.device.MaxRomAddress);
-  EmitWords(a, PageSelectWords(a.CurrentCore, t, pages));
+  EmitWords(a, PageSelectWords(a.target.CurrentCore, t, pages));
 }
 
 // The placeholder words of a relocatable selection operand: the first carries the
@@ -79,13 +79,13 @@ void HandleCode(Assembly& a, std::string_view label, std::string_view operands) 
 
 void HandleCodePack(Assembly& a, std::string_view label, std::string_view operands) {
   // Packed code exists only on the enhanced core; elsewhere a plain CODE section.
-  const bool packed = a.CurrentCore == cfCore16Enhanced;
+  const bool packed = a.target.CurrentCore == cfCore16Enhanced;
   if (!packed) ReportError(a, TError::e160NoCodePack);
   OpenSection(a, label, operands, ".code", sfCode, packed);
 }
 
 void HandleIdata(Assembly& a, std::string_view label, std::string_view operands) {
-  if (a.CurrentCore == cfCore12) {
+  if (a.target.CurrentCore == cfCore12) {
     ReportError(a, TError::e123IllegalDirective, "IDATA");
     return;
   }
@@ -93,7 +93,7 @@ void HandleIdata(Assembly& a, std::string_view label, std::string_view operands)
 }
 
 void HandleIdataAcs(Assembly& a, std::string_view label, std::string_view operands) {
-  if (a.CurrentCore == cfCore12) {
+  if (a.target.CurrentCore == cfCore12) {
     ReportError(a, TError::e123IllegalDirective, "IDATA");
     return;
   }
@@ -146,30 +146,30 @@ void HandleBanksel(Assembly& a, std::string_view, std::string_view operands) {
   // one relocation at the first of them fills.
   const TOperand target = EvaluateExpression(a, operands, rkBankSelect);
   if (target.Relocatable) {
-    EmitPlaceholders(a, BankSelectPlaceholders(a.CurrentCore, a.device.RamBanks), target,
-                     a.CurrentCore == cfCore16Enhanced ? 0x0100 : 0);
+    EmitPlaceholders(a, BankSelectPlaceholders(a.target.CurrentCore, a.device.RamBanks), target,
+                     a.target.CurrentCore == cfCore16Enhanced ? 0x0100 : 0);
     return;
   }
   const int32_t address = target.Value;
   CheckRamAddress(a, address);
-  EmitWords(a, BankSelectWords(a.CurrentCore, address, a.device.RamBanks));
+  EmitWords(a, BankSelectWords(a.target.CurrentCore, address, a.device.RamBanks));
 }
 
 void HandleBankisel(Assembly& a, std::string_view, std::string_view operands) {
-  if (a.CurrentCore == cfCore12 || a.CurrentCore == cfCore16Enhanced ||
-      (a.CurrentCore == cfCore14 && a.device.RamBanks < 3)) {
+  if (a.target.CurrentCore == cfCore12 || a.target.CurrentCore == cfCore16Enhanced ||
+      (a.target.CurrentCore == cfCore14 && a.device.RamBanks < 3)) {
     ReportMessage(a, TMessage::m312SelectionNotNeeded);
     return;
   }
   SetListingAddress(a);
   const TOperand target = EvaluateExpression(a, operands, rkIndirectBank);
   if (target.Relocatable) {
-    EmitPlaceholders(a, IndirectBankPlaceholders(a.CurrentCore, a.device.RamBanks), target);
+    EmitPlaceholders(a, IndirectBankPlaceholders(a.target.CurrentCore, a.device.RamBanks), target);
     return;
   }
   const int32_t address = target.Value;
   CheckRamAddress(a, address);
-  EmitWords(a, IndirectBankWords(a.CurrentCore, address, a.device.RamBanks));
+  EmitWords(a, IndirectBankWords(a.target.CurrentCore, address, a.device.RamBanks));
 }
 
 void HandlePagesel(Assembly& a, std::string_view, std::string_view operands) {
@@ -178,12 +178,12 @@ void HandlePagesel(Assembly& a, std::string_view, std::string_view operands) {
     ReportMessage(a, TMessage::m312SelectionNotNeeded);
     return;
   }
-  if (Is16BitCore(a.CurrentCore)) ReportMessage(a, TMessage::m316WModified);
+  if (Is16BitCore(a.target.CurrentCore)) ReportMessage(a, TMessage::m316WModified);
   SetListingAddress(a);
   const TOperand target =
-      EvaluateExpression(a, operands, Is16BitCore(a.CurrentCore) ? rkPageSelect16 : rkPageSelect);
+      EvaluateExpression(a, operands, Is16BitCore(a.target.CurrentCore) ? rkPageSelect16 : rkPageSelect);
   if (target.Relocatable) {
-    EmitPlaceholders(a, PageSelectPlaceholders(a.CurrentCore, pages), target);
+    EmitPlaceholders(a, PageSelectPlaceholders(a.target.CurrentCore, pages), target);
     return;
   }
   EmitPageSelection(a, target.Value, pages);
@@ -192,7 +192,7 @@ void HandlePagesel(Assembly& a, std::string_view, std::string_view operands) {
 void HandlePageselw(Assembly& a, std::string_view, std::string_view operands) {
   int32_t pages = 2;
   TRelocationKind kind = rkPageSelect16;
-  if (a.CurrentCore == cfCore12) {
+  if (a.target.CurrentCore == cfCore12) {
     kind = rkPageSelect;
     pages = ProgramPages(a);
     if (pages <= 1) {
@@ -204,14 +204,14 @@ void HandlePageselw(Assembly& a, std::string_view, std::string_view operands) {
   SetListingAddress(a);
   const TOperand operand = EvaluateExpression(a, operands, kind);
   if (operand.Relocatable) {
-    EmitPlaceholders(a, PageSelectViaWPlaceholders(a.CurrentCore, pages), operand);
+    EmitPlaceholders(a, PageSelectViaWPlaceholders(a.target.CurrentCore, pages), operand);
     return;
   }
   int32_t target = operand.Value;
-  if (a.CurrentCore == cfCore14) {
+  if (a.target.CurrentCore == cfCore14) {
     CheckRangeError(a, target, 0, a.device.MaxRomAddress);
-    EmitWords(a, PageSelectViaWWords(a.CurrentCore, target, pages));
-  } else if (a.CurrentCore != cfCore16Enhanced) {
+    EmitWords(a, PageSelectViaWWords(a.target.CurrentCore, target, pages));
+  } else if (a.target.CurrentCore != cfCore16Enhanced) {
     EmitPageSelection(a, target, pages);
   }
 }
@@ -239,8 +239,8 @@ void HandleBcdirect(Assembly& a, std::string_view, std::string_view operands) {
 }
 
 std::string NextOrgSectionName(Assembly& a) {
-  std::string name = Cut(".org_" + IntToDecimal(a.OrgSectionCounter), kMaxName);
-  ++a.OrgSectionCounter;
+  std::string name = Cut(".org_" + IntToDecimal(a.obj.OrgSectionCounter), kMaxName);
+  ++a.obj.OrgSectionCounter;
   return name;
 }
 

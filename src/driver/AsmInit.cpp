@@ -6,22 +6,22 @@
 #include <climits>
 
 #include "Assembly.h"
-#include "expr/ToolBox.h"
+#include "base/KoraxRun.h"
 #include "output/CodFile.h"
 #include "output/DepFile.h"
-#include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
-#include "output/OpenFiles.h"
-#include "output/RunOutputs.h"
 #include "platform/Paths.h"
-#include "source/Defines.h"
-#include "output/ObjFile.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/OpenFiles.h"
+#include "primitives/RunOutputs.h"
+#include "primitives/SourceFiles.h"
+#include "primitives/ToolBox.h"
 #include "source/Reader.h"
-#include "source/SourceFiles.h"
 #include "source/Substitute.h"
+#include "symbols/Defines.h"
 #include "target/Devices.h"
-#include "KoraxRun.h"
 
 namespace korax {
 
@@ -169,7 +169,7 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
   }
   switch (std::toupper(static_cast<unsigned char>(token[1]))) {
     case 'A': {
-      if (ParseHexFormat(a, UpperText(TrimBlanks(SwitchValue(token))))) {
+      if (ParseHexFormat(UpperText(TrimBlanks(SwitchValue(token))), a.hex.HexFormat)) {
         a.options.HexFormatFromCommandLine = true;
         a.options.HexFileName.clear();
       } else {
@@ -215,7 +215,7 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
     case 'R':
       if (ParseRadix(a, SwitchRest(token))) {
         a.options.RadixFromCommandLine = true;
-        a.options.DefaultRadix = a.Radix;
+        a.options.DefaultRadix = a.target.Radix;
       } else {
         ReportParameterError(a, token);
       }
@@ -223,7 +223,7 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
     case 'T': {
       int32_t n = 0;
       if (ParseDecimalNumber(SwitchValue(token), n) && n > 0)
-        a.TabSize = n;
+        a.source.TabSize = n;
       else
         ReportParameterError(a, token);
       break;
@@ -234,7 +234,7 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
       size_t digits = 0;
       while (digits < rest.size() && digits < 9 && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
       int32_t n = 0;
-      if (digits > 0 && ParseDecimalNumber(rest.substr(0, digits), n)) a.ErrorLevel = n;
+      if (digits > 0 && ParseDecimalNumber(rest.substr(0, digits), n)) a.diag.ErrorLevel = n;
       if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '2') {
         a.options.CommandLineErrorLevel = n;
         a.options.ErrorLevelFromCommandLine = true;
@@ -253,9 +253,9 @@ void ParseOption(Assembly& a, std::string_view token, ParseState& state) {
       bool on = false;
       if (ParseToggle(a, token, on)) {
         uint8_t mode = on ? 1 : 2;
-        if ((a.ExtendedMode == 2 && mode == 1) || (a.ExtendedMode == 1 && mode == 2))
+        if ((a.target.ExtendedMode == 2 && mode == 1) || (a.target.ExtendedMode == 1 && mode == 2))
           state.extendedReversed = true;
-        a.ExtendedMode = mode;
+        a.target.ExtendedMode = mode;
       }
       break;
     }
@@ -367,14 +367,14 @@ void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_vie
   if (!name.empty() && name.back() == '"') name.pop_back();
 
   if (state.extendedReversed) {
-    ShowWarningBox(a, a.ExtendedMode == 1
+    ShowWarningBox(a, a.target.ExtendedMode == 1
                           ? "Warning: extended mode is in effect -- previous setting overriden"
                           : "Warning: extended mode is not in effect -- previous setting overriden");
   }
-  if (a.ExtendedMode == 1 && a.CurrentCore != cfNone && !a.device.HasExtended) {
+  if (a.target.ExtendedMode == 1 && a.target.CurrentCore != cfNone && !a.device.HasExtended) {
     ShowErrorBox(a, "Error: extended mode not available for this device");
     a.Aborted = true;
-    a.ExtendedMode = 0;
+    a.target.ExtendedMode = 0;
   }
 
   if (name.empty())
@@ -386,7 +386,7 @@ void ParseCommandLine(Assembly& a, std::string_view commandLine, std::string_vie
   if (hxh != std::string::npos) a.options.HexFileName.erase(hxh);
 
   OpenRunFiles(a);
-  const TSourceFile* main = a.SourceFiles[0];
+  const TSourceFile* main = a.source.SourceFiles[0];
   SetCodSourceName(a, main ? std::string_view(main->Name) : std::string_view(a.options.SourceFileName));
 }
 

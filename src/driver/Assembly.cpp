@@ -2,12 +2,12 @@
 #include "Assembly.h"
 
 #include "directives/Directiv.h"
-#include "expr/Symbols.h"
-#include "output/Diagnostics.h"
 #include "output/Lister.h"
-#include "source/Defines.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/SourceFiles.h"
 #include "source/Macros.h"
-#include "source/SourceFiles.h"
+#include "symbols/Defines.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "KoraxRun.h"
-#include "expr/ToolBox.h"
-#include "target/Devices.h"
+#include "base/KoraxRun.h"
+#include "formats/DeviceTable.h"
+#include "primitives/ToolBox.h"
 
 namespace korax {
 

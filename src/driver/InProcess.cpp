@@ -7,12 +7,12 @@
 #include <map>
 
 #include "Assembly.h"
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 #include "driver/AsmInit.h"
 #include "driver/Korax.h"
-#include "output/Diagnostics.h"
-#include "source/Defines.h"
-#include "source/SourceFiles.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/SourceFiles.h"
+#include "symbols/Defines.h"
 #include "target/Core12_14.h"
 #include "target/Core16.h"
 #include "target/CoreOps.h"
@@ -48,10 +48,10 @@ class CollectingFrontEnd : public FrontEnd {
   void WordEmitted(uint16_t word, const TOperand& operand, const TOperand& second) override {
     ui_.WordEmitted(word, operand, second);
     if (!a_) return;
-    Add(last_, a_->ListFileNumber, a_->ListLineNumber, word);
+    Add(last_, a_->cursor.ListFileNumber, a_->cursor.ListLineNumber, word);
     // A macro expansion's words belong to its body lines and to the line that called it.
-    if (a_->macros.MacroDepth > 0)
-      if (const TSourceFile* f = a_->SourceFiles[a_->IncludeDepth]) Add(lastCall_, f->FileNumber, f->CurrentLine, word);
+    if (a_->expansion.MacroDepth > 0)
+      if (const TSourceFile* f = a_->source.SourceFiles[a_->source.IncludeDepth]) Add(lastCall_, f->FileNumber, f->CurrentLine, word);
   }
   struct Line {
     uint32_t FileNumber, Line;
@@ -66,8 +66,8 @@ class CollectingFrontEnd : public FrontEnd {
   void Add(size_t& entry, uint32_t fileNumber, uint32_t line, uint16_t word) {
     if (entry >= lines_.size() || lines_[entry].FileNumber != fileNumber || lines_[entry].Line != line) {
       // The address as the listing shows it: words on the word-addressed cores.
-      const int32_t lc = a_->LocationCounter;
-      const int32_t address = a_->AddressesPerWord == 0 || a_->AddressesPerWord == 2 ? lc : lc / 2;
+      const int32_t lc = a_->target.LocationCounter;
+      const int32_t address = a_->target.AddressesPerWord == 0 || a_->target.AddressesPerWord == 2 ? lc : lc / 2;
       lines_.push_back({fileNumber, line, address, {}});
       entry = lines_.size() - 1;
     }
@@ -132,7 +132,7 @@ void CollectResults(Assembly& a, CollectingFrontEnd& collector, TRunResults& res
     include.Included = fileIndex(include.Included);
   }
   results.Processor = a.device.Selected ? a.device.DeviceName : std::string();
-  results.Core = a.CurrentCore;
+  results.Core = a.target.CurrentCore;
 }
 
 std::string_view OperandSyntax(const TOpcodeInfo& row) {
@@ -160,11 +160,11 @@ TRunOutcome RunInProcess(FrontEnd& ui, const TRunRequest& request, TRunResults& 
     ParseCommandLine(*a, request.CommandLine, request.SourceName);
     RunPass1(*a);
     RunPass2(*a);
-    if (!a->Aborted && a->CurrentCore == cfNone) ReportError(*a, TError::e131NoProcessor);
-    if (a->Aborted) a->Failed = 1;
+    if (!a->Aborted && a->target.CurrentCore == cfNone) ReportError(*a, TError::e131NoProcessor);
+    if (a->Aborted) a->diag.Failed = 1;
     CollectResults(*a, collector, results);
-    outcome.Result = a->Aborted ? -(a->ErrorCount + 1) : a->ErrorCount;
-    outcome.Failed = a->Failed != 0 || outcome.Result != 0;
+    outcome.Result = a->Aborted ? -(a->diag.ErrorCount + 1) : a->diag.ErrorCount;
+    outcome.Failed = a->diag.Failed != 0 || outcome.Result != 0;
     outcome.UserAbort = a->UserAbort;
     outcome.QuietMode = a->options.QuietMode;
     outcome.Finished = true;

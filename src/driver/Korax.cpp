@@ -9,21 +9,21 @@
 
 #include "Assembly.h"
 #include "driver/AsmInit.h"
-#include "expr/Symbols.h"
-#include "expr/Xref.h"
 #include "output/CodFile.h"
 #include "output/DepFile.h"
-#include "output/Diagnostics.h"
 #include "output/HexDump.h"
 #include "output/Lister.h"
-#include "output/ObjFile.h"
-#include "output/RunOutputs.h"
+#include "output/Xref.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/RunOutputs.h"
+#include "primitives/SourceFiles.h"
 #include "source/Conditionals.h"
-#include "source/Defines.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
-#include "source/SourceFiles.h"
 #include "source/Substitute.h"
+#include "symbols/Defines.h"
+#include "symbols/Symbols.h"
 #include "target/Devices.h"
 
 namespace korax {
@@ -34,8 +34,8 @@ int32_t Assemble(Assembly& a, std::string_view commandLine, std::string_view sou
   RunPass1(a);
   RunPass2(a);
   BuildFiles(a);
-  if (a.Aborted) a.ErrorCount = -(a.ErrorCount + 1);
-  return a.ErrorCount;
+  if (a.Aborted) a.diag.ErrorCount = -(a.diag.ErrorCount + 1);
+  return a.diag.ErrorCount;
 }
 
 void RunPass1(Assembly& a) {
@@ -45,7 +45,7 @@ void RunPass1(Assembly& a) {
   ResetPassState(a);
   RunLineLoop(a);
   // Include files get their totals when they end; pass 2 shows progress against them.
-  if (TSourceFile* main = a.SourceFiles[0]) main->TotalLines = main->CurrentLine;
+  if (TSourceFile* main = a.source.SourceFiles[0]) main->TotalLines = main->CurrentLine;
 }
 
 void RunPass2(Assembly& a) {
@@ -56,7 +56,7 @@ void RunPass2(Assembly& a) {
   StartListingPage(a, 0);
   RunLineLoop(a);
   // A run stopped by an abort did not reach the end of its source: nothing is missing.
-  if (!a.EndSeen && !a.Aborted) {
+  if (!a.source.EndSeen && !a.Aborted) {
     if (a.macros.DefiningMacro) ReportError(a, TError::e129Expected, "ENDM");
     ReportError(a, TError::e129Expected, "END");
   }
@@ -68,7 +68,7 @@ void RunLineLoop(Assembly& a) {
   statement.reserve(kMaxText + 1);
   for (;;) {
     ReadSourceLine(a, line, statement);
-    if (a.Aborted || a.SourceExhausted || a.EndSeen) break;  // this line is not processed
+    if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
     ProcessStatement(a, line, statement);
     if (a.ui.PumpMessages()) {
       a.UserAbort = true;
@@ -79,24 +79,24 @@ void RunLineLoop(Assembly& a) {
 
 void ResetPassState(Assembly& a) {
   // Where the pass starts.
-  a.LocationCounter = 0;
+  a.target.LocationCounter = 0;
   ResetSections(a);
-  a.DataInCodeSection = false;
-  a.Radix = a.options.DefaultRadix;
-  a.SourceExhausted = false;
-  a.EndSeen = false;
-  a.IncludeDepth = 0;
-  a.FileCounter = 0;
-  a.ListLineNumber = 0;
-  a.ListLineAddress = 0;
-  a.InCblock = false;
-  a.FirstCblock = true;
-  a.MaxRamLimit = -1;
-  a.MaxRomLimit = -1;
-  a.ConfigSeen = false;
-  a.ConfigInterrupted = false;
-  a.IdlocsSeen = false;
-  a.IdlocsInterrupted = false;
+  a.obj.DataInCodeSection = false;
+  a.target.Radix = a.options.DefaultRadix;
+  a.source.SourceExhausted = false;
+  a.source.EndSeen = false;
+  a.source.IncludeDepth = 0;
+  a.source.FileCounter = 0;
+  a.cursor.ListLineNumber = 0;
+  a.cursor.ListLineAddress = 0;
+  a.directives.InCblock = false;
+  a.directives.FirstCblock = true;
+  a.maps.MaxRamLimit = -1;
+  a.maps.MaxRomLimit = -1;
+  a.config.ConfigSeen = false;
+  a.config.ConfigInterrupted = false;
+  a.config.IdlocsSeen = false;
+  a.config.IdlocsInterrupted = false;
 
   // Each module's own per-pass state.
   ResetDiagnosticsForPass(a);
@@ -104,16 +104,16 @@ void ResetPassState(Assembly& a) {
   ResetMacrosForPass(a);
   ResetListingForPass(a);
 
-  if (TSourceFile* main = a.SourceFiles[0]) main->File.Rewind();
+  if (TSourceFile* main = a.source.SourceFiles[0]) main->File.Rewind();
 
   if (a.FirstPass) {
-    if (!a.options.ProcessorFromCommandLine) a.CurrentCore = cfNone;
+    if (!a.options.ProcessorFromCommandLine) a.target.CurrentCore = cfNone;
   } else {
     for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) f->CurrentLine = 0;
     DiscardMacros(a);
     DiscardDefines(a);
     PurgeForPass2(a);
-    a.CurrentCore = cfNone;
+    a.target.CurrentCore = cfNone;
     const TCommandLineOptions& o = a.options.CommandLineOptions;
     if (!o.ProcessorName.empty()) {
       std::string name = o.ProcessorName;
@@ -128,7 +128,7 @@ void ResetPassState(Assembly& a) {
 
 void BuildFiles(Assembly& a) {
   if (a.Aborted) {
-    a.Failed = 1;
+    a.diag.Failed = 1;
     // What the error file and the listing hold so far tells why the run stopped; the
     // debug file of a stopped run is incomplete and is not put in place.
     CloseErrorFile(a);
@@ -139,7 +139,7 @@ void BuildFiles(Assembly& a) {
     DeleteObjectFile(a);
     return;
   }
-  if (a.CurrentCore == cfNone) ReportError(a, TError::e131NoProcessor);  // counted: FirstPass is false here
+  if (a.target.CurrentCore == cfNone) ReportError(a, TError::e131NoProcessor);  // counted: FirstPass is false here
   a.ui.SetOperation("Building files...");
 
   FinishCodeImage(a);
@@ -148,7 +148,7 @@ void BuildFiles(Assembly& a) {
 
   int64_t lines = 0;  // every line counts, however large the sources
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) lines += f->TotalLines;
-  a.Lines = static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX));
+  a.source.Lines = static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX));
 
   if (a.options.ListFileWanted) {
     a.listing.ListingOn = true;
@@ -168,7 +168,7 @@ void BuildFiles(Assembly& a) {
   // refusal there reports nothing.
   const std::vector<std::string> hexFiles = HexFileNames(a);
   const bool hexFilesFree =
-      HexFilesAreFree(a, hexFiles, !a.options.ObjectMode && a.ErrorCount == 0 && a.Failed == 0);
+      HexFilesAreFree(a, hexFiles, !a.options.ObjectMode && a.diag.ErrorCount == 0 && a.diag.Failed == 0);
   DiscardDefines(a);
   DiscardMacros(a);
   FreeSymbolTable(a);
@@ -176,25 +176,25 @@ void BuildFiles(Assembly& a) {
   FreeSourceFiles(a);
 
   // A run that failed in any way (errors, an output not written) makes no hex file.
-  if (a.ErrorCount == 0 && a.Failed == 0) {
-    if (a.hex.HexFormat != 0 && !a.options.ObjectMode && (!hexFilesFree || !WriteHexFile(a))) a.Failed = 1;
+  if (a.diag.ErrorCount == 0 && a.diag.Failed == 0) {
+    if (a.hex.HexFormat != 0 && !a.options.ObjectMode && (!hexFilesFree || !WriteHexFile(a))) a.diag.Failed = 1;
   } else {
-    a.Failed = 1;
+    a.diag.Failed = 1;
   }
   // A hex file of the run's names that this run did not write is removed: it would be taken
   // for this run's. Object mode writes none.
-  if ((a.Failed || a.options.ObjectMode) && hexFilesFree) RemoveStaleHexFiles(hexFiles);
+  if ((a.diag.Failed || a.options.ObjectMode) && hexFilesFree) RemoveStaleHexFiles(hexFiles);
   if (a.options.ObjectMode) DeleteCodeImage(a);
   // The rule is replaced only after a run that made its output; after a failed one make
   // rebuilds anyway, since the output is missing.
   // A rule that cannot be written fails the run, and the hex file just made goes with it.
-  if (a.ErrorCount == 0 && a.Failed == 0 && !a.Aborted && !WriteDependencyFile(a) && hexFilesFree &&
+  if (a.diag.ErrorCount == 0 && a.diag.Failed == 0 && !a.Aborted && !WriteDependencyFile(a) && hexFilesFree &&
       !a.options.ObjectMode)
     RemoveStaleHexFiles(hexFiles);
-  a.ui.ShowStatistics(a.ErrorCount, a.WarningCount, a.WarningsSuppressed, a.MessageCount,
-                      a.MessagesSuppressed, a.Lines);
+  a.ui.ShowStatistics(a.diag.ErrorCount, a.diag.WarningCount, a.diag.WarningsSuppressed, a.diag.MessageCount,
+                      a.diag.MessagesSuppressed, a.source.Lines);
   // A failed run leaves no object file, also one that failed while the files were built.
-  if (a.Failed != 0 || a.Aborted) DeleteObjectFile(a);
+  if (a.diag.Failed != 0 || a.Aborted) DeleteObjectFile(a);
 }
 
 TRunOutcome RunAssembly(FrontEnd& ui, std::string_view commandLine, std::string_view sourceName) {
@@ -203,7 +203,7 @@ TRunOutcome RunAssembly(FrontEnd& ui, std::string_view commandLine, std::string_
     auto a = std::make_unique<Assembly>(&ui);
     outcome.Result = Assemble(*a, commandLine, sourceName);
     // An abort while the output files are built leaves Failed unset; it is still a failure.
-    outcome.Failed = a->Failed != 0 || outcome.Result != 0;
+    outcome.Failed = a->diag.Failed != 0 || outcome.Result != 0;
     outcome.UserAbort = a->UserAbort;
     outcome.QuietMode = a->options.QuietMode;
     outcome.Finished = true;

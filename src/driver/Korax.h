@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 
 namespace korax {
 

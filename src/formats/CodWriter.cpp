@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Version.h"
+#include "base/Version.h"
 
 namespace korax {
 

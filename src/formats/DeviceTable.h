@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 

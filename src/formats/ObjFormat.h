@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 

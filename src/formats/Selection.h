@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 

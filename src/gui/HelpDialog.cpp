@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 #include "desktop/HelpText.h"
 #include "desktop/MainWindowLogic.h"
 #include "gui/Text.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 #include "desktop/Settings.h"
 
 class QButtonGroup;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "Version.h"
+#include "base/Version.h"
 #include "formats/HexWriter.h"
 #include "link/MapFile.h"
 #include "platform/Clock.h"

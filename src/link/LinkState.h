@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 

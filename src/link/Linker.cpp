@@ -3,15 +3,15 @@
 // succeeded; a failed link leaves none of its outputs.
 #include <string>
 
-#include "Version.h"
+#include "base/LinkRun.h"
+#include "base/Version.h"
 #include "formats/CodeImage.h"
 #include "link/Cinit.h"
 #include "link/Inputs.h"
-#include "link/Linker.h"
 #include "link/LinkOptions.h"
 #include "link/LinkOutputs.h"
-#include "link/LinkRun.h"
 #include "link/LinkState.h"
+#include "link/Linker.h"
 #include "link/Memory.h"
 #include "link/Place.h"
 #include "link/PlaceFile.h"

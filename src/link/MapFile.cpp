@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Version.h"
+#include "base/Version.h"
 #include "link/Memory.h"
 
 namespace korax {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 #include "link/LinkState.h"
 
 namespace korax {

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 
 namespace korax::lsp {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 #include "lsp/Server.h"
 #include "lsp/Transport.h"
 

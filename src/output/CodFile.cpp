@@ -5,16 +5,16 @@
 #include <algorithm>
 
 #include "Assembly.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
 #include "formats/HexWriter.h"
-#include "output/Diagnostics.h"
-#include "output/ObjFile.h"
-#include "output/OpenFiles.h"
-#include "output/RunOutputs.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "source/SourceFiles.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/OpenFiles.h"
+#include "primitives/RunOutputs.h"
+#include "primitives/SourceFiles.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 
@@ -71,14 +71,14 @@ void CreateLineInfoFile(Assembly& a) { a.cod.Inputs.Lines.clear(); }
 void RecordListingLine(Assembly& a) {
   if (a.FirstPass) return;
   // The record keeps its byte-wide file number and 16-bit line number.
-  a.cod.Inputs.Lines.push_back({static_cast<uint8_t>(a.ListFileNumber), a.ListLineFlags,
-                                static_cast<uint16_t>(a.ListLineNumber), a.ListLineAddress});
+  a.cod.Inputs.Lines.push_back({static_cast<uint8_t>(a.cursor.ListFileNumber), a.cursor.ListLineFlags,
+                                static_cast<uint16_t>(a.cursor.ListLineNumber), a.cursor.ListLineAddress});
 }
 
 void WriteDebugMessage(Assembly& a, char command, std::string_view text) {
   if (a.FirstPass || a.options.NoOutputs) return;
   // The address is the location counter halved.
-  const uint16_t address = static_cast<uint16_t>(static_cast<uint32_t>(a.LocationCounter) / 2);
+  const uint16_t address = static_cast<uint16_t>(static_cast<uint32_t>(a.target.LocationCounter) / 2);
   a.cod.Inputs.DebugMessages.push_back(
       {address, command, std::string(text.substr(0, std::min<size_t>(text.size(), kMaxText)))});
 }
@@ -88,15 +88,15 @@ void WriteDebugMessage(Assembly& a, char command, std::string_view text) {
 void StoreCodeWord(Assembly& a, uint16_t value) {
   // The location counter is a byte address in a 32-bit space: an ORG near its top gives a
   // large address, never a negative one that would slip past the range checks.
-  const int64_t lc = static_cast<uint32_t>(a.LocationCounter);
-  const int64_t checked = a.AddressesPerWord == 1 ? lc / 2 : lc;
+  const int64_t lc = static_cast<uint32_t>(a.target.LocationCounter);
+  const int64_t checked = a.target.AddressesPerWord == 1 ? lc / 2 : lc;
   const DeviceState& dev = a.device;
 
   if (!a.options.ObjectMode) {
-    if (a.AddressesPerWord != 1 && lc <= dev.MaxRomAddress) {
+    if (a.target.AddressesPerWord != 1 && lc <= dev.MaxRomAddress) {
       CheckRomAddress(a, static_cast<int32_t>(lc));
       CheckRomAddress(a, static_cast<int32_t>(lc + 1));
-    } else if (a.AddressesPerWord == 1 && checked <= dev.MaxRomAddress) {
+    } else if (a.target.AddressesPerWord == 1 && checked <= dev.MaxRomAddress) {
       CheckRomAddress(a, static_cast<int32_t>(checked));
     }
   }
@@ -112,9 +112,9 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
     }
   }
 
-  if (lc >= 0x20000 && !a.cod.ConfigWordWrite && a.CurrentCore != cfCore16Enhanced) {
+  if (lc >= 0x20000 && !a.cod.ConfigWordWrite && a.target.CurrentCore != cfCore16Enhanced) {
     ReportError(a, TError::e117AddressWrapped);
-    a.LocationCounter = 0;
+    a.target.LocationCounter = 0;
   }
 
   // Object mode keeps its code in the current section of the object file, with one line
@@ -129,13 +129,13 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
       else
         StoreCodeByte(a, byte);
     }
-    a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + 1u);
+    a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) + 1u);
   };
   uint8_t low = static_cast<uint8_t>(value & 0xFF);
   uint8_t high = static_cast<uint8_t>(value >> 8);
-  if (a.CurrentCore == cfMemory8) {
+  if (a.target.CurrentCore == cfMemory8) {
     put(low);
-  } else if (a.AddressesPerWord == 0) {
+  } else if (a.target.AddressesPerWord == 0) {
     put(high);
     put(low);
   } else {
@@ -146,15 +146,15 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
 
 void StoreCodeByte(Assembly& a, uint8_t value) {
   CodState& c = a.cod;
-  const uint32_t lc = static_cast<uint32_t>(a.LocationCounter);
-  a.ListLineFlags &= static_cast<uint8_t>(~kLineNoCode);
+  const uint32_t lc = static_cast<uint32_t>(a.target.LocationCounter);
+  a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineNoCode);
   const uint8_t note = c.Layout.Note(c.Image, lc);
   if (note & TCodLayout::kNoteRangesDropped) ReportError(a, TError::e119CodeTooFragmented);
   if (note & TCodLayout::kNoteSegmentWithoutDirectory) ReportError(a, TError::e102OutOfMemory);
   if (c.Image.Store(lc, value)) {
     // The detail names the address as the user writes it: bytes on the enhanced core,
     // words elsewhere.
-    const uint32_t shown = a.CurrentCore == cfCore16Enhanced ? lc : lc / 2;
+    const uint32_t shown = a.target.CurrentCore == cfCore16Enhanced ? lc : lc / 2;
     ReportError(a, TError::e118Overwriting, WordToHex(static_cast<int32_t>(shown & 0xFFFF)));
   }
 }
@@ -164,7 +164,7 @@ void FinishCodeImage(Assembly& a) {
 }
 
 void MarkExtendedMode(Assembly& a) {
-  if (a.ExtendedMode == 1) a.cod.Inputs.Extended = true;
+  if (a.target.ExtendedMode == 1) a.cod.Inputs.Extended = true;
 }
 
 void CollectCodRecords(Assembly& a) {

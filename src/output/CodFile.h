@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Version.h"
+#include "base/Version.h"
 #include "formats/CodWriter.h"
 #include "formats/CodeImage.h"
 #include "platform/OutputFile.h"

@@ -4,10 +4,10 @@
 #include <unordered_set>
 
 #include "Assembly.h"
-#include "output/OpenFiles.h"
-#include "output/RunOutputs.h"
 #include "platform/Paths.h"
-#include "source/SourceFiles.h"
+#include "primitives/OpenFiles.h"
+#include "primitives/RunOutputs.h"
+#include "primitives/SourceFiles.h"
 
 namespace korax {
 
@@ -40,7 +40,7 @@ bool CheckDependencyName(Assembly& a, std::string_view name) {
   if (c == '\0') return true;
   ShowErrorBox(a, "Dependency file \"" + a.options.DepsFileName + "\": make cannot read " + CharacterText(c) +
                       " in the file name \"" + std::string(name) + "\".");
-  a.Failed = 1;
+  a.diag.Failed = 1;
   return false;
 }
 
@@ -116,13 +116,13 @@ bool WriteDependencyFile(Assembly& a) {
   TextWriter file;
   if (!file.Create(name)) {
     ReportOpenFailure(a, name, kDescription);
-    a.Failed = 1;
+    a.diag.Failed = 1;
     return false;
   }
   file.Write(DependencyRule(a.deps.Targets, a.deps.Sources));
   if (!file.Close()) {
     ReportWriteFailure(a, name, kDescription);
-    a.Failed = 1;
+    a.diag.Failed = 1;
     return false;
   }
   return true;

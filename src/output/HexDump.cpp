@@ -2,7 +2,7 @@
 #include "output/HexDump.h"
 
 #include "Assembly.h"
-#include "output/OpenFiles.h"
+#include "primitives/OpenFiles.h"
 
 namespace korax {
 

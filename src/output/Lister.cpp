@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "Assembly.h"
-#include "Version.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
+#include "base/Version.h"
 #include "output/CodFile.h"
-#include "output/OpenFiles.h"
-#include "output/RunOutputs.h"
-#include "source/Defines.h"
-#include "target/Mapper.h"
+#include "primitives/OpenFiles.h"
+#include "primitives/RunOutputs.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Defines.h"
+#include "symbols/Mapper.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 
@@ -72,7 +72,7 @@ bool ListingWritable(const Assembly& a) {
 // One line of the memory map for the segment address `start`; adds its used
 // addresses within program memory to `used`.
 std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t& used) {
-  const bool words = a.AddressesPerWord == 1;
+  const bool words = a.target.AddressesPerWord == 1;
   const uint32_t high = segment << 16;
   uint32_t label = high + start;
   if (words) label /= 2;
@@ -159,18 +159,18 @@ bool StartListingPage(Assembly& a, int linesNeeded) {
   l.file.WriteLine("");
   l.PageLine = kHeaderLines;
 
-  const uint8_t savedFlags = a.ListLineFlags;
+  const uint8_t savedFlags = a.cursor.ListLineFlags;
   if (l.PageNumber == 1) {
     // The whole first header is one record; its address field stays 6 until the
     // next source line is read.
-    a.ListLineFlags = kLineFirstPage;
-    a.ListLineAddress = kHeaderLines;
+    a.cursor.ListLineFlags = kLineFirstPage;
+    a.cursor.ListLineAddress = kHeaderLines;
     RecordListingLine(a);
   } else {
-    a.ListLineFlags = kLineListingOnly;
+    a.cursor.ListLineFlags = kLineListingOnly;
     for (int i = 0; i < kHeaderLines; ++i) RecordListingLine(a);
   }
-  a.ListLineFlags = savedFlags;
+  a.cursor.ListLineFlags = savedFlags;
   return true;
 }
 
@@ -194,7 +194,7 @@ void ListLine(Assembly& a, std::string_view text) {
   // 28 or less) the rest is dropped as when wrapping is off.
   const int room = width - kContinuationIndent;
   if (!a.listing.ListWrap || room <= 0) return;
-  a.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
+  a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
   std::string& piece = a.listing.WrapText;
   for (int pos = width; pos < length; pos += room) {
     piece.assign(kContinuationIndent, ' ');
@@ -207,17 +207,17 @@ void ListBlankLine(Assembly& a) { ListLine(a, ""); }
 
 void ListSourceLine(Assembly& a, std::string_view sourceText) {
   if (a.FirstPass || !a.listing.ListingOn) return;
-  const std::string_view field = a.ListObjectField;
-  const bool callLine = a.macros.MacroCallLine && a.macros.MacroDepth == 1;
-  const bool shown = a.macros.MacroDepth == 0 || a.listing.ListMacroExpansion || callLine;
+  const std::string_view field = a.cursor.ListObjectField;
+  const bool callLine = a.expansion.MacroCallLine && a.expansion.MacroDepth == 1;
+  const bool shown = a.expansion.MacroDepth == 0 || a.listing.ListMacroExpansion || callLine;
 
   // First piece: 22 characters of the object field, the line number, the source text.
   std::string& line = a.listing.LineText;
   if (shown) {
     line.assign(field.substr(0, std::min<size_t>(field.size(), kObjectWidth)));
     line.resize(kObjectWidth, ' ');
-    if ((a.macros.MacroDepth <= 0 || callLine) && !a.macros.ExitmLine) {
-      AppendLineNumber(line, a.ListLineNumber);
+    if ((a.expansion.MacroDepth <= 0 || callLine) && !a.expansion.ExitmLine) {
+      AppendLineNumber(line, a.cursor.ListLineNumber);
       line += ' ';
     } else {
       line += "    M ";
@@ -225,7 +225,7 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
     line += sourceText;
     ListLine(a, line);
   }
-  a.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
+  a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
 
   // Further pieces: 7 spaces and the next 15 characters each.
   for (size_t pos = kObjectWidth; pos < field.size(); pos += kObjectMore) {
@@ -234,16 +234,16 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
       line.append(field.substr(pos, kObjectMore));
       ListLine(a, line);
     }
-    a.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
+    a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
   }
 }
 
 void SetListingAddress(Assembly& a) {
   if (!ObjectFieldWanted(a)) return;
-  const int32_t lc = a.LocationCounter;
-  std::string& f = a.ListObjectField;
+  const int32_t lc = a.target.LocationCounter;
+  std::string& f = a.cursor.ListObjectField;
   f.clear();
-  switch (a.AddressesPerWord) {
+  switch (a.target.AddressesPerWord) {
     case 0:
       AppendHex(f, lc, 4);
       f += ' ';
@@ -272,7 +272,7 @@ void WriteListingRaw(Assembly& a, std::string_view text) {
 
 std::string LineNumberText(const Assembly& a) {
   std::string text;
-  AppendLineNumber(text, a.ListLineNumber);
+  AppendLineNumber(text, a.cursor.ListLineNumber);
   return text;
 }
 
@@ -280,14 +280,14 @@ bool ObjectFieldWanted(const Assembly& a) { return !a.FirstPass && a.options.Lis
 
 void ShowValueInObjectField(Assembly& a, int32_t value) {
   if (!ObjectFieldWanted(a)) return;
-  a.ListObjectField.assign(2, ' ');
-  AppendHex(a.ListObjectField, value, 8);
+  a.cursor.ListObjectField.assign(2, ' ');
+  AppendHex(a.cursor.ListObjectField, value, 8);
 }
 
 void ListMemoryMap(Assembly& a) {
   if (!a.listing.MemoryMapWanted) return;
-  a.ListLineFlags = kLineListingOnly;
-  const uint32_t perLine = a.AddressesPerWord == 1 ? 128 : 64;  // bytes per map line
+  a.cursor.ListLineFlags = kLineListingOnly;
+  const uint32_t perLine = a.target.AddressesPerWord == 1 ? 128 : 64;  // bytes per map line
 
   const std::string heading = "MEMORY USAGE MAP ('X' = Used,  '-' = Unused)";
   SetListingHeadings(a, heading, "");
@@ -319,11 +319,11 @@ void ListMemoryMap(Assembly& a) {
   ListLine(a, "All other memory blocks unused.");
   ListBlankLine(a);
 
-  std::string_view kind = a.AddressesPerWord == 0   ? "Memory Bytes"
-                          : a.AddressesPerWord == 2 ? "Program Memory Bytes"
+  std::string_view kind = a.target.AddressesPerWord == 0   ? "Memory Bytes"
+                          : a.target.AddressesPerWord == 2 ? "Program Memory Bytes"
                                                     : "Program Memory Words";
   ListLine(a, std::string(kind) + " Used: " + Number(used, 5));
-  if (a.CurrentCore != cfCore16Basic && a.CurrentCore != cfCore16)
+  if (a.target.CurrentCore != cfCore16Basic && a.target.CurrentCore != cfCore16)
     ListLine(a, std::string(kind) + " Free: " + Number(a.device.MaxRomAddress + 1 - used, 5));
   ListBlankLine(a);
   a.listing.PageLine += 2;
@@ -333,10 +333,10 @@ void WriteListingSummary(Assembly& a) {
   SetListingHeadings(a, "", "");
   ListBlankLine(a);
   StartListingPage(a, 4);
-  ListLine(a, "Errors   : " + Number(a.ErrorCount, 5));
-  ListLine(a, "Warnings : " + Number(a.WarningCount, 5) + " reported, " + Number(a.WarningsSuppressed, 5) +
+  ListLine(a, "Errors   : " + Number(a.diag.ErrorCount, 5));
+  ListLine(a, "Warnings : " + Number(a.diag.WarningCount, 5) + " reported, " + Number(a.diag.WarningsSuppressed, 5) +
                   " suppressed");
-  ListLine(a, "Messages : " + Number(a.MessageCount, 5) + " reported, " + Number(a.MessagesSuppressed, 5) +
+  ListLine(a, "Messages : " + Number(a.diag.MessageCount, 5) + " reported, " + Number(a.diag.MessagesSuppressed, 5) +
                   " suppressed");
   ListBlankLine(a);
   WriteListingRaw(a, "\f");
@@ -344,7 +344,7 @@ void WriteListingSummary(Assembly& a) {
 
 void ListSymbolTable(Assembly& a) {
   if (!a.listing.ListSymbolTableWanted) return;
-  a.ListLineFlags = kLineListingOnly;
+  a.cursor.ListLineFlags = kLineListingOnly;
   SetListingHeadings(a, "SYMBOL TABLE", "  LABEL" + std::string(27, ' ') + "  VALUE ");
   StartListingPage(a, 0);
   std::string line;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 #include "formats/ObjFormat.h"
 #include "formats/ObjRead.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 

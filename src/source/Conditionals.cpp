@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "Assembly.h"
-#include "expr/Evaluator.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
 #include "output/Lister.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ToolBox.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
+#include "symbols/Evaluator.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 
@@ -35,31 +35,31 @@ bool IsEndwLine(std::string_view statement) {
 }
 
 uint16_t CurrentListAddress(const Assembly& a) {
-  return static_cast<uint16_t>(a.CurrentCore == cfCore16Enhanced ? a.LocationCounter
-                                                                  : a.LocationCounter / 2);
+  return static_cast<uint16_t>(a.target.CurrentCore == cfCore16Enhanced ? a.target.LocationCounter
+                                                                  : a.target.LocationCounter / 2);
 }
 
 // Pops the topmost entry and ends what it stands for. Never called for an include-file
 // entry: include files are closed only by the reader.
 void PopEntry(Assembly& a) {
-  const uint8_t top = a.SourceKinds[a.SourceKindDepth];
+  const uint8_t top = a.source.SourceKinds[a.source.SourceKindDepth];
   switch (top) {
     case lsWhileLoop:
-      a.SourceKindDepth -= 1;
+      a.source.SourceKindDepth -= 1;
       if (a.loops.WhileDepth > 0) {
         a.loops.Loops[a.loops.WhileDepth] = TWhileLoop{};
         a.loops.WhileDepth -= 1;
       }
       break;
     case lsConditional:
-      a.SourceKindDepth -= 1;
+      a.source.SourceKindDepth -= 1;
       if (a.conds.IfDepth > 0) a.conds.IfDepth -= 1;
       break;
     default: {
       // A macro expansion: end it, so that its arguments are released as well.
-      const int32_t before = a.SourceKindDepth;
+      const int32_t before = a.source.SourceKindDepth;
       EndExpansion(a);
-      if (a.SourceKindDepth == before) a.SourceKindDepth -= 1;
+      if (a.source.SourceKindDepth == before) a.source.SourceKindDepth -= 1;
       break;
     }
   }
@@ -67,10 +67,10 @@ void PopEntry(Assembly& a) {
 
 // Moves the nearest entry of `kind` below the top to the top of the stack.
 void RaiseEntry(Assembly& a, TSourceKind kind) {
-  for (int32_t i = a.SourceKindDepth - 1; i >= 1; --i) {
-    if (a.SourceKinds[i] != kind) continue;
-    for (int32_t j = i; j < a.SourceKindDepth; ++j) a.SourceKinds[j] = a.SourceKinds[j + 1];
-    a.SourceKinds[a.SourceKindDepth] = kind;
+  for (int32_t i = a.source.SourceKindDepth - 1; i >= 1; --i) {
+    if (a.source.SourceKinds[i] != kind) continue;
+    for (int32_t j = i; j < a.source.SourceKindDepth; ++j) a.source.SourceKinds[j] = a.source.SourceKinds[j + 1];
+    a.source.SourceKinds[a.source.SourceKindDepth] = kind;
     return;
   }
 }
@@ -92,32 +92,32 @@ void CloseInnermostLoop(Assembly& a) {
     a.loops.WhileDepth -= 1;
   }
   if (TopSourceKind(a) != lsWhileLoop) UnwindSourceKinds(a, lsWhileLoop);
-  if (a.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.SourceKindDepth -= 1;
+  if (a.source.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.source.SourceKindDepth -= 1;
 }
 
 }  // namespace
 
 bool PushSourceEntry(Assembly& a, TSourceKind kind) {
-  if (a.SourceKindDepth < 0) a.SourceKindDepth = 0;
-  if (a.SourceKindDepth >= kMaxSourceKinds) return false;
-  a.SourceKindDepth += 1;
-  a.SourceKinds[a.SourceKindDepth] = kind;
+  if (a.source.SourceKindDepth < 0) a.source.SourceKindDepth = 0;
+  if (a.source.SourceKindDepth >= kMaxSourceKinds) return false;
+  a.source.SourceKindDepth += 1;
+  a.source.SourceKinds[a.source.SourceKindDepth] = kind;
   return true;
 }
 
 uint8_t TopSourceKind(const Assembly& a) {
-  return a.SourceKindDepth > 0 ? a.SourceKinds[a.SourceKindDepth] : a.SourceKinds[0];
+  return a.source.SourceKindDepth > 0 ? a.source.SourceKinds[a.source.SourceKindDepth] : a.source.SourceKinds[0];
 }
 
 TSourceKind CurrentLineSource(const Assembly& a) {
-  for (int32_t i = a.SourceKindDepth; i > 0; --i)
-    if (a.SourceKinds[i] != lsConditional) return a.SourceKinds[i];
-  return a.SourceKinds[0];
+  for (int32_t i = a.source.SourceKindDepth; i > 0; --i)
+    if (a.source.SourceKinds[i] != lsConditional) return a.source.SourceKinds[i];
+  return a.source.SourceKinds[0];
 }
 
 void UnwindSourceKinds(Assembly& a, TSourceKind kind) {
-  while (a.SourceKindDepth > 0) {
-    const TSourceKind top = a.SourceKinds[a.SourceKindDepth];
+  while (a.source.SourceKindDepth > 0) {
+    const TSourceKind top = a.source.SourceKinds[a.source.SourceKindDepth];
     if (top == kind) return;
     if (top == lsIncludeFile) {
       // The include file keeps being read; only the block asked for goes.
@@ -132,10 +132,10 @@ void ResetBlocksForPass(Assembly& a) {
   a.conds.IfDepth = 0;
   a.loops.WhileDepth = 0;
   a.loops.CollectingWhile = false;
-  a.SourceKindDepth = 0;
+  a.source.SourceKindDepth = 0;
 }
 
-bool AssemblyActive(const Assembly& a) { return a.EndSeen || LevelsActive(a.conds); }
+bool AssemblyActive(const Assembly& a) { return a.source.EndSeen || LevelsActive(a.conds); }
 
 bool IsConditionalKeyword(std::string_view mnemonic) {
   if (!mnemonic.empty() && (mnemonic.front() == '#' || mnemonic.front() == '.'))
@@ -202,7 +202,7 @@ void HandleEndif(Assembly& a, std::string_view, std::string_view) {
     ReportError(a, TError::e143IllegalNesting, "ENDIF");
     UnwindSourceKinds(a, lsConditional);
   }
-  if (a.SourceKindDepth > 0 && TopSourceKind(a) == lsConditional) a.SourceKindDepth -= 1;
+  if (a.source.SourceKindDepth > 0 && TopSourceKind(a) == lsConditional) a.source.SourceKindDepth -= 1;
 }
 
 void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
@@ -211,18 +211,18 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
     return;
   }
   a.loops.CollectingWhile = true;
-  const uint32_t savedLine = a.ListLineNumber;
-  const uint32_t savedFile = a.ListFileNumber;
-  const uint8_t savedFlags = a.ListLineFlags;
-  const uint16_t savedAddress = a.ListLineAddress;
-  const int32_t savedSymbolIndex = a.ListFileSymbolIndex;
+  const uint32_t savedLine = a.cursor.ListLineNumber;
+  const uint32_t savedFile = a.cursor.ListFileNumber;
+  const uint8_t savedFlags = a.cursor.ListLineFlags;
+  const uint16_t savedAddress = a.cursor.ListLineAddress;
+  const int32_t savedSymbolIndex = a.cursor.ListFileSymbolIndex;
 
   // Collected apart: reading the body may close an outer loop (see NextLoopLine), so the
   // index is fixed only when the loop opens.
   TWhileLoop loop;
-  loop.WhileLine = a.ListLineNumber;
+  loop.WhileLine = a.cursor.ListLineNumber;
   loop.Condition = Cut(operands, kMaxLine);
-  loop.FileNumber = a.ListFileNumber;
+  loop.FileNumber = a.cursor.ListFileNumber;
 
   std::string line, statement;
   int nest = 1;
@@ -230,7 +230,7 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
   bool closed = false;
   do {
     ReadSourceLine(a, line, statement);
-    if (a.SourceExhausted || a.Aborted) break;
+    if (a.source.SourceExhausted || a.Aborted) break;
     loop.Body.push_back(line);
     count += 1;
     if (IsWhileLine(statement)) {
@@ -253,13 +253,13 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
       std::string last = line;
       while (nest > 0) {
         ReadSourceLine(a, line, statement);
-        if (a.SourceExhausted || a.Aborted) break;
+        if (a.source.SourceExhausted || a.Aborted) break;
         last = line;
         if (IsEndwLine(statement)) nest -= 1;
       }
       loop.EndLine = std::move(last);
     }
-    if (a.SourceExhausted) {
+    if (a.source.SourceExhausted) {
       ReportError(a, TError::e129Expected, "ENDW");
     } else if (!a.Aborted && a.loops.WhileDepth < kMaxWhileDepth && PushSourceEntry(a, lsWhileLoop)) {
       loop.BodyCount = count;
@@ -268,11 +268,11 @@ void HandleWhile(Assembly& a, std::string_view, std::string_view operands) {
     }
   }
 
-  a.ListLineNumber = savedLine;
-  a.ListFileNumber = savedFile;
-  a.ListLineFlags = savedFlags;
-  a.ListLineAddress = savedAddress;
-  a.ListFileSymbolIndex = savedSymbolIndex;
+  a.cursor.ListLineNumber = savedLine;
+  a.cursor.ListFileNumber = savedFile;
+  a.cursor.ListLineFlags = savedFlags;
+  a.cursor.ListLineAddress = savedAddress;
+  a.cursor.ListFileSymbolIndex = savedSymbolIndex;
   a.loops.CollectingWhile = false;
 }
 
@@ -281,7 +281,7 @@ bool NextLoopLine(Assembly& a, std::string& line) {
     // A loop entry without a loop: drop it.
     a.loops.WhileDepth = 0;
     UnwindSourceKinds(a, lsWhileLoop);
-    if (a.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.SourceKindDepth -= 1;
+    if (a.source.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.source.SourceKindDepth -= 1;
     return false;
   }
   TWhileLoop& loop = a.loops.Loops[a.loops.WhileDepth];
@@ -294,7 +294,7 @@ bool NextLoopLine(Assembly& a, std::string& line) {
   }
   for (;;) {
     if (loop.Position < 0) {
-      a.ListLineNumber = loop.WhileLine;
+      a.cursor.ListLineNumber = loop.WhileLine;
       loop.Position = 0;
       loop.Delivered = 0;
       const int32_t value = EvaluateExpression(a, loop.Condition).Value;
@@ -319,10 +319,10 @@ bool NextLoopLine(Assembly& a, std::string& line) {
     if (loop.Position >= static_cast<int32_t>(loop.Body.size())) loop.Position = -1;
     break;
   }
-  a.ListLineFlags = kLineSource;
-  a.ListLineNumber = loop.WhileLine + static_cast<uint32_t>(loop.Delivered);
-  a.ListLineAddress = CurrentListAddress(a);
-  a.ListFileNumber = loop.FileNumber;
+  a.cursor.ListLineFlags = kLineSource;
+  a.cursor.ListLineNumber = loop.WhileLine + static_cast<uint32_t>(loop.Delivered);
+  a.cursor.ListLineAddress = CurrentListAddress(a);
+  a.cursor.ListFileNumber = loop.FileNumber;
   return true;
 }
 
@@ -334,12 +334,12 @@ void HandleEndw(Assembly& a, std::string_view, std::string_view) {
   TWhileLoop& loop = a.loops.Loops[a.loops.WhileDepth];
   if (loop.Iterations == 0) {
     // The condition was false at once: the body still appears in the listing.
-    a.ListObjectField.clear();
+    a.cursor.ListObjectField.clear();
     for (size_t i = 0; i < loop.Body.size(); ++i) {
-      a.ListLineNumber = loop.WhileLine + static_cast<uint32_t>(i + 1);
+      a.cursor.ListLineNumber = loop.WhileLine + static_cast<uint32_t>(i + 1);
       ListSourceLine(a, loop.Body[i]);
     }
-    a.ListLineNumber = loop.WhileLine + static_cast<uint32_t>(loop.BodyCount + 1);
+    a.cursor.ListLineNumber = loop.WhileLine + static_cast<uint32_t>(loop.BodyCount + 1);
   }
   loop = TWhileLoop{};
   a.loops.WhileDepth -= 1;
@@ -347,7 +347,7 @@ void HandleEndw(Assembly& a, std::string_view, std::string_view) {
     ReportError(a, TError::e143IllegalNesting, "ENDW");
     UnwindSourceKinds(a, lsWhileLoop);
   }
-  if (a.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.SourceKindDepth -= 1;
+  if (a.source.SourceKindDepth > 0 && TopSourceKind(a) == lsWhileLoop) a.source.SourceKindDepth -= 1;
 }
 
 }  // namespace korax

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "NewTypes.h"
-#include "source/ConditionalState.h"
+#include "base/NewTypes.h"
+#include "primitives/ConditionalState.h"
 
 namespace korax {
 

@@ -4,12 +4,12 @@
 
 #include "Assembly.h"
 #include "directives/DataDirectives.h"
-#include "expr/Evaluator.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/SourceFiles.h"
+#include "primitives/ToolBox.h"
 #include "source/Conditionals.h"
-#include "source/SourceFiles.h"
+#include "symbols/Evaluator.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 
@@ -17,7 +17,7 @@ namespace {
 
 // The depth of the innermost expansion, within the stack's bounds.
 int InnerDepth(const Assembly& a) {
-  return a.macros.MacroDepth < 0 ? 0 : (a.macros.MacroDepth > kMaxMacroDepth ? kMaxMacroDepth : a.macros.MacroDepth);
+  return a.expansion.MacroDepth < 0 ? 0 : (a.expansion.MacroDepth > kMaxMacroDepth ? kMaxMacroDepth : a.expansion.MacroDepth);
 }
 
 // Index (0-based) just past the quoted string that starts at index i.
@@ -66,7 +66,7 @@ void HandleMacro(Assembly& a, std::string_view label, std::string_view operands)
   }
   auto macro = std::make_unique<TMacro>();
   macro->Name = name;
-  if (TSourceFile* f = a.SourceFiles[a.IncludeDepth]) {
+  if (TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth]) {
     macro->FileNumber = f->FileNumber;
     macro->FileSymbolIndex = f->ObjectSymbolIndex;
   }
@@ -96,7 +96,7 @@ void RecordMacroLine(Assembly& a, std::string_view line) {
     return;
   }
   if (!a.macros.MacroBeingDefined) return;
-  TSourceFile* f = a.SourceFiles[a.IncludeDepth];
+  TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
   a.macros.MacroBeingDefined->Body.push_back({Cut(line, kMaxLine), f ? f->CurrentLine : uint32_t{0}});
 }
 
@@ -110,7 +110,7 @@ void HandleEndm(Assembly& a, std::string_view, std::string_view) {
 void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) {
   TMacro* macro = FindMacro(a, name);
   if (!macro) return;
-  if (a.macros.MacroDepth >= kMaxMacroDepth) {
+  if (a.expansion.MacroDepth >= kMaxMacroDepth) {
     ReportError(a, TError::e137MacrosTooDeep);
     return;
   }
@@ -121,15 +121,15 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
   }
   // The line-source stack has room for every block the limits allow; a full stack (only
   // after blocks left open across files) refuses the call as too deep.
-  if (a.SourceKindDepth >= kMaxSourceKinds) {
+  if (a.source.SourceKindDepth >= kMaxSourceKinds) {
     ReportError(a, TError::e137MacrosTooDeep);
     return;
   }
-  a.macros.MacroCallLine = true;
-  a.macros.MacroDepth = InnerDepth(a) + 1;
-  a.macros.ExpansionCounter += 1;
-  SetExpansionId(a, a.macros.MacroDepth, a.macros.ExpansionCounter);
-  a.macros.MacroStack[a.macros.MacroDepth] = {macro, 0};
+  a.expansion.MacroCallLine = true;
+  a.expansion.MacroDepth = InnerDepth(a) + 1;
+  a.expansion.ExpansionCounter += 1;
+  SetExpansionId(a, a.expansion.MacroDepth, a.expansion.ExpansionCounter);
+  a.macros.MacroStack[a.expansion.MacroDepth] = {macro, 0};
 
   // Bind the arguments.
   macro->Args.clear();
@@ -152,10 +152,10 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
 }
 
 bool NextMacroLine(Assembly& a, std::string& line) {
-  if (a.macros.MacroDepth <= 0) return false;
+  if (a.expansion.MacroDepth <= 0) return false;
   TMacroFrame& frame = a.macros.MacroStack[InnerDepth(a)];
   if (!frame.Macro || frame.NextLine >= frame.Macro->Body.size()) {
-    if (a.SourceKinds[a.SourceKindDepth] != lsMacroExpansion) {
+    if (a.source.SourceKinds[a.source.SourceKindDepth] != lsMacroExpansion) {
       ReportError(a, TError::e143IllegalNesting, "ENDM");
       UnwindSourceKinds(a, lsMacroExpansion);
     }
@@ -164,37 +164,37 @@ bool NextMacroLine(Assembly& a, std::string& line) {
   }
   const TMacroLine& body = frame.Macro->Body[frame.NextLine++];
   line = body.Text;
-  a.ListLineFlags = kLineSource;
-  a.ListLineNumber = body.LineNumber;
+  a.cursor.ListLineFlags = kLineSource;
+  a.cursor.ListLineNumber = body.LineNumber;
   if (a.options.ObjectMode) {
-    TSourceFile* f = a.SourceFiles[a.IncludeDepth];
-    a.ListFileNumber = f ? f->FileNumber : 0;
+    TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
+    a.cursor.ListFileNumber = f ? f->FileNumber : 0;
   } else {
-    a.ListFileNumber = frame.Macro->FileNumber;
+    a.cursor.ListFileNumber = frame.Macro->FileNumber;
   }
-  a.ListLineAddress = static_cast<uint16_t>(a.CurrentCore == cfCore16Enhanced ? a.LocationCounter
-                                                                              : a.LocationCounter / 2);
-  a.ListFileSymbolIndex = frame.Macro->FileSymbolIndex;
+  a.cursor.ListLineAddress = static_cast<uint16_t>(a.target.CurrentCore == cfCore16Enhanced ? a.target.LocationCounter
+                                                                              : a.target.LocationCounter / 2);
+  a.cursor.ListFileSymbolIndex = frame.Macro->FileSymbolIndex;
   return true;
 }
 
 void EndExpansion(Assembly& a) {
-  if (a.macros.MacroDepth <= 0) return;
+  if (a.expansion.MacroDepth <= 0) return;
   TMacroFrame& frame = a.macros.MacroStack[InnerDepth(a)];
   if (frame.Macro) frame.Macro->Args.clear();
   frame = {};
-  a.macros.MacroDepth = InnerDepth(a) - 1;
-  if (a.SourceKindDepth > 0) a.SourceKindDepth -= 1;
+  a.expansion.MacroDepth = InnerDepth(a) - 1;
+  if (a.source.SourceKindDepth > 0) a.source.SourceKindDepth -= 1;
 }
 
 void HandleExitm(Assembly& a, std::string_view, std::string_view) {
-  if (a.macros.MacroDepth <= 0) {
+  if (a.expansion.MacroDepth <= 0) {
     ReportError(a, TError::e146UnmatchedExitm);
     return;
   }
   UnwindSourceKinds(a, lsMacroExpansion);
   EndExpansion(a);
-  a.macros.ExitmLine = true;
+  a.expansion.ExitmLine = true;
 }
 
 void HandleLocal(Assembly& a, std::string_view, std::string_view operands) {
@@ -220,8 +220,8 @@ bool FindParameter(Assembly& a, std::string_view word, std::string& argument) {
 }
 
 bool IsCurrentParameter(Assembly& a, std::string_view word) {
-  if (a.SourceKindDepth <= 0 || a.SourceKinds[a.SourceKindDepth] != lsMacroExpansion) return false;
-  if (a.macros.MacroDepth <= 0) return false;
+  if (a.source.SourceKindDepth <= 0 || a.source.SourceKinds[a.source.SourceKindDepth] != lsMacroExpansion) return false;
+  if (a.expansion.MacroDepth <= 0) return false;
   const TMacro* m = a.macros.MacroStack[InnerDepth(a)].Macro;
   if (!m) return false;
   std::string_view w = word.substr(0, word.size() > kMaxLine ? kMaxLine : word.size());
@@ -232,13 +232,10 @@ bool IsCurrentParameter(Assembly& a, std::string_view word) {
 
 void ResetMacrosForPass(Assembly& a) {
   MacroState& m = a.macros;
-  m.MacroDepth = 0;
-  m.ExpansionCounter = 0;
+  a.expansion = ExpansionState{};
   m.DefiningMacro = false;
   m.MacroBeingDefined = nullptr;
   m.MacroEndSeen = false;
-  m.MacroCallLine = false;
-  m.ExitmLine = false;
 }
 
 void DiscardMacros(Assembly& a) {

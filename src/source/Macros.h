@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 
@@ -39,13 +39,9 @@ struct MacroState {
   // Hashed: every label in column 1 is asked whether it names a macro.
   std::unordered_map<std::string, std::unique_ptr<TMacro>, TNameHash, std::equal_to<>> Table;
   std::array<TMacroFrame, kMaxMacroDepth + 1> MacroStack{};  // entries 1..16
-  int32_t MacroDepth = 0;
-  int32_t ExpansionCounter = 0;  // expansions so far in this pass; numbers the next one
   bool DefiningMacro = false;
   TMacro* MacroBeingDefined = nullptr;
   bool MacroEndSeen = false;
-  bool MacroCallLine = false;
-  bool ExitmLine = false;
 };
 
 // No macro being defined or expanded, as each pass starts.

@@ -7,19 +7,19 @@
 
 #include "Assembly.h"
 #include "directives/Directiv.h"
-#include "expr/Evaluator.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
 #include "output/Lister.h"
-#include "output/ObjFile.h"
-#include "output/RunOutputs.h"
 #include "platform/Paths.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/ReservedWords.h"
+#include "primitives/RunOutputs.h"
+#include "primitives/SourceFiles.h"
+#include "primitives/ToolBox.h"
 #include "source/Conditionals.h"
 #include "source/Macros.h"
-#include "source/ReservedWords.h"
-#include "source/SourceFiles.h"
 #include "source/Substitute.h"
+#include "symbols/Evaluator.h"
+#include "symbols/Symbols.h"
 #include "target/CoreOps.h"
 
 namespace korax {
@@ -64,8 +64,8 @@ bool IsAnyOf(std::string_view word, std::initializer_list<std::string_view> keys
 }
 
 uint16_t CurrentListAddress(const Assembly& a) {
-  return static_cast<uint16_t>(a.CurrentCore == cfCore16Enhanced ? a.LocationCounter
-                                                                  : a.LocationCounter / 2);
+  return static_cast<uint16_t>(a.target.CurrentCore == cfCore16Enhanced ? a.target.LocationCounter
+                                                                  : a.target.LocationCounter / 2);
 }
 
 // A listing named CON goes to the console, which also carries no progress display.
@@ -119,37 +119,37 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string
     line.assign(raw);  // the common line: short, without tabs
   } else {
     const bool longLine = raw.size() > static_cast<size_t>(kMaxLine) ||
-                          (tabs && raw.size() * static_cast<size_t>(std::max(a.TabSize, 1)) > static_cast<size_t>(kMaxLine));
-    a.reader.StatementCut = longLine && CutLosesStatement(raw, a.TabSize);
-    ExpandTabsInto(raw.substr(0, std::min(raw.size(), static_cast<size_t>(kMaxLine))), a.TabSize, line);
+                          (tabs && raw.size() * static_cast<size_t>(std::max(a.source.TabSize, 1)) > static_cast<size_t>(kMaxLine));
+    a.reader.StatementCut = longLine && CutLosesStatement(raw, a.source.TabSize);
+    ExpandTabsInto(raw.substr(0, std::min(raw.size(), static_cast<size_t>(kMaxLine))), a.source.TabSize, line);
   }
-  a.ListLineFlags = kLineSource;
-  a.ListLineNumber = f.CurrentLine;
-  a.ListLineAddress = CurrentListAddress(a);
-  a.ListFileNumber = f.FileNumber;
-  a.ListFileSymbolIndex = f.ObjectSymbolIndex;
+  a.cursor.ListLineFlags = kLineSource;
+  a.cursor.ListLineNumber = f.CurrentLine;
+  a.cursor.ListLineAddress = CurrentListAddress(a);
+  a.cursor.ListFileNumber = f.FileNumber;
+  a.cursor.ListFileSymbolIndex = f.ObjectSymbolIndex;
 }
 
 // Removes the innermost include file's SourceKinds entry. Only conditional levels can lie
 // above it (any other line source would have been read instead of the file); they stay
 // open, so a conditional may end in the including file.
 void RemoveIncludeEntry(Assembly& a) {
-  for (int32_t i = a.SourceKindDepth; i >= 1; --i) {
-    if (a.SourceKinds[i] != lsIncludeFile) continue;
-    for (int32_t j = i; j < a.SourceKindDepth; ++j) a.SourceKinds[j] = a.SourceKinds[j + 1];
-    a.SourceKindDepth -= 1;
+  for (int32_t i = a.source.SourceKindDepth; i >= 1; --i) {
+    if (a.source.SourceKinds[i] != lsIncludeFile) continue;
+    for (int32_t j = i; j < a.source.SourceKindDepth; ++j) a.source.SourceKinds[j] = a.source.SourceKinds[j + 1];
+    a.source.SourceKindDepth -= 1;
     return;
   }
 }
 
 void CloseIncludeFile(Assembly& a) {
-  if (TSourceFile* f = a.SourceFiles[a.IncludeDepth]) {
+  if (TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth]) {
     f->TotalLines = f->CurrentLine;
     f->File.Close();
     if (a.FirstPass && a.options.ObjectMode) AddEofSymbol(a);
   }
-  a.SourceFiles[a.IncludeDepth] = nullptr;
-  a.IncludeDepth -= 1;
+  a.source.SourceFiles[a.source.IncludeDepth] = nullptr;
+  a.source.IncludeDepth -= 1;
   RemoveIncludeEntry(a);
 }
 
@@ -157,9 +157,9 @@ void CloseIncludeFile(Assembly& a) {
 // the reader always makes progress.
 void DropLineSource(Assembly& a, TSourceKind kind) {
   UnwindSourceKinds(a, kind);
-  if (a.SourceKindDepth > 0 && a.SourceKinds[a.SourceKindDepth] == kind) {
-    a.SourceKindDepth -= 1;
-    if (kind == lsMacroExpansion && a.macros.MacroDepth > 0) a.macros.MacroDepth -= 1;
+  if (a.source.SourceKindDepth > 0 && a.source.SourceKinds[a.source.SourceKindDepth] == kind) {
+    a.source.SourceKindDepth -= 1;
+    if (kind == lsMacroExpansion && a.expansion.MacroDepth > 0) a.expansion.MacroDepth -= 1;
     if (kind == lsWhileLoop && a.loops.WhileDepth > 0) a.loops.WhileDepth -= 1;
   }
 }
@@ -170,18 +170,18 @@ bool FetchRawLine(Assembly& a, std::string& line) {
   for (;;) {
     const TSourceKind k = CurrentLineSource(a);
     if (k == lsMacroExpansion || k == lsWhileLoop) {
-      const int32_t depth = a.SourceKindDepth;
+      const int32_t depth = a.source.SourceKindDepth;
       const bool got = k == lsMacroExpansion ? NextMacroLine(a, line) : NextLoopLine(a, line);
       if (got) {
         if (line.size() > static_cast<size_t>(kMaxLine)) line.resize(kMaxLine);
         return true;
       }
-      if (a.SourceKindDepth >= depth) DropLineSource(a, k);
+      if (a.source.SourceKindDepth >= depth) DropLineSource(a, k);
       continue;
     }
     std::string_view raw;
-    if (a.IncludeDepth > 0) {
-      TSourceFile* f = a.SourceFiles[a.IncludeDepth];
+    if (a.source.IncludeDepth > 0) {
+      TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
       if (f && f->File.ReadLine(raw)) {
         TakeFileLine(a, *f, raw, line);
         return true;
@@ -189,7 +189,7 @@ bool FetchRawLine(Assembly& a, std::string& line) {
       CloseIncludeFile(a);
       continue;
     }
-    TSourceFile* main = a.SourceFiles[0];
+    TSourceFile* main = a.source.SourceFiles[0];
     if (main && main->File.ReadLine(raw)) {
       TakeFileLine(a, *main, raw, line);
       return true;
@@ -216,7 +216,7 @@ bool Exists(Assembly& a, const std::string& path, std::string& resolved) {
 
 // The main source's directory, then the program's.
 bool SearchBesideSources(Assembly& a, const std::string& name, std::string& found, std::string& resolved) {
-  const TSourceFile* main = a.SourceFiles[0];
+  const TSourceFile* main = a.source.SourceFiles[0];
   const std::string mainDirectory = DirectoryOf(main ? std::string_view(main->OpenName)
                                                      : std::string_view(a.options.SourceFileName));
   if (!mainDirectory.empty() && Exists(a, mainDirectory + name, resolved)) {
@@ -350,7 +350,7 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
   if (!FetchRawLine(a, line)) {
     line.clear();
     statement.clear();
-    a.SourceExhausted = true;
+    a.source.SourceExhausted = true;
     return;
   }
   const int c = FindCommentStart(line);  // 1-based
@@ -386,7 +386,7 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     const std::string_view code = std::string_view(line).substr(0, static_cast<size_t>(c - 1));
     // The listed copy replaces macro parameters only: outside an expansion, with no '#v',
     // it is the code as it stands.
-    std::string listed = a.macros.MacroDepth <= 0 && code.find('#') == std::string_view::npos
+    std::string listed = a.expansion.MacroDepth <= 0 && code.find('#') == std::string_view::npos
                              ? Cut(code, kMaxLine)
                              : SubstituteText(a, code, limit, true);
     int comment = static_cast<int>(listed.size()) + 1;  // 1-based
@@ -446,7 +446,7 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
   // One lookup gives the word's rows in every table; an instruction wins over a
   // pseudo-instruction, which wins over a directive, which wins over a macro.
   const TReservedWord* reserved = FindReservedWord(a, word);
-  if (reserved && reserved->Opcode != 0 && (!reserved->ExtendedOnly || a.ExtendedMode == 1)) {
+  if (reserved && reserved->Opcode != 0 && (!reserved->ExtendedOnly || a.target.ExtendedMode == 1)) {
     row = reserved->Opcode;
     if (column1) ReportWarning(a, TWarning::w203OpcodeInColumn1, word);
     const uint8_t form = OpcodeRow(a, row).OperandForm;
@@ -549,14 +549,14 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
     ReportError(a, TError::e175SourceLineTooLong);
   }
   if (a.macros.DefiningMacro) RecordMacroLine(a, line);
-  if (a.InCblock) {
+  if (a.directives.InCblock) {
     HandleCblockLine(a, statement);
   } else if (!a.macros.DefiningMacro) {
     // Cleared for a statement that fails to parse too: it must not be listed with the
     // object code or the macro-call mark of the statement before it.
-    a.ListObjectField.clear();
-    a.macros.MacroCallLine = false;
-    a.macros.ExitmLine = false;
+    a.cursor.ListObjectField.clear();
+    a.expansion.MacroCallLine = false;
+    a.expansion.ExitmLine = false;
     TStatement st = ParseStatement(a, statement);
     if (st.Ok) {
       // Conditional directives run in skipped regions too, so that nesting stays right.
@@ -568,22 +568,22 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
                            (isDirective && EmitsCode(st.Index));
         const bool config = isDirective && (name == "__CONFIG" || name == "__FUSES");
         const bool idlocs = isDirective && name == "__IDLOCS";
-        if (!config && emits && a.ConfigSeen) a.ConfigInterrupted = true;
+        if (!config && emits && a.config.ConfigSeen) a.config.ConfigInterrupted = true;
         if (config) {
-          if (a.options.ObjectMode && a.ConfigInterrupted) {
+          if (a.options.ObjectMode && a.config.ConfigInterrupted) {
             ReportError(a, TError::e163ConfigNotContiguous);
-            a.ConfigInterrupted = false;
+            a.config.ConfigInterrupted = false;
           } else {
-            a.ConfigSeen = true;
+            a.config.ConfigSeen = true;
           }
         }
-        if (!idlocs && emits && a.IdlocsSeen) a.IdlocsInterrupted = true;
+        if (!idlocs && emits && a.config.IdlocsSeen) a.config.IdlocsInterrupted = true;
         if (idlocs) {
-          if (a.options.ObjectMode && a.IdlocsInterrupted) {
+          if (a.options.ObjectMode && a.config.IdlocsInterrupted) {
             ReportError(a, TError::e164IdlocNotContiguous);
-            a.IdlocsInterrupted = false;
+            a.config.IdlocsInterrupted = false;
           } else {
-            a.IdlocsSeen = true;
+            a.config.IdlocsSeen = true;
           }
         }
 
@@ -683,7 +683,7 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name
 }
 
 void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
-  if (a.IncludeDepth >= kMaxIncludeDepth) {
+  if (a.source.IncludeDepth >= kMaxIncludeDepth) {
     ReportError(a, TError::e138IncludesTooDeep);
     return;
   }
@@ -705,31 +705,31 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" is the " + include.OutputDescription);
     return;
   }
-  a.IncludeDepth += 1;
-  a.FileCounter += 1;
+  a.source.IncludeDepth += 1;
+  a.source.FileCounter += 1;
   TSourceFile* f = nullptr;
   if (a.FirstPass) {
     auto record = std::make_unique<TSourceFile>();
-    record->FileNumber = a.FileCounter;
+    record->FileNumber = a.source.FileCounter;
     record->Key = include.Key;
     record->Name = include.SearchedName;
     f = AddSourceFile(a, std::move(record));
   } else {
     f = FindRecordForPass2(a, include.Key);
     if (!f) {
-      a.IncludeDepth -= 1;
+      a.source.IncludeDepth -= 1;
       ReportError(a, TError::e105CannotOpenFile, "Include File \"" + include.Path + "\"");
       return;
     }
   }
   if (!OpenSourceText(a, f->File, include.Resolved, include.Resolved)) {
     ReportError(a, TError::e105CannotOpenFile, "Include File \"" + f->Name + "\"");
-    a.IncludeDepth -= 1;
+    a.source.IncludeDepth -= 1;
     return;
   }
   if (!PushSourceEntry(a, lsIncludeFile)) {
     f->File.Close();
-    a.IncludeDepth -= 1;
+    a.source.IncludeDepth -= 1;
     ReportError(a, TError::e138IncludesTooDeep);
     return;
   }
@@ -738,17 +738,17 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   f->Identity = include.Identity;
   f->Identified = true;
   f->CurrentLine = 0;  // a file read again counts its lines from 1 again
-  a.SourceFiles[a.IncludeDepth] = f;
+  a.source.SourceFiles[a.source.IncludeDepth] = f;
   if (a.FirstPass && a.options.ObjectMode) AddFileSymbol(a, *f);
   // A run inside a program notes where each include was met (file numbers for now).
-  if (a.results && !a.FirstPass && a.IncludeDepth > 0)
-    if (const TSourceFile* parent = a.SourceFiles[a.IncludeDepth - 1])
+  if (a.results && !a.FirstPass && a.source.IncludeDepth > 0)
+    if (const TSourceFile* parent = a.source.SourceFiles[a.source.IncludeDepth - 1])
       a.results->Includes.push_back({parent->FileNumber, parent->CurrentLine, f->FileNumber});
 }
 
 void HandleEnd(Assembly& a, std::string_view, std::string_view) {
-  a.EndSeen = true;
-  if (a.InCblock) ReportError(a, TError::e129Expected, "ENDC");
+  a.source.EndSeen = true;
+  if (a.directives.InCblock) ReportError(a, TError::e129Expected, "ENDC");
   if (a.loops.WhileDepth > 0) ReportError(a, TError::e129Expected, "ENDW");
   if (a.conds.IfDepth > 0) ReportWarning(a, TWarning::w212Expected, "ENDIF");
 }

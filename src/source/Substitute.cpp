@@ -3,12 +3,12 @@
 #include "source/Substitute.h"
 
 #include "Assembly.h"
-#include "expr/Evaluator.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
-#include "source/Defines.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ToolBox.h"
 #include "source/Macros.h"
+#include "symbols/Defines.h"
+#include "symbols/Evaluator.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 
@@ -288,7 +288,7 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
 
 bool SubstitutionCanChange(Assembly& a, std::string_view text) {
   if (text.find('#') != std::string_view::npos) return true;  // #v(...) and names holding '#'
-  const bool expanding = a.macros.MacroDepth > 0;
+  const bool expanding = a.expansion.MacroDepth > 0;
   if (a.defines.Table.empty() && !expanding) return false;
   text = CutView(text, kLineLimit);
   // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
@@ -311,7 +311,7 @@ bool SubstitutionCanChange(Assembly& a, std::string_view text) {
 
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate) {
   // Nothing can change a text without '#' while no substitution and no expansion exists.
-  if (a.defines.Table.empty() && a.macros.MacroDepth <= 0 && text.find('#') == std::string_view::npos)
+  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0 && text.find('#') == std::string_view::npos)
     return Cut(text, kMaxLine);
 
   SubstitutionState& s = a.substitution;

@@ -3,11 +3,11 @@
 #include "target/Core12_14.h"
 
 #include "Assembly.h"
-#include "expr/Evaluator.h"
-#include "expr/ToolBox.h"
 #include "formats/Selection.h"
-#include "output/Diagnostics.h"
-#include "source/Emit.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Evaluator.h"
+#include "target/Emit.h"
 
 namespace korax {
 
@@ -184,7 +184,7 @@ std::span<const TPseudoInfo> Core14PseudoTable() { return kCore14Pseudo; }
 
 void EncodeTris(Assembly& a, uint16_t opcode, std::string_view operands) {
   TOperand port;
-  if (a.CurrentCore == cfCore14) {
+  if (a.target.CurrentCore == cfCore14) {
     ReportWarning(a, TWarning::w224NotRecommended);
     port = EvaluateExpression(a, operands, rkTris14);
     if (!port.Relocatable) CheckRangeError(a, port.Value, 5, 7);
@@ -222,19 +222,19 @@ namespace {
 // LCALL and LGOTO in object mode: the page selection of PAGESEL (placeholders for the
 // linker when the target is relocatable), then the plain branch with its own relocation.
 void EncodeLongBranchObject(Assembly& a, uint16_t opcode, std::string_view operands, bool isCall) {
-  const bool core12 = a.CurrentCore == cfCore12;
-  const int32_t pages = ProgramPages(a.CurrentCore, a.device.MaxRomAddress);
+  const bool core12 = a.target.CurrentCore == cfCore12;
+  const int32_t pages = ProgramPages(a.target.CurrentCore, a.device.MaxRomAddress);
   if (pages <= 1) {
     ReportMessage(a, TMessage::m312SelectionNotNeeded);
   } else {
     const TOperand page = EvaluateExpression(a, operands, rkPageSelect);
     if (page.Relocatable) {
-      const int words = PageSelectPlaceholders(a.CurrentCore, pages);
+      const int words = PageSelectPlaceholders(a.target.CurrentCore, pages);
       for (int k = 0; k < words; ++k) EmitWord(a, 0, k == 0 ? page : Continued(page));
     } else {
       int32_t t = page.Value;
       CheckRangeError(a, t, 0, a.device.MaxRomAddress);
-      EmitSelection(a, PageSelectWords(a.CurrentCore, t, pages));
+      EmitSelection(a, PageSelectWords(a.target.CurrentCore, t, pages));
     }
   }
   if (!core12)
@@ -257,8 +257,8 @@ void EncodeLongBranch(Assembly& a, uint16_t opcode, std::string_view operands) {
   const TOperand branch = ParseRomTarget(a, operands, isCall ? rkCall : rkGoto);
   int32_t target = branch.Value;
   ReportMessage(a, TMessage::m307SettingPageBits);
-  EmitSelection(a, PageSelectWords(a.CurrentCore, target, kBothPageBits));
-  if (a.CurrentCore == cfCore12) {
+  EmitSelection(a, PageSelectWords(a.target.CurrentCore, target, kBothPageBits));
+  if (a.target.CurrentCore == cfCore12) {
     if (isCall && (target & 0x100)) {
       ReportError(a, TError::e120CallOrJumpNotAllowed, kLowHalfOnly);
       target &= 0xFF;
@@ -277,7 +277,7 @@ void EncodeNegate(Assembly& a, uint16_t, std::string_view operands) {
   int32_t d = ParseDestination(a, destText);
   TOperand reg = ParseRegister(a, regText, a.device.MaxRam);
   reg.Value &= 0xFF;
-  if (a.CurrentCore == cfCore12) {
+  if (a.target.CurrentCore == cfCore12) {
     EmitWord(a, 0x260 + reg.Value, reg);
     EmitWord(a, 0x280 + d * 0x20 + reg.Value, reg);
   } else {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "Assembly.h"
-#include "expr/Evaluator.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
-#include "source/Emit.h"
-#include "target/Mapper.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Evaluator.h"
+#include "symbols/Mapper.h"
+#include "target/Emit.h"
 
 namespace korax {
 
@@ -207,7 +207,7 @@ struct TAccessOperand {
 // "a" operand. In extended mode a bracketed f is an index offset 0..95 with access bit 0.
 TAccessOperand ParseAccessOperand(Assembly& a, std::string_view fText, std::string_view aText) {
   bool indexed = false;
-  if (a.ExtendedMode == 1) {
+  if (a.target.ExtendedMode == 1) {
     indexed = StripOffsetBrackets(a, fText);
     if (indexed && !aText.empty()) ReportError(a, TError::e169AccessBitWithIndexed);
   }
@@ -263,7 +263,7 @@ TOperand BranchOffset(Assembly& a, std::string_view operands, TRelocationKind ki
   TOperand target = EvaluateExpression(a, operands, kind);
   if (target.Relocatable) return target;
   if (target.Value % 2 != 0) ReportWarning(a, TWarning::w226NotWordAligned);
-  int32_t offset = target.Value / 2 - a.LocationCounter / 2 - 1;
+  int32_t offset = target.Value / 2 - a.target.LocationCounter / 2 - 1;
   CheckRangeError(a, offset, lo, hi);
   target.Value = offset;
   return target;
@@ -388,9 +388,9 @@ void EncodeSectionLfsr(Assembly& a, uint16_t opcode, std::string_view operands,
     ReportError(a, TError::e147NotInObjectMode, mnemonic);
   } else if (!section.empty()) {
     // The operand names a section, which the evaluator reads as its symbol.
-    a.SectionOperandContext = true;
+    a.expr.SectionOperandContext = true;
     k = EvaluateExpression(a, section, firstKind);
-    a.SectionOperandContext = false;
+    a.expr.SectionOperandContext = false;
   }
   EmitLfsr(a, opcode, n, k, secondKind);
 }
@@ -660,7 +660,7 @@ std::span<const TOpcodeInfo> Core16Table() { return kCore16Table; }
 std::span<const TOpcodeInfo> Core16EnhancedTable() { return kCore16EnhancedTable; }
 
 bool IsAccessAddress(const Assembly& a, int32_t address) {
-  if (a.ExtendedMode == 1)
+  if (a.target.ExtendedMode == 1)
     return (address >= 0x60 && address <= a.device.AccessSplit) ||
            address >= a.device.AccessSfrStart;
   return address <= a.device.AccessSplit || address >= a.device.AccessSfrStart;
@@ -670,7 +670,7 @@ int ParseAccessBit(Assembly& a, std::string_view text, int32_t registerValue,
                    bool registerRelocatable) {
   if (text.empty()) return IsAccessAddress(a, registerValue) ? 0 : 1;
   const int32_t access = ParseSmallValue(a, text, 0, 1);
-  if (a.ExtendedMode == 1 && !registerRelocatable && access == 0 &&
+  if (a.target.ExtendedMode == 1 && !registerRelocatable && access == 0 &&
       (registerValue & 0xFF) <= 0x5F)
     ReportError(a, TError::e171NotInAccessRam);
   return access;

@@ -3,14 +3,14 @@
 #include "target/CoreOps.h"
 
 #include "Assembly.h"
-#include "expr/Evaluator.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
-#include "source/Emit.h"
-#include "source/ReservedWords.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ReservedWords.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Evaluator.h"
+#include "symbols/Mapper.h"
 #include "target/Core12_14.h"
 #include "target/Core16.h"
-#include "target/Mapper.h"
+#include "target/Emit.h"
 
 namespace korax {
 
@@ -54,7 +54,7 @@ int SearchTable(const Row* rows, int count, std::string_view name) {
 
 // Multiplier of the destination and bit-number fields: 0x20 on the 12-bit core, 0x80 on
 // the 14-bit core.
-int32_t FieldScale(const Assembly& a) { return a.CurrentCore == cfCore12 ? 0x20 : 0x80; }
+int32_t FieldScale(const Assembly& a) { return a.target.CurrentCore == cfCore12 ? 0x20 : 0x80; }
 
 // The register operand of the file forms; its field is the low 8 bits.
 TOperand FileRegister(Assembly& a, std::string_view text) {
@@ -158,7 +158,7 @@ void InstallInstructionTables(Assembly& a, TCoreFamily core) {
 
 int FindMnemonic(const Assembly& a, std::string_view name) {
   int row = SearchTable(a.isa.Opcodes, a.isa.OpcodeCount, name);
-  if (row != 0 && a.isa.Opcodes[row - 1].ExtendedOnly && a.ExtendedMode != 1) return 0;
+  if (row != 0 && a.isa.Opcodes[row - 1].ExtendedOnly && a.target.ExtendedMode != 1) return 0;
   return row;
 }
 
@@ -172,7 +172,7 @@ const TPseudoInfo& PseudoRow(const Assembly& a, int row) { return a.isa.Pseudos[
 
 void DispatchInstruction(Assembly& a, int row, std::string_view operands) {
   if (row < 1 || row > a.isa.OpcodeCount) return;
-  if (a.CurrentCore == cfNone) {
+  if (a.target.CurrentCore == cfNone) {
     ReportError(a, TError::e131NoProcessor);
     return;
   }
@@ -187,7 +187,7 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
   if (row < 1 || row > a.isa.PseudoCount) return;
   const TPseudoInfo& info = a.isa.Pseudos[row - 1];
   if (info.Prefix != -1) EmitWord(a, info.Prefix);
-  if (a.CurrentCore == cfNone) {
+  if (a.target.CurrentCore == cfNone) {
     ReportError(a, TError::e131NoProcessor);
     return;
   }
@@ -200,7 +200,7 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
 int ParseDestination(Assembly& a, std::string_view text) {
   text = Trimmed(text);
   if (text.empty()) {
-    if (a.CurrentCore != cfCore16Enhanced) ReportMessage(a, TMessage::m305DefaultDestination);
+    if (a.target.CurrentCore != cfCore16Enhanced) ReportMessage(a, TMessage::m305DefaultDestination);
     return 1;
   }
   if (text.size() == 1) {
@@ -246,10 +246,10 @@ TOperand ParseRomTarget(Assembly& a, std::string_view text, TRelocationKind kind
   return target;
 }
 
-int32_t CurrentWordAddress(const Assembly& a) { return a.LocationCounter / 2; }
+int32_t CurrentWordAddress(const Assembly& a) { return a.target.LocationCounter / 2; }
 
 void EncodeNone(Assembly& a, uint16_t opcode, std::string_view) {
-  if (a.CurrentCore == cfCore14 && opcode == 0x0062) ReportWarning(a, TWarning::w224NotRecommended);  // OPTION
+  if (a.target.CurrentCore == cfCore14 && opcode == 0x0062) ReportWarning(a, TWarning::w224NotRecommended);  // OPTION
   EmitWord(a, opcode);
 }
 

@@ -2,17 +2,17 @@
 #include "target/Devices.h"
 
 #include "Assembly.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
 #include "output/CodFile.h"
-#include "output/Diagnostics.h"
-#include "output/ObjFile.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Symbols.h"
 #include "target/CoreOps.h"
 
 namespace korax {
 
 int SelectProcessor(Assembly& a, std::string& name, int maxLen) {
-  if (a.CurrentCore != cfNone) ReportWarning(a, TWarning::w223ProcessorRedefined);
+  if (a.target.CurrentCore != cfNone) ReportWarning(a, TWarning::w223ProcessorRedefined);
   NormaliseDeviceName(name, maxLen);
 
   // The debug file records the name before the lookup, so an unknown name replaces it too.
@@ -21,13 +21,13 @@ int SelectProcessor(Assembly& a, std::string& name, int maxLen) {
 
   const TProcessorInfo* row = FindProcessor(name);
   if (row == nullptr) return 0;
-  if (a.CurrentCore != cfNone && a.CurrentCore != row->Core) return -1;
+  if (a.target.CurrentCore != cfNone && a.target.CurrentCore != row->Core) return -1;
 
   DefineSymbol(a, "__" + name, skVariable, 1);
   DeviceState& d = a.device;
   d.Selected = row;
   d.DeviceName = name;
-  a.CurrentCore = row->Core;
+  a.target.CurrentCore = row->Core;
   d.MaxRomAddress = row->MaxRom;
   d.DeviceMaxRom = row->MaxRom;
   d.MaxRam = row->MaxRam;
@@ -48,7 +48,7 @@ int SelectProcessor(Assembly& a, std::string& name, int maxLen) {
 
 void SetInstructionSet(Assembly& a, TCoreFamily core) {
   InstallInstructionTables(a, core);
-  a.AddressesPerWord = CoreRow(core).AddressesPerWord;
+  a.target.AddressesPerWord = CoreRow(core).AddressesPerWord;
   if (core == cfCore16Enhanced) a.device.AccessSfrStart = a.device.AccessSplit + 0xF01;
 }
 

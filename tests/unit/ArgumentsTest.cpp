@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "KoraxRun.h"
 #include "TestSupport.h"
+#include "base/KoraxRun.h"
 
 namespace fs = std::filesystem;
 

@@ -10,10 +10,10 @@
 
 #include "Assembly.h"
 #include "TestSupport.h"
-#include "expr/Symbols.h"
 #include "output/CodFile.h"
 #include "output/HexDump.h"
 #include "source/Reader.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 namespace {
@@ -46,14 +46,14 @@ class CodImage : public ::testing::Test {
   }
 
   void Device(TCoreFamily core, uint8_t addressesPerWord, int32_t maxRom) {
-    a.CurrentCore = core;
-    a.AddressesPerWord = addressesPerWord;
+    a.target.CurrentCore = core;
+    a.target.AddressesPerWord = addressesPerWord;
     a.device.MaxRomAddress = maxRom;
   }
 
   // Stores a word at a location-counter (byte) address.
   void WordAt(int32_t lc, uint16_t value) {
-    a.LocationCounter = lc;
+    a.target.LocationCounter = lc;
     StoreCodeWord(a, value);
   }
 
@@ -146,7 +146,7 @@ TEST_P(CodByteOrder, StoresWordBytesInCoreOrder) {
   const ByteOrderCase& c = GetParam();
   Device(c.core, c.addressesPerWord, 0xFFFF);
   WordAt(4, 0x2805);
-  EXPECT_EQ(a.LocationCounter, c.nextLocation);
+  EXPECT_EQ(a.target.LocationCounter, c.nextLocation);
   Complete();
   Bytes d = Block(0);
   EXPECT_EQ(At16(d, 0), 1);  // chunk 0 got the first free block
@@ -187,15 +187,15 @@ TEST(CodImageOpen, UncreatableFileAbortsWithMessageBox) {
 }
 
 TEST_F(CodImage, ClearsNoCodeFlagWhenStoring) {
-  a.ListLineFlags = 0x90;
+  a.cursor.ListLineFlags = 0x90;
   WordAt(0, 0x3FFF);
-  EXPECT_EQ(a.ListLineFlags, 0x80);
+  EXPECT_EQ(a.cursor.ListLineFlags, 0x80);
 }
 
 TEST_F(CodImage, FirstPassStoresNothingButAdvances) {
   test::StartPass1(a);
   WordAt(0, 0x2805);
-  EXPECT_EQ(a.LocationCounter, 2);
+  EXPECT_EQ(a.target.LocationCounter, 2);
   test::StartPass2(a);
   Complete();
   EXPECT_EQ(At16(Block(0), 0), 0);  // no code block
@@ -399,12 +399,12 @@ TEST_P(CodHexFormatLimit, AddressesTheFormatCannotExpressAreRefused) {
   WordAt(c.lc, 0x1234);
   if (c.refused) {
     EXPECT_EQ(ui.Numbers(), std::vector<int>{133});
-    EXPECT_EQ(a.LocationCounter, c.lc);
+    EXPECT_EQ(a.target.LocationCounter, c.lc);
     EXPECT_EQ(a.cod.Layout.Segments().size(), 1u);  // no segment was entered
     EXPECT_TRUE(a.cod.Image.Empty());
   } else {
     EXPECT_TRUE(ui.Numbers().empty());
-    EXPECT_EQ(a.LocationCounter, c.lc + 2);
+    EXPECT_EQ(a.target.LocationCounter, c.lc + 2);
     EXPECT_EQ(a.cod.Layout.Segments().back().High, c.lc >> 16);
     EXPECT_TRUE(a.cod.Image.IsUsed(static_cast<uint32_t>(c.lc)));
   }
@@ -423,7 +423,7 @@ TEST_F(CodImage, AddressBeyondTwoSegmentsWrapsToZeroOnWordCores) {
   a.device.MaxRomAddress = 0x1FFF;
   WordAt(0x20000, 0x2805);
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{220, 117}));
-  EXPECT_EQ(a.LocationCounter, 2);  // stored at 0
+  EXPECT_EQ(a.target.LocationCounter, 2);  // stored at 0
   Complete();
   EXPECT_EQ(Block(1)[0], 0x05);
   EXPECT_EQ(Block(1)[1], 0x28);
@@ -445,7 +445,7 @@ TEST_P(CodRomLimit, WarnsBeyondMaximumOutsideEepromAndConfiguration) {
   a.cod.ConfigWordWrite = c.config;
   WordAt(2 * c.wordAddress, 0x0000);
   EXPECT_EQ(ui.Numbers(), c.warning220 ? std::vector<int>{220} : std::vector<int>{});
-  EXPECT_EQ(a.LocationCounter, 2 * c.wordAddress + 2);  // stored either way
+  EXPECT_EQ(a.target.LocationCounter, 2 * c.wordAddress + 2);  // stored either way
 }
 
 INSTANTIATE_TEST_SUITE_P(Addresses, CodRomLimit,
@@ -461,10 +461,10 @@ TEST_F(CodImage, LineRecordsFillBlocksOfEightyFive) {
   RecordListingLine(a);  // pass 1 records nothing
   test::StartPass2(a);
   for (int i = 1; i <= 86; ++i) {
-    a.ListFileNumber = static_cast<uint8_t>(i % 3);
-    a.ListLineFlags = 0x90;
-    a.ListLineNumber = static_cast<uint16_t>(i);
-    a.ListLineAddress = static_cast<uint16_t>(0x1200 + i);
+    a.cursor.ListFileNumber = static_cast<uint8_t>(i % 3);
+    a.cursor.ListLineFlags = 0x90;
+    a.cursor.ListLineNumber = static_cast<uint16_t>(i);
+    a.cursor.ListLineAddress = static_cast<uint16_t>(0x1200 + i);
     RecordListingLine(a);
   }
   Complete();
@@ -486,10 +486,10 @@ TEST_F(CodImage, LineRecordsFillBlocksOfEightyFive) {
 
 TEST_F(CodImage, LineRecordsKeepTheLowBitsOfLargeFileAndLineNumbers) {
   CreateLineInfoFile(a);
-  a.ListFileNumber = 300;     // 0x12C
-  a.ListLineNumber = 70001;   // 0x11171
-  a.ListLineFlags = 0x90;
-  a.ListLineAddress = 0x0010;
+  a.cursor.ListFileNumber = 300;     // 0x12C
+  a.cursor.ListLineNumber = 70001;   // 0x11171
+  a.cursor.ListLineFlags = 0x90;
+  a.cursor.ListLineAddress = 0x0010;
   RecordListingLine(a);
   Complete();
   Bytes first = Block(At16(Block(0), 434));
@@ -497,7 +497,7 @@ TEST_F(CodImage, LineRecordsKeepTheLowBitsOfLargeFileAndLineNumbers) {
 }
 
 TEST_F(CodImage, DebuggerCommandsArePackedWithAddressMostSignificantFirst) {
-  a.LocationCounter = 0x2468;  // word address 0x1234
+  a.target.LocationCounter = 0x2468;  // word address 0x1234
   WriteDebugMessage(a, 'a', "go");
   std::string longText(250, 'x');
   WriteDebugMessage(a, 'b', longText);  // 8 + 256 bytes: still fits the first block
@@ -526,13 +526,13 @@ TEST_F(CodImage, DebuggerCommandsOfFirstPassAreDropped) {
 }
 
 TEST_F(CodImage, ExtendedModeIsMarkedInBlockZero) {
-  a.ExtendedMode = 1;
+  a.target.ExtendedMode = 1;
   Complete();
   EXPECT_EQ(Block(0)[470], 1);
 }
 
 TEST_F(CodImage, ExtendedModeOffLeavesMarkClear) {
-  a.ExtendedMode = 2;
+  a.target.ExtendedMode = 2;
   Complete();
   EXPECT_EQ(Block(0)[470], 0);
 }

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "KoraxRun.h"
 #include "TestSupport.h"
+#include "base/KoraxRun.h"
 
 namespace fs = std::filesystem;
 

@@ -12,9 +12,9 @@
 #include "SourceRunner.h"
 #include "TestSupport.h"
 #include "driver/Korax.h"
-#include "expr/Symbols.h"
 #include "source/Conditionals.h"
 #include "source/Reader.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 namespace {
@@ -49,7 +49,7 @@ TEST_F(CondStack, BranchesAndNestedLevels) {
     steps[i].handler(a, "", steps[i].operands);
     EXPECT_EQ(AssemblyActive(a), steps[i].active);
     EXPECT_EQ(a.conds.IfDepth, steps[i].depth);
-    EXPECT_EQ(a.SourceKindDepth, steps[i].depth);
+    EXPECT_EQ(a.source.SourceKindDepth, steps[i].depth);
   }
   EXPECT_TRUE(ui.diagnostics.empty());
 }
@@ -86,7 +86,7 @@ TEST_F(CondStack, SixteenLevelsAndTheSeventeenthIsReportedEvenWhileSkipping) {
   HandleIfndef(a, "", "X");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{142, 142, 142}));
   EXPECT_EQ(a.conds.IfDepth, 16);
-  EXPECT_EQ(a.SourceKindDepth, 16);
+  EXPECT_EQ(a.source.SourceKindDepth, 16);
 }
 
 TEST_F(CondStack, IfdefAndIfndef) {
@@ -109,7 +109,7 @@ TEST_F(CondStack, IfdefAndIfndef) {
     SCOPED_TRACE(c.name);
     ui.diagnostics.clear();
     a.conds.IfDepth = 0;
-    a.SourceKindDepth = 0;
+    a.source.SourceKindDepth = 0;
     c.handler(a, "", c.name);
     EXPECT_EQ(a.conds.IfDepth, c.opens ? 1 : 0);
     if (c.opens) {
@@ -121,7 +121,7 @@ TEST_F(CondStack, IfdefAndIfndef) {
   }
   // Inside a skipped region IFNDEF opens a false level whatever the name.
   a.conds.IfDepth = 0;
-  a.SourceKindDepth = 0;
+  a.source.SourceKindDepth = 0;
   HandleIf(a, "", "0");
   HandleIfndef(a, "", "UNKNOWN");
   EXPECT_FALSE(a.conds.IfActive[2]);
@@ -130,7 +130,7 @@ TEST_F(CondStack, IfdefAndIfndef) {
 TEST_F(CondStack, EndMakesEverythingActive) {
   HandleIf(a, "", "0");
   EXPECT_FALSE(AssemblyActive(a));
-  a.EndSeen = true;
+  a.source.EndSeen = true;
   EXPECT_TRUE(AssemblyActive(a));
 }
 
@@ -151,22 +151,22 @@ TEST_F(CondStack, EndifInsideAnotherBlockUnwindsToItsLevel) {
   EXPECT_EQ(ui.diagnostics[0].text, "Illegal nesting (ENDIF)");
   EXPECT_EQ(a.conds.IfDepth, 0);
   EXPECT_EQ(a.loops.WhileDepth, 0);
-  EXPECT_EQ(a.SourceKindDepth, 0);
+  EXPECT_EQ(a.source.SourceKindDepth, 0);
 }
 
 TEST_F(CondStack, UnwindingStopsAtAnIncludeFile) {
   // A level opened before an include file is closed from inside it: the file stays open.
   HandleIf(a, "", "1");
   PushSourceEntry(a, lsIncludeFile);
-  a.IncludeDepth = 1;
+  a.source.IncludeDepth = 1;
   HandleIf(a, "", "1");
   HandleEndif(a, "", "");
   EXPECT_TRUE(ui.diagnostics.empty());
   HandleEndif(a, "", "");
   EXPECT_EQ(ui.Numbers(), std::vector<int>{143});
   EXPECT_EQ(a.conds.IfDepth, 0);
-  ASSERT_EQ(a.SourceKindDepth, 1);
-  EXPECT_EQ(a.SourceKinds[1], lsIncludeFile);
+  ASSERT_EQ(a.source.SourceKindDepth, 1);
+  EXPECT_EQ(a.source.SourceKinds[1], lsIncludeFile);
 }
 
 // ---- Loops, run from files ----
@@ -196,7 +196,7 @@ TEST_F(CondLoops, ALoopRunsWhileItsConditionHolds) {
   EXPECT_EQ(Value("i"), 3);
   EXPECT_TRUE(ui.diagnostics.empty());
   EXPECT_EQ(a.loops.WhileDepth, 0);
-  EXPECT_EQ(a.SourceKindDepth, 0);
+  EXPECT_EQ(a.source.SourceKindDepth, 0);
 }
 
 TEST_F(CondLoops, NestedLoopsAreCollectedWithTheOuterBody) {
@@ -316,22 +316,22 @@ TEST_F(CondLoops, LoopLinesAreListedWithTheirSourceLineNumbers) {
 
 // Every depth within its limits and each counted by its own SourceKinds entries.
 ::testing::AssertionResult StacksConsistent(const Assembly& a) {
-  if (a.SourceKindDepth < 0 || a.SourceKindDepth > kMaxSourceKinds)
-    return ::testing::AssertionFailure() << "SourceKindDepth " << a.SourceKindDepth;
-  if (a.SourceKinds[0] != lsIncludeFile) return ::testing::AssertionFailure() << "entry 0 changed";
+  if (a.source.SourceKindDepth < 0 || a.source.SourceKindDepth > kMaxSourceKinds)
+    return ::testing::AssertionFailure() << "SourceKindDepth " << a.source.SourceKindDepth;
+  if (a.source.SourceKinds[0] != lsIncludeFile) return ::testing::AssertionFailure() << "entry 0 changed";
   int counts[4] = {};
-  for (int i = 1; i <= a.SourceKindDepth; ++i) {
-    if (a.SourceKinds[i] > lsConditional) return ::testing::AssertionFailure() << "bad entry";
-    counts[a.SourceKinds[i]] += 1;
+  for (int i = 1; i <= a.source.SourceKindDepth; ++i) {
+    if (a.source.SourceKinds[i] > lsConditional) return ::testing::AssertionFailure() << "bad entry";
+    counts[a.source.SourceKinds[i]] += 1;
   }
   if (a.conds.IfDepth < 0 || a.conds.IfDepth > kMaxIfDepth || counts[lsConditional] != a.conds.IfDepth)
     return ::testing::AssertionFailure() << "IfDepth " << a.conds.IfDepth << " entries " << counts[3];
   if (a.loops.WhileDepth < 0 || a.loops.WhileDepth > kMaxWhileDepth || counts[lsWhileLoop] != a.loops.WhileDepth)
     return ::testing::AssertionFailure() << "WhileDepth " << a.loops.WhileDepth << " entries " << counts[2];
-  if (a.macros.MacroDepth < 0 || a.macros.MacroDepth > 16 || counts[lsMacroExpansion] != a.macros.MacroDepth)
-    return ::testing::AssertionFailure() << "MacroDepth " << a.macros.MacroDepth << " entries " << counts[1];
-  if (a.IncludeDepth > kMaxIncludeDepth || counts[lsIncludeFile] != a.IncludeDepth)
-    return ::testing::AssertionFailure() << "IncludeDepth " << int(a.IncludeDepth) << " entries " << counts[0];
+  if (a.expansion.MacroDepth < 0 || a.expansion.MacroDepth > 16 || counts[lsMacroExpansion] != a.expansion.MacroDepth)
+    return ::testing::AssertionFailure() << "MacroDepth " << a.expansion.MacroDepth << " entries " << counts[1];
+  if (a.source.IncludeDepth > kMaxIncludeDepth || counts[lsIncludeFile] != a.source.IncludeDepth)
+    return ::testing::AssertionFailure() << "IncludeDepth " << int(a.source.IncludeDepth) << " entries " << counts[0];
   return ::testing::AssertionSuccess();
 }
 
@@ -370,12 +370,12 @@ TEST(CondFuzz, RandomBlockSequencesKeepTheStacksConsistent) {
       for (int steps = 0; steps < 100000; ++steps) {
         ReadSourceLine(a, line, statement);
         ASSERT_TRUE(StacksConsistent(a)) << "after reading: " << line;
-        if (a.Aborted || a.SourceExhausted || a.EndSeen) break;
+        if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;
         ASSERT_LE(line.size(), 200u);
         ProcessStatement(a, line, statement);
         ASSERT_TRUE(StacksConsistent(a)) << "after: " << line;
       }
-      if (firstPass && a.SourceFiles[0]) a.SourceFiles[0]->TotalLines = a.SourceFiles[0]->CurrentLine;
+      if (firstPass && a.source.SourceFiles[0]) a.source.SourceFiles[0]->TotalLines = a.source.SourceFiles[0]->CurrentLine;
     }
   }
 }

@@ -8,8 +8,8 @@
 #include "Assembly.h"
 #include "TestSupport.h"
 #include "directives/Config.h"
+#include "symbols/Mapper.h"
 #include "target/Devices.h"
-#include "target/Mapper.h"
 
 namespace korax {
 namespace {
@@ -31,8 +31,8 @@ struct Fixture {
 
   // One statement as the dispatcher runs it: a fresh object-code column and flags.
   void Run(Handler h, std::string_view operands) {
-    a.ListObjectField.clear();
-    a.ListLineFlags = 0x80;
+    a.cursor.ListObjectField.clear();
+    a.cursor.ListLineFlags = 0x80;
     h(a, "", operands);
   }
 
@@ -66,15 +66,15 @@ TEST(ConfigWord, PlacedAtTheCoresConfigurationAddress) {
   };
   for (const Case& c : cases) {
     Fixture f(c.device);
-    f.a.LocationCounter = 0x20;
+    f.a.target.LocationCounter = 0x20;
     f.Run(HandleConfig, c.operands);
     EXPECT_EQ(f.words, c.words) << c.device << " " << c.operands;
     EXPECT_EQ(f.Numbers(), c.diagnostics) << c.device << " " << c.operands;
     if (!c.words.empty()) {
-      EXPECT_EQ(f.a.ListObjectField, c.field) << c.device << " " << c.operands;
+      EXPECT_EQ(f.a.cursor.ListObjectField, c.field) << c.device << " " << c.operands;
     }
-    EXPECT_EQ(f.a.LocationCounter, 0x20) << "location counter restored";
-    EXPECT_TRUE(f.a.ListLineFlags & 0x10) << "no-code mark";
+    EXPECT_EQ(f.a.target.LocationCounter, 0x20) << "location counter restored";
+    EXPECT_TRUE(f.a.cursor.ListLineFlags & 0x10) << "no-code mark";
     EXPECT_FALSE(f.a.cod.ConfigWordWrite);
   }
 }
@@ -132,7 +132,7 @@ struct TwoPasses {
     test::StartPass2(f.a);
     for (const Statement& s : statements) {
       f.Run(s.handler, s.operands);
-      if (!f.a.ListObjectField.empty()) fields.push_back(f.a.ListObjectField);
+      if (!f.a.cursor.ListObjectField.empty()) fields.push_back(f.a.cursor.ListObjectField);
     }
   }
 };
@@ -164,14 +164,14 @@ TEST(ConfigEnhanced, SeveralPairs) {
 
 TEST(ConfigEnhanced, LocationCounterRestored) {
   Fixture f("K16E101");
-  f.a.LocationCounter = 0x124;
+  f.a.target.LocationCounter = 0x124;
   test::StartPass1(f.a);
   f.Run(HandleConfig, "0x300001, 0x22");
   test::StartPass2(f.a);
   f.Run(HandleConfig, "0x300001, 0x22");
   EXPECT_EQ(f.words, Words{0x22FF});
-  EXPECT_EQ(f.a.LocationCounter, 0x124);
-  EXPECT_TRUE(f.a.ListLineFlags & 0x10);
+  EXPECT_EQ(f.a.target.LocationCounter, 0x124);
+  EXPECT_TRUE(f.a.cursor.ListLineFlags & 0x10);
 }
 
 TEST(ConfigEnhanced, AddressOutsideTheConfigurationSpace) {
@@ -225,14 +225,14 @@ TEST(ConfigIdlocs, OneDigitPerWord) {
   };
   for (const Case& c : cases) {
     Fixture f(c.device);
-    f.a.LocationCounter = 0x40;
+    f.a.target.LocationCounter = 0x40;
     f.Run(HandleIdlocs, c.operands);
     EXPECT_EQ(f.words, c.words) << c.device << " " << c.operands;
     EXPECT_EQ(f.Numbers(), c.diagnostics) << c.device << " " << c.operands;
     if (!c.words.empty()) {
-      EXPECT_EQ(f.a.ListObjectField, c.field) << c.device << " " << c.operands;
+      EXPECT_EQ(f.a.cursor.ListObjectField, c.field) << c.device << " " << c.operands;
     }
-    EXPECT_EQ(f.a.LocationCounter, 0x40);
+    EXPECT_EQ(f.a.target.LocationCounter, 0x40);
   }
 }
 
@@ -247,10 +247,10 @@ TEST(ConfigIdlocs, DiagnosticDetails) {
 
 TEST(ConfigIdlocs, TwelveBitAddressFollowsMaxRom) {
   Fixture f("K12101");
-  f.a.MaxRomLimit = -1;
+  f.a.maps.MaxRomLimit = -1;
   f.Run(HandleMaxRom, "0x3FF");
   f.Run(HandleIdlocs, "0x1234");
-  EXPECT_EQ(f.a.ListObjectField.substr(0, 4), "0400");
+  EXPECT_EQ(f.a.cursor.ListObjectField.substr(0, 4), "0400");
 }
 
 // ---- __MAXRAM and __BADRAM ----
@@ -275,18 +275,18 @@ TEST(ConfigRam, MaxRamBounds) {
     if (!c.text.empty()) {
       EXPECT_EQ(f.LastText(), c.text) << c.operand;
     }
-    EXPECT_EQ(f.a.MaxRamLimit, c.limit) << c.operand;
+    EXPECT_EQ(f.a.maps.MaxRamLimit, c.limit) << c.operand;
   }
 }
 
 TEST(ConfigRam, MaxRamListsItsValueAndSupersedes) {
   Fixture f("K14101");
   f.Run(HandleMaxRam, "0x1FF");
-  EXPECT_EQ(f.a.ListObjectField, "  000001FF");
+  EXPECT_EQ(f.a.cursor.ListObjectField, "  000001FF");
   f.Run(HandleBadRam, "0x20-0x2F");
   f.Run(HandleMaxRam, "0x17F");
   EXPECT_EQ(f.Numbers(), std::vector<int>{310});
-  EXPECT_EQ(f.a.MaxRamLimit, 0x17F);
+  EXPECT_EQ(f.a.maps.MaxRamLimit, 0x17F);
   // The new limit brings back a full map.
   f.frontEnd.diagnostics.clear();
   CheckRamAddress(f.a, 0x25);
@@ -379,8 +379,8 @@ TEST(ConfigRom, MaxRomAndBadRom) {
   f.frontEnd.diagnostics.clear();
 
   f.Run(HandleMaxRom, "0x3FF");
-  EXPECT_EQ(f.a.ListObjectField, "  000003FF");
-  EXPECT_EQ(f.a.MaxRomLimit, 0x3FF);
+  EXPECT_EQ(f.a.cursor.ListObjectField, "  000003FF");
+  EXPECT_EQ(f.a.maps.MaxRomLimit, 0x3FF);
   EXPECT_EQ(f.a.device.MaxRomAddress, 0x3FF);
   f.Run(HandleBadRom, "0x100-0x10F, 0x400, 0x20-0x10");
   ASSERT_EQ(f.Numbers(), (std::vector<int>{126, 126}));
@@ -422,9 +422,9 @@ TEST(ConfigRadix, Keywords) {
   };
   for (const Case& c : cases) {
     Fixture f;
-    f.a.Radix = c.radix == kRadixHex ? kRadixDecimal : kRadixHex;  // start elsewhere
+    f.a.target.Radix = c.radix == kRadixHex ? kRadixDecimal : kRadixHex;  // start elsewhere
     f.Run(HandleRadix, c.operand);
-    EXPECT_EQ(f.a.Radix, c.radix) << c.operand;
+    EXPECT_EQ(f.a.target.Radix, c.radix) << c.operand;
     EXPECT_EQ(f.Numbers(), c.diagnostics) << c.operand;
   }
 }
@@ -432,10 +432,10 @@ TEST(ConfigRadix, Keywords) {
 TEST(ConfigRadix, CommandLineWins) {
   Fixture f;
   f.a.options.RadixFromCommandLine = true;
-  f.a.Radix = kRadixDecimal;
+  f.a.target.Radix = kRadixDecimal;
   f.Run(HandleRadix, "HEX");
   f.Run(HandleRadix, "BIN");
-  EXPECT_EQ(f.a.Radix, kRadixDecimal);
+  EXPECT_EQ(f.a.target.Radix, kRadixDecimal);
   EXPECT_EQ(f.Numbers(), (std::vector<int>{216, 216}));
 }
 

@@ -42,16 +42,16 @@ struct Fixture {
   explicit Fixture(const Device& d, int32_t address = 0) {
     const bool enhanced = d.core == cfCore16Enhanced;
     a.FirstPass = false;
-    a.CurrentCore = d.core;
-    a.ExtendedMode = d.extendedMode;
-    a.AddressesPerWord = enhanced ? 2 : 1;
+    a.target.CurrentCore = d.core;
+    a.target.ExtendedMode = d.extendedMode;
+    a.target.AddressesPerWord = enhanced ? 2 : 1;
     a.device.MaxRam = 0xFF;
     a.device.MaxRomAddress = d.maxRom;
     a.device.AccessSplit = d.accessSplit;
     a.device.AccessSfrStart = enhanced ? d.accessSplit + 0xF01 : 0;
     a.device.LfsrNotice = d.lfsrNotice;
     InstallInstructionTables(a, d.core);
-    a.LocationCounter = enhanced ? address : 2 * address;
+    a.target.LocationCounter = enhanced ? address : 2 * address;
   }
 
   // Splits "MNEMONIC operands" and dispatches it; false when the name is no instruction.
@@ -425,20 +425,20 @@ TEST(Core16ExtendedMode, ListProcessorOptions) {
     test::RecordingFrontEnd frontEnd;
     Assembly a(&frontEnd);
     a.FirstPass = false;
-    a.ExtendedMode = c.modeBefore;
+    a.target.ExtendedMode = c.modeBefore;
     const std::string option = std::string(c.extendedOption ? "PE=" : "P=") + std::string(c.device);
     if (c.extendedOption) {
-      a.ExtendedNoticeGiven = c.flagBefore;
+      a.directives.ExtendedNoticeGiven = c.flagBefore;
       HandleList(a, "", option);
-      EXPECT_EQ(a.ExtendedNoticeGiven,
+      EXPECT_EQ(a.directives.ExtendedNoticeGiven,
                 c.flagBefore || (!c.diagnostics.empty() && c.diagnostics[0] == 229));
     } else {
-      a.ExtendedErrorGiven = c.flagBefore;
+      a.directives.ExtendedErrorGiven = c.flagBefore;
       HandleList(a, "", option);
-      EXPECT_EQ(a.ExtendedErrorGiven, c.flagBefore || !c.diagnostics.empty());
+      EXPECT_EQ(a.directives.ExtendedErrorGiven, c.flagBefore || !c.diagnostics.empty());
     }
-    EXPECT_NE(a.CurrentCore, cfNone);
-    EXPECT_EQ(a.ExtendedMode, c.modeAfter);
+    EXPECT_NE(a.target.CurrentCore, cfNone);
+    EXPECT_EQ(a.target.ExtendedMode, c.modeAfter);
     EXPECT_EQ(frontEnd.Numbers(), c.diagnostics);
   }
 }

@@ -9,11 +9,11 @@
 
 #include "Assembly.h"
 #include "TestSupport.h"
-#include "expr/Symbols.h"
+#include "symbols/Mapper.h"
+#include "symbols/Symbols.h"
 #include "target/Core12_14.h"
 #include "target/Core16.h"
 #include "target/CoreOps.h"
-#include "target/Mapper.h"
 
 namespace korax {
 namespace {
@@ -37,13 +37,13 @@ struct Fixture {
 
   explicit Fixture(const Device& d, int32_t wordAddress = 0) {
     a.FirstPass = false;
-    a.CurrentCore = d.core;
-    a.AddressesPerWord = 1;
+    a.target.CurrentCore = d.core;
+    a.target.AddressesPerWord = 1;
     a.device.MaxRam = d.maxRam;
     a.device.MaxRomAddress = d.maxRom;
     a.device.RamBanks = d.ramBanks;
     InstallInstructionTables(a, d.core);
-    a.LocationCounter = 2 * wordAddress;
+    a.target.LocationCounter = 2 * wordAddress;
   }
 
   // Splits "MNEMONIC operands" and dispatches it as the statement dispatcher does:
@@ -269,9 +269,9 @@ TEST(CoreOps12, SingleLetterDestinationIgnoresSymbols) {
 
 TEST(CoreOps12, DeviceMemoryLimitsComeBeforeTheRangeChecks) {
   Fixture f(k14);
-  f.a.MaxRamLimit = 0x4F;
+  f.a.maps.MaxRamLimit = 0x4F;
   FillRamMap(f.a);
-  f.a.MaxRomLimit = 0x3FF;
+  f.a.maps.MaxRomLimit = 0x3FF;
   ASSERT_TRUE(f.Run("CLRF 0x50"));   // beyond __MAXRAM, inside bank 0
   ASSERT_TRUE(f.Run("CLRF 0xA0"));   // beyond both
   ASSERT_TRUE(f.Run("GOTO 0x400"));  // beyond __MAXROM, inside the device
@@ -284,7 +284,7 @@ TEST(CoreOps12, NoProcessorSelected) {
   // Tables stay installed when the selection is cleared; dispatch refuses the instruction,
   // but a pseudo-instruction's prefix word has gone out already.
   Fixture f(k14);
-  f.a.CurrentCore = cfNone;
+  f.a.target.CurrentCore = cfNone;
   ASSERT_TRUE(f.Run("NOP"));
   EXPECT_TRUE(f.words.empty());
   ASSERT_TRUE(f.Run("BZ 0x10"));
@@ -342,11 +342,11 @@ TEST(CoreOps12, ExtendedOnlyRowsNeedExtendedMode) {
   f.a.isa.Opcodes = kRows;
   f.a.isa.OpcodeCount = 2;
   for (uint8_t mode : {uint8_t{0}, uint8_t{2}}) {
-    f.a.ExtendedMode = mode;
+    f.a.target.ExtendedMode = mode;
     EXPECT_EQ(FindMnemonic(f.a, "ADDFSR"), 0) << "mode " << int(mode);
     EXPECT_EQ(FindMnemonic(f.a, "NOP"), 2);
   }
-  f.a.ExtendedMode = 1;
+  f.a.target.ExtendedMode = 1;
   EXPECT_EQ(FindMnemonic(f.a, "ADDFSR"), 1);
 }
 

@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "directives/DataDirectives.h"
-#include "expr/Symbols.h"
+#include "symbols/Symbols.h"
 #include "target/CoreOps.h"
 
 namespace korax {
@@ -17,8 +17,8 @@ struct DataFixture : ::testing::Test {
 
   void Use(TCoreFamily core) {
     a.FirstPass = false;
-    a.CurrentCore = core;
-    a.AddressesPerWord = core == cfCore16Enhanced ? 2 : (core == cfMemory8 || core == cfMemory16) ? 0 : 1;
+    a.target.CurrentCore = core;
+    a.target.AddressesPerWord = core == cfCore16Enhanced ? 2 : (core == cfMemory8 || core == cfMemory16) ? 0 : 1;
     a.device.MaxRomAddress = core == cfCore16Enhanced ? 0x1FFFF : 0x1FFF;
     a.device.MaxRam = core == cfCore14 ? 0x7F : 0xFF;
     InstallInstructionTables(a, core);
@@ -107,12 +107,12 @@ TEST_F(DataFixture, DataListsPairBytesAsEachCoreStoresThem) {
 
 TEST_F(DataFixture, DataDirectiveWithoutDeviceDefinesItsLabelOnly) {
   a.FirstPass = false;
-  a.LocationCounter = 0x20;
+  a.target.LocationCounter = 0x20;
   HandleDb(a, "table", "1");
   HandleDt(a, "", "1");
   HandleFill(a, "", "0, 2");
   EXPECT_TRUE(words.empty());
-  EXPECT_EQ(a.LocationCounter, 0x20);
+  EXPECT_EQ(a.target.LocationCounter, 0x20);
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{131, 131, 131}));
   EXPECT_EQ(SymbolKind(a, "table"), skAddress);
   EXPECT_EQ(Value("table"), 0x10);
@@ -120,21 +120,21 @@ TEST_F(DataFixture, DataDirectiveWithoutDeviceDefinesItsLabelOnly) {
 
 TEST_F(DataFixture, DataLineListsItsAddressAndWords) {
   Use(cfCore14);
-  a.LocationCounter = 0x10;
+  a.target.LocationCounter = 0x10;
   HandleDw(a, "", "1, 0x2345");
-  EXPECT_EQ(a.ListObjectField, "0008   0001 2345 ");
-  EXPECT_EQ(a.LocationCounter, 0x14);
+  EXPECT_EQ(a.cursor.ListObjectField, "0008   0001 2345 ");
+  EXPECT_EQ(a.target.LocationCounter, 0x14);
 }
 
 TEST_F(DataFixture, CblockAssignsConsecutiveConstants) {
   Use(cfCore14);
   HandleCblock(a, "", "0x20");
-  EXPECT_TRUE(a.InCblock);
+  EXPECT_TRUE(a.directives.InCblock);
   CblockBodyLine(a, "  first, second:2, third");
-  EXPECT_EQ(a.ListObjectField, "  00000020");
+  EXPECT_EQ(a.cursor.ListObjectField, "  00000020");
   CblockBodyLine(a, "");  // a comment line inside the block
   CblockBodyLine(a, "  ENDC");
-  EXPECT_FALSE(a.InCblock);
+  EXPECT_FALSE(a.directives.InCblock);
   EXPECT_EQ(Value("first"), 0x20);
   EXPECT_EQ(Value("second"), 0x21);
   EXPECT_EQ(Value("third"), 0x23);
@@ -145,7 +145,7 @@ TEST_F(DataFixture, CblockAssignsConsecutiveConstants) {
   EXPECT_EQ(Value("fourth"), 0x24);
   EXPECT_TRUE(ui.diagnostics.empty());
   HandleEndc(a, "", "");
-  EXPECT_FALSE(a.InCblock);
+  EXPECT_FALSE(a.directives.InCblock);
 }
 
 TEST_F(DataFixture, FirstCblockWithoutOperandStartsAtZero) {
@@ -155,7 +155,7 @@ TEST_F(DataFixture, FirstCblockWithoutOperandStartsAtZero) {
   CblockBodyLine(a, " zero");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{313}));
   EXPECT_EQ(Value("zero"), 0);
-  EXPECT_FALSE(a.FirstCblock);
+  EXPECT_FALSE(a.directives.FirstCblock);
 }
 
 struct CblockLineCase {
@@ -181,7 +181,7 @@ TEST_F(DataFixture, CblockBodyLines) {
     HandleCblock(a, "", "0x40");
     CblockBodyLine(a, c.line);
     EXPECT_EQ(ui.Numbers(), c.diagnostics);
-    EXPECT_EQ(a.InCblock, c.stillOpen);
+    EXPECT_EQ(a.directives.InCblock, c.stillOpen);
   }
   EXPECT_EQ(Value("p"), 0x40);
   EXPECT_EQ(Value("q"), 0x41);
@@ -199,17 +199,17 @@ TEST_F(DataFixture, EndcOutsideBlock) {
 
 TEST_F(DataFixture, ResAdvancesByWordsOrBytes) {
   Use(cfCore14);
-  a.LocationCounter = 0x10;
+  a.target.LocationCounter = 0x10;
   HandleRes(a, "buffer", "3");
-  EXPECT_EQ(a.LocationCounter, 0x16);  // three words
+  EXPECT_EQ(a.target.LocationCounter, 0x16);  // three words
   EXPECT_EQ(Value("buffer"), 8);
-  EXPECT_EQ(a.ListObjectField, "0008   ");
+  EXPECT_EQ(a.cursor.ListObjectField, "0008   ");
   Use(cfCore16Enhanced);
-  a.LocationCounter = 0;
+  a.target.LocationCounter = 0;
   HandleRes(a, "", "3");
-  EXPECT_EQ(a.LocationCounter, 3);  // three bytes
+  EXPECT_EQ(a.target.LocationCounter, 3);  // three bytes
   HandleRes(a, "", "-1");
-  EXPECT_EQ(a.LocationCounter, 3);
+  EXPECT_EQ(a.target.LocationCounter, 3);
   ASSERT_EQ(ui.Numbers(), (std::vector<int>{161}));
   EXPECT_EQ(ui.diagnostics[0].text, "Non-negative value required in this context (-1)");
   EXPECT_TRUE(words.empty());
@@ -219,34 +219,34 @@ TEST_F(DataFixture, FillRepeatsValueOrInstruction) {
   Use(cfCore14);
   HandleFill(a, "", "(NOP), 4");
   EXPECT_EQ(words, (std::vector<uint16_t>{0, 0, 0, 0}));
-  EXPECT_EQ(a.LocationCounter, 8);
+  EXPECT_EQ(a.target.LocationCounter, 8);
 
   // Every word of the value form passes through EmitWord; only the first is listed and
   // reports the cut.
   Clear();
-  a.LocationCounter = 0x40;
+  a.target.LocationCounter = 0x40;
   HandleFill(a, "pad", "0x7FFF, 3");
   EXPECT_EQ(words, (std::vector<uint16_t>{0x3FFF, 0x3FFF, 0x3FFF}));
-  EXPECT_EQ(a.ListObjectField, "0020   3FFF ");
-  EXPECT_EQ(a.LocationCounter, 0x46);
+  EXPECT_EQ(a.cursor.ListObjectField, "0020   3FFF ");
+  EXPECT_EQ(a.target.LocationCounter, 0x46);
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{303}));
   EXPECT_EQ(SymbolKind(a, "pad"), skAddress);
 
   // The instruction form lists only the first repetition.
   Clear();
-  a.LocationCounter = 0x80;
+  a.target.LocationCounter = 0x80;
   HandleFill(a, "", "(MOVLW 5), 2");
   EXPECT_EQ(words, (std::vector<uint16_t>{0x3005, 0x3005}));
-  EXPECT_EQ(a.ListObjectField, "0040   3005 ");
+  EXPECT_EQ(a.cursor.ListObjectField, "0040   3005 ");
 
   Clear();
   Use(cfCore16Enhanced);
-  a.LocationCounter = 0x100;
+  a.target.LocationCounter = 0x100;
   HandleFill(a, "", "0x1234, 2");  // two bytes make one word
   EXPECT_EQ(words, (std::vector<uint16_t>{0x1234}));
-  EXPECT_EQ(a.LocationCounter, 0x102);
+  EXPECT_EQ(a.target.LocationCounter, 0x102);
   HandleFill(a, "", "0x1234, 3");  // odd: three words
-  EXPECT_EQ(a.LocationCounter, 0x108);
+  EXPECT_EQ(a.target.LocationCounter, 0x108);
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{159}));
 }
 
@@ -298,10 +298,10 @@ TEST_F(DataFixture, WordsCarryTheOperandsOfTheirItems) {
 // FILL's value form is evaluated for every word: $ moves with each one.
 TEST_F(DataFixture, FillEvaluatesItsValueForEveryWord) {
   Use(cfCore14);
-  a.LocationCounter = 0x20;
+  a.target.LocationCounter = 0x20;
   HandleFill(a, "", "$, 3");
   EXPECT_EQ(words, (std::vector<uint16_t>{0x10, 0x11, 0x12}));
-  EXPECT_EQ(a.ListObjectField, "0010   0010 ");
+  EXPECT_EQ(a.cursor.ListObjectField, "0010   0010 ");
 }
 
 TEST_F(DataFixture, FillErrors) {
@@ -334,15 +334,15 @@ TEST_F(DataFixture, FillErrors) {
 TEST_F(DataFixture, OrgOnEachCore) {
   Use(cfCore14);
   HandleOrg(a, "start", "0x10");
-  EXPECT_EQ(a.LocationCounter, 0x20);
+  EXPECT_EQ(a.target.LocationCounter, 0x20);
   EXPECT_EQ(Value("start"), 0x10);
-  EXPECT_EQ(a.ListObjectField, "0010   ");
+  EXPECT_EQ(a.cursor.ListObjectField, "0010   ");
   Use(cfMemory8);
   HandleOrg(a, "", "0x10");
-  EXPECT_EQ(a.LocationCounter, 0x10);
+  EXPECT_EQ(a.target.LocationCounter, 0x10);
   Use(cfCore16Enhanced);
   HandleOrg(a, "odd", "0x11");
-  EXPECT_EQ(a.LocationCounter, 0x11);
+  EXPECT_EQ(a.target.LocationCounter, 0x11);
   EXPECT_EQ(Value("odd"), 0x11);
   HandleOrg(a, "", "");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{157, 128}));
@@ -351,14 +351,14 @@ TEST_F(DataFixture, OrgOnEachCore) {
 TEST_F(DataFixture, EquAndSet) {
   Use(cfCore14);
   HandleEqu(a, "k", "0x12 + 3");
-  EXPECT_EQ(a.ListObjectField, "  00000015");
+  EXPECT_EQ(a.cursor.ListObjectField, "  00000015");
   EXPECT_EQ(SymbolKind(a, "k"), skConstant);
   EXPECT_EQ(Value("k"), 0x15);
   HandleSet(a, "v", "1");
   HandleSet(a, "v", "-1");
   EXPECT_EQ(SymbolKind(a, "v"), skVariable);
   EXPECT_EQ(Value("v"), -1);
-  EXPECT_EQ(a.ListObjectField, "  FFFFFFFF");
+  EXPECT_EQ(a.cursor.ListObjectField, "  FFFFFFFF");
   EXPECT_TRUE(ui.diagnostics.empty());
   HandleEqu(a, "", "1");
   HandleSet(a, "", "1");
@@ -373,15 +373,15 @@ TEST_F(DataFixture, SymbolLists) {
   EXPECT_EQ(SymbolKind(a, "two"), skUndefined);
   ASSERT_EQ(ui.Numbers(), (std::vector<int>{128}));
   EXPECT_EQ(ui.diagnostics[0].text, "Missing argument(s) (value for \"two\")");
-  EXPECT_EQ(a.ListObjectField, "  0001");
+  EXPECT_EQ(a.cursor.ListObjectField, "  0001");
 
   Clear();
-  a.ListObjectField.clear();
+  a.cursor.ListObjectField.clear();
   HandleVariable(a, "", "v, w = 0x1234");
   EXPECT_EQ(SymbolKind(a, "v"), skVariable);
   EXPECT_EQ(Value("v"), 0);
   EXPECT_EQ(Value("w"), 0x1234);
-  EXPECT_EQ(a.ListObjectField, "  0000");  // the first symbol of the statement
+  EXPECT_EQ(a.cursor.ListObjectField, "  0000");  // the first symbol of the statement
 
   Clear();
   HandleVariable(a, "", "x=2,");

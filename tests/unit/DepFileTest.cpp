@@ -9,7 +9,7 @@
 #include "Assembly.h"
 #include "SourceRunner.h"
 #include "TestSupport.h"
-#include "KoraxRun.h"
+#include "base/KoraxRun.h"
 #include "output/DepFile.h"
 
 namespace fs = std::filesystem;

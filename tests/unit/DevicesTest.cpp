@@ -10,7 +10,7 @@
 
 #include "Assembly.h"
 #include "TestSupport.h"
-#include "expr/Symbols.h"
+#include "symbols/Symbols.h"
 #include "target/CoreOps.h"
 #include "target/Devices.h"
 
@@ -244,7 +244,7 @@ TEST(DevicesSelect, NormalisesTheNameInPlace) {
     std::string name = c.input;
     EXPECT_EQ(SelectProcessor(f.a, name, c.maxLen), c.result) << c.input;
     EXPECT_EQ(name, c.normalised) << c.input;
-    EXPECT_EQ(f.a.CurrentCore, c.result == 1 ? cfCore14 : cfNone) << c.input;
+    EXPECT_EQ(f.a.target.CurrentCore, c.result == 1 ? cfCore14 : cfNone) << c.input;
     EXPECT_TRUE(f.Numbers().empty()) << c.input;
   }
 }
@@ -254,7 +254,7 @@ TEST(DevicesSelect, SetsTheLimitsOfTheRow) {
   std::string name = "K14523";  // 0x1FFF words, 0x7F, 4 banks, EEPROM, address form
   ASSERT_EQ(SelectProcessor(f.a, name, 32), 1);
   const DeviceState& d = f.a.device;
-  EXPECT_EQ(f.a.CurrentCore, cfCore14);
+  EXPECT_EQ(f.a.target.CurrentCore, cfCore14);
   EXPECT_EQ(d.MaxRomAddress, 0x1FFF);
   EXPECT_EQ(d.DeviceMaxRom, 0x1FFF);
   EXPECT_EQ(d.MaxRam, 0x7F);
@@ -265,7 +265,7 @@ TEST(DevicesSelect, SetsTheLimitsOfTheRow) {
   EXPECT_FALSE(d.HasExtended);
   EXPECT_FALSE(d.GenericSelected);
   EXPECT_EQ(d.ObjectWordWidth, 14);
-  EXPECT_EQ(f.a.AddressesPerWord, 1);
+  EXPECT_EQ(f.a.target.AddressesPerWord, 1);
   EXPECT_EQ(d.CodDeviceName, "K14523");
   EXPECT_NE(FindMnemonic(f.a, "MOVLW"), 0);
   EXPECT_TRUE(f.Defined("__K14523"));
@@ -301,8 +301,8 @@ TEST(DevicesSelect, CoreDependentState) {
     std::string name(c.name);
     ASSERT_EQ(SelectProcessor(f.a, name, 32), 1) << c.name;
     const DeviceState& d = f.a.device;
-    EXPECT_EQ(f.a.CurrentCore, c.core) << c.name;
-    EXPECT_EQ(f.a.AddressesPerWord, c.addressesPerWord) << c.name;
+    EXPECT_EQ(f.a.target.CurrentCore, c.core) << c.name;
+    EXPECT_EQ(f.a.target.AddressesPerWord, c.addressesPerWord) << c.name;
     EXPECT_EQ(d.EepromBase, c.eepromBase) << c.name;
     EXPECT_EQ(d.ObjectWordWidth, c.objectWidth) << c.name;
     if (c.core == cfCore16Enhanced) {
@@ -327,7 +327,7 @@ TEST(DevicesSelect, MemoryDeviceHasNoInstructions) {
   std::string name = "KX14";
   ASSERT_EQ(SelectProcessor(f.a, name, 32), 1);
   ASSERT_NE(FindMnemonic(f.a, "MOVLW"), 0);
-  f.a.CurrentCore = cfNone;  // as at the start of a pass
+  f.a.target.CurrentCore = cfNone;  // as at the start of a pass
   name = "MEMDEV8";
   ASSERT_EQ(SelectProcessor(f.a, name, 32), 1);
   EXPECT_EQ(FindMnemonic(f.a, "MOVLW"), 0);
@@ -340,7 +340,7 @@ TEST(DevicesSelect, MemoryDeviceHasNoInstructions) {
 TEST(DevicesDirective, LowerCaseWithPrefixDefinesTheUpperCaseSymbol) {
   Fixture f;
   HandleProcessor(f.a, "", "yovkx16e");
-  EXPECT_EQ(f.a.CurrentCore, cfCore16Enhanced);
+  EXPECT_EQ(f.a.target.CurrentCore, cfCore16Enhanced);
   EXPECT_TRUE(f.Defined("__KX16E"));
   EXPECT_FALSE(f.Defined("__YOVKX16E"));
   EXPECT_TRUE(f.Numbers().empty());
@@ -361,7 +361,7 @@ TEST(DevicesDirective, UnknownNamesReportTheNormalisedName) {
     Fixture f;
     HandleProcessor(f.a, "", c.operand);
     EXPECT_EQ(f.Numbers(), std::vector<int>{132}) << c.operand;
-    EXPECT_EQ(f.a.CurrentCore, cfNone);
+    EXPECT_EQ(f.a.target.CurrentCore, cfNone);
     std::string text = f.LastText();
     std::string wanted = "Unknown processor (" + c.detail + ")";
     // The diagnostic line itself is cut at 255 characters.
@@ -389,7 +389,7 @@ TEST(DevicesDirective, SecondSelection) {
     EXPECT_EQ(f.Numbers(), c.diagnostics) << c.second;
     const TProcessorInfo* row = FindProcessor(c.selected);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(f.a.CurrentCore, row->Core) << c.second;
+    EXPECT_EQ(f.a.target.CurrentCore, row->Core) << c.second;
     EXPECT_EQ(f.a.device.MaxRomAddress, row->MaxRom) << c.second;
     EXPECT_EQ(f.a.device.MaxRam, row->MaxRam) << c.second;
     EXPECT_TRUE(f.Defined("__" + std::string(c.first)));
@@ -427,7 +427,7 @@ TEST(DevicesDirective, NothingIsReportedInPassOne) {
   HandleProcessor(f.a, "", "K16E101");
   HandleProcessor(f.a, "", "NOSUCH");
   EXPECT_TRUE(f.Numbers().empty());
-  EXPECT_EQ(f.a.CurrentCore, cfCore14);
+  EXPECT_EQ(f.a.target.CurrentCore, cfCore14);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Numbered diagnostics: texts, the reporting rules, the error-file and listing lines, and
 // the switches behind ERRORLEVEL.
-#include "output/Diagnostics.h"
+#include "primitives/Diagnostics.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -230,13 +230,13 @@ class DiagnosticsOutput : public ::testing::Test {
     file->FileNumber = 0;
     file->Name = "C:\\WORK\\MAIN.ASM";
     file->OpenName = "work/main.asm";
-    a.SourceFiles[0] = file.get();
+    a.source.SourceFiles[0] = file.get();
     a.source.LastFile = file.get();
     a.source.FirstFile = std::move(file);
     test::StartPass2(a);
-    a.ListFileNumber = 0;
-    a.ListLineNumber = 25;
-    a.ListLineFlags = 0x90;
+    a.cursor.ListFileNumber = 0;
+    a.cursor.ListLineNumber = 25;
+    a.cursor.ListLineFlags = 0x90;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -284,15 +284,15 @@ TEST_F(DiagnosticsOutput, LinesOfEachKind) {
   EXPECT_EQ(d.line, 25);
   EXPECT_EQ(fe.diagnostics[1].kind, "warning");
   EXPECT_EQ(fe.diagnostics[2].kind, "message");
-  EXPECT_EQ(a.ErrorCount, 1);
-  EXPECT_EQ(a.WarningCount, 1);
-  EXPECT_EQ(a.MessageCount, 1);
+  EXPECT_EQ(a.diag.ErrorCount, 1);
+  EXPECT_EQ(a.diag.WarningCount, 1);
+  EXPECT_EQ(a.diag.MessageCount, 1);
 }
 
 TEST_F(DiagnosticsOutput, ListingLinesCarryDiagnosticFlags) {
   OpenOutputs();
   ReportError(a, TError::e122IllegalOpcode);
-  EXPECT_EQ(a.ListLineFlags, 0x90);  // restored after the line
+  EXPECT_EQ(a.cursor.ListLineFlags, 0x90);  // restored after the line
   ASSERT_EQ(a.cod.Inputs.Lines.size(), 1u);
   EXPECT_EQ(a.cod.Inputs.Lines[0].Flags, 0x12);
   EXPECT_EQ(a.cod.Inputs.Lines[0].Line, 25);
@@ -306,7 +306,7 @@ TEST_F(DiagnosticsOutput, ErrorAndListingFilesNamedConAreNotWritten) {
   OpenListingFile(a, "con:");
   EXPECT_FALSE(a.listing.ListingFileOpen);
   ReportError(a, TError::e113UndefinedSymbol);
-  EXPECT_EQ(a.ErrorCount, 1);
+  EXPECT_EQ(a.diag.ErrorCount, 1);
   CloseErrorFile(a);
   CloseListingFile(a);
   EXPECT_FALSE(a.Aborted);
@@ -378,8 +378,8 @@ TEST(DiagnosticsRules, WhatIsReportedCountedOrSuppressed) {
     RecordingFrontEnd fe;
     Assembly a(&fe);
     a.FirstPass = c.firstPass;
-    a.ErrorLevel = c.level;
-    a.EndSeen = c.endSeen;
+    a.diag.ErrorLevel = c.level;
+    a.source.EndSeen = c.endSeen;
     if (c.inactive) {
       a.conds.IfDepth = 2;
       a.conds.IfActive[1] = true;
@@ -390,19 +390,19 @@ TEST(DiagnosticsRules, WhatIsReportedCountedOrSuppressed) {
       case kErr:
         if (c.disabled) a.diag.ErrorTexts[c.n].Enabled = false;
         ReportError(a, static_cast<TError>(100 + c.n));
-        counted = a.ErrorCount;
+        counted = a.diag.ErrorCount;
         break;
       case kWarn:
         if (c.disabled) a.diag.WarningTexts[c.n].Enabled = false;
         ReportWarning(a, static_cast<TWarning>(200 + c.n));
-        counted = a.WarningCount;
-        suppressed = a.WarningsSuppressed;
+        counted = a.diag.WarningCount;
+        suppressed = a.diag.WarningsSuppressed;
         break;
       case kMsg:
         if (c.disabled) a.diag.MessageTexts[c.n].Enabled = false;
         ReportMessage(a, static_cast<TMessage>(300 + c.n));
-        counted = a.MessageCount;
-        suppressed = a.MessagesSuppressed;
+        counted = a.diag.MessageCount;
+        suppressed = a.diag.MessagesSuppressed;
         break;
     }
     EXPECT_EQ(fe.Numbers(), c.shown) << c.what;
@@ -462,14 +462,14 @@ TEST(DiagnosticsSwitches, DisableAndEnableByCode) {
   DisableDiagnostic(a, 302);
   ReportMessage(a, TMessage::m302NotInBank0);
   EXPECT_TRUE(fe.diagnostics.empty());
-  EXPECT_EQ(a.MessagesSuppressed, 1);
+  EXPECT_EQ(a.diag.MessagesSuppressed, 1);
   EnableDiagnostic(a, 302);
   ReportMessage(a, TMessage::m302NotInBank0);
   EXPECT_EQ(fe.Numbers(), std::vector<int>{302});
 
   DisableDiagnostic(a, 205);
   ReportWarning(a, TWarning::w205DirectiveInColumn1);
-  EXPECT_EQ(a.WarningsSuppressed, 1);
+  EXPECT_EQ(a.diag.WarningsSuppressed, 1);
   EnableAllDiagnostics(a);
   ReportWarning(a, TWarning::w205DirectiveInColumn1);
   EXPECT_EQ(fe.Numbers(), (std::vector<int>{302, 205}));

@@ -9,7 +9,7 @@
 #include "Assembly.h"
 #include "TestSupport.h"
 #include "directives/Directiv.h"
-#include "expr/ToolBox.h"
+#include "primitives/ToolBox.h"
 
 namespace korax {
 namespace {

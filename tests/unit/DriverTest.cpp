@@ -202,13 +202,13 @@ TEST_F(DriverTest, SwitchesSetTheirOptions) {
        }},
       {"/w2",
        [](const Assembly& a) {
-         EXPECT_EQ(a.ErrorLevel, 2);
+         EXPECT_EQ(a.diag.ErrorLevel, 2);
          EXPECT_EQ(a.options.CommandLineErrorLevel, 2);
          EXPECT_TRUE(a.options.ErrorLevelFromCommandLine);
        }},
       {"/w=1", [](const Assembly& a) { EXPECT_EQ(a.options.CommandLineErrorLevel, 1); }},
-      {"/t4", [](const Assembly& a) { EXPECT_EQ(a.TabSize, 4); }},
-      {"/t=12", [](const Assembly& a) { EXPECT_EQ(a.TabSize, 12); }},
+      {"/t4", [](const Assembly& a) { EXPECT_EQ(a.source.TabSize, 4); }},
+      {"/t=12", [](const Assembly& a) { EXPECT_EQ(a.source.TabSize, 12); }},
       {"/c-", [](const Assembly& a) { EXPECT_FALSE(a.options.CaseSensitive); }},
       {"/C- /c", [](const Assembly& a) { EXPECT_TRUE(a.options.CaseSensitive); }},
       {"/q", [](const Assembly& a) { EXPECT_TRUE(a.options.QuietMode); }},
@@ -219,8 +219,8 @@ TEST_F(DriverTest, SwitchesSetTheirOptions) {
          EXPECT_TRUE(a.options.MacroExpansionFromCommandLine);
        }},
       {"/o-", [](const Assembly& a) { EXPECT_FALSE(a.options.ObjectMode); }},
-      {"/y+", [](const Assembly& a) { EXPECT_EQ(a.ExtendedMode, 1); }},
-      {"/y-", [](const Assembly& a) { EXPECT_EQ(a.ExtendedMode, 2); }},
+      {"/y+", [](const Assembly& a) { EXPECT_EQ(a.target.ExtendedMode, 1); }},
+      {"/y-", [](const Assembly& a) { EXPECT_EQ(a.target.ExtendedMode, 2); }},
       {"/aINHX8M",
        [](const Assembly& a) {
          EXPECT_EQ(a.hex.HexFormat, 2);
@@ -231,10 +231,10 @@ TEST_F(DriverTest, SwitchesSetTheirOptions) {
       {"/pkx14",
        [](const Assembly& a) {
          EXPECT_TRUE(a.options.ProcessorFromCommandLine);
-         EXPECT_EQ(a.CurrentCore, korax::cfCore14);
+         EXPECT_EQ(a.target.CurrentCore, korax::cfCore14);
          EXPECT_EQ(a.options.CommandLineOptions.ProcessorName, "kx14");
        }},
-      {"/p=KX16E /y+", [](const Assembly& a) { EXPECT_EQ(a.CurrentCore, korax::cfCore16Enhanced); }},
+      {"/p=KX16E /y+", [](const Assembly& a) { EXPECT_EQ(a.target.CurrentCore, korax::cfCore16Enhanced); }},
       {"/iW", [](const Assembly& a) { EXPECT_EQ(a.options.IncludeDirectories, std::vector<std::string>{"W/"}); }},
       {"/i=W/ --include-dir=W\\ /I\".\"",
        [](const Assembly& a) {
@@ -294,13 +294,13 @@ TEST_F(DriverTest, EveryBadSwitchGetsItsOwnBoxAndTheRestStillApply) {
   EXPECT_EQ(ui_->errorBoxes, (std::vector<std::string>{"Error in parameter \"/w3\".",
                                                        "Error in parameter \"/zz\"."}));
   EXPECT_TRUE(a.options.QuietMode);
-  EXPECT_EQ(a.TabSize, 5);
+  EXPECT_EQ(a.source.TabSize, 5);
 }
 
 TEST_F(DriverTest, ProcessorConflictingWithAnEarlierOneIsRefused) {
   Assembly& a = Parse("korax prog.asm /pKX14 /pKX16");
   EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{"Error in parameter \"/pKX16\"."});
-  EXPECT_EQ(a.CurrentCore, korax::cfCore14);
+  EXPECT_EQ(a.target.CurrentCore, korax::cfCore14);
 }
 
 TEST_F(DriverTest, DefineSwitchesAreRecordedAndDefined) {
@@ -363,7 +363,7 @@ TEST_F(DriverTest, ReversedExtendedModeWarnsWithTheLastSetting) {
     SCOPED_TRACE(c.switches);
     Assembly& a = Parse(std::string("korax prog.asm ") + c.switches);
     EXPECT_EQ(ui_->warningBoxes, c.warnings);
-    EXPECT_EQ(a.ExtendedMode, c.mode);
+    EXPECT_EQ(a.target.ExtendedMode, c.mode);
     EXPECT_FALSE(a.Aborted);
   }
 }
@@ -372,7 +372,7 @@ TEST_F(DriverTest, ExtendedModeNeedsADeviceThatHasIt) {
   Assembly& a = Parse("korax prog.asm /pKX14 /y+");
   EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{"Error: extended mode not available for this device"});
   EXPECT_TRUE(a.Aborted);
-  EXPECT_EQ(a.ExtendedMode, 0);
+  EXPECT_EQ(a.target.ExtendedMode, 0);
 }
 
 TEST_F(DriverTest, SourceNameProblems) {
@@ -491,7 +491,7 @@ TEST_F(DriverTest, ACodeImageThatCannotBeWrittenGivesNoHexFile) {
   Write("full.asm", "\tprocessor KX14\n\tnop\n\tend\n");
   fs::create_symlink("/dev/full", "full.COD");
   Run("korax full.asm");
-  EXPECT_EQ(a_->Failed, 1);
+  EXPECT_EQ(a_->diag.Failed, 1);
   ASSERT_FALSE(ui_->errorBoxes.empty());
   EXPECT_NE(ui_->errorBoxes.back().find("Couldn't write code file"), std::string::npos);
   a_.reset();
@@ -513,7 +513,7 @@ TEST_F(DriverTest, AListingOrErrorFileCutShortFailsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sw);
     Run(std::string("korax short.asm ") + c.sw);
-    EXPECT_EQ(a_->Failed, 1);
+    EXPECT_EQ(a_->diag.Failed, 1);
     EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{c.box});
     a_.reset();
   }
@@ -522,7 +522,7 @@ TEST_F(DriverTest, AListingOrErrorFileCutShortFailsTheRun) {
 
 TEST_F(DriverTest, NoSourceNameCreatesNoFiles) {
   EXPECT_LT(Run("korax /l-"), 0);
-  EXPECT_EQ(a_->Failed, 1);
+  EXPECT_EQ(a_->diag.Failed, 1);
   a_.reset();
   EXPECT_EQ(Files(), (std::vector<std::string>{"W/a.asm", "my prog.asm", "prog.asm", "test.Lst", "test.lst"}));
 }
@@ -543,7 +543,7 @@ TEST_F(DriverTest, AMainSourceThatCannotBeReadAbortsBeforeAnyOutput) {
     int32_t result = Run(std::string("korax ") + c.given);
     EXPECT_LT(result, 0);
     EXPECT_TRUE(a_->Aborted);
-    EXPECT_EQ(a_->Failed, 1);
+    EXPECT_EQ(a_->diag.Failed, 1);
     EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{"Couldn't open source file \"" + Cwd() + c.opened + "\"."});
     a_.reset();
     for (const std::string& f : Files()) {
@@ -568,7 +568,7 @@ TEST_F(DriverTest, AnOutputFileThatCannotBeCreatedAbortsTheRun) {
     SCOPED_TRACE(c.switches);
     int32_t result = Run(std::string("korax prog.asm /pKX14 ") + c.switches);
     EXPECT_LT(result, 0);
-    EXPECT_EQ(a_->Failed, 1);
+    EXPECT_EQ(a_->diag.Failed, 1);
     EXPECT_EQ(ui_->errorBoxes, std::vector<std::string>{c.box});
     a_.reset();
     EXPECT_FALSE(fs::exists("prog.COD"));
@@ -596,7 +596,7 @@ TEST_F(DriverTest, ResultOfARun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine);
     EXPECT_EQ(Run(c.commandLine), c.result);
-    EXPECT_EQ(a_->Failed, c.failed);
+    EXPECT_EQ(a_->diag.Failed, c.failed);
   }
 }
 
@@ -658,7 +658,7 @@ TEST_F(DriverTest, ACancelledRunStopsAtOnceAndReturnsMinusErrorsMinusOne) {
   CancellingFrontEnd ui(3);
   Assembly a(&ui);
   EXPECT_EQ(korax::Assemble(a, "korax c.asm", ""), -3);
-  EXPECT_EQ(a.Failed, 1);
+  EXPECT_EQ(a.diag.Failed, 1);
   // The missing END is not reported for a run that was stopped.
   EXPECT_EQ(ui.numbers, (std::vector<int>{128, 128}));
   EXPECT_FALSE(ui.statistics);

@@ -3,7 +3,7 @@
 
 #include "Assembly.h"
 #include "TestSupport.h"
-#include "source/Emit.h"
+#include "target/Emit.h"
 
 namespace korax {
 namespace {
@@ -24,15 +24,15 @@ TEST_P(EmitWordTest, FitsWordToCore) {
   test::RecordingFrontEnd ui;
   Assembly a(&ui);
   a.FirstPass = false;
-  a.CurrentCore = c.core;
-  a.AddressesPerWord = c.core == cfMemory8 || c.core == cfMemory16 ? 0 : (c.core == cfCore16Enhanced ? 2 : 1);
+  a.target.CurrentCore = c.core;
+  a.target.AddressesPerWord = c.core == cfMemory8 || c.core == cfMemory16 ? 0 : (c.core == cfCore16Enhanced ? 2 : 1);
   a.device.MaxRomAddress = 0xFFFF;
 
   EmitWord(a, c.value);
 
   ASSERT_EQ(ui.words.size(), 1u);
   EXPECT_EQ(ui.words[0], c.stored);
-  EXPECT_EQ(a.ListObjectField, c.listed);
+  EXPECT_EQ(a.cursor.ListObjectField, c.listed);
   if (c.message303) {
     ASSERT_EQ(ui.Numbers(), std::vector<int>{303});
     EXPECT_NE(ui.diagnostics[0].text.find("Program word too large.  Truncated to core size."),
@@ -74,46 +74,46 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EmitWord, ListsEveryWordAndAdvancesByTwoBytes) {
   Assembly a;
   a.FirstPass = false;
-  a.CurrentCore = cfCore14;
+  a.target.CurrentCore = cfCore14;
   a.device.MaxRomAddress = 0x1FFF;
-  a.ListObjectField = "0003   ";
-  a.LocationCounter = 6;
+  a.cursor.ListObjectField = "0003   ";
+  a.target.LocationCounter = 6;
   EmitWord(a, 0x2805);
   EmitWord(a, 0x3FFF);
-  EXPECT_EQ(a.ListObjectField, "0003   2805 3FFF ");
-  EXPECT_EQ(a.LocationCounter, 10);
+  EXPECT_EQ(a.cursor.ListObjectField, "0003   2805 3FFF ");
+  EXPECT_EQ(a.target.LocationCounter, 10);
 }
 
 TEST(EmitWord, ObjectFieldIsCutAtTextLimit) {
   Assembly a;
   a.FirstPass = false;
-  a.CurrentCore = cfCore14;
+  a.target.CurrentCore = cfCore14;
   a.device.MaxRomAddress = 0x1FFF;
   for (int i = 0; i < 60; ++i) EmitWord(a, 0x1234);  // 60 x "1234 " = 300 characters
-  ASSERT_EQ(a.ListObjectField.size(), 255u);
-  EXPECT_EQ(a.ListObjectField.substr(250), "1234 ");
-  EXPECT_EQ(a.LocationCounter, 120);  // every word is still emitted
+  ASSERT_EQ(a.cursor.ListObjectField.size(), 255u);
+  EXPECT_EQ(a.cursor.ListObjectField.substr(250), "1234 ");
+  EXPECT_EQ(a.target.LocationCounter, 120);  // every word is still emitted
 }
 
 TEST(EmitWord, EightBitMemoryAdvancesByOneByte) {
   Assembly a;
   a.FirstPass = false;
-  a.CurrentCore = cfMemory8;
-  a.AddressesPerWord = 0;
+  a.target.CurrentCore = cfMemory8;
+  a.target.AddressesPerWord = 0;
   a.device.MaxRomAddress = 0xFF;
   EmitWord(a, 0x12);
-  EXPECT_EQ(a.LocationCounter, 1);
+  EXPECT_EQ(a.target.LocationCounter, 1);
 }
 
 TEST(EmitWord, ShowsWordsOnlyInSecondPass) {
   test::RecordingFrontEnd ui;
   Assembly a(&ui);
-  a.CurrentCore = cfCore14;
+  a.target.CurrentCore = cfCore14;
   a.device.MaxRomAddress = 0x1FFF;
   a.FirstPass = true;
   EmitWord(a, 0x0123);
   EXPECT_TRUE(ui.words.empty());
-  EXPECT_EQ(a.LocationCounter, 2);  // pass 1 still moves the location counter
+  EXPECT_EQ(a.target.LocationCounter, 2);  // pass 1 still moves the location counter
   a.FirstPass = false;
   EmitWord(a, 0x0456);
   EXPECT_EQ(ui.words, std::vector<uint16_t>{0x0456});
@@ -123,14 +123,14 @@ TEST(EmitWord, ObjectModeOutsideCodeSectionEmitsNothing) {
   test::RecordingFrontEnd ui;
   Assembly a(&ui);
   a.FirstPass = false;
-  a.CurrentCore = cfCore14;
+  a.target.CurrentCore = cfCore14;
   a.options.ObjectMode = true;
-  a.CurrentSectionFlags = sfInitData;
-  a.LocationCounter = 0x20;
+  a.obj.CurrentSectionFlags = sfInitData;
+  a.target.LocationCounter = 0x20;
   EmitWord(a, 0x2805);
   EXPECT_EQ(ui.Numbers(), std::vector<int>{152});
-  EXPECT_EQ(a.LocationCounter, 0x20);
-  EXPECT_TRUE(a.ListObjectField.empty());
+  EXPECT_EQ(a.target.LocationCounter, 0x20);
+  EXPECT_TRUE(a.cursor.ListObjectField.empty());
   EXPECT_TRUE(ui.words.empty());
 }
 
@@ -210,14 +210,14 @@ TEST(EmitWord, ListsQuestionMarksForRelocatedDigits) {
     test::RecordingFrontEnd ui;
     Assembly a(&ui);
     a.FirstPass = false;
-    a.CurrentCore = c.core;
+    a.target.CurrentCore = c.core;
     a.options.ObjectMode = true;
-    a.CurrentSectionFlags = sfCode;
-    a.DataInCodeSection = c.dataInCode;
+    a.obj.CurrentSectionFlags = sfCode;
+    a.obj.DataInCodeSection = c.dataInCode;
     // 0x1234, or as much of it as the core's word holds
     const int32_t value = c.core == cfMemory8 ? 0x34 : (c.core == cfCore12 ? 0x234 : 0x1234);
     EmitWord(a, value, c.operand, c.second);
-    EXPECT_EQ(a.ListObjectField, c.listed);
+    EXPECT_EQ(a.cursor.ListObjectField, c.listed);
     EXPECT_TRUE(ui.Numbers().empty());
   }
 }
@@ -225,10 +225,10 @@ TEST(EmitWord, ListsQuestionMarksForRelocatedDigits) {
 TEST(EmitWord, RelocatedDigitsAreListedOnlyInObjectMode) {
   Assembly a;
   a.FirstPass = false;
-  a.CurrentCore = cfCore14;
+  a.target.CurrentCore = cfCore14;
   a.device.MaxRomAddress = 0x1FFF;
   EmitWord(a, 0x2805, Relocated(rkGoto));
-  EXPECT_EQ(a.ListObjectField, "2805 ");
+  EXPECT_EQ(a.cursor.ListObjectField, "2805 ");
 }
 
 // FILL's further words: stored and shown to the front end like any word, but neither listed
@@ -237,15 +237,15 @@ TEST(EmitWord, UnlistedWordIsStoredSilently) {
   test::RecordingFrontEnd ui;
   Assembly a(&ui);
   a.FirstPass = false;
-  a.CurrentCore = cfCore14;
+  a.target.CurrentCore = cfCore14;
   a.device.MaxRomAddress = 0x1FFF;
-  a.ListObjectField = "0003   ";
-  a.LocationCounter = 6;
+  a.cursor.ListObjectField = "0003   ";
+  a.target.LocationCounter = 6;
   const TOperand value{.Value = 0x4005, .Kind = rkDataWord};
   EmitWord(a, 0x4005, value, {}, TWordListing::Unlisted);
-  EXPECT_EQ(a.ListObjectField, "0003   ");
+  EXPECT_EQ(a.cursor.ListObjectField, "0003   ");
   EXPECT_TRUE(ui.Numbers().empty());
-  EXPECT_EQ(a.LocationCounter, 8);
+  EXPECT_EQ(a.target.LocationCounter, 8);
   ASSERT_EQ(ui.emitted.size(), 1u);
   EXPECT_EQ(ui.emitted[0].word, 0x0005);
   EXPECT_EQ(ui.emitted[0].operand.Kind, rkDataWord);

@@ -1,5 +1,5 @@
 // The expression evaluator: one table of operand texts with their values and diagnostics.
-#include "expr/Evaluator.h"
+#include "symbols/Evaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "expr/Symbols.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 namespace {
@@ -218,7 +218,7 @@ class EvaluatorTest : public ::testing::Test {
     DefineSymbol(a, "lab", skAddress, 0x10);
     DefineSymbol(a, "MAC", skMacro, 1);
     DefineSymbol(a, "VAR", skVariable, 7);
-    a.LocationCounter = 0x20;
+    a.target.LocationCounter = 0x20;
     fe.diagnostics.clear();
   }
   test::RecordingFrontEnd fe;
@@ -228,7 +228,7 @@ class EvaluatorTest : public ::testing::Test {
 TEST_F(EvaluatorTest, TableOfExpressions) {
   for (const Case& c : kCases) {
     fe.diagnostics.clear();
-    a.Radix = c.radix;
+    a.target.Radix = c.radix;
     EXPECT_EQ(EvaluateExpression(a, c.text).Value, c.value) << "text: " << c.text;
     EXPECT_EQ(fe.Numbers(), c.diagnostics) << "text: " << c.text;
   }
@@ -267,7 +267,7 @@ TEST_F(EvaluatorTest, SimpleOperandsAgreeWithTheTree) {
       {"lab * 2", H, 0x20, {}},
   };
   for (const Simple& c : cases) {
-    a.Radix = c.radix;
+    a.target.Radix = c.radix;
     fe.diagnostics.clear();
     const int32_t value = EvaluateExpression(a, c.text).Value;
     const std::vector<int> numbers = fe.Numbers();
@@ -303,7 +303,7 @@ TEST_F(EvaluatorTest, EveryOperatorKeywordInAnyCase) {
       // Words of the same lengths and first letters are symbols.
       {"BASE", 0, {113}},              {"HIGHS", 0, {113}},             {"SCNSZ_LOWS", 0, {113}},
   };
-  a.Radix = H;
+  a.target.Radix = H;
   for (const Keyword& c : cases) {
     fe.diagnostics.clear();
     EXPECT_EQ(EvaluateExpression(a, c.text).Value, c.value) << c.text;
@@ -339,9 +339,9 @@ TEST_F(EvaluatorTest, DetailsOfDiagnostics) {
 }
 
 TEST_F(EvaluatorTest, ByteAddressedCoresTakeTheLocationCounterAsItIs) {
-  a.AddressesPerWord = 2;
+  a.target.AddressesPerWord = 2;
   EXPECT_EQ(EvaluateExpression(a, "$").Value, 0x20);
-  a.AddressesPerWord = 0;
+  a.target.AddressesPerWord = 0;
   EXPECT_EQ(EvaluateExpression(a, "$ + 1").Value, 0x21);
 }
 
@@ -353,7 +353,7 @@ TEST_F(EvaluatorTest, PassOneIsSilentAndForwardReferencesCountAsZero) {
 }
 
 TEST_F(EvaluatorTest, OverflowingQuotientDoesNotTrap) {
-  a.Radix = kRadixDecimal;
+  a.target.Radix = kRadixDecimal;
   EvaluateExpression(a, "-2147483648 / -1");
   EvaluateExpression(a, "-2147483648 % -1");
   EvaluateExpression(a, "0x80000000 * 2 + 0x7FFFFFFF + 1");
@@ -366,7 +366,7 @@ TEST_F(EvaluatorTest, SectionOperatorOutsideObjectFilesIsReportedAndNamesAnExter
   EvaluateExpression(a, "SCNSZ_LOW mysec");
   EXPECT_EQ(fe.Numbers(), std::vector<int>{147});
   EXPECT_EQ(SymbolKind(a, ".mysec"), skExternal);
-  EXPECT_FALSE(a.SectionOperandContext);
+  EXPECT_FALSE(a.expr.SectionOperandContext);
 }
 
 // The operand's relocation kind: the caller's, unless a byte-selection or section operator
@@ -408,11 +408,11 @@ TEST_F(EvaluatorTest, OperandTakesTheKindOfTheOperatorAtItsRoot) {
 
 TEST_F(EvaluatorTest, MacroLocalLabelHidesTheGlobalOne) {
   DefineSymbol(a, "loop", skAddress, 1);
-  a.macros.MacroDepth = 1;
+  a.expansion.MacroDepth = 1;
   SetExpansionId(a, 1, 3);
   DefineSymbol(a, "_3loop", skLocal, 9);
   EXPECT_EQ(EvaluateExpression(a, "loop").Value, 9);
-  a.macros.MacroDepth = 0;
+  a.expansion.MacroDepth = 0;
   EXPECT_EQ(EvaluateExpression(a, "loop").Value, 1);
 }
 

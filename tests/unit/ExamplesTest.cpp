@@ -66,7 +66,7 @@ int32_t AssembleIn(const fs::path& dir, const std::string& name,
   {
     korax::Assembly a(&frontEnd);
     result = korax::Assemble(a, "korax " + name + ".asm", "");
-    failed = a.Failed;
+    failed = a.diag.Failed;
   }
   std::error_code ec;
   fs::current_path(oldDir, ec);

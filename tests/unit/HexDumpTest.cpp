@@ -46,14 +46,14 @@ class HexImage : public ::testing::Test {
   }
 
   void Device(TCoreFamily core, uint8_t addressesPerWord, int32_t maxRom) {
-    a.CurrentCore = core;
-    a.AddressesPerWord = addressesPerWord;
+    a.target.CurrentCore = core;
+    a.target.AddressesPerWord = addressesPerWord;
     a.device.MaxRomAddress = maxRom;
   }
 
   void Store(const std::vector<StoredWord>& words) {
     for (const StoredWord& w : words) {
-      a.LocationCounter = w.location;
+      a.target.LocationCounter = w.location;
       StoreCodeWord(a, w.value);
     }
   }

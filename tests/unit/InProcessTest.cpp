@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "KoraxRun.h"
 #include "TestSupport.h"
+#include "base/KoraxRun.h"
 
 namespace korax {
 namespace {

@@ -1,10 +1,13 @@
 // Every #include in src/ points to its own layer or one below it, as src/layers.txt orders
-// them; the terminal program sees only the public front-end headers.
+// them, and no module reads through the run the state of a higher layer's module; each
+// folder is one layer; the terminal program sees only the public front-end headers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,7 +83,7 @@ TEST(Layers, NoFileIncludesAHigherLayer) {
 TEST(Layers, TheTerminalProgramSeesOnlyThePublicHeaders) {
   for (const auto& item : fs::directory_iterator(kSourceDir / "cli"))
     for (const std::string& name : Includes(item.path()))
-      EXPECT_TRUE(name == "KoraxRun.h" || name == "link/LinkRun.h" || name == "platform/FrontEnd.h") << item.path() << " includes " << name;
+      EXPECT_TRUE(name == "base/KoraxRun.h" || name == "base/LinkRun.h" || name == "platform/FrontEnd.h") << item.path() << " includes " << name;
 }
 
 // The file formats form a library of their own (korax_formats): not even the state of a
@@ -88,9 +91,75 @@ TEST(Layers, TheTerminalProgramSeesOnlyThePublicHeaders) {
 TEST(Layers, TheFormatsKnowNothingOfTheAssembler) {
   for (const auto& item : fs::directory_iterator(kSourceDir / "formats"))
     for (const std::string& name : Includes(item.path()))
-      EXPECT_TRUE(name.starts_with("formats/") || name.starts_with("platform/") || name == "NewTypes.h" ||
-                  name == "Version.h")
+      EXPECT_TRUE(name.starts_with("formats/") || name.starts_with("platform/") || name == "base/NewTypes.h" ||
+                  name == "base/Version.h")
           << item.path() << " includes " << name;
+}
+
+// layers.txt names folders only, and every folder of src/ that holds code has its layer.
+TEST(Layers, EachFolderIsOneLayer) {
+  const auto layers = ReadLayers();
+  for (const auto& [entry, index] : layers) EXPECT_EQ(entry.back(), '/') << entry << " is no folder";
+  for (const auto& item : fs::recursive_directory_iterator(kSourceDir)) {
+    if (!item.is_regular_file()) continue;
+    const std::string ext = item.path().extension().string();
+    if (ext != ".h" && ext != ".cpp") continue;
+    const std::string path = fs::relative(item.path(), kSourceDir).generic_string();
+    if (path == "Assembly.h") continue;
+    const std::string folder = path.substr(0, path.find('/') + 1);
+    EXPECT_TRUE(layers.count(folder)) << path << " lies in no folder of layers.txt";
+  }
+}
+
+// The members of the run (Assembly.h) that hold a module's state, by the header that
+// declares their type.
+std::map<std::string, std::string> StateMembers() {
+  std::ifstream in(kSourceDir / "Assembly.h");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string assembly = text.str();
+  std::map<std::string, std::string> typeHeader;
+  const std::regex declared(R"(\n(?:struct|class) (\w+) \{)");
+  for (const auto& item : fs::recursive_directory_iterator(kSourceDir)) {
+    if (item.path().extension() != ".h") continue;
+    std::ifstream header(item.path());
+    std::stringstream h;
+    h << header.rdbuf();
+    const std::string s = "\n" + h.str();
+    for (std::sregex_iterator m(s.begin(), s.end(), declared), end; m != end; ++m)
+      typeHeader[(*m)[1]] = fs::relative(item.path(), kSourceDir).generic_string();
+  }
+  std::map<std::string, std::string> members;
+  const std::regex member(R"(\n  (\w+) (\w+);)");
+  for (std::sregex_iterator m(assembly.begin(), assembly.end(), member), end; m != end; ++m)
+    if (auto found = typeHeader.find((*m)[1]); found != typeHeader.end()) members[(*m)[2]] = found->second;
+  return members;
+}
+
+// A read of a.<member> counts as a use of the module that owns that member's state.
+TEST(Layers, NoModuleReadsTheStateOfAHigherLayer) {
+  const auto layers = ReadLayers();
+  const auto members = StateMembers();
+  ASSERT_FALSE(members.empty());
+  const std::regex use(R"(\ba_?(?:\.|->)(\w+)\.)");
+  for (const auto& item : fs::recursive_directory_iterator(kSourceDir)) {
+    const fs::path& file = item.path();
+    if (file.extension() != ".h" && file.extension() != ".cpp") continue;
+    const std::string path = fs::relative(file, kSourceDir).generic_string();
+    if (path == "Assembly.h") continue;
+    const int own = LayerOf(layers, path);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    std::set<std::string> reported;
+    for (std::sregex_iterator m(s.begin(), s.end(), use), end; m != end; ++m) {
+      const auto found = members.find((*m)[1]);
+      if (found == members.end() || !reported.insert(found->first).second) continue;
+      EXPECT_LE(LayerOf(layers, found->second), own)
+          << path << " reads a." << found->first << ", the state of " << found->second << ", a higher layer";
+    }
+  }
 }
 
 // The check itself: a higher include is found, the longest entry wins.

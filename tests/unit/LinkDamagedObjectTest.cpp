@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "KoraxRun.h"
 #include "SourceRunner.h"
 #include "TestSupport.h"
-#include "link/LinkRun.h"
+#include "base/KoraxRun.h"
+#include "base/LinkRun.h"
 
 namespace korax {
 namespace {

@@ -21,8 +21,8 @@
 
 #include "Assembly.h"
 #include "TestSupport.h"
+#include "base/LinkRun.h"
 #include "driver/Korax.h"
-#include "link/LinkRun.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +66,7 @@ class LinkScene {
     korax::test::RecordingFrontEnd frontEnd;
     korax::Assembly a(&frontEnd);
     const int32_t result = korax::Assemble(a, "korax /o /q " + source.filename().string(), "");
-    return result == 0 && !a.Failed;
+    return result == 0 && !a.diag.Failed;
   }
 
   korax::TLinkOutcome Link(const std::vector<std::string>& args, korax::test::RecordingFrontEnd& frontEnd) {

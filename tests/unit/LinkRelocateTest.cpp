@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "link/Relocate.h"
-#include "output/Diagnostics.h"
+#include "primitives/Diagnostics.h"
 
 namespace korax {
 namespace {

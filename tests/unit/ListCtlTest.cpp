@@ -28,8 +28,8 @@ struct ListCase {
 TEST(ListCtl, ListOptions) {
   const ListCase cases[] = {
       {"P=KX14, R=DEC", {},
-       [](const Assembly& a) { return a.CurrentCore == cfCore14 && a.Radix == kRadixDecimal; }},
-      {"c=80", {}, [](const Assembly& a) { return a.listing.ListLineWidth == 80 && a.Radix == kRadixHex; }},
+       [](const Assembly& a) { return a.target.CurrentCore == cfCore14 && a.target.Radix == kRadixDecimal; }},
+      {"c=80", {}, [](const Assembly& a) { return a.listing.ListLineWidth == 80 && a.target.Radix == kRadixHex; }},
       {"C = 1 0 0", {}, [](const Assembly& a) { return a.listing.ListLineWidth == 100; }},
       {"COLUMNS=28", {}, [](const Assembly& a) { return a.listing.ListLineWidth == 28; }},
       {"C=27", {126}, [](const Assembly& a) { return a.listing.ListLineWidth == 132; }},
@@ -39,9 +39,9 @@ TEST(ListCtl, ListOptions) {
       {"N=300", {}, [](const Assembly& a) { return a.listing.ListPageLength == 44; }},
       {"N=0x20", {}, [](const Assembly& a) { return a.listing.ListPageLength == 32; }},
       {"LINES=6", {}, [](const Assembly& a) { return a.listing.ListPageLength == 6; }},
-      {"B=0", {126}, [](const Assembly& a) { return a.TabSize == 8; }},
-      {"B=20", {}, [](const Assembly& a) { return a.TabSize == 20; }},
-      {"B=21", {126}, [](const Assembly& a) { return a.TabSize == 8; }},
+      {"B=0", {126}, [](const Assembly& a) { return a.source.TabSize == 8; }},
+      {"B=20", {}, [](const Assembly& a) { return a.source.TabSize == 20; }},
+      {"B=21", {126}, [](const Assembly& a) { return a.source.TabSize == 8; }},
       {"T=ON", {}, [](const Assembly& a) { return !a.listing.ListWrap; }},
       {"NOWRAP, T=OFF", {}, [](const Assembly& a) { return a.listing.ListWrap; }},
       {"TRUNC=ON", {}, [](const Assembly& a) { return !a.listing.ListWrap; }},
@@ -56,18 +56,18 @@ TEST(ListCtl, ListOptions) {
       {"Q=1", {124}, [](const Assembly&) { return true; }},
       {"QQ=1", {124}, [](const Assembly&) { return true; }},
       {"N", {128}, [](const Assembly&) { return true; }},
-      {"P=X,,R=DEC", {132}, [](const Assembly& a) { return a.Radix == kRadixHex && a.CurrentCore == cfNone; }},
+      {"P=X,,R=DEC", {132}, [](const Assembly& a) { return a.target.Radix == kRadixHex && a.target.CurrentCore == cfNone; }},
       {"MM=OFF, ST=OFF", {},
        [](const Assembly& a) { return !a.listing.MemoryMapWanted && !a.listing.ListSymbolTableWanted; }},
       {"MM=NO", {129}, [](const Assembly& a) { return a.listing.MemoryMapWanted; }},
       {"F=INHX8M", {}, [](const Assembly& a) { return a.hex.HexFormat == 2; }},
       {"F=BOGUS", {134}, [](const Assembly& a) { return a.hex.HexFormat == 1; }},
-      {"W=1", {}, [](const Assembly& a) { return a.ErrorLevel == 1; }},
+      {"W=1", {}, [](const Assembly& a) { return a.diag.ErrorLevel == 1; }},
       {"X=OFF", {}, [](const Assembly& a) { return !a.listing.ListMacroExpansion; }},
       {"X=OFF, X=ON", {}, [](const Assembly& a) { return a.listing.ListMacroExpansion; }},
-      {"R=OCT, N=10", {}, [](const Assembly& a) { return a.Radix == kRadixOctal && a.listing.ListPageLength == 10; }},
-      {"PE=KX14", {165}, [](const Assembly& a) { return a.CurrentCore == cfCore14 && a.ExtendedMode == 0; }},
-      {"PE=KX16E", {}, [](const Assembly& a) { return a.CurrentCore == cfCore16Enhanced && a.ExtendedMode == 1; }},
+      {"R=OCT, N=10", {}, [](const Assembly& a) { return a.target.Radix == kRadixOctal && a.listing.ListPageLength == 10; }},
+      {"PE=KX14", {165}, [](const Assembly& a) { return a.target.CurrentCore == cfCore14 && a.target.ExtendedMode == 0; }},
+      {"PE=KX16E", {}, [](const Assembly& a) { return a.target.CurrentCore == cfCore16Enhanced && a.target.ExtendedMode == 1; }},
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.operands);
@@ -96,10 +96,10 @@ TEST_F(ListCtlFixture, CommandLineSettingsWin) {
   a.options.ErrorLevelFromCommandLine = true;
   HandleList(a, "", "R=DEC, F=INHX8M, X=ON, W=1");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{216, 217, 309, 308}));
-  EXPECT_EQ(a.Radix, kRadixHex);
+  EXPECT_EQ(a.target.Radix, kRadixHex);
   EXPECT_EQ(a.hex.HexFormat, 1);
   EXPECT_FALSE(a.listing.ListMacroExpansion);
-  EXPECT_EQ(a.ErrorLevel, 0);
+  EXPECT_EQ(a.diag.ErrorLevel, 0);
   EXPECT_EQ(ui.diagnostics[3].text, "Warning level superseded by command line value. (0)");
   HandleExpand(a, "", "");
   HandleNoexpand(a, "", "");
@@ -108,21 +108,21 @@ TEST_F(ListCtlFixture, CommandLineSettingsWin) {
 
 TEST_F(ListCtlFixture, ExtendedModeRules) {
   // Asked for on the command line, refused by a device without it; once refused, always.
-  a.ExtendedMode = 1;
+  a.target.ExtendedMode = 1;
   HandleList(a, "", "P=KX14");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{165}));
-  EXPECT_EQ(a.ExtendedMode, 0);
-  EXPECT_TRUE(a.ExtendedErrorGiven);
+  EXPECT_EQ(a.target.ExtendedMode, 0);
+  EXPECT_TRUE(a.directives.ExtendedErrorGiven);
 
   // Turned off on the command line: PE only warns, and keeps warning.
   test::RecordingFrontEnd ui2;
   Assembly b(&ui2);
   test::StartPass2(b);
-  b.ExtendedMode = 2;
+  b.target.ExtendedMode = 2;
   HandleList(b, "", "PE=KX16E");
   EXPECT_EQ(ui2.Numbers(), (std::vector<int>{229}));
-  EXPECT_EQ(b.ExtendedMode, 2);
-  EXPECT_TRUE(b.ExtendedNoticeGiven);
+  EXPECT_EQ(b.target.ExtendedMode, 2);
+  EXPECT_TRUE(b.directives.ExtendedNoticeGiven);
 }
 
 TEST_F(ListCtlFixture, EmptyListTurnsTheListingBackOn) {
@@ -160,21 +160,21 @@ TEST(ListCtl, Errorlevel) {
     test::RecordingFrontEnd ui;
     Assembly a(&ui);
     test::StartPass2(a);
-    a.ErrorLevel = 1;
+    a.diag.ErrorLevel = 1;
     HandleErrorlevel(a, "", c.operands);
     EXPECT_EQ(ui.Numbers(), c.diagnostics);
-    EXPECT_EQ(a.ErrorLevel, c.level);
+    EXPECT_EQ(a.diag.ErrorLevel, c.level);
     EXPECT_EQ(a.diag.MessageTexts[2].Enabled, c.message302Enabled);
-    EXPECT_EQ(a.Radix, kRadixHex);  // restored
+    EXPECT_EQ(a.target.Radix, kRadixHex);  // restored
   }
 }
 
 TEST_F(ListCtlFixture, ErrorlevelLevels) {
-  a.ErrorLevel = 2;
+  a.diag.ErrorLevel = 2;
   HandleErrorlevel(a, "", "-302");  // a switch leaves the level alone
-  EXPECT_EQ(a.ErrorLevel, 2);
+  EXPECT_EQ(a.diag.ErrorLevel, 2);
   HandleErrorlevel(a, "", "3");
-  EXPECT_EQ(a.ErrorLevel, 0);
+  EXPECT_EQ(a.diag.ErrorLevel, 0);
   ASSERT_EQ(ui.Numbers(), (std::vector<int>{124}));
   EXPECT_EQ(ui.diagnostics[0].text, "Illegal argument (expected 0, 1, 2, or +|-<message number>)");
 }
@@ -201,13 +201,13 @@ TEST_F(ListCtlFixture, TitlesLoseTheirQuotes) {
 }
 
 TEST_F(ListCtlFixture, SpaceRefusesNegativeCounts) {
-  a.ListObjectField = "0000   ";
+  a.cursor.ListObjectField = "0000   ";
   HandleSpace(a, "", "-1");
   ASSERT_EQ(ui.Numbers(), (std::vector<int>{126}));
   EXPECT_EQ(ui.diagnostics[0].text, "Argument out of range (-1)");
-  EXPECT_EQ(a.ListObjectField, "0000   ");
+  EXPECT_EQ(a.cursor.ListObjectField, "0000   ");
   HandleSpace(a, "", "");
-  EXPECT_EQ(a.ListObjectField, "");
+  EXPECT_EQ(a.cursor.ListObjectField, "");
 }
 
 TEST_F(ListCtlFixture, SpaceWithoutPageBreaksListsEveryLine) {

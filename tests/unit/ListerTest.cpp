@@ -28,7 +28,7 @@ TEST(ListerFields, LineNumberText) {
                {65535, "65535"},     {70001, "70001"},       {99999, "99999"},
                {100000, "100000"},   {4294967295u, "4294967295"}};  // wider, never wrapped
   for (const auto& c : cases) {
-    a.ListLineNumber = c.line;
+    a.cursor.ListLineNumber = c.line;
     EXPECT_EQ(LineNumberText(a), c.text);
   }
 }
@@ -48,11 +48,11 @@ TEST(ListerFields, ListingAddressByAddressingKind) {
   for (const auto& c : cases) {
     Assembly a;
     test::StartPass2(a);
-    a.AddressesPerWord = c.perWord;
-    a.LocationCounter = c.lc;
-    a.ListObjectField = "old";
+    a.target.AddressesPerWord = c.perWord;
+    a.target.LocationCounter = c.lc;
+    a.cursor.ListObjectField = "old";
     SetListingAddress(a);
-    EXPECT_EQ(a.ListObjectField, c.field) << c.lc;
+    EXPECT_EQ(a.cursor.ListObjectField, c.field) << c.lc;
   }
 }
 
@@ -66,11 +66,11 @@ TEST(ListerFields, OnlyThePassThatListsFillsTheObjectField) {
     Assembly a;
     a.FirstPass = c.firstPass;
     a.options.ListFileWanted = c.listing;
-    a.AddressesPerWord = 1;
-    a.LocationCounter = 6;
-    a.ListObjectField = "old";
+    a.target.AddressesPerWord = 1;
+    a.target.LocationCounter = 6;
+    a.cursor.ListObjectField = "old";
     SetListingAddress(a);
-    EXPECT_EQ(a.ListObjectField, c.field) << c.firstPass << c.listing;
+    EXPECT_EQ(a.cursor.ListObjectField, c.field) << c.firstPass << c.listing;
   }
 }
 
@@ -112,8 +112,8 @@ class ListerOutput : public ::testing::Test {
     a.startTime.hour = 7;
     a.startTime.minute = 0;
     a.startTime.second = 9;
-    a.ListLineFlags = 0x90;
-    a.ListLineNumber = 12;
+    a.cursor.ListLineFlags = 0x90;
+    a.cursor.ListLineNumber = 12;
     OpenListingFile(a, (dir_ / "T.LST").string());
     CreateLineInfoFile(a);
     ASSERT_FALSE(a.Aborted);
@@ -147,8 +147,8 @@ TEST_F(ListerOutput, FirstPageHeaderIsOneLineRecord) {
   a.listing.ListTitle = "Title";
   EXPECT_TRUE(StartListingPage(a, 0));
   EXPECT_EQ(a.listing.PageLine, 6);
-  EXPECT_EQ(a.ListLineAddress, 6);
-  EXPECT_EQ(a.ListLineFlags, 0x90);
+  EXPECT_EQ(a.cursor.ListLineAddress, 6);
+  EXPECT_EQ(a.cursor.ListLineFlags, 0x90);
   EXPECT_TRUE(StartListingPage(a, 0));
   EXPECT_EQ(RecordFlags(), (std::vector<int>{0xFF, 2, 2, 2, 2, 2, 2}));
   EXPECT_EQ(Listing(), Header(1) + "\f" + Header(2));
@@ -188,7 +188,7 @@ TEST_F(ListerOutput, LongLinesWrapOrAreCut) {
   for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
   ListLine(a, text);
   a.listing.ListWrap = false;
-  a.ListLineFlags = 0x90;
+  a.cursor.ListLineFlags = 0x90;
   ListLine(a, text);
   EXPECT_EQ(Listing(), text.substr(0, 132) + "\r\n" + Spaces(28) + text.substr(132, 104) + "\r\n" + Spaces(28) +
                            text.substr(236, 64) + "\r\n" + text.substr(0, 132) + "\r\n");
@@ -218,14 +218,14 @@ TEST_F(ListerOutput, NothingInPassOneOrWithListingOff) {
 }
 
 TEST_F(ListerOutput, ObjectFieldSplitsOverLines) {
-  a.ListObjectField = "0003   2805 ";
+  a.cursor.ListObjectField = "0003   2805 ";
   ListSourceLine(a, "  goto start");
-  a.ListLineNumber = 13;
-  a.ListLineFlags = 0x90;
-  a.ListObjectField = "0000   3031 3233 3435 3637 3839 3A3B 3C3D 3E3F ";
+  a.cursor.ListLineNumber = 13;
+  a.cursor.ListLineFlags = 0x90;
+  a.cursor.ListObjectField = "0000   3031 3233 3435 3637 3839 3A3B 3C3D 3E3F ";
   ListSourceLine(a, "  dw 1,2,3,4,5,6,7,8");
-  a.ListObjectField = "";
-  a.ListLineNumber = 14;
+  a.cursor.ListObjectField = "";
+  a.cursor.ListLineNumber = 14;
   ListSourceLine(a, "; comment");
   EXPECT_EQ(Listing(), "0003   2805" + Spaces(11) + "00012 " + "  goto start\r\n" +
                            "0000   3031 3233 3435 00013   dw 1,2,3,4,5,6,7,8\r\n" +
@@ -251,11 +251,11 @@ TEST_F(ListerOutput, MacroLines) {
   };
   std::string expected;
   for (const auto& c : cases) {
-    a.macros.MacroDepth = c.depth;
+    a.expansion.MacroDepth = c.depth;
     a.listing.ListMacroExpansion = c.expand;
-    a.macros.MacroCallLine = c.callLine;
-    a.macros.ExitmLine = c.exitm;
-    a.ListObjectField = "";
+    a.expansion.MacroCallLine = c.callLine;
+    a.expansion.ExitmLine = c.exitm;
+    a.cursor.ListObjectField = "";
     ListSourceLine(a, "src");
     if (c.line) expected += Spaces(22) + c.line + "\r\n";
   }
@@ -263,11 +263,11 @@ TEST_F(ListerOutput, MacroLines) {
 }
 
 TEST_F(ListerOutput, Summary) {
-  a.ErrorCount = 3;
-  a.WarningCount = 1;
-  a.WarningsSuppressed = 2;
-  a.MessageCount = 0;
-  a.MessagesSuppressed = 12345;
+  a.diag.ErrorCount = 3;
+  a.diag.WarningCount = 1;
+  a.diag.WarningsSuppressed = 2;
+  a.diag.MessageCount = 0;
+  a.diag.MessagesSuppressed = 12345;
   WriteListingSummary(a);
   EXPECT_EQ(Listing(),
             "\r\n"
@@ -295,13 +295,13 @@ TEST_F(ListerOutput, SummaryStartsAPageWhenFewLinesAreLeft) {
 class ListerMemoryMap : public ListerOutput {
  protected:
   void Emit(int32_t wordAddress, uint16_t word) {
-    a.LocationCounter = 2 * wordAddress;
+    a.target.LocationCounter = 2 * wordAddress;
     StoreCodeWord(a, word);
   }
   void CompleteImage() { FinishCodeImage(a); }
   void SetUpCore14() {
-    a.CurrentCore = cfCore14;
-    a.AddressesPerWord = 1;
+    a.target.CurrentCore = cfCore14;
+    a.target.AddressesPerWord = 1;
     a.device.MaxRomAddress = 0x7FF;
     OpenCodeImage(a, (dir_ / "T.COD").string());
     ASSERT_FALSE(a.Aborted);
@@ -342,7 +342,7 @@ TEST_F(ListerMemoryMap, SourceWithoutCode) {
 TEST_F(ListerMemoryMap, WordsBeyondProgramMemoryAreNotCounted) {
   SetUpCore14();
   a.device.MaxRomAddress = 0x1;
-  a.CurrentCore = cfCore16;  // no free line on the 16-bit cores
+  a.target.CurrentCore = cfCore16;  // no free line on the 16-bit cores
   Emit(0, 1);
   Emit(1, 2);
   Emit(2, 3);
@@ -355,14 +355,14 @@ TEST_F(ListerMemoryMap, WordsBeyondProgramMemoryAreNotCounted) {
 }
 
 TEST_F(ListerMemoryMap, BytesOnTheEnhancedCoreInEverySegment) {
-  a.CurrentCore = cfCore16Enhanced;
-  a.AddressesPerWord = 2;
+  a.target.CurrentCore = cfCore16Enhanced;
+  a.target.AddressesPerWord = 2;
   a.device.MaxRomAddress = 0x1FFFF;
   OpenCodeImage(a, (dir_ / "T.COD").string());
   ASSERT_FALSE(a.Aborted);
-  a.LocationCounter = 0x0002;
+  a.target.LocationCounter = 0x0002;
   StoreCodeWord(a, 0x0E05);
-  a.LocationCounter = 0x10040;  // second segment: its label shows only the low 16 bits
+  a.target.LocationCounter = 0x10040;  // second segment: its label shows only the low 16 bits
   StoreCodeWord(a, 0xEF00);
   StoreCodeWord(a, 0xF000);
   CompleteImage();
@@ -378,13 +378,13 @@ TEST_F(ListerMemoryMap, BytesOnTheEnhancedCoreInEverySegment) {
 }
 
 TEST_F(ListerMemoryMap, BytesOfAMemoryDevice) {
-  a.CurrentCore = cfMemory8;
-  a.AddressesPerWord = 0;
+  a.target.CurrentCore = cfMemory8;
+  a.target.AddressesPerWord = 0;
   a.device.MaxRomAddress = 0xFF;
   OpenCodeImage(a, (dir_ / "T.COD").string());
   ASSERT_FALSE(a.Aborted);
   for (int32_t address : {0x3F, 0x40}) {  // the last byte of one map line, the first of the next
-    a.LocationCounter = address;
+    a.target.LocationCounter = address;
     StoreCodeWord(a, 0x55);
   }
   CompleteImage();

@@ -10,9 +10,9 @@
 #include "SourceRunner.h"
 #include "TestSupport.h"
 #include "driver/Korax.h"
-#include "expr/Symbols.h"
 #include "source/Conditionals.h"
 #include "source/Macros.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 namespace {
@@ -70,11 +70,11 @@ TEST_F(MacrosFixture, DefinitionsAndTheirParameters) {
   HandleMacro(a, "M", "");
   ExpandMacro(a, "M", "macro");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{136, 136}));
-  EXPECT_EQ(a.macros.MacroDepth, 0);
+  EXPECT_EQ(a.expansion.MacroDepth, 0);
   // MACROS is an ordinary argument.
   ExpandMacro(a, "M", "MACROS");
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{136, 136, 127}));
-  EXPECT_EQ(a.macros.MacroDepth, 1);
+  EXPECT_EQ(a.expansion.MacroDepth, 1);
 }
 
 TEST_F(MacrosFixture, OnlyAnEndmFirstWordEndsTheRecording) {
@@ -112,7 +112,7 @@ TEST_F(MacrosFixture, BodyLinesKeepTextAndLineNumber) {
   TSourceFile file;
   file.FileNumber = 3;
   file.ObjectSymbolIndex = 7;
-  a.SourceFiles[0] = &file;
+  a.source.SourceFiles[0] = &file;
   file.CurrentLine = 41;
   HandleMacro(a, "M", "");
   file.CurrentLine = 42;
@@ -141,39 +141,39 @@ TEST_F(MacrosFixture, BodyLinesKeepTextAndLineNumber) {
   include.FileNumber = 9;
   for (const Case& c : cases) {
     a.options.ObjectMode = c.objectMode;
-    a.CurrentCore = c.core;
-    a.LocationCounter = c.location;
-    a.IncludeDepth = 1;
-    a.SourceFiles[1] = &include;
+    a.target.CurrentCore = c.core;
+    a.target.LocationCounter = c.location;
+    a.source.IncludeDepth = 1;
+    a.source.SourceFiles[1] = &include;
     ExpandMacro(a, "M", "");
     std::string line;
     ASSERT_TRUE(NextMacroLine(a, line));
     EXPECT_EQ(line, "L1      NOP     ; first");
-    EXPECT_EQ(a.ListLineFlags, 0x90);
-    EXPECT_EQ(a.ListLineNumber, 42);
-    EXPECT_EQ(a.ListFileNumber, c.fileNumber);
-    EXPECT_EQ(a.ListFileSymbolIndex, 7);
-    EXPECT_EQ(a.ListLineAddress, c.address);
+    EXPECT_EQ(a.cursor.ListLineFlags, 0x90);
+    EXPECT_EQ(a.cursor.ListLineNumber, 42);
+    EXPECT_EQ(a.cursor.ListFileNumber, c.fileNumber);
+    EXPECT_EQ(a.cursor.ListFileSymbolIndex, 7);
+    EXPECT_EQ(a.cursor.ListLineAddress, c.address);
     EXPECT_FALSE(NextMacroLine(a, line));
-    EXPECT_EQ(a.macros.MacroDepth, 0);
-    EXPECT_EQ(a.SourceKindDepth, 0);
+    EXPECT_EQ(a.expansion.MacroDepth, 0);
+    EXPECT_EQ(a.source.SourceKindDepth, 0);
   }
-  a.SourceFiles.fill(nullptr);
+  a.source.SourceFiles.fill(nullptr);
 }
 
 TEST_F(MacrosFixture, ArgumentsNameTheCallersLocalLabels) {
   Define("M", "p,q,r");
   // The caller runs as expansion 5 and has LOCAL lbl.
   DefineSymbol(a, "_5lbl", skLocal, 0);
-  a.macros.MacroDepth = 1;
-  a.macros.ExpansionCounter = 5;
+  a.expansion.MacroDepth = 1;
+  a.expansion.ExpansionCounter = 5;
   SetExpansionId(a, 1, 5);
   PushSourceEntry(a, lsMacroExpansion);
   ExpandMacro(a, "M", " lbl+1 , 'lbl', lblx");
   TMacro* m = FindMacro(a, "M");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->Args, (std::vector<std::string>{"_5lbl+1", "'lbl'", "lblx"}));
-  EXPECT_EQ(a.macros.MacroDepth, 2);
+  EXPECT_EQ(a.expansion.MacroDepth, 2);
   EXPECT_EQ(ExpansionId(a, 2), 6);
   EXPECT_TRUE(ui.diagnostics.empty());
 }
@@ -183,7 +183,7 @@ TEST_F(MacrosFixture, UnboundParametersLeaveTheNameToOuterExpansions) {
   outer.Params = {"p"};
   outer.Args = {"1"};
   inner.Params = {"p", "q"};  // called with too few arguments: nothing bound
-  a.macros.MacroDepth = 2;
+  a.expansion.MacroDepth = 2;
   a.macros.MacroStack[1] = {&outer, 0};
   a.macros.MacroStack[2] = {&inner, 0};
   std::string arg;
@@ -192,9 +192,9 @@ TEST_F(MacrosFixture, UnboundParametersLeaveTheNameToOuterExpansions) {
   EXPECT_FALSE(FindParameter(a, "q", arg));
   // IFDEF sees only the parameters of the innermost expansion, and only while it is the
   // topmost line source.
-  a.SourceKindDepth = 2;
-  a.SourceKinds[1] = lsMacroExpansion;
-  a.SourceKinds[2] = lsMacroExpansion;
+  a.source.SourceKindDepth = 2;
+  a.source.SourceKinds[1] = lsMacroExpansion;
+  a.source.SourceKinds[2] = lsMacroExpansion;
   EXPECT_TRUE(IsCurrentParameter(a, "q"));
   EXPECT_FALSE(IsCurrentParameter(a, "P"));
   PushSourceEntry(a, lsConditional);
@@ -209,7 +209,7 @@ TEST_F(MacrosFixture, ARecursiveCallReplacesTheArgumentsOfTheOuterOne) {
   ASSERT_TRUE(FindParameter(a, "x", arg));
   EXPECT_EQ(arg, "2");
   EndExpansion(a);
-  EXPECT_EQ(a.macros.MacroDepth, 1);
+  EXPECT_EQ(a.expansion.MacroDepth, 1);
   EXPECT_FALSE(FindParameter(a, "x", arg));
 }
 
@@ -220,10 +220,10 @@ TEST_F(MacrosFixture, ExitmClosesTheBlocksOpenedInTheBody) {
   HandleIf(a, "", "0");
   EXPECT_EQ(a.conds.IfDepth, 2);
   HandleExitm(a, "", "");
-  EXPECT_TRUE(a.macros.ExitmLine);
-  EXPECT_EQ(a.macros.MacroDepth, 0);
+  EXPECT_TRUE(a.expansion.ExitmLine);
+  EXPECT_EQ(a.expansion.MacroDepth, 0);
   EXPECT_EQ(a.conds.IfDepth, 0);
-  EXPECT_EQ(a.SourceKindDepth, 0);
+  EXPECT_EQ(a.source.SourceKindDepth, 0);
   EXPECT_TRUE(FindMacro(a, "M")->Args.empty());
   EXPECT_TRUE(ui.diagnostics.empty());
   HandleExitm(a, "", "");
@@ -240,15 +240,15 @@ TEST_F(MacrosFixture, ABodyEndingInsideAConditionalIsUnwound) {
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{143}));
   EXPECT_NE(ui.diagnostics[0].text.find("(ENDM)"), std::string::npos);
   EXPECT_EQ(a.conds.IfDepth, 0);
-  EXPECT_EQ(a.macros.MacroDepth, 0);
-  EXPECT_EQ(a.SourceKindDepth, 0);
+  EXPECT_EQ(a.expansion.MacroDepth, 0);
+  EXPECT_EQ(a.source.SourceKindDepth, 0);
 }
 
 TEST_F(MacrosFixture, LocalNamesBelongToOneExpansion) {
   Define("M", "");
   ExpandMacro(a, "M", "");
   HandleLocal(a, "", "lbl, cnt=3");
-  EXPECT_EQ(a.ListObjectField, "  0000");
+  EXPECT_EQ(a.cursor.ListObjectField, "  0000");
   EndExpansion(a);
   ExpandMacro(a, "M", "");
   HandleLocal(a, "", "lbl");
@@ -279,8 +279,8 @@ TEST_F(MacrosFixture, MacroArgumentCounting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     DiscardMacros(a);
-    a.macros.MacroDepth = 0;
-    a.SourceKindDepth = 0;
+    a.expansion.MacroDepth = 0;
+    a.source.SourceKindDepth = 0;
     ui.diagnostics.clear();
     HandleMacro(a, "M", c.params);
     RecordMacroLine(a, "  NOP");
@@ -291,7 +291,7 @@ TEST_F(MacrosFixture, MacroArgumentCounting) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->Args, c.args);
     EXPECT_EQ(ui.Numbers(), c.diagnostics);
-    EXPECT_EQ(a.macros.MacroDepth, 1);
+    EXPECT_EQ(a.expansion.MacroDepth, 1);
   }
 }
 
@@ -299,15 +299,15 @@ TEST_F(MacrosFixture, ExpansionsNestSixteenDeep) {
   HandleMacro(a, "M", "");
   RecordMacroLine(a, "ENDM");
   for (int i = 0; i < 16; ++i) ExpandMacro(a, "M", "");
-  EXPECT_EQ(a.macros.MacroDepth, 16);
+  EXPECT_EQ(a.expansion.MacroDepth, 16);
   EXPECT_TRUE(ui.diagnostics.empty());
   ExpandMacro(a, "M", "");
-  EXPECT_EQ(a.macros.MacroDepth, 16);
+  EXPECT_EQ(a.expansion.MacroDepth, 16);
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{137}));
   // Ending them all leaves the line-source stack where it started.
   std::string line;
-  while (a.macros.MacroDepth > 0) EXPECT_FALSE(NextMacroLine(a, line));
-  EXPECT_EQ(a.SourceKindDepth, 0);
+  while (a.expansion.MacroDepth > 0) EXPECT_FALSE(NextMacroLine(a, line));
+  EXPECT_EQ(a.source.SourceKindDepth, 0);
 }
 
 TEST_F(MacrosFixture, ParametersOfOuterExpansionsStayVisible) {
@@ -316,7 +316,7 @@ TEST_F(MacrosFixture, ParametersOfOuterExpansionsStayVisible) {
   outer.Args = {"1", "2"};
   inner.Params = {"q"};
   inner.Args = {"9"};
-  a.macros.MacroDepth = 2;
+  a.expansion.MacroDepth = 2;
   a.macros.MacroStack[1] = {&outer, 0};
   a.macros.MacroStack[2] = {&inner, 0};
   std::string arg;

@@ -6,7 +6,7 @@
 
 #include "Assembly.h"
 #include "TestSupport.h"
-#include "target/Mapper.h"
+#include "symbols/Mapper.h"
 
 namespace korax {
 namespace {
@@ -16,17 +16,17 @@ struct Fixture {
   Assembly a{&frontEnd};
   explicit Fixture(TCoreFamily core = cfCore14) {
     test::StartPass2(a);
-    a.CurrentCore = core;
+    a.target.CurrentCore = core;
   }
   std::vector<int> Numbers() const { return frontEnd.Numbers(); }
 };
 
 TEST(MapperRam, WithoutMaxRamEverythingPasses) {
   Fixture f;
-  f.a.MaxRamLimit = 0x1FF;
+  f.a.maps.MaxRamLimit = 0x1FF;
   FillRamMap(f.a);
   MarkBadRam(f.a, 0x25);
-  f.a.MaxRamLimit = -1;  // a new pass before its __MAXRAM
+  f.a.maps.MaxRamLimit = -1;  // a new pass before its __MAXRAM
   for (int32_t r : {0x25, 0x200, 0xFFF, 0x10025, -1}) CheckRamAddress(f.a, r);
   EXPECT_TRUE(f.Numbers().empty());
 }
@@ -40,7 +40,7 @@ TEST(MapperRam, LimitAndBadRange) {
       {0x1FF, false}, {0x200, true},  {0x10025, true},  {0x10030, false}, {0xFFFF, true},
   };
   Fixture f;
-  f.a.MaxRamLimit = 0x1FF;
+  f.a.maps.MaxRamLimit = 0x1FF;
   FillRamMap(f.a);
   for (uint16_t r = 0x20; r <= 0x2F; ++r) MarkBadRam(f.a, r);
   for (const Case& c : cases) {
@@ -57,12 +57,12 @@ TEST(MapperRam, LimitAndBadRange) {
 
 TEST(MapperRam, FillDoesNothingWithoutALimit) {
   Fixture f;
-  f.a.MaxRamLimit = 0x7F;
+  f.a.maps.MaxRamLimit = 0x7F;
   FillRamMap(f.a);
   MarkBadRam(f.a, 0x10);
-  f.a.MaxRamLimit = -1;
+  f.a.maps.MaxRamLimit = -1;
   FillRamMap(f.a);  // leaves the mark
-  f.a.MaxRamLimit = 0x7F;
+  f.a.maps.MaxRamLimit = 0x7F;
   CheckRamAddress(f.a, 0x10);
   EXPECT_EQ(f.Numbers(), std::vector<int>{219});
 }
@@ -72,7 +72,7 @@ TEST(MapperRom, LimitAndBadRanges) {
   for (int32_t pc : {0x400, -5, 0x7FFFFFFF}) CheckRomAddress(f.a, pc);
   EXPECT_TRUE(f.Numbers().empty()) << "no limit, no ranges";
 
-  f.a.MaxRomLimit = 0x3FF;
+  f.a.maps.MaxRomLimit = 0x3FF;
   AddBadRomRange(f.a, 0x100, 0x1FF);
   AddBadRomRange(f.a, 0x180, 0x2FF);  // overlaps: still one warning per address
   struct Case {

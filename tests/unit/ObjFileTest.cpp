@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "KoraxRun.h"
 #include "SourceRunner.h"
 #include "TestSupport.h"
+#include "base/KoraxRun.h"
 
 namespace fs = std::filesystem;
 

@@ -13,9 +13,9 @@
 
 #include "SourceRunner.h"
 #include "TestSupport.h"
+#include "base/KoraxRun.h"
 #include "platform/OutputFile.h"
 #include "platform/Platform.h"
-#include "KoraxRun.h"
 
 namespace fs = std::filesystem;
 

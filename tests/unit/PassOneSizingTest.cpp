@@ -15,7 +15,7 @@
 #include "TestSupport.h"
 #include "driver/AsmInit.h"
 #include "driver/Korax.h"
-#include "expr/Symbols.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 namespace {
@@ -39,10 +39,10 @@ RunRecord AssembleByPasses(const std::string& file, const std::string& switches,
   ParseCommandLine(a, "korax /q " + switches + " " + file, "");
   RunPass1(a);
   ForEachSymbol(a, [&](TSymbol& s) { r.symbolsAfterPass1[s.Name] = {s.Kind, s.Value}; });
-  r.locationAfterPass1 = a.LocationCounter;
+  r.locationAfterPass1 = a.target.LocationCounter;
   RunPass2(a);
   BuildFiles(a);
-  r.result = a.ErrorCount;
+  r.result = a.diag.ErrorCount;
   r.words = ui.words;
   for (const auto& d : ui.diagnostics)
     r.diagnostics.push_back(d.kind + " " + std::to_string(d.number) + " line " + std::to_string(d.line) + ": " + d.text);

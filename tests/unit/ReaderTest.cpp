@@ -10,10 +10,10 @@
 #include "Assembly.h"
 #include "SourceRunner.h"
 #include "TestSupport.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
+#include "primitives/ToolBox.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
+#include "symbols/Symbols.h"
 #include "target/CoreOps.h"
 
 namespace korax {
@@ -116,7 +116,7 @@ class ReaderParse : public ::testing::Test {
  protected:
   void SetUp() override {
     test::StartPass2(a);
-    a.CurrentCore = cfCore14;
+    a.target.CurrentCore = cfCore14;
     InstallInstructionTables(a, cfCore14);
   }
   RecordingFrontEnd ui;
@@ -234,11 +234,11 @@ TEST_F(ReaderParse, MacroCallsComeAfterInstructionsAndDirectives) {
 TEST_F(ReaderParse, AStatementThatFailsToParseShowsNoObjectCode) {
   std::string nop = "  NOP", bad = "lbl bogus";
   ProcessStatement(a, nop, nop);
-  EXPECT_FALSE(a.ListObjectField.empty());
-  a.macros.MacroCallLine = true;
+  EXPECT_FALSE(a.cursor.ListObjectField.empty());
+  a.expansion.MacroCallLine = true;
   ProcessStatement(a, bad, bad);
-  EXPECT_EQ(a.ListObjectField, "");
-  EXPECT_FALSE(a.macros.MacroCallLine);
+  EXPECT_EQ(a.cursor.ListObjectField, "");
+  EXPECT_FALSE(a.expansion.MacroCallLine);
   EXPECT_EQ(ui.Numbers(), std::vector<int>{122});
 }
 
@@ -313,7 +313,7 @@ TEST_F(ReaderParse, AssignmentsDefineVariablesAndListTheirValue) {
     AssignSymbol(a, "count", s.op, s.operands);
     std::string name = "count";
     EXPECT_EQ(SymbolValue(a, name), s.value);
-    EXPECT_EQ(a.ListObjectField, s.listed);
+    EXPECT_EQ(a.cursor.ListObjectField, s.listed);
     EXPECT_EQ(ui.Numbers(), s.diagnostics);
   }
   EXPECT_EQ(SymbolKind(a, "count"), skVariable);
@@ -351,16 +351,16 @@ TEST_F(ReaderFiles, LinesAreExpandedFoldedAndCutAtTheComment) {
   ReadSourceLine(a, line, statement);
   EXPECT_EQ(line, "        MOVLW 'a' ; Mixed Case");
   EXPECT_EQ(statement, "        MOVLW 'a'");
-  EXPECT_EQ(a.ListLineNumber, 1);
-  EXPECT_EQ(a.ListLineFlags, 0x90);
+  EXPECT_EQ(a.cursor.ListLineNumber, 1);
+  EXPECT_EQ(a.cursor.ListLineFlags, 0x90);
   ReadSourceLine(a, line, statement);
   EXPECT_EQ(line, "LBL:    NOP");
-  EXPECT_EQ(a.ListLineNumber, 2);
+  EXPECT_EQ(a.cursor.ListLineNumber, 2);
   ReadSourceLine(a, line, statement);
-  EXPECT_TRUE(a.SourceExhausted);
+  EXPECT_TRUE(a.source.SourceExhausted);
   EXPECT_TRUE(line.empty());
   EXPECT_TRUE(statement.empty());
-  EXPECT_EQ(a.SourceFiles[0]->TotalLines, 2);
+  EXPECT_EQ(a.source.SourceFiles[0]->TotalLines, 2);
 }
 
 TEST_F(ReaderFiles, ListingCopyPullsTheCommentBackAfterALongArgument) {
@@ -371,7 +371,7 @@ TEST_F(ReaderFiles, ListingCopyPullsTheCommentBackAfterALongArgument) {
             "  mac 123456789012345678\n");
   CreateMainSourceFile(a, dir.File("m.asm"));
   test::StartPass2(a);
-  a.CurrentCore = cfCore14;
+  a.target.CurrentCore = cfCore14;
   InstallInstructionTables(a, cfCore14);
   std::string line, statement;
   for (int i = 0; i < 4; ++i) {
@@ -473,8 +473,8 @@ TEST_F(ReaderFiles, AFileThatIncludesItselfStopsAtTheSixthLevel) {
       {138, 1}, {122, 2}, {122, 2}, {122, 2}, {122, 2}, {122, 2}};
   EXPECT_EQ(NumbersAndLines(), expected);
   for (const auto& d : ui.diagnostics) EXPECT_NE(d.path.find("self.inc"), std::string::npos);
-  EXPECT_EQ(a.IncludeDepth, 0);
-  EXPECT_EQ(a.SourceKindDepth, 0);
+  EXPECT_EQ(a.source.IncludeDepth, 0);
+  EXPECT_EQ(a.source.SourceKindDepth, 0);
 }
 
 TEST_F(ReaderFiles, IncludesNestFiveDeep) {
@@ -520,10 +520,10 @@ TEST_F(ReaderFiles, HostileInputGivesDiagnosticsOnly) {
   junk += std::string(5000, '\t') + "\n";
   dir.Write("junk.asm", junk);
   test::RunBothPasses(a, dir.File("junk.asm"));
-  EXPECT_TRUE(a.SourceExhausted);
+  EXPECT_TRUE(a.source.SourceExhausted);
   EXPECT_FALSE(ui.diagnostics.empty());
   for (const auto& d : ui.diagnostics) EXPECT_LE(d.text.size(), 255u);
-  EXPECT_GE(a.SourceFiles[0]->TotalLines, 3);
+  EXPECT_GE(a.source.SourceFiles[0]->TotalLines, 3);
 }
 
 TEST_F(ReaderFiles, LongLinesAreCutAt200) {
@@ -580,8 +580,8 @@ TEST_F(ReaderFiles, OnlyACutIntoTheStatementIsReported) {
 
 TEST_F(ReaderFiles, AMissingMainFileReadsAsEmpty) {
   test::RunBothPasses(a, dir.File("absent.asm"));
-  EXPECT_TRUE(a.SourceExhausted);
-  EXPECT_EQ(a.SourceFiles[0]->TotalLines, 0);
+  EXPECT_TRUE(a.source.SourceExhausted);
+  EXPECT_EQ(a.source.SourceFiles[0]->TotalLines, 0);
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 // The reserved words behind the statement dispatcher and the strict label check: every row
 // of every table is found with its row, in any case, extended-only mnemonics only in
 // extended mode, and a new core replaces the old words.
-#include "source/ReservedWords.h"
+#include "primitives/ReservedWords.h"
 
 #include <gtest/gtest.h>
 
 #include "Assembly.h"
 #include "directives/Directiv.h"
+#include "primitives/ToolBox.h"
 #include "source/Reader.h"
-#include "expr/ToolBox.h"
 #include "target/Core12_14.h"
 #include "target/Core16.h"
 #include "target/CoreOps.h"
@@ -31,7 +31,7 @@ TEST(ReservedWords, EveryRowOfEveryCoreAndEveryDirective) {
   for (const auto& c : cores) {
     Assembly a;
     InstallInstructionTables(a, c.core);
-    a.ExtendedMode = 1;
+    a.target.ExtendedMode = 1;
     for (const TOpcodeInfo& row : c.opcodes) EXPECT_TRUE(IsReservedWord(a, row.Name)) << row.Name;
     for (const TPseudoInfo& row : c.pseudos) EXPECT_TRUE(IsReservedWord(a, row.Name)) << row.Name;
     for (int row = 1; !DirectiveRow(row).Name.empty(); ++row)
@@ -83,8 +83,8 @@ TEST(ReservedWords, TheDispatcherClassifiesByTheRowsOfOneLookup) {
   for (const Case& c : cases) {
     Assembly a;
     InstallInstructionTables(a, c.core);
-    a.CurrentCore = c.core;
-    a.ExtendedMode = c.extendedMode;
+    a.target.CurrentCore = c.core;
+    a.target.ExtendedMode = c.extendedMode;
     const TStatement st = ParseStatement(a, c.statement);
     EXPECT_EQ(st.Kind, c.kind) << c.statement;
     std::string_view found;
@@ -99,12 +99,12 @@ TEST(ReservedWords, ExtendedOnlyMnemonicsAndChangingCores) {
   Assembly a;
   InstallInstructionTables(a, cfCore16Enhanced);
   for (uint8_t mode : {uint8_t{0}, uint8_t{2}}) {
-    a.ExtendedMode = mode;
+    a.target.ExtendedMode = mode;
     EXPECT_FALSE(IsReservedWord(a, "ADDFSR")) << int(mode);
     EXPECT_FALSE(IsReservedWord(a, "CALLW")) << int(mode);
     EXPECT_TRUE(IsReservedWord(a, "MOVFF"));
   }
-  a.ExtendedMode = 1;
+  a.target.ExtendedMode = 1;
   EXPECT_TRUE(IsReservedWord(a, "ADDFSR"));
   EXPECT_TRUE(IsValidLabel(a, "addfsr", false));
   EXPECT_FALSE(IsValidLabel(a, "addfsr", true));

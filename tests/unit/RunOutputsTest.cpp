@@ -55,7 +55,7 @@ class RunOutputs : public ::testing::Test {
     ui_ = std::make_unique<RecordingFrontEnd>();
     a_ = std::make_unique<Assembly>(ui_.get());
     const int32_t result = korax::Assemble(*a_, commandLine, "");
-    failed_ = a_->Failed;
+    failed_ = a_->diag.Failed;
     a_.reset();  // the run is over: every file it holds is closed
     return result;
   }

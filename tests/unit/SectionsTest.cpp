@@ -29,7 +29,7 @@ struct Fixture {
     a.FirstPass = false;
   }
   void Run(Handler h, std::string_view operands) {
-    a.ListObjectField.clear();
+    a.cursor.ListObjectField.clear();
     h(a, "", operands);
   }
 };
@@ -76,9 +76,9 @@ TEST(SelectionDirectives, EmitTheBankAndPageBitsOfTheDevice) {
 
 TEST(SelectionDirectives, ListTheAddressBeforeTheirWords) {
   Fixture f("KX14");
-  f.a.LocationCounter = 2 * 0x10;
+  f.a.target.LocationCounter = 2 * 0x10;
   f.Run(HandleBanksel, "0x1A0");
-  EXPECT_EQ(f.a.ListObjectField, "0010   1683 1703 ");
+  EXPECT_EQ(f.a.cursor.ListObjectField, "0010   1683 1703 ");
 }
 
 TEST(SectionDirectives, NeedAnObjectFile) {

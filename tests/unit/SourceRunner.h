@@ -64,7 +64,7 @@ inline void RunBothPasses(Assembly& a, const std::string& mainFile) {
   test::StartPass1(a);
   ResetPassState(a);
   RunLineLoop(a);
-  if (TSourceFile* main = a.SourceFiles[0]) main->TotalLines = main->CurrentLine;
+  if (TSourceFile* main = a.source.SourceFiles[0]) main->TotalLines = main->CurrentLine;
   test::StartPass2(a);
   ResetPassState(a);
   RunLineLoop(a);

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "expr/Symbols.h"
 #include "source/Macros.h"
 #include "source/Substitute.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 namespace {
@@ -19,10 +19,10 @@ struct SubstituteFixture : ::testing::Test {
 
   // Makes `macro` the running expansion at depth 1 with the given bound arguments.
   void Expand(TMacro& macro) {
-    a.macros.MacroDepth = 1;
+    a.expansion.MacroDepth = 1;
     a.macros.MacroStack[1] = {&macro, 0};
-    a.SourceKindDepth = 1;
-    a.SourceKinds[1] = lsMacroExpansion;
+    a.source.SourceKindDepth = 1;
+    a.source.SourceKinds[1] = lsMacroExpansion;
   }
 };
 
@@ -280,14 +280,14 @@ TEST_F(SubstituteFixture, TextsThatCannotChangeAreTheirOwnSubstitution) {
   };
   for (const Case& c : cases) {
     if (c.expanding) Expand(macro);
-    else a.macros.MacroDepth = 0;
+    else a.expansion.MacroDepth = 0;
     EXPECT_EQ(SubstitutionCanChange(a, c.text), c.canChange) << c.text;
     if (!c.canChange) {
       EXPECT_EQ(SubstituteText(a, c.text, 201, true), c.text);
       EXPECT_EQ(SubstituteText(a, c.text, 200, false), c.text);
     }
   }
-  a.macros.MacroDepth = 0;
+  a.expansion.MacroDepth = 0;
   DiscardDefines(a);
   EXPECT_FALSE(SubstitutionCanChange(a, "MOVLW X"));
   EXPECT_TRUE(ui.diagnostics.empty());

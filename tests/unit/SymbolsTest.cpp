@@ -1,6 +1,6 @@
 // The symbol table: redefinition rules, pass-2 checks, order, name cuts, macro-local
 // lookup, purges, cross-reference entries, and the balance of the tree.
-#include "expr/Symbols.h"
+#include "symbols/Symbols.h"
 
 #include <gtest/gtest.h>
 
@@ -136,9 +136,9 @@ TEST_F(SymbolsTest, WalkIsInByteOrder) {
 }
 
 TEST_F(SymbolsTest, LabelsTakeTheWordAddressOnWordAddressedCores) {
-  a.LocationCounter = 0x20;
+  a.target.LocationCounter = 0x20;
   DefineLabelHere(a, "w");
-  a.AddressesPerWord = 2;
+  a.target.AddressesPerWord = 2;
   DefineLabelHere(a, "b");
   EXPECT_EQ(FindSymbolExact(a, "w")->Value, 0x10);
   EXPECT_EQ(FindSymbolExact(a, "b")->Value, 0x20);
@@ -159,7 +159,7 @@ TEST_F(SymbolsTest, MacroLocalLookup) {
   EXPECT_EQ(FindSymbol(a, name)->Value, 4);
   EXPECT_EQ(name, "_0top");
 
-  a.macros.MacroDepth = 1;
+  a.expansion.MacroDepth = 1;
   name = "loop";
   EXPECT_EQ(FindSymbol(a, name)->Value, 2);
   EXPECT_EQ(name, "_7loop");
@@ -174,7 +174,7 @@ TEST_F(SymbolsTest, MacroLocalLookup) {
   EXPECT_EQ(FindSymbolExact(a, "loop")->Value, 1);
 
   // IFDEF looks the name up as written.
-  a.macros.MacroDepth = 0;
+  a.expansion.MacroDepth = 0;
   DefineSymbol(a, "_0only", skLocal, 0);
   EXPECT_FALSE(IsSymbolDefined(a, "only"));
   EXPECT_TRUE(IsSymbolDefined(a, "_0only"));
@@ -214,7 +214,7 @@ TEST_F(SymbolsTest, PurgeForPass2KeepsLabelsConstantsExternalsAndSections) {
 }
 
 TEST_F(SymbolsTest, PurgeLocalLabelsRemovesNamesOfExpansionNumbers) {
-  a.macros.ExpansionCounter = 3;
+  a.expansion.ExpansionCounter = 3;
   for (const char* n : {"_0start", "_3x", "_4x", "_12y", "_x", "plain", "_"}) DefineSymbol(a, n, skAddress, 0);
   PurgeLocalLabels(a);
   // "_12y" starts with "_1", a number of the range; "_4x" does not.
@@ -222,7 +222,7 @@ TEST_F(SymbolsTest, PurgeLocalLabelsRemovesNamesOfExpansionNumbers) {
 }
 
 TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {
-  a.macros.MacroDepth = 2;
+  a.expansion.MacroDepth = 2;
   SetExpansionId(a, 1, 4);
   SetExpansionId(a, 2, 5);
   DefineSymbol(a, "_4cnt", skLocal, 0);
@@ -247,18 +247,18 @@ TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {
 
 TEST_F(SymbolsTest, ReferencesOneEntryPerLineFirstMarkKept) {
   a.options.XrefFileName = "T.XRF";
-  a.ListFileNumber = 0;
-  a.ListLineNumber = 5;
+  a.cursor.ListFileNumber = 0;
+  a.cursor.ListLineNumber = 5;
   DefineSymbol(a, "L", skAddress, 0);
   std::string name = "L";
   SymbolValue(a, name);
-  a.ListLineNumber = 6;
+  a.cursor.ListLineNumber = 6;
   SymbolValue(a, name);
   SymbolValue(a, name);
-  a.ListFileNumber = 1;
-  a.ListLineNumber = 5;
+  a.cursor.ListFileNumber = 1;
+  a.cursor.ListLineNumber = 5;
   IsSymbolDefined(a, "L");
-  a.ListFileNumber = 0;
+  a.cursor.ListFileNumber = 0;
   SymbolValue(a, name);  // line 5 of file 0 again, after other lines
 
   std::vector<std::string> entries;
@@ -298,10 +298,10 @@ TEST_F(SymbolsTest, ListedSymbolTable) {
   DefineSymbol(a, "_0start", skAddress, 0);
   DefineText(a, "DEF", "", "0x10 + 1", true);
   DefineSymbol(a, "MAC", skMacro, 1);
-  a.macros.ExpansionCounter = 0;
+  a.expansion.ExpansionCounter = 0;
   PurgeLocalLabels(a);
   ListSymbolTable(a);
-  EXPECT_EQ(a.ListLineFlags, 2);
+  EXPECT_EQ(a.cursor.ListLineFlags, 2);
   CloseListingFile(a);
 
   std::ifstream in(dir / "T.LST", std::ios::binary);
@@ -333,7 +333,7 @@ int CheckSubtree(const TSymbol* s, const std::string* low, const std::string* hi
 TEST_F(SymbolsTest, HundredThousandLabelsStayBalanced) {
   const int n = 100000;
   for (int i = 0; i < n; ++i) {
-    a.LocationCounter = 2 * i;
+    a.target.LocationCounter = 2 * i;
     DefineLabelHere(a, "L" + std::to_string(1000000 + i));  // ascending: the worst order for a plain tree
   }
   ASSERT_EQ(a.symbols.Count, n);
@@ -389,7 +389,7 @@ TEST_F(SymbolsTest, HashIndexFollowsInsertDeleteAndPurges) {
   ExpectIndexMatchesTree(a);
 
   // Local forms of expansions 0..2 go; those of 3..6 stay.
-  a.macros.ExpansionCounter = 2;
+  a.expansion.ExpansionCounter = 2;
   PurgeLocalLabels(a);
   EXPECT_EQ(FindSymbolExact(a, "_0loc0"), nullptr);
   EXPECT_EQ(FindSymbolExact(a, "_2loc30"), nullptr);  // 30 % 7 == 2

@@ -1,6 +1,6 @@
 // Text and number primitives: digit parsers, formatting, label rules, scanners, range
 // checks, keywords, paths and the start-time stamps.
-#include "expr/ToolBox.h"
+#include "primitives/ToolBox.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 
 #include "TestSupport.h"
 #include "directives/Sections.h"
-#include "output/Diagnostics.h"
-#include "output/OpenFiles.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/OpenFiles.h"
 #include "target/CoreOps.h"
 
 namespace korax {
@@ -106,7 +106,7 @@ TEST(ToolBoxFormat, ValueInRadixFollowsRadix) {
     const char* text;
   } cases[] = {{0, 511, "511"}, {1, 511, "01FF"}, {2, 511, "00777"}, {7, -3, "-3"}};
   for (const auto& c : cases) {
-    a.Radix = c.radix;
+    a.target.Radix = c.radix;
     EXPECT_EQ(ValueInRadix(a, c.value), c.text) << int(c.radix);
   }
 }
@@ -309,7 +309,7 @@ TEST(ToolBoxRange, ChecksReportTheirDiagnostic) {
   };
   for (const auto& c : errors) {
     Pass2 p;
-    p.a.Radix = c.radix;
+    p.a.target.Radix = c.radix;
     int32_t v = 0x1FF;
     CheckRangeError(p.a, v, 0, 0xFF);
     EXPECT_EQ(v, 0xFF);
@@ -353,9 +353,9 @@ TEST(ToolBoxKeywords, Radix) {
                {"OCTAL", true, 2}, {"B", false, 7},   {"DE", false, 7},      {"", false, 7}};
   for (const auto& c : cases) {
     Assembly a;
-    a.Radix = 7;
+    a.target.Radix = 7;
     EXPECT_EQ(ParseRadix(a, c.text), c.ok) << c.text;
-    EXPECT_EQ(a.Radix, c.radix) << c.text;
+    EXPECT_EQ(a.target.Radix, c.radix) << c.text;
   }
 }
 
@@ -368,10 +368,9 @@ TEST(ToolBoxKeywords, HexFormat) {
                {"INHX8S", true, 3}, {"ASCII", true, 9}, {"S1", true, 6},     {"inhx32", false, 77},
                {"INHX", false, 77}, {"", false, 77}};
   for (const auto& c : cases) {
-    Assembly a;
-    a.hex.HexFormat = 77;
-    EXPECT_EQ(ParseHexFormat(a, c.text), c.ok) << c.text;
-    EXPECT_EQ(a.hex.HexFormat, c.code) << c.text;
+    uint8_t format = 77;
+    EXPECT_EQ(ParseHexFormat(c.text, format), c.ok) << c.text;
+    EXPECT_EQ(format, c.code) << c.text;
   }
 }
 
@@ -476,7 +475,7 @@ TEST(ToolBoxMisc, StampsAndSectionNames) {
 
   EXPECT_EQ(NextOrgSectionName(a), ".org_0");
   EXPECT_EQ(NextOrgSectionName(a), ".org_1");
-  EXPECT_EQ(a.OrgSectionCounter, 2);
+  EXPECT_EQ(a.obj.OrgSectionCounter, 2);
 
   const std::string cwd = CurrentDirectory();
   ASSERT_FALSE(cwd.empty());

@@ -1,6 +1,6 @@
 // The cross-reference file: kind letters, the line layout, grouping by source file,
 // wrapping at the line width, paging and the legend, and a file that cannot be created.
-#include "expr/Xref.h"
+#include "output/Xref.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "TestSupport.h"
-#include "expr/Symbols.h"
 #include "source/Reader.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 namespace {
@@ -59,7 +59,7 @@ class XrefFile : public ::testing::Test {
     AddSourceFile(0, "/W/SRC/MAIN.ASM");
     AddSourceFile(1, "C:\\LIB\\SUB.INC");
     AddSourceFile(2, "TAIL.INC");
-    a.FileCounter = 2;
+    a.source.FileCounter = 2;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -85,8 +85,8 @@ class XrefFile : public ::testing::Test {
   }
   void Ref(const std::string& name, uint8_t file, uint16_t line, char mark) {
     test::StartPass2(a);
-    a.ListFileNumber = file;
-    a.ListLineNumber = line;
+    a.cursor.ListFileNumber = file;
+    a.cursor.ListLineNumber = line;
     RecordReference(a, name, mark);
   }
 
@@ -178,7 +178,7 @@ TEST_F(XrefFile, ReferencesWrapAtTheLineWidth) {
 
 TEST_F(XrefFile, LongFileNameKeepsOneBlank) {
   AddSourceFile(3, "/D/" + std::string(40, 'N') + ".INC");
-  a.FileCounter = 3;
+  a.source.FileCounter = 3;
   Symbol("Y", skExternal);
   Ref("Y", 3, 9, '.');
   WriteXrefFile(a);
@@ -251,7 +251,7 @@ TEST_F(XrefFile, FileThatCannotBeCreatedAbortsTheRun) {
   Symbol("A", skAddress);
   WriteXrefFile(a);
   EXPECT_TRUE(a.Aborted);
-  EXPECT_EQ(a.Failed, 1);
+  EXPECT_EQ(a.diag.Failed, 1);
   ASSERT_EQ(fe.errorBoxes.size(), 1u);
   EXPECT_EQ(fe.errorBoxes[0], "Couldn't open cross reference file \"" + a.options.XrefFileName + "\".");
   EXPECT_FALSE(std::filesystem::exists(a.options.XrefFileName));
@@ -262,7 +262,7 @@ TEST_F(XrefFile, WriteFailureIsReported) {
   a.options.XrefFileName = "/dev/full";
   Symbol("A", skAddress);
   WriteXrefFile(a);
-  EXPECT_EQ(a.Failed, 1);
+  EXPECT_EQ(a.diag.Failed, 1);
   EXPECT_EQ(fe.errorBoxes, std::vector<std::string>{"Couldn't write cross reference file \"/dev/full\"."});
 }
 

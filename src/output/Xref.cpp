@@ -1,7 +1,7 @@
 // The cross-reference file. Line layout (columns count from 1): the name in 1-33, the
 // kind letter in 35, the source file's name in 39-71, then references of six characters
 // each from column 72 on, as many as fit within the line width.
-#include "expr/Xref.h"
+#include "output/Xref.h"
 
 #include <algorithm>
 #include <string>
@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Assembly.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
 #include "output/Lister.h"
-#include "output/OpenFiles.h"
-#include "output/RunOutputs.h"
-#include "source/SourceFiles.h"
+#include "primitives/OpenFiles.h"
+#include "primitives/RunOutputs.h"
+#include "primitives/SourceFiles.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 
@@ -136,7 +136,7 @@ void XrefEntry(XrefWriter& w, const TSymbol& s) {
   // References in recorded order within each file, files in number order.
   w.refs.clear();
   for (const TSymbolRef* r = s.References; r; r = r->Next)
-    if (r->FileNumber <= w.a.FileCounter) w.refs.push_back(r);
+    if (r->FileNumber <= w.a.source.FileCounter) w.refs.push_back(r);
   std::stable_sort(w.refs.begin(), w.refs.end(),
                    [](const TSymbolRef* x, const TSymbolRef* y) { return x->FileNumber < y->FileNumber; });
   for (size_t i = 0; i < w.refs.size(); ++i) {
@@ -168,12 +168,12 @@ void WriteXrefFile(Assembly& a) {
   if (!OpenTextFile(a, w.file, a.options.XrefFileName, kDescription)) {
     ReportOpenFailure(a, a.options.XrefFileName, kDescription);
     a.Aborted = true;
-    a.Failed = 1;  // the exit status shows the missing file even when the source had no errors
+    a.diag.Failed = 1;  // the exit status shows the missing file even when the source had no errors
     return;
   }
   w.PageNumber = 0;
   w.Width = std::max<int32_t>(a.listing.ListLineWidth, kMinWidth);
-  for (uint32_t f = 0; f <= a.FileCounter; ++f) {
+  for (uint32_t f = 0; f <= a.source.FileCounter; ++f) {
     const TSourceFile* file = FindSourceFile(a, f);
     w.fileNames.push_back(file ? WithoutDirectory(file->Name) : std::string());
   }

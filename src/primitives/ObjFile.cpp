@@ -1,18 +1,18 @@
 // The object file writer and the section model: sections opened, resumed and closed in
 // the order pass 1 met them, symbol entries written in pass 1, contents, relocations and
 // line numbers collected in pass 2, and the file put together when the run is over.
-#include "output/ObjFile.h"
+#include "primitives/ObjFile.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 #include "Assembly.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
-#include "output/OpenFiles.h"
-#include "output/RunOutputs.h"
 #include "platform/OutputFile.h"
-#include "source/SourceFiles.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/OpenFiles.h"
+#include "primitives/RunOutputs.h"
+#include "primitives/SourceFiles.h"
+#include "primitives/ToolBox.h"
 
 namespace korax {
 
@@ -32,12 +32,12 @@ constexpr std::string_view kObjectFileDescription = "object file";
 
 // The location counter holds the address itself on the enhanced core and the memory devices,
 // twice the word address on the word-addressed cores.
-bool CounterIsAddress(const Assembly& a) { return a.AddressesPerWord != 1; }
+bool CounterIsAddress(const Assembly& a) { return a.target.AddressesPerWord != 1; }
 
 // The location counter as an address of the core: words on the word-addressed cores.
 uint32_t CoreAddress(const Assembly& a) {
-  const uint32_t lc = static_cast<uint32_t>(a.LocationCounter);
-  return a.AddressesPerWord == 1 ? lc / 2 : lc;
+  const uint32_t lc = static_cast<uint32_t>(a.target.LocationCounter);
+  return a.target.AddressesPerWord == 1 ? lc / 2 : lc;
 }
 
 void AppendString(Assembly& a, std::string_view text) {
@@ -200,7 +200,7 @@ void SetObjectProcessor(Assembly& a, uint32_t typeCode, int programWordWidth, in
                         bool generic) {
   ObjectState& o = a.obj;
   if (generic) o.HeaderFlags |= kObjFlagGeneric;
-  if (a.ExtendedMode == 1) o.HeaderFlags |= kObjFlagExtended;
+  if (a.target.ExtendedMode == 1) o.HeaderFlags |= kObjFlagExtended;
   o.ProcessorType = typeCode & 0xFFFF;
   o.ProgramWordWidth = static_cast<uint32_t>(programWordWidth);
   o.DataWordWidth = static_cast<uint32_t>(dataWordWidth);
@@ -212,19 +212,19 @@ void WriteObjectFile(Assembly& a) {
   EndSection(a);
   AddEofSymbol(a);
   // A run with errors deletes the file afterwards; it is not put together.
-  if (a.ErrorCount != 0 || a.Failed != 0 || a.Aborted || !o.PartsOpen) return;
+  if (a.diag.ErrorCount != 0 || a.diag.Failed != 0 || a.Aborted || !o.PartsOpen) return;
 
   // A symbol's section number is signed 16 bits, the header's section count unsigned.
   if (o.Sections.size() > kObjMaxSections) {
     ShowErrorBox(a, "The object file would hold " + std::to_string(o.Sections.size()) + " sections, more than " +
                         std::to_string(kObjMaxSections) + ".");
-    a.Failed = 1;
+    a.diag.Failed = 1;
     return;
   }
   for (const TSection& s : o.Sections) {
     if (s.RelocationCount > kObjMaxRelocations || s.LineNumberCount > kObjMaxLineNumbers) {
       ShowErrorBox(a, "Section \"" + s.Name + "\" has more than 65535 relocations or line numbers.");
-      a.Failed = 1;
+      a.diag.Failed = 1;
       return;
     }
   }
@@ -234,7 +234,7 @@ void WriteObjectFile(Assembly& a) {
   const uint32_t p1 = p0 + o.ContentsBytes;
   const uint32_t p2 = p1 + o.RelocationBytes;
   const uint32_t symbolTable = p2 + o.LineNumberBytes;
-  if (a.ExtendedMode == 1 && a.device.GenericEnhanced) o.ProcessorType = kGenericExtendedTypeCode;
+  if (a.target.ExtendedMode == 1 && a.device.GenericEnhanced) o.ProcessorType = kGenericExtendedTypeCode;
 
   std::vector<uint8_t> head(p0, 0);
   Put16(&head[0], kObjFileMagic);
@@ -320,21 +320,21 @@ void DeleteObjectFile(Assembly& a) {
 // ---- Sections ----
 
 TSection* CurrentSectionRecord(Assembly& a) {
-  const int32_t i = a.CurrentSection;
+  const int32_t i = a.obj.CurrentSection;
   if (i < 0 || static_cast<size_t>(i) >= a.obj.Sections.size()) return nullptr;
   return &a.obj.Sections[static_cast<size_t>(i)];
 }
 
 void ResetSections(Assembly& a) {
-  a.CurrentSection = -1;
-  a.CurrentSectionFlags = 0;
+  a.obj.CurrentSection = -1;
+  a.obj.CurrentSectionFlags = 0;
   a.obj.LastRecord = -1;
   a.obj.OverlaySize = 0;
 }
 
 void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t flags, bool packed) {
   ObjectState& o = a.obj;
-  a.CurrentSectionFlags = flags;
+  a.obj.CurrentSectionFlags = flags;
   o.OverlaySize = 0;
   const std::string key = Cut(name, kMaxName);
   const uint32_t start = static_cast<uint32_t>(address);
@@ -350,7 +350,7 @@ void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t 
       ReportError(a, TError::e154SectionNotContiguous, "section " + key);
       return;
     }
-    a.CurrentSection = i;
+    a.obj.CurrentSection = i;
     o.OverlaySize = s.Size;
     if (start != s.Address) ReportError(a, TError::e155OverlayAddressDiffers);
     return;
@@ -367,7 +367,7 @@ void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t 
     o.Sections.push_back(std::move(s));
     o.LastRecord = static_cast<int32_t>(o.Sections.size()) - 1;
     o.SectionByName.emplace(key, o.LastRecord);
-    a.CurrentSection = o.LastRecord;
+    a.obj.CurrentSection = o.LastRecord;
     const int32_t index = NewObjectSymbol(a, key, skSection, address);
     o.Sections.back().SymbolIndex = index;
     return;
@@ -377,12 +377,12 @@ void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t 
   const size_t next = static_cast<size_t>(o.LastRecord + 1);
   if (next >= o.Sections.size() || !SameSection(o.Sections[next], key, flags)) {
     ReportError(a, TError::e154SectionNotContiguous, "section " + key);
-    a.CurrentSection = -1;
+    a.obj.CurrentSection = -1;
     return;
   }
   TSection& s = o.Sections[next];
   o.LastRecord = static_cast<int32_t>(next);
-  a.CurrentSection = o.LastRecord;
+  a.obj.CurrentSection = o.LastRecord;
   s.ContentsPosition = (s.Flags & sfUninitData) ? 0 : o.ContentsBytes;
   s.RelocationsPosition = o.RelocationBytes;
   s.LineNumbersPosition = o.LineNumberBytes;
@@ -392,8 +392,8 @@ void BeginSection(Assembly& a, std::string_view name, int32_t address, uint32_t 
 
 void EndSection(Assembly& a) {
   TSection* s = CurrentSectionRecord(a);
-  if (s && a.CurrentSectionFlags != 0) {
-    const uint32_t lc = static_cast<uint32_t>(a.LocationCounter);
+  if (s && a.obj.CurrentSectionFlags != 0) {
+    const uint32_t lc = static_cast<uint32_t>(a.target.LocationCounter);
     uint32_t size;
     if (s->Flags & sfCode)
       size = CounterIsAddress(a) ? lc - s->Address : lc - 2 * s->Address;
@@ -402,7 +402,7 @@ void EndSection(Assembly& a) {
     if (s->Flags & sfOverlay) size = std::max(size, a.obj.OverlaySize);
     s->Size = size;
   }
-  a.CurrentSection = -1;
+  a.obj.CurrentSection = -1;
 }
 
 // ---- Symbol entries ----
@@ -442,7 +442,7 @@ void AddFileSymbol(Assembly& a, TSourceFile& file) {
   AppendEntry(a, MakeEntry(InlineName(".file"), 0, kDebugSectionNumber, kClassFile, 1));
   TSymbolEntry aux{};
   Put32(&aux[0], a.obj.StringTableSize);
-  Put32(&aux[4], a.ListLineNumber);
+  Put32(&aux[4], a.cursor.ListLineNumber);
   AppendEntry(a, aux);
   AppendString(a, file.OpenName);
 }
@@ -452,11 +452,11 @@ void AddEofSymbol(Assembly& a) {
 }
 
 void AddListSymbol(Assembly& a) {
-  AppendEntry(a, MakeEntry(InlineName(".list"), a.ListLineNumber, kDebugSectionNumber, kClassList, 0));
+  AppendEntry(a, MakeEntry(InlineName(".list"), a.cursor.ListLineNumber, kDebugSectionNumber, kClassList, 0));
 }
 
 void AddNolistSymbol(Assembly& a) {
-  AppendEntry(a, MakeEntry(InlineName(".nolist"), a.ListLineNumber, kDebugSectionNumber, kClassList, 0));
+  AppendEntry(a, MakeEntry(InlineName(".nolist"), a.cursor.ListLineNumber, kDebugSectionNumber, kClassList, 0));
 }
 
 // ---- Section data ----
@@ -475,8 +475,8 @@ void AddLineNumber(Assembly& a) {
   TSection* s = CurrentSectionRecord(a);
   if (!s) return;
   uint8_t l[kObjLineNumberSize] = {};
-  Put32(l, static_cast<uint32_t>(a.ListFileSymbolIndex));
-  Put16(l + 4, a.ListLineNumber);
+  Put32(l, static_cast<uint32_t>(a.cursor.ListFileSymbolIndex));
+  Put16(l + 4, a.cursor.ListLineNumber);
   Put32(l + 6, CoreAddress(a));
   if (o.PartsOpen) AppendToPart(o.LineNumbers, o.LineNumbersPending, l, sizeof l);
   o.LineNumberBytes += kObjLineNumberSize;
@@ -486,7 +486,7 @@ void AddLineNumber(Assembly& a) {
 bool AddRelocation(Assembly& a, const TOperand& operand, uint32_t byteOffset) {
   TSection* s = CurrentSectionRecord(a);
   if (a.FirstPass || !s || !operand.Relocatable || operand.Continued) return false;
-  const uint32_t lc = static_cast<uint32_t>(a.LocationCounter);
+  const uint32_t lc = static_cast<uint32_t>(a.target.LocationCounter);
   uint32_t address;
   if (s->Flags & sfCode)
     address = (CounterIsAddress(a) ? lc - s->Address : lc - 2 * s->Address) + byteOffset;  // bytes

@@ -8,15 +8,15 @@
 //
 // Text positions count from 1, as in the ToolBox scanners: the character at position p
 // is text[p - 1].
-#include "expr/Evaluator.h"
+#include "symbols/Evaluator.h"
 
 #include <array>
 
 #include "Assembly.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
-#include "output/ObjFile.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 
@@ -233,7 +233,7 @@ int TreeBuilder::NewNode(uint8_t kind) {
 
 int TreeBuilder::ParseExpression(std::string_view text, int& position, bool& ok) {
   int root = kNone;
-  if (a_.SectionOperandContext) {
+  if (a_.expr.SectionOperandContext) {
     if (!IsValidLabel(a_, text, true)) ReportError(a_, TError::e162SectionNameExpected, text);
     DefineSymbol(a_, "." + std::string(text), skExternal, 0);
   }
@@ -253,10 +253,10 @@ int TreeBuilder::ParseExpression(std::string_view text, int& position, bool& ok)
         break;
       case tkUnary:
         if (Row(t.Op).Section) {
-          a_.SectionOperandContext = true;
+          a_.expr.SectionOperandContext = true;
           if (!a_.options.ObjectMode) ReportError(a_, TError::e147NotInObjectMode, Row(t.Op).Name);
           InsertUnary(t.Op, text, position, ok, root);
-          a_.SectionOperandContext = false;
+          a_.expr.SectionOperandContext = false;
         } else {
           InsertUnary(t.Op, text, position, ok, root);
         }
@@ -479,8 +479,8 @@ std::string_view TreeBuilder::QuotedContent(std::string_view text, int quote, in
 // $: the address of the location counter. In object mode it is relocatable like a label:
 // a label named after the section and the address stands for it.
 int TreeBuilder::LocationOperand() {
-  const int32_t lc = a_.LocationCounter;
-  const int32_t value = a_.AddressesPerWord == 1 ? S(U(lc) >> 1) : lc;
+  const int32_t lc = a_.target.LocationCounter;
+  const int32_t value = a_.target.AddressesPerWord == 1 ? S(U(lc) >> 1) : lc;
   if (!a_.options.ObjectMode) return Constant(value);
   const TSection* section = CurrentSectionRecord(a_);
   if (!section) {
@@ -506,7 +506,7 @@ int TreeBuilder::LocationOperand() {
 
 const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
   std::string& name = a_.expr.Name;
-  if (a_.SectionOperandContext) {
+  if (a_.expr.SectionOperandContext) {
     name.assign(1, '.');
     name.append(word);
     if (name.size() > static_cast<size_t>(kMaxName)) name.resize(kMaxName);
@@ -544,10 +544,10 @@ int32_t TreeBuilder::NumberValue(std::string_view text, int at, int& position) {
   if (suffix == 'O' || suffix == 'Q') return ParseOctal(a_, Span(text, at, p - 2));
   const std::string_view run = Span(text, at, p - 1);
   const char last = UpperChar(run.back());
-  if (last == 'B' && a_.Radix != kRadixHex) return ParseBinary(a_, run.substr(0, run.size() - 1));
-  if (last == 'D' && a_.Radix != kRadixHex) return ParseDecimal(a_, run.substr(0, run.size() - 1));
-  if (a_.Radix == kRadixHex) return ParseHex(a_, run);
-  if (a_.Radix == kRadixOctal) return ParseOctal(a_, run);
+  if (last == 'B' && a_.target.Radix != kRadixHex) return ParseBinary(a_, run.substr(0, run.size() - 1));
+  if (last == 'D' && a_.target.Radix != kRadixHex) return ParseDecimal(a_, run.substr(0, run.size() - 1));
+  if (a_.target.Radix == kRadixHex) return ParseHex(a_, run);
+  if (a_.target.Radix == kRadixOctal) return ParseOctal(a_, run);
   return ParseDecimal(a_, run);
 }
 
@@ -596,7 +596,7 @@ TToken TreeBuilder::ScanOperand(std::string_view text, int& position) {
     return operand(Constant(value));
   }
 
-  if ((c == '.' && !a_.SectionOperandContext) || c == '\\') {
+  if ((c == '.' && !a_.expr.SectionOperandContext) || c == '\\') {
     int p = at + 1;
     while (p <= len && IsHexDigit(text[p - 1])) ++p;
     std::string_view run = Span(text, at + 1, p - 1);
@@ -892,11 +892,11 @@ TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind 
   TOperand operand;
   // Outside object mode a simple operand needs no tree; its kind is the caller's, as a
   // tree without an operator keyword at its root gives.
-  if (!a.options.ObjectMode && !a.SectionOperandContext && builder.EvaluateSimple(text, operand.Value)) {
+  if (!a.options.ObjectMode && !a.expr.SectionOperandContext && builder.EvaluateSimple(text, operand.Value)) {
     operand.Kind = relocation;
     return operand;
   }
-  if (a.options.ObjectMode && !a.SectionOperandContext && builder.EvaluateSimpleObject(text, relocation, operand))
+  if (a.options.ObjectMode && !a.expr.SectionOperandContext && builder.EvaluateSimpleObject(text, relocation, operand))
     return operand;
   int position = 1;
   bool ok = true;

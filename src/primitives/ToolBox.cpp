@@ -1,12 +1,12 @@
 // Text and number primitives shared by every module: digit strings, hex formatting,
 // label characters, field scanners, range checks, keywords, files and paths.
-#include "expr/ToolBox.h"
+#include "primitives/ToolBox.h"
 
 #include <algorithm>
 
 #include "Assembly.h"
-#include "output/Diagnostics.h"
-#include "source/ReservedWords.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ReservedWords.h"
 
 namespace korax {
 
@@ -140,7 +140,7 @@ std::string ValueToOctal(int32_t value) {
 }
 
 std::string ValueInRadix(const Assembly& a, int32_t value) {
-  switch (a.Radix) {
+  switch (a.target.Radix) {
     case kRadixHex: return WordToHex(value);
     case kRadixOctal: return ValueToOctal(value);
     default: return IntToDecimal(value);
@@ -376,21 +376,21 @@ bool ParseOnOff(Assembly& a, std::string_view text) {
 bool ParseRadix(Assembly& a, std::string_view text) {
   std::string key = UpperText(Cut(text, kMaxText));
   if (key == "D" || key == "DEC" || key == "DECIMAL") {
-    a.Radix = kRadixDecimal;
+    a.target.Radix = kRadixDecimal;
   } else if (key == "H" || key == "HEX" || key == "HEXADECIMAL") {
-    a.Radix = kRadixHex;
+    a.target.Radix = kRadixHex;
   } else if (key == "O" || key == "OCT" || key == "OCTAL") {
-    a.Radix = kRadixOctal;
+    a.target.Radix = kRadixOctal;
   } else {
     return false;
   }
   return true;
 }
 
-bool ParseHexFormat(Assembly& a, std::string_view text) {
+bool ParseHexFormat(std::string_view text, uint8_t& format) {
   for (const THexFormatKeyword& row : kHexFormats) {
     if (row.Keyword == text) {
-      a.hex.HexFormat = row.Code;
+      format = row.Code;
       return true;
     }
   }

@@ -1,14 +1,14 @@
 // Numbered errors, warnings and messages: their text tables, the rules that decide whether
 // a diagnostic is shown, and the error file.
-#include "output/Diagnostics.h"
+#include "primitives/Diagnostics.h"
 
 #include "Assembly.h"
-#include "expr/ToolBox.h"
 #include "formats/DiagSink.h"
-#include "output/OpenFiles.h"
-#include "output/RunOutputs.h"
-#include "source/ConditionalState.h"
-#include "source/SourceFiles.h"
+#include "primitives/ConditionalState.h"
+#include "primitives/OpenFiles.h"
+#include "primitives/RunOutputs.h"
+#include "primitives/SourceFiles.h"
+#include "primitives/ToolBox.h"
 
 namespace korax {
 
@@ -166,7 +166,7 @@ int ClampRow(int n, int rows) { return ClampRow(n, rows, rows); }
 int ClampErrorRow(int n) { return ClampRow(n, kErrorRows, kErrorCatchAllRow); }
 
 // The line is assembled when every open conditional level is true, or after END.
-bool LineIsAssembled(const Assembly& a) { return a.EndSeen || LevelsActive(a.conds); }
+bool LineIsAssembled(const Assembly& a) { return a.source.EndSeen || LevelsActive(a.conds); }
 
 std::string ComposeText(std::string_view rowText, std::string_view detail) {
   if (detail.empty()) return std::string(rowText);
@@ -191,18 +191,18 @@ std::string_view StripQuotes(std::string_view detail) {
 // forms formats/DiagSink gives them.
 void Publish(Assembly& a, TDiagKind kind, int row, const std::string& text) {
   const int number = DiagnosticBase(kind) + row;
-  const TSourceFile* source = FindSourceFile(a, a.ListFileNumber);
+  const TSourceFile* source = FindSourceFile(a, a.cursor.ListFileNumber);
 
   if (a.diag.ErrorFileOpen)
     a.diag.errorFile.WriteLine(
-        ErrorFileLine(kind, number, source ? std::string_view(source->Name) : std::string_view(), a.ListLineNumber, text));
-  a.ui.Diagnostic(source ? std::string_view(source->OpenName) : std::string_view(), a.ListLineNumber,
+        ErrorFileLine(kind, number, source ? std::string_view(source->Name) : std::string_view(), a.cursor.ListLineNumber, text));
+  a.ui.Diagnostic(source ? std::string_view(source->OpenName) : std::string_view(), a.cursor.ListLineNumber,
                   DiagnosticKindName(kind), number, text);
 
-  const uint8_t savedFlags = a.ListLineFlags;
-  a.ListLineFlags = kLineDiagnostic;
+  const uint8_t savedFlags = a.cursor.ListLineFlags;
+  a.cursor.ListLineFlags = kLineDiagnostic;
   if (a.diag.ListingLine) a.diag.ListingLine(a, Cut(ListingDiagnosticLine(kind, number, text), kMaxText));
-  a.ListLineFlags = savedFlags;
+  a.cursor.ListLineFlags = savedFlags;
 }
 
 }  // namespace
@@ -226,18 +226,18 @@ void ReportError(Assembly& a, TError e, std::string_view detail) {
   if (!LineIsAssembled(a) && e != TError::e142IfsTooDeep) return;
   const int n = ClampErrorRow(static_cast<int>(e) - 100);
   if (a.FirstPass) return;
-  ++a.ErrorCount;  // errors cannot be disabled
+  ++a.diag.ErrorCount;  // errors cannot be disabled
   Publish(a, TDiagKind::Error, n, ComposeText(ErrorText(n), detail));
 }
 
 void ReportWarning(Assembly& a, TWarning w, std::string_view detail) {
   if (!LineIsAssembled(a)) return;
   const int n = ClampRow(static_cast<int>(w) - 200, kWarningRows);
-  if (a.FirstPass || !a.diag.WarningTexts[n].Enabled || a.ErrorLevel > 1) {
-    ++a.WarningsSuppressed;
+  if (a.FirstPass || !a.diag.WarningTexts[n].Enabled || a.diag.ErrorLevel > 1) {
+    ++a.diag.WarningsSuppressed;
     return;
   }
-  ++a.WarningCount;
+  ++a.diag.WarningCount;
   Publish(a, TDiagKind::Warning, n, ComposeText(WarningText(n), detail));
 }
 
@@ -246,21 +246,21 @@ void ReportMessage(Assembly& a, TMessage m, std::string_view detail) {
   const int n = ClampRow(static_cast<int>(m) - 300, kMessageRows);
   // Message 308 tells that the command line's level wins, so the level cannot hide it.
   if (a.FirstPass || !a.diag.MessageTexts[n].Enabled ||
-      (a.ErrorLevel != 0 && m != TMessage::m308LevelFromCommandLine)) {
-    ++a.MessagesSuppressed;
+      (a.diag.ErrorLevel != 0 && m != TMessage::m308LevelFromCommandLine)) {
+    ++a.diag.MessagesSuppressed;
     return;
   }
-  ++a.MessageCount;
+  ++a.diag.MessageCount;
   Publish(a, TDiagKind::Message, n, ComposeText(MessageText(n), StripQuotes(detail)));
 }
 
 void ResetDiagnosticsForPass(Assembly& a) {
-  a.ErrorCount = 0;
-  a.WarningCount = 0;
-  a.WarningsSuppressed = 0;
-  a.MessageCount = 0;
-  a.MessagesSuppressed = 0;
-  a.ErrorLevel = a.options.CommandLineErrorLevel;
+  a.diag.ErrorCount = 0;
+  a.diag.WarningCount = 0;
+  a.diag.WarningsSuppressed = 0;
+  a.diag.MessageCount = 0;
+  a.diag.MessagesSuppressed = 0;
+  a.diag.ErrorLevel = a.options.CommandLineErrorLevel;
 }
 
 void EnableAllDiagnostics(Assembly& a) {

@@ -1,11 +1,11 @@
 // The RAM map with its bad-register marks, and the bad-ROM list.
-#include "target/Mapper.h"
+#include "symbols/Mapper.h"
 
 #include <algorithm>
 
 #include "Assembly.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ToolBox.h"
 
 namespace korax {
 
@@ -20,7 +20,7 @@ void ClearBit(std::vector<uint8_t>& map, uint32_t n) { map[n >> 3] &= uint8_t(~(
 }  // namespace
 
 void FillRamMap(Assembly& a) {
-  if (a.MaxRamLimit == -1) return;
+  if (a.maps.MaxRamLimit == -1) return;
   std::fill(a.maps.RamMap.begin(), a.maps.RamMap.end(), 0xFF);
 }
 
@@ -29,9 +29,9 @@ void MarkBadRam(Assembly& a, uint16_t address) {
 }
 
 void CheckRamAddress(Assembly& a, int32_t address) {
-  if (a.MaxRamLimit == -1) return;
+  if (a.maps.MaxRamLimit == -1) return;
   uint32_t reg = static_cast<uint32_t>(address) & 0xFFFF;
-  if (static_cast<int64_t>(reg) > a.MaxRamLimit || reg >= uint32_t(kRamMapAddresses) ||
+  if (static_cast<int64_t>(reg) > a.maps.MaxRamLimit || reg >= uint32_t(kRamMapAddresses) ||
       !TestBit(a.maps.RamMap, reg))
     ReportWarning(a, TWarning::w219InvalidRamLocation);
 }
@@ -41,7 +41,7 @@ void AddBadRomRange(Assembly& a, int32_t low, int32_t high) { a.maps.BadRom.push
 void ClearBadRomRanges(Assembly& a) { a.maps.BadRom.clear(); }
 
 void CheckRomAddress(Assembly& a, int32_t address) {
-  if (a.MaxRomLimit != -1 && address > a.MaxRomLimit) ReportWarning(a, TWarning::w228InvalidRomLocation);
+  if (a.maps.MaxRomLimit != -1 && address > a.maps.MaxRomLimit) ReportWarning(a, TWarning::w228InvalidRomLocation);
   for (auto r = a.maps.BadRom.rbegin(); r != a.maps.BadRom.rend(); ++r) {
     if (r->Low <= address && address <= r->High) {
       ReportWarning(a, TWarning::w228InvalidRomLocation);

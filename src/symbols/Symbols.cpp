@@ -1,6 +1,6 @@
 // The symbol table: an AVL tree of symbols ordered by name in byte order, each with its
 // list of cross-reference entries; macro-local lookup; the listing's symbol-table section.
-#include "expr/Symbols.h"
+#include "symbols/Symbols.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Assembly.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
-#include "output/ObjFile.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/ToolBox.h"
 
 namespace korax {
 
@@ -296,20 +296,20 @@ bool IsStandardSectionName(std::string_view name) {
 
 // A label's address: the word address on the word-addressed cores.
 int32_t LabelAddress(const Assembly& a) {
-  if (a.AddressesPerWord == 1) return static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) >> 1);
-  return a.LocationCounter;
+  if (a.target.AddressesPerWord == 1) return static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) >> 1);
+  return a.target.LocationCounter;
 }
 
 // One entry per line: a later use on the same line adds nothing.
 void AddReference(Assembly& a, TSymbol& symbol, char mark) {
   if (a.FirstPass || (a.options.XrefFileName.empty() && !a.results)) return;
   TSymbol* s = &symbol;
-  const TReferenceKey key{s->Serial, a.ListFileNumber, a.ListLineNumber};
+  const TReferenceKey key{s->Serial, a.cursor.ListFileNumber, a.cursor.ListLineNumber};
   if (!a.symbols.ReferenceKeys.insert(key).second) return;  // this line already has its entry
   auto* r = new TSymbolRef;
-  r->FileNumber = a.ListFileNumber;
+  r->FileNumber = a.cursor.ListFileNumber;
   r->Mark = mark;
-  r->Line = a.ListLineNumber;
+  r->Line = a.cursor.ListLineNumber;
   if (s->LastReference)
     s->LastReference->Next = r;
   else
@@ -331,8 +331,8 @@ TSymbol* FindSymbol(Assembly& a, std::string& name) {
                      name.size() + 11 <= static_cast<size_t>(kMaxName);
   if (whole && a.symbols.LocalEndings.find(std::string_view(name)) == a.symbols.LocalEndings.end())
     return FindSymbolExact(a, name);
-  if (a.macros.MacroDepth > 0) {
-    QualifiedName local(ExpansionId(a, a.macros.MacroDepth), name);
+  if (a.expansion.MacroDepth > 0) {
+    QualifiedName local(ExpansionId(a, a.expansion.MacroDepth), name);
     if (TSymbol* s = Lookup(a.symbols, local.View())) {
       name.assign(local.View());
       return s;
@@ -374,7 +374,7 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   if (a.options.ObjectMode) {
     if (a.FirstPass && kind == skSection)
       objectSymbol = section ? section->SymbolIndex : 0;
-    else if (a.FirstPass && objectKind && !(a.SectionOperandContext && node))
+    else if (a.FirstPass && objectKind && !(a.expr.SectionOperandContext && node))
       objectSymbol = NewObjectSymbol(a, key, kind, value);
     if (!a.FirstPass && kind == skAddress && !section) ReportError(a, TError::e150LabelOutsideSection);
   }
@@ -492,7 +492,7 @@ void PurgeForPass2(Assembly& a) {
 // A name starts with "_" + the decimal form of some n in 0..ExpansionCounter exactly when
 // its first digit is at most ExpansionCounter: longer digit prefixes give larger numbers.
 void PurgeLocalLabels(Assembly& a) {
-  const int32_t last = a.macros.ExpansionCounter;
+  const int32_t last = a.expansion.ExpansionCounter;
   if (last < 0) return;
   RemoveWhere(a, [last](const TSymbol& s) {
     return s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9' &&
@@ -501,7 +501,7 @@ void PurgeLocalLabels(Assembly& a) {
 }
 
 void QualifyLocalLabels(Assembly& a, std::string& text) {
-  const int32_t expansion = ExpansionId(a, a.macros.MacroDepth - 1);
+  const int32_t expansion = ExpansionId(a, a.expansion.MacroDepth - 1);
   size_t i = 0;  // 0-based
   while (i < text.size()) {
     const char c = text[i];

@@ -1,6 +1,6 @@
 // The reserved words: FNV-1a hashing of the upper-cased word with linear probing over
 // fixed slots.
-#include "source/ReservedWords.h"
+#include "primitives/ReservedWords.h"
 
 #include <vector>
 
@@ -82,7 +82,7 @@ const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word) 
 bool IsReservedWord(const Assembly& a, std::string_view key) {
   const TReservedWord* w = FindReservedWord(a, key);
   if (!w || w->Word != key) return false;  // only the upper-case form is a key
-  return w->Directive != 0 || w->Pseudo != 0 || (w->Opcode != 0 && (!w->ExtendedOnly || a.ExtendedMode == 1));
+  return w->Directive != 0 || w->Pseudo != 0 || (w->Opcode != 0 && (!w->ExtendedOnly || a.target.ExtendedMode == 1));
 }
 
 }  // namespace korax

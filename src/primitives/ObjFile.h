@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 #include "formats/ObjFormat.h"
 #include "platform/Platform.h"
 
@@ -40,6 +40,10 @@ struct TSection {
 };
 
 struct ObjectState {
+  int32_t OrgSectionCounter = 0;  // NextOrgSectionName (Sections); never reset between passes
+  int32_t CurrentSection = -1;  // index of the current object-mode section, -1 none
+  uint32_t CurrentSectionFlags = 0;  // TSectionFlag bits of the current section
+  bool DataInCodeSection = false;     // a byte list is being placed in a code section
   DataFile File;
   std::string FileName;
   bool Created = false;  // this run created the file (only then is it removed)

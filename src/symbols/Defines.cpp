@@ -1,10 +1,10 @@
 // The #DEFINE table: entering, finding and removing named texts.
-#include "source/Defines.h"
+#include "symbols/Defines.h"
 
 #include "Assembly.h"
-#include "expr/Symbols.h"
-#include "expr/ToolBox.h"
-#include "output/Diagnostics.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ToolBox.h"
+#include "symbols/Symbols.h"
 
 namespace korax {
 

@@ -1,16 +1,16 @@
 // Code emission: every program word passes through EmitWord, which fits it to the core's
 // width, lists it with the operands it was made from and hands it to the code image (or,
 // in object mode, to the current section).
-#include "source/Emit.h"
+#include "target/Emit.h"
 
 #include <iterator>
 
 #include "Assembly.h"
-#include "expr/ToolBox.h"
 #include "output/CodFile.h"
-#include "output/Diagnostics.h"
 #include "output/Lister.h"
-#include "output/ObjFile.h"
+#include "primitives/Diagnostics.h"
+#include "primitives/ObjFile.h"
+#include "primitives/ToolBox.h"
 
 namespace korax {
 
@@ -49,28 +49,28 @@ bool IsByteKind(TRelocationKind kind) {
 // The digits the relocations of a word's operands fill in. A pair of data bytes in a code
 // section places each byte's relocation in the half of the word that holds the byte.
 uint8_t MaskedDigits(const Assembly& a, const TOperand& operand, const TOperand& second) {
-  const bool enhanced = a.CurrentCore == cfCore16Enhanced;
+  const bool enhanced = a.target.CurrentCore == cfCore16Enhanced;
   uint8_t digits = 0;
   if (operand.Relocatable) {
-    if (a.DataInCodeSection && IsByteKind(operand.Kind))
+    if (a.obj.DataInCodeSection && IsByteKind(operand.Kind))
       digits |= enhanced ? kDigits12 : kDigits34;
     else
-      digits |= RelocatedDigits(operand.Kind, a.CurrentCore);
+      digits |= RelocatedDigits(operand.Kind, a.target.CurrentCore);
   }
   if (second.Relocatable) {
-    if (a.DataInCodeSection && IsByteKind(second.Kind))
+    if (a.obj.DataInCodeSection && IsByteKind(second.Kind))
       digits |= enhanced ? kDigits34 : kDigits12;
     else
-      digits |= RelocatedDigits(second.Kind, a.CurrentCore);
+      digits |= RelocatedDigits(second.Kind, a.target.CurrentCore);
   }
   return digits;
 }
 
 void AppendObjectField(Assembly& a, std::string_view text) {
   // The object-code column holds at most kMaxText characters; the rest is cut.
-  a.ListObjectField += text;
-  a.ListObjectField += ' ';
-  if (a.ListObjectField.size() > static_cast<size_t>(kMaxText)) a.ListObjectField.resize(kMaxText);
+  a.cursor.ListObjectField += text;
+  a.cursor.ListObjectField += ' ';
+  if (a.cursor.ListObjectField.size() > static_cast<size_t>(kMaxText)) a.cursor.ListObjectField.resize(kMaxText);
 }
 
 // The listing text of a word, appended to the object-code column: its hex digits, with '?'
@@ -78,8 +78,8 @@ void AppendObjectField(Assembly& a, std::string_view text) {
 // characters; the rest is cut.
 void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second) {
   const bool relocated = a.options.ObjectMode && (operand.Relocatable || second.Relocatable);
-  std::string& field = a.ListObjectField;
-  if (a.CurrentCore == cfMemory8) {
+  std::string& field = a.cursor.ListObjectField;
+  if (a.target.CurrentCore == cfMemory8) {
     if (relocated)
       field += "??";
     else
@@ -107,10 +107,10 @@ void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
 // the location counter.
 void PlaceSectionWord(Assembly& a, uint16_t word, const TOperand& operand, const TOperand& second) {
   if (!a.FirstPass) {
-    if (a.DataInCodeSection) {
-      const bool paired = a.CurrentCore != cfMemory8;
-      const uint32_t firstOffset = a.AddressesPerWord == 1 ? 1 : 0;
-      const uint32_t secondOffset = paired && a.AddressesPerWord != 1 ? 1 : 0;
+    if (a.obj.DataInCodeSection) {
+      const bool paired = a.target.CurrentCore != cfMemory8;
+      const uint32_t firstOffset = a.target.AddressesPerWord == 1 ? 1 : 0;
+      const uint32_t secondOffset = paired && a.target.AddressesPerWord != 1 ? 1 : 0;
       AddRelocation(a, second, IsByteKind(second.Kind) ? firstOffset : 0);
       AddRelocation(a, operand, IsByteKind(operand.Kind) ? secondOffset : 0);
     } else {
@@ -126,13 +126,13 @@ void PlaceSectionWord(Assembly& a, uint16_t word, const TOperand& operand, const
 void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
               TWordListing listing) {
   const bool listed = listing == TWordListing::Listed;
-  if (a.options.ObjectMode && (a.CurrentSectionFlags & sfCode) == 0) {
+  if (a.options.ObjectMode && (a.obj.CurrentSectionFlags & sfCode) == 0) {
     if (listed) ReportError(a, TError::e152CodeOutsideSection);
     return;
   }
 
-  if (a.CurrentCore != cfNone && a.CurrentCore < std::size(kWordWidths)) {
-    const TWordWidth& w = kWordWidths[a.CurrentCore];
+  if (a.target.CurrentCore != cfNone && a.target.CurrentCore < std::size(kWordWidths)) {
+    const TWordWidth& w = kWordWidths[a.target.CurrentCore];
     if (listed && (value < w.Low || value > w.High))
       ReportMessage(a, TMessage::m303WordTruncated, w.LongDetail ? LongToHex(value) : WordToHex(value));
     value &= w.Mask;
@@ -157,7 +157,7 @@ void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand) {
   }
   if (ObjectFieldWanted(a)) AppendObjectField(a, operand.Relocatable ? "??" : ByteToHex(value & 0xFF));
   // Two location-counter steps per byte; the enhanced core's data directives take one back.
-  a.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.LocationCounter) + 2u);
+  a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) + 2u);
 }
 
 }  // namespace korax

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 

@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 

@@ -1,12 +1,12 @@
 // The list of a run's output files and the checks that keep outputs and inputs apart.
-#include "output/RunOutputs.h"
+#include "primitives/RunOutputs.h"
 
 #include <cctype>
 
 #include "Assembly.h"
-#include "expr/ToolBox.h"
-#include "output/OpenFiles.h"
-#include "source/SourceFiles.h"
+#include "primitives/OpenFiles.h"
+#include "primitives/SourceFiles.h"
+#include "primitives/ToolBox.h"
 
 namespace korax {
 
@@ -79,7 +79,7 @@ bool MayReplaceWithOutput(Assembly& a, std::string_view name) {
   if (!o || !o->NamedByInclude) return true;
   ShowErrorBox(a, Capitalised(o->Description) + " \"" + o->Name +
                       "\" is an include file of the source: it was not written.");
-  a.Failed = 1;
+  a.diag.Failed = 1;
   return false;
 }
 
@@ -94,7 +94,7 @@ bool HexFilesAreFree(Assembly& a, const std::vector<std::string>& names, bool re
           ShowErrorBox(a, "Hex file \"" + name + "\" is " +
                               (f == a.source.FirstFile.get() ? "the source file" : "an include file of the source") +
                               ": it was not written.");
-          a.Failed = 1;
+          a.diag.Failed = 1;
         }
         return false;
       }
@@ -106,14 +106,14 @@ bool HexFilesAreFree(Assembly& a, const std::vector<std::string>& names, bool re
       if (o.NamedByInclude) {
         if (report) {
           ShowErrorBox(a, "Hex file \"" + name + "\" is an include file of the source: it was not written.");
-          a.Failed = 1;
+          a.diag.Failed = 1;
         }
         return false;
       }
       if (o.Description == "hex file") continue;
       if (report) {
         ShowCollision(a, o, "hex file", name);
-        a.Failed = 1;
+        a.diag.Failed = 1;
       }
       return false;
     }

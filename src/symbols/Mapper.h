@@ -19,6 +19,8 @@ struct TRomRange {
 
 // Bit n of a map is byte n / 8, bit n % 8, least significant bit first.
 struct MapState {
+  int32_t MaxRamLimit = -1;
+  int32_t MaxRomLimit = -1;
   std::vector<uint8_t> RamMap = std::vector<uint8_t>(kRamMapBytes);  // set bit: address exists
   std::vector<TRomRange> BadRom;  // oldest first; searched newest first
 };

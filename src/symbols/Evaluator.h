@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 
@@ -48,6 +48,7 @@ struct TExprNode {
 };
 
 struct EvaluatorState {
+  bool SectionOperandContext = false;  // the operand of a section operator is being parsed
   std::vector<TExprNode> Nodes;  // pool reused by every evaluation of the run
   int32_t NodesInUse = 0;
   std::string Name;  // the name of a symbol operand being looked up, reused

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Version.h"
+#include "base/Version.h"
 #include "platform/FrontEnd.h"
 
 namespace korax {

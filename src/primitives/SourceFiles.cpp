@@ -1,8 +1,8 @@
 // The source-file records: creation, the number and name indexes, and release.
-#include "source/SourceFiles.h"
+#include "primitives/SourceFiles.h"
 
 #include "Assembly.h"
-#include "expr/ToolBox.h"
+#include "primitives/ToolBox.h"
 
 namespace korax {
 
@@ -27,7 +27,7 @@ TSourceFile* FindRecordForPass2(Assembly& a, const std::string& key) {
   if (it == a.source.ByName.end()) return nullptr;
   for (TSourceFile* f : it->second) {
     bool reading = false;
-    for (int i = 0; i < a.IncludeDepth && !reading; ++i) reading = a.SourceFiles[i] == f;
+    for (int i = 0; i < a.source.IncludeDepth && !reading; ++i) reading = a.source.SourceFiles[i] == f;
     if (!reading) return f;
   }
   return nullptr;
@@ -45,7 +45,7 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
     record->Identified = true;
   }
   TSourceFile* f = AddSourceFile(a, std::move(record));
-  a.SourceFiles[0] = f;
+  a.source.SourceFiles[0] = f;
   return f;
 }
 
@@ -71,7 +71,7 @@ void FreeSourceFiles(Assembly& a) {
   s.Identifier = FileIdentifier();
   s.ShownFile = nullptr;
   s.ShownPercent = -1;
-  a.SourceFiles.fill(nullptr);
+  a.source.SourceFiles.fill(nullptr);
 }
 
 TSourceFile* FindSourceFile(Assembly& a, uint32_t fileNumber) {

@@ -168,6 +168,13 @@ struct TDiagnosticEntry {
 };
 
 struct DiagnosticsState {
+  int Failed = 0;
+  int32_t ErrorCount = 0;
+  int32_t WarningCount = 0;
+  int32_t WarningsSuppressed = 0;
+  int32_t MessageCount = 0;
+  int32_t MessagesSuppressed = 0;
+  int32_t ErrorLevel = 0;
   std::array<TDiagnosticEntry, kErrorRows + 1> ErrorTexts{};      // rows 1..75
   std::array<TDiagnosticEntry, kWarningRows + 1> WarningTexts{};  // rows 1..30
   std::array<TDiagnosticEntry, kMessageRows + 1> MessageTexts{};  // rows 1..19

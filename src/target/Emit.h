@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "NewTypes.h"
+#include "base/NewTypes.h"
 
 namespace korax {
 

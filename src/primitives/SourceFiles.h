@@ -44,7 +44,36 @@ struct TIncludeIdentity {
   FileIdentity Identity;          // of Resolved
 };
 
+// The line being listed: its number, file, address, flags and object-code text, set by
+// the reader and read by the listing, the diagnostics, the debug and object files.
+struct LineCursorState {
+  std::string ListObjectField;
+  uint32_t ListLineNumber = 0;  // the true number; the debug file keeps its low 16 bits
+  uint16_t ListLineAddress = 0;
+  uint8_t ListLineFlags = 0;
+  uint32_t ListFileNumber = 0;  // the true number; the debug file keeps its low 8 bits
+  int32_t ListFileSymbolIndex = 0;
+};
+
+// How deep the macro expansions run: kept by the macro processor, read by the symbol
+// table (local names) and the listing (which lines are shown).
+struct ExpansionState {
+  int32_t MacroDepth = 0;
+  int32_t ExpansionCounter = 0;  // expansions so far in this pass; numbers the next one
+  bool MacroCallLine = false;
+  bool ExitmLine = false;
+};
+
 struct SourceState {
+  bool EndSeen = false;
+  bool SourceExhausted = false;
+  int32_t Lines = 0;  // statistics: total lines of all source files
+  int32_t TabSize = 8;
+  std::array<TSourceFile*, kMaxIncludeDepth + 1> SourceFiles{};
+  uint8_t IncludeDepth = 0;
+  uint32_t FileCounter = 0;
+  std::array<TSourceKind, kMaxSourceKinds + 1> SourceKinds{};
+  int32_t SourceKindDepth = 0;
   std::unique_ptr<TSourceFile> FirstFile;  // the list of all records, main file first
   TSourceFile* LastFile = nullptr;
   std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first

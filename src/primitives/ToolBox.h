@@ -79,7 +79,8 @@ void CheckRangeMessage(Assembly& a, int32_t& value, int32_t lo, int32_t hi);
 // Keywords.
 bool ParseOnOff(Assembly& a, std::string_view text);
 bool ParseRadix(Assembly& a, std::string_view text);
-bool ParseHexFormat(Assembly& a, std::string_view text);
+// The hex format a keyword names (INHX8M, INTEL, ...), in format; false for no format.
+bool ParseHexFormat(std::string_view text, uint8_t& format);
 
 inline int32_t Max(int32_t x, int32_t y) { return x > y ? x : y; }
 inline int32_t Min(int32_t x, int32_t y) { return x < y ? x : y; }

@@ -1,8 +1,8 @@
 // Opening the run's files and reporting the failures.
-#include "output/OpenFiles.h"
+#include "primitives/OpenFiles.h"
 
 #include "Assembly.h"
-#include "output/Diagnostics.h"
+#include "primitives/Diagnostics.h"
 
 namespace korax {
 
@@ -60,7 +60,7 @@ void ReportOpenFailure(Assembly& a, std::string_view name, std::string_view desc
 }
 
 void ReportWriteFailure(Assembly& a, std::string_view name, std::string_view description) {
-  a.Failed = 1;
+  a.diag.Failed = 1;
   ShowErrorBox(a, "Couldn't write " + std::string(description) + " \"" + std::string(name) + "\".");
 }
 
