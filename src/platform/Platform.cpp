@@ -76,12 +76,21 @@ bool DirectoryExists(std::string_view name) { return IsDirectory(NativePath(name
 namespace {
 
 // ResolveExistingFile with the case-insensitive match of a component in a directory left
-// to `match(directory, component)`.
+// to `match(directory, component)`. A name that is a regular file as written and no link
+// is returned with its lstat in `*plain` (when given): the caller may identify it by that.
+// Each path is asked of the system once: the whole name once, each component walked once.
 template <typename Match>
-std::string ResolveWith(std::string_view name, Match&& match) {
+std::string ResolveWith(std::string_view name, Match&& match, struct stat* plain = nullptr) {
   std::string path = NativePath(name);
   if (path.empty()) return {};
-  if (IsRegularFile(path)) return path;
+  struct stat whole;
+  int wholeResult = ::lstat(path.c_str(), &whole);
+  const bool link = wholeResult == 0 && S_ISLNK(whole.st_mode);
+  if (link) wholeResult = ::stat(path.c_str(), &whole);
+  if (wholeResult == 0 && S_ISREG(whole.st_mode)) {
+    if (plain && !link) *plain = whole;
+    return path;
+  }
   // Walk the components, matching each one case-insensitively.
   std::string result;
   size_t pos = 0;
@@ -100,13 +109,21 @@ std::string ResolveWith(std::string_view name, Match&& match) {
       std::string dir = result.empty() ? std::string(".") : result;
       std::string candidate = result + std::string(comp);
       struct stat st;
-      if (::stat(candidate.c_str(), &st) != 0) {
+      int statResult;
+      if (candidate == path) {
+        statResult = wholeResult;
+        st = whole;
+      } else {
+        statResult = ::stat(candidate.c_str(), &st);
+      }
+      if (statResult != 0) {
         std::string found = match(dir, comp);
         if (found.empty()) return {};
         candidate = result + found;
+        statResult = ::stat(candidate.c_str(), &st);
       }
-      if (last) return IsRegularFile(candidate) ? candidate : std::string();
-      if (!IsDirectory(candidate)) return {};
+      if (last) return statResult == 0 && S_ISREG(st.st_mode) ? candidate : std::string();
+      if (statResult != 0 || !S_ISDIR(st.st_mode)) return {};
       result = candidate + "/";
     }
     if (last) break;
@@ -131,9 +148,13 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
   const std::string path = NativePath(name);
   const size_t slash = path.rfind('/');
   const std::string_view file = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  struct stat st;
+  struct stat st {};
+  // The lstat Resolve just made of this name, else one now.
+  const bool known = !resolvedPlain_.empty() && resolvedPlain_ == path;
+  resolvedPlain_.clear();
   // A link, a name that is not there, or one whose last part is no file name: resolved whole.
-  if (file.empty() || file == "." || file == ".." || ::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+  if (file.empty() || file == "." || file == ".." ||
+      (!known && (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))))
     return IdentifyFile(path);
   const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   auto it = directories_.find(dir);
@@ -146,17 +167,27 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
   }
   FileIdentity id;
   id.Exists = true;
-  id.Device = st.st_dev;
-  id.Inode = st.st_ino;
-  id.Links = st.st_nlink;
-  id.Regular = S_ISREG(st.st_mode);
+  if (known) {
+    id.Device = resolvedDevice_;
+    id.Inode = resolvedInode_;
+    id.Links = resolvedLinks_;
+    id.Regular = true;
+  } else {
+    id.Device = st.st_dev;
+    id.Inode = st.st_ino;
+    id.Links = st.st_nlink;
+    id.Regular = S_ISREG(st.st_mode);
+  }
   id.Path = it->second;
   id.Path += file;
   return id;
 }
 
 std::string FileIdentifier::Resolve(std::string_view name) {
-  return ResolveWith(name, [this](const std::string& dir, std::string_view comp) -> std::string {
+  resolvedPlain_.clear();
+  struct stat plain;
+  plain.st_mode = 0;
+  std::string resolved = ResolveWith(name, [this](const std::string& dir, std::string_view comp) -> std::string {
     auto it = listings_.find(dir);
     if (it == listings_.end()) {
       // The entries of the directory by upper-cased name; of several case variants the one
@@ -174,7 +205,14 @@ std::string FileIdentifier::Resolve(std::string_view name) {
     if (it->second.exact.count(std::string(comp))) return std::string(comp);
     auto found = it->second.byUpper.find(UpperName(comp));
     return found == it->second.byUpper.end() ? std::string() : found->second;
-  });
+  }, &plain);
+  if (S_ISREG(plain.st_mode)) {
+    resolvedPlain_ = resolved;
+    resolvedDevice_ = plain.st_dev;
+    resolvedInode_ = plain.st_ino;
+    resolvedLinks_ = plain.st_nlink;
+  }
+  return resolved;
 }
 
 const std::string& FileIdentifier::WorkingDirectory() {

@@ -48,6 +48,12 @@ class FileIdentifier {
   std::unordered_map<std::string, Listing> listings_;  // per directory searched
   std::string workingDirectory_;
   std::unordered_map<std::string, std::string> directories_;  // as written -> resolved, '/' at its end
+  // The name the last Resolve found as written, a regular file and no link, with its lstat:
+  // an Identify of that name next uses it instead of asking the system again.
+  std::string resolvedPlain_;
+  dev_t resolvedDevice_ = 0;
+  ino_t resolvedInode_ = 0;
+  nlink_t resolvedLinks_ = 0;
 };
 
 // Reads a text file line by line. The whole file is read into memory when it is first
