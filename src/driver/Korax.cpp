@@ -169,6 +169,8 @@ void BuildFiles(Assembly& a) {
   const std::vector<std::string> hexFiles = HexFileNames(a);
   const bool hexFilesFree =
       HexFilesAreFree(a, hexFiles, !a.options.ObjectMode && a.diag.ErrorCount == 0 && a.diag.Failed == 0);
+  // Object mode writes no debug file either: one of its name would be taken for this run's.
+  const bool staleCodMayGo = a.options.ObjectMode && StaleOutputMayGo(a, a.cod.FileName);
   DiscardDefines(a);
   DiscardMacros(a);
   FreeSymbolTable(a);
@@ -184,6 +186,7 @@ void BuildFiles(Assembly& a) {
   // A hex file of the run's names that this run did not write is removed: it would be taken
   // for this run's. Object mode writes none.
   if ((a.diag.Failed || a.options.ObjectMode) && hexFilesFree) RemoveStaleHexFiles(hexFiles);
+  if (staleCodMayGo) RemoveRegularFile(a.cod.FileName);
   if (a.options.ObjectMode) DeleteCodeImage(a);
   // The rule is replaced only after a run that made its output; after a failed one make
   // rebuilds anyway, since the output is missing.

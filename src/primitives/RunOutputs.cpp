@@ -125,4 +125,15 @@ void RemoveStaleHexFiles(const std::vector<std::string>& names) {
   for (const std::string& name : names) RemoveRegularFile(name);
 }
 
+bool StaleOutputMayGo(Assembly& a, const std::string& name) {
+  if (name.empty()) return false;
+  const FileIdentity id = IdentifyFile(name);
+  if (IsDevice(id)) return false;
+  for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
+    if (!f->OpenName.empty() && SameFile(id, f->Identified ? f->Identity : IdentifyFile(f->OpenName))) return false;
+  for (const TRunOutput& o : a.outputs.Files)
+    if (o.NamedByInclude && !IsDevice(o.Identity) && SameFile(id, o.Identity)) return false;
+  return true;
+}
+
 }  // namespace korax

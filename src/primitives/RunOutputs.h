@@ -50,5 +50,9 @@ bool HexFilesAreFree(Assembly& a, const std::vector<std::string>& names, bool re
 // A failed run leaves no hex file of its name: one left by an earlier run is removed, so
 // that nobody takes it for this run's. Only regular files go.
 void RemoveStaleHexFiles(const std::vector<std::string>& names);
+// Whether a file of an output's name that this run does not write (the debug file in object
+// mode) may be removed as stale: it is no source or include file of the run, nor the name
+// of an include refused for being that output.
+bool StaleOutputMayGo(Assembly& a, const std::string& name);
 
 }  // namespace korax

@@ -674,26 +674,32 @@ TEST(ObjectFile, FailedRunRemovesAnEarlierObjectFile) {
   EXPECT_EQ(run.files, (std::vector<std::string>{"prog.ERR", "prog.LST", "prog.asm"}));
 }
 
-// Object mode makes no hex file: one of the run's name left by an earlier run goes, after
-// a successful run as after a failed one, unless it is an input of the run.
-TEST(ObjectFile, RunRemovesAStaleHexFile) {
-  const struct {
-    const char* name;
-    const char* body;  // after the processor line and CODE
-    std::vector<int> numbers;
-    std::vector<std::string> files;
-  } cases[] = {
-      {"successful", "\tnop\n", {}, {"prog.ERR", "prog.LST", "prog.O", "prog.asm"}},
-      {"failed", "\tgoto nowhere\n", {113}, {"prog.ERR", "prog.LST", "prog.asm"}},
-      // An include file of that name is refused, never read, and stays.
-      {"include file", "\tinclude \"prog.HEX\"\n", {105}, {"prog.ERR", "prog.HEX", "prog.LST", "prog.asm"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ObjectRun run = Assemble(std::string("\tprocessor K14201\n\tCODE\n") + c.body + "\tEND\n", "",
-                                   {{"prog.HEX", ":00000001FF\n"}});
-    EXPECT_EQ(run.numbers, c.numbers) << run.Describe();
-    EXPECT_EQ(run.files, c.files);
+// Object mode makes no hex file and no debug file: one of the run's names left by an
+// earlier run goes, after a successful run as after a failed one, unless it is an input of
+// the run.
+TEST(ObjectFile, RunRemovesAStaleHexOrDebugFile) {
+  for (const std::string stale : {"prog.HEX", "prog.COD"}) {
+    SCOPED_TRACE(stale);
+    const struct {
+      const char* name;
+      std::string body;  // after the processor line and CODE
+      std::vector<int> numbers;
+      std::vector<std::string> files;
+    } cases[] = {
+        {"successful", "\tnop\n", {}, {"prog.ERR", "prog.LST", "prog.O", "prog.asm"}},
+        {"failed", "\tgoto nowhere\n", {113}, {"prog.ERR", "prog.LST", "prog.asm"}},
+        // An include file of that name is refused, never read, and stays.
+        {"include file", "\tinclude \"" + stale + "\"\n", {105}, {"prog.ERR", stale, "prog.LST", "prog.asm"}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const ObjectRun run =
+          Assemble("\tprocessor K14201\n\tCODE\n" + c.body + "\tEND\n", "", {{stale, ":00000001FF\n"}});
+      EXPECT_EQ(run.numbers, c.numbers) << run.Describe();
+      std::vector<std::string> files = c.files;
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(run.files, files);
+    }
   }
 }
 
