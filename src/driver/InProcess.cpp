@@ -163,15 +163,9 @@ TRunOutcome RunInProcess(FrontEnd& ui, const TRunRequest& request, TRunResults& 
     if (!a->Aborted && a->target.CurrentCore == cfNone) ReportError(*a, TError::e131NoProcessor);
     if (a->Aborted) a->diag.Failed = 1;
     CollectResults(*a, collector, results);
-    outcome.Result = a->Aborted ? -(a->diag.ErrorCount + 1) : a->diag.ErrorCount;
-    outcome.Failed = a->diag.Failed != 0 || outcome.Result != 0;
-    outcome.UserAbort = a->UserAbort;
-    outcome.QuietMode = a->options.QuietMode;
-    outcome.Finished = true;
+    outcome = FinishedOutcome(*a, a->Aborted ? -(a->diag.ErrorCount + 1) : a->diag.ErrorCount);
   } catch (const std::exception& e) {
-    ui.ShowErrorBox(e.what());
-    outcome.Result = -1;
-    outcome.Failed = true;
+    outcome = ExceptionOutcome(ui, e);
   }
   results.Outcome = outcome;
   return outcome;

@@ -200,23 +200,32 @@ void BuildFiles(Assembly& a) {
   if (a.diag.Failed != 0 || a.Aborted) DeleteObjectFile(a);
 }
 
-TRunOutcome RunAssembly(FrontEnd& ui, std::string_view commandLine, std::string_view sourceName) {
+TRunOutcome FinishedOutcome(const Assembly& a, int32_t result) {
   TRunOutcome outcome;
+  outcome.Result = result;
+  outcome.Failed = a.diag.Failed != 0 || result != 0;
+  outcome.UserAbort = a.UserAbort;
+  outcome.QuietMode = a.options.QuietMode;
+  outcome.Finished = true;
+  return outcome;
+}
+
+TRunOutcome ExceptionOutcome(FrontEnd& ui, const std::exception& e) {
+  ui.ShowErrorBox(e.what());
+  TRunOutcome outcome;
+  outcome.Result = -1;
+  outcome.Failed = true;
+  return outcome;
+}
+
+TRunOutcome RunAssembly(FrontEnd& ui, std::string_view commandLine, std::string_view sourceName) {
   try {
     auto a = std::make_unique<Assembly>(&ui);
-    outcome.Result = Assemble(*a, commandLine, sourceName);
-    // An abort while the output files are built leaves Failed unset; it is still a failure.
-    outcome.Failed = a->diag.Failed != 0 || outcome.Result != 0;
-    outcome.UserAbort = a->UserAbort;
-    outcome.QuietMode = a->options.QuietMode;
-    outcome.Finished = true;
+    const int32_t result = Assemble(*a, commandLine, sourceName);
+    return FinishedOutcome(*a, result);
   } catch (const std::exception& e) {
-    // Only running out of memory can throw; the run is reported as an assembler error.
-    ui.ShowErrorBox(e.what());
-    outcome.Result = -1;
-    outcome.Failed = true;
+    return ExceptionOutcome(ui, e);
   }
-  return outcome;
 }
 
 std::string_view TRunOutcome::OutcomeText() const {

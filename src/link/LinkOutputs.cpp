@@ -242,16 +242,16 @@ void RemoveStaleOutputs(const TLink& link) {
   const TLinkOutputNames names = LinkOutputNames(link);
   std::vector<FileIdentity> inputs;
   for (const std::string& path : link.Options.Objects) inputs.push_back(IdentifyFile(path));
-  auto remove = [&](const std::string& name) {
+  auto removeStale = [&](const std::string& name) {
     if (name.empty()) return;
     const FileIdentity id = IdentifyFile(name);
     for (const FileIdentity& input : inputs)
       if (SameFile(id, input)) return;  // never an input
     RemoveRegularFile(name);
   };
-  for (const std::string& hex : names.Hex) remove(hex);
-  remove(names.Cod);
-  remove(names.Map);
+  for (const std::string& hex : names.Hex) removeStale(hex);
+  removeStale(names.Cod);
+  removeStale(names.Map);
 }
 
 }  // namespace korax

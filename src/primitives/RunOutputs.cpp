@@ -30,6 +30,13 @@ void ShowCollision(Assembly& a, const TRunOutput& earlier, std::string_view desc
                       earlier.Description + " \"" + earlier.Name + "\" are the same file.");
 }
 
+// The source or include file of the run that is the file id, if any.
+const TSourceFile* SourceWithIdentity(Assembly& a, const FileIdentity& id) {
+  for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
+    if (!f->OpenName.empty() && SameFile(id, f->Identified ? f->Identity : IdentifyFile(f->OpenName))) return f;
+  return nullptr;
+}
+
 const TRunOutput* FindOutput(const Assembly& a, std::string_view name) {
   for (const TRunOutput& o : a.outputs.Files)
     if (o.Name == name) return &o;
@@ -88,16 +95,14 @@ bool HexFilesAreFree(Assembly& a, const std::vector<std::string>& names, bool re
     const FileIdentity id = IdentifyFile(name);
     if (IsDevice(id)) continue;
     // An include file of the source, or the source itself.
-    for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
-      if (!f->OpenName.empty() && SameFile(id, f->Identified ? f->Identity : IdentifyFile(f->OpenName))) {
-        if (report) {
-          ShowErrorBox(a, "Hex file \"" + name + "\" is " +
-                              (f == a.source.FirstFile.get() ? "the source file" : "an include file of the source") +
-                              ": it was not written.");
-          a.diag.Failed = 1;
-        }
-        return false;
+    if (const TSourceFile* f = SourceWithIdentity(a, id)) {
+      if (report) {
+        ShowErrorBox(a, "Hex file \"" + name + "\" is " +
+                            (f == a.source.FirstFile.get() ? "the source file" : "an include file of the source") +
+                            ": it was not written.");
+        a.diag.Failed = 1;
       }
+      return false;
     }
     // Another output, or an include file that was refused for being one; the hex files
     // checked when the run started find themselves.
@@ -129,11 +134,9 @@ bool StaleOutputMayGo(Assembly& a, const std::string& name) {
   if (name.empty()) return false;
   const FileIdentity id = IdentifyFile(name);
   if (IsDevice(id)) return false;
-  for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
-    if (!f->OpenName.empty() && SameFile(id, f->Identified ? f->Identity : IdentifyFile(f->OpenName))) return false;
-  for (const TRunOutput& o : a.outputs.Files)
-    if (o.NamedByInclude && !IsDevice(o.Identity) && SameFile(id, o.Identity)) return false;
-  return true;
+  if (SourceWithIdentity(a, id)) return false;
+  const TRunOutput* o = FindOutput(a, name);
+  return !o || !o->NamedByInclude;
 }
 
 }  // namespace korax

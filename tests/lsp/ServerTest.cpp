@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -360,8 +359,9 @@ TEST(Program, SurvivesBadFramingAndEndsAtEndOfInput) {
 namespace {
 
 // A newer change cancels the run in progress: the first text loops for far longer than
-// the test may take (its time budget is a minute), the change that follows 300 ms later
-// must still be answered at once (the hover asked after it runs the new text first).
+// its time budget of a minute, so a run that was not cancelled would end only by that
+// budget and say so; the change that follows 300 ms later must be answered (the hover
+// asked after it runs the new text first).
 TEST(Program, ANewerChangeCancelsTheRunInProgress) {
   ExampleDirectory dir;
   auto frame = [](const std::string& body) { return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body; };
@@ -380,7 +380,6 @@ TEST(Program, ANewerChangeCancelsTheRunInProgress) {
                  {"params", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", 1}, {"character", 2}}}}}}.dump()) +
       frame(R"({"jsonrpc":"2.0","id":3,"method":"shutdown"})") + frame(R"({"jsonrpc":"2.0","method":"exit"})");
   const std::string out = dir.Path() + "/output.bin";
-  const auto start = std::chrono::steady_clock::now();
   std::FILE* server = ::popen((std::string(KORAX_LSP_PROGRAM) + " > " + out).c_str(), "w");
   ASSERT_NE(server, nullptr);
   std::fwrite(first.data(), 1, first.size(), server);
@@ -389,11 +388,10 @@ TEST(Program, ANewerChangeCancelsTheRunInProgress) {
   std::fwrite(second.data(), 1, second.size(), server);
   std::fflush(server);
   const int status = ::pclose(server);
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_LT(seconds, 20.0);
   std::ifstream in(out, std::ios::binary);
   const std::string output((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(output.find("the assembly was stopped after"), std::string::npos) << output;
   EXPECT_NE(output.find("Symbol not previously defined (NOWHERE)"), std::string::npos) << output;
 }
 

@@ -64,13 +64,7 @@ class CommandLine : public ::testing::Test {
   }
 
   // Every file below the directory, hidden ones too.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir_))
-      if (!e.is_directory()) names.push_back(fs::relative(e.path(), dir_).string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Files() const { return korax::test::FilesBelow(dir_); }
 
   std::string Cwd() const { return dir_.string() + "/"; }
 

@@ -54,13 +54,7 @@ class DepFileRun : public ::testing::Test {
   }
   std::string Read(const std::string& name) const { return test::ReadFile(dir.Path() / name); }
   std::string Cwd() const { return fs::canonical(dir.Path()).string() + "/"; }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
-      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir.Path()).string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Files() const { return korax::test::FilesBelow(dir.Path(), true); }
 };
 
 TEST_F(DepFileRun, NestedIncludesAndABlankInAName) {

@@ -69,13 +69,7 @@ class DriverTest : public ::testing::Test {
   }
 
   std::string Cwd() const { return dir_.string() + "/"; }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir_))
-      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), dir_).string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Files() const { return korax::test::FilesBelow(dir_, true); }
 
   fs::path dir_, old_;
   std::unique_ptr<RecordingFrontEnd> ui_;

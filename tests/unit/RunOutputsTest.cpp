@@ -61,13 +61,7 @@ class RunOutputs : public ::testing::Test {
   }
 
   // Every file and link in the directory, hidden ones (temporary files) included.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir_))
-      if (!e.is_directory()) names.push_back(fs::relative(e.path(), dir_).string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Files() const { return korax::test::FilesBelow(dir_); }
   std::string Cwd() const { return dir_.string() + "/"; }
 
   fs::path dir_, old_;

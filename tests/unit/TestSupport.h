@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +47,17 @@ inline void SetStartTime(Assembly& a, int year, int month, int day, int hour, in
 }
 
 // The whole content of a file, as bytes.
+// The names of the files below dir, relative to it and sorted, hidden ones (temporary
+// files) included: every entry but directories, or the regular files alone.
+inline std::vector<std::string> FilesBelow(const std::filesystem::path& dir, bool regularOnly = false) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (regularOnly ? e.is_regular_file() : !e.is_directory())
+      names.push_back(std::filesystem::relative(e.path(), dir).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
