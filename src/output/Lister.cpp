@@ -43,10 +43,13 @@ std::string PadLeft(std::string_view text, int width) {
 // Five digits; a line past 99999 widens the column rather than losing digits.
 void AppendLineNumber(std::string& out, uint32_t number) {
   char digits[10];
+  if (number < 100000) {
+    for (int k = 4; k >= 0; --k, number /= 10) digits[k] = static_cast<char>('0' + number % 10);
+    out.append(digits, 5);
+    return;
+  }
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  const size_t n = static_cast<size_t>(end - digits);
-  if (n < 5) out.append(5 - n, '0');
-  out.append(digits, n);
+  out.append(digits, static_cast<size_t>(end - digits));
 }
 
 // A number right-aligned in `width` characters (never cut).
@@ -77,13 +80,21 @@ std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t
   uint32_t label = high + start;
   if (words) label /= 2;
   std::string line = WordToHex(static_cast<int32_t>(label & 0xFFFF)) + " :";
+  // The chunk of the image is looked up once for the addresses it holds.
+  const TCodeImage::TChunk* chunk = nullptr;
+  uint32_t chunkIndex = UINT32_MAX;
   for (int group = 0; group < 4; ++group) {
     line += ' ';
     for (int i = 0; i < 16; ++i) {
       const int k = group * 16 + i;
       // One character per word (tested at its first byte) or per byte.
       const uint32_t byteAddress = (start + static_cast<uint32_t>(words ? 2 * k : k)) & 0xFFFF;
-      const bool isUsed = a.cod.Image.IsUsed(high + byteAddress);
+      const uint32_t at = high + byteAddress;
+      if (at / TCodeImage::kChunkBytes != chunkIndex) {
+        chunkIndex = at / TCodeImage::kChunkBytes;
+        chunk = a.cod.Image.Chunk(chunkIndex);
+      }
+      const bool isUsed = chunk && chunk->IsUsed(at % TCodeImage::kChunkBytes);
       line += isUsed ? 'X' : '-';
       const int64_t address = words ? (int64_t{high} + byteAddress) / 2 : int64_t{high} + byteAddress;
       if (isUsed && address <= a.device.MaxRomAddress) ++used;
@@ -241,23 +252,24 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
 void SetListingAddress(Assembly& a) {
   if (!ObjectFieldWanted(a)) return;
   const int32_t lc = a.target.LocationCounter;
-  std::string& f = a.cursor.ListObjectField;
-  f.clear();
-  switch (a.target.AddressesPerWord) {
-    case 0:
-      AppendHex(f, lc, 4);
-      f += ' ';
-      break;
-    case 2:
-      AppendHex(f, lc >> 16, 2);
-      AppendHex(f, lc, 4);
-      f += ' ';
-      break;
-    default:
-      AppendHex(f, lc / 2, 4);
-      f += "   ";
-      break;
+  // Composed in place and stored with one assign: this runs for every listed line.
+  const auto hex = [](int32_t value, int shift) { return "0123456789ABCDEF"[(static_cast<uint32_t>(value) >> shift) & 0xF]; };
+  char text[7];
+  size_t n = 0;
+  int32_t shown = lc;
+  if (a.target.AddressesPerWord == 2) {
+    text[n++] = hex(lc, 20);
+    text[n++] = hex(lc, 16);
+  } else if (a.target.AddressesPerWord != 0) {
+    shown = lc / 2;
   }
+  for (int shift = 12; shift >= 0; shift -= 4) text[n++] = hex(shown, shift);
+  text[n++] = ' ';
+  if (a.target.AddressesPerWord != 0 && a.target.AddressesPerWord != 2) {
+    text[n++] = ' ';
+    text[n++] = ' ';
+  }
+  a.cursor.ListObjectField.assign(text, n);
 }
 
 void SetListingHeadings(Assembly& a, std::string_view first, std::string_view second) {

@@ -348,8 +348,14 @@ void TextWriter::Write(std::string_view text) {
 }
 
 void TextWriter::WriteLine(std::string_view text) {
-  Write(text);
-  Write("\r\n");
+  if (!file_) return;
+  if (pending_.size() + text.size() + 2 > kBufferSize) {
+    Write(text);
+    Write("\r\n");
+    return;
+  }
+  pending_.append(text);
+  pending_.append("\r\n", 2);
 }
 
 void TextWriter::Flush() {

@@ -124,8 +124,12 @@ std::string LongToHex(int32_t value) {
 }
 
 void AppendHex(std::string& out, int32_t value, int digits) {
+  // Digits into a local buffer, then one append (the listing calls this for every word).
   const uint32_t v = static_cast<uint32_t>(value);
-  for (int k = digits - 1; k >= 0; --k) out += kHexDigits[(v >> (4 * k)) & 0xF];
+  char text[8];
+  const int n = std::clamp(digits, 0, 8);
+  for (int k = 0; k < n; ++k) text[k] = kHexDigits[(v >> (4 * (n - 1 - k))) & 0xF];
+  out.append(text, static_cast<size_t>(n));
 }
 
 std::string IntToDecimal(int32_t value) { return std::to_string(value); }
