@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "Assembly.h"
@@ -40,16 +41,19 @@ std::string PadLeft(std::string_view text, int width) {
   return s;
 }
 
-// Five digits; a line past 99999 widens the column rather than losing digits.
+// A line number in five digits; a line past 99999 widens the column rather than losing
+// digits. Writes them into `out` (room for 10) and returns their count.
+size_t LineNumberDigits(char* out, uint32_t number) {
+  if (number < 100000) {
+    for (int k = 4; k >= 0; --k, number /= 10) out[k] = static_cast<char>('0' + number % 10);
+    return 5;
+  }
+  return static_cast<size_t>(std::to_chars(out, out + 10, number).ptr - out);
+}
+
 void AppendLineNumber(std::string& out, uint32_t number) {
   char digits[10];
-  if (number < 100000) {
-    for (int k = 4; k >= 0; --k, number /= 10) digits[k] = static_cast<char>('0' + number % 10);
-    out.append(digits, 5);
-    return;
-  }
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  out.append(digits, static_cast<size_t>(end - digits));
+  out.append(digits, LineNumberDigits(digits, number));
 }
 
 // A number right-aligned in `width` characters (never cut).
@@ -225,15 +229,23 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
   // First piece: 22 characters of the object field, the line number, the source text.
   std::string& line = a.listing.LineText;
   if (shown) {
-    line.assign(field.substr(0, std::min<size_t>(field.size(), kObjectWidth)));
-    line.resize(kObjectWidth, ' ');
+    // Sized once and filled in place: this runs for every listed line.
+    char mark[12];
+    size_t markSize;
     if ((a.expansion.MacroDepth <= 0 || callLine) && !a.expansion.ExitmLine) {
-      AppendLineNumber(line, a.cursor.ListLineNumber);
-      line += ' ';
+      markSize = LineNumberDigits(mark, a.cursor.ListLineNumber);
+      mark[markSize++] = ' ';
     } else {
-      line += "    M ";
+      std::memcpy(mark, "    M ", 6);
+      markSize = 6;
     }
-    line += sourceText;
+    const size_t head = std::min<size_t>(field.size(), kObjectWidth);
+    line.resize(kObjectWidth + markSize + sourceText.size());
+    char* at = line.data();
+    std::memcpy(at, field.data(), head);
+    std::memset(at + head, ' ', kObjectWidth - head);
+    std::memcpy(at + kObjectWidth, mark, markSize);
+    if (!sourceText.empty()) std::memcpy(at + kObjectWidth + markSize, sourceText.data(), sourceText.size());
     ListLine(a, line);
   }
   a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);

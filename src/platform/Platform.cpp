@@ -326,36 +326,40 @@ bool TextWriter::Create(std::string_view name) {
   Remove();
   if (!out_.Open(name)) return false;
   file_ = out_.Stream();
-  pending_.reserve(kBufferSize);
+  if (!pending_) pending_ = std::make_unique<char[]>(kBufferSize);
   return true;
 }
 
 void TextWriter::Drain() {
-  if (!pending_.empty()) std::fwrite(pending_.data(), 1, pending_.size(), file_);
-  pending_.clear();
+  if (pendingSize_ != 0) std::fwrite(pending_.get(), 1, pendingSize_, file_);
+  pendingSize_ = 0;
 }
 
 void TextWriter::Write(std::string_view text) {
   if (!file_) return;
-  if (pending_.size() + text.size() > kBufferSize) {
+  if (pendingSize_ + text.size() > kBufferSize) {
     Drain();
     if (text.size() > kBufferSize) {
       std::fwrite(text.data(), 1, text.size(), file_);
       return;
     }
   }
-  pending_.append(text);
+  if (!text.empty()) std::memcpy(pending_.get() + pendingSize_, text.data(), text.size());
+  pendingSize_ += text.size();
 }
 
 void TextWriter::WriteLine(std::string_view text) {
   if (!file_) return;
-  if (pending_.size() + text.size() + 2 > kBufferSize) {
+  if (pendingSize_ + text.size() + 2 > kBufferSize) {
     Write(text);
     Write("\r\n");
     return;
   }
-  pending_.append(text);
-  pending_.append("\r\n", 2);
+  char* at = pending_.get() + pendingSize_;
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\r';
+  at[text.size() + 1] = '\n';
+  pendingSize_ += text.size() + 2;
 }
 
 void TextWriter::Flush() {
@@ -372,7 +376,7 @@ bool TextWriter::Close() {
 }
 
 void TextWriter::Remove() {
-  pending_.clear();
+  pendingSize_ = 0;
   file_ = nullptr;
   out_.Discard();
 }

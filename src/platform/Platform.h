@@ -114,7 +114,8 @@ class TextWriter {
   void Drain();
   OutputFile out_;
   std::FILE* file_ = nullptr;  // out_'s stream while open
-  std::string pending_;        // text not yet handed to the stream
+  std::unique_ptr<char[]> pending_;  // text not yet handed to the stream (kBufferSize bytes)
+  size_t pendingSize_ = 0;
 };
 
 // An unstructured binary file of fixed-size records with seek, read and write.
