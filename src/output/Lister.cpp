@@ -45,7 +45,13 @@ std::string PadLeft(std::string_view text, int width) {
 // digits. Writes them into `out` (room for 10) and returns their count.
 size_t LineNumberDigits(char* out, uint32_t number) {
   if (number < 100000) {
-    for (int k = 4; k >= 0; --k, number /= 10) out[k] = static_cast<char>('0' + number % 10);
+    out[0] = static_cast<char>('0' + number / 10000);
+    number %= 10000;
+    const uint32_t high = number / 100, low = number % 100;
+    out[1] = static_cast<char>('0' + high / 10);
+    out[2] = static_cast<char>('0' + high % 10);
+    out[3] = static_cast<char>('0' + low / 10);
+    out[4] = static_cast<char>('0' + low % 10);
     return 5;
   }
   return static_cast<size_t>(std::to_chars(out, out + 10, number).ptr - out);
@@ -83,12 +89,16 @@ std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t
   const uint32_t high = segment << 16;
   uint32_t label = high + start;
   if (words) label /= 2;
+  // "hhhh :" and four groups of a blank and 16 marks, filled in place.
   std::string line = WordToHex(static_cast<int32_t>(label & 0xFFFF)) + " :";
+  const size_t headSize = line.size();
+  line.resize(headSize + 4 * 17);
+  char* mark = line.data() + headSize;
   // The chunk of the image is looked up once for the addresses it holds.
   const TCodeImage::TChunk* chunk = nullptr;
   uint32_t chunkIndex = UINT32_MAX;
   for (int group = 0; group < 4; ++group) {
-    line += ' ';
+    *mark++ = ' ';
     for (int i = 0; i < 16; ++i) {
       const int k = group * 16 + i;
       // One character per word (tested at its first byte) or per byte.
@@ -99,7 +109,7 @@ std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t
         chunk = a.cod.Image.Chunk(chunkIndex);
       }
       const bool isUsed = chunk && chunk->IsUsed(at % TCodeImage::kChunkBytes);
-      line += isUsed ? 'X' : '-';
+      *mark++ = isUsed ? 'X' : '-';
       const int64_t address = words ? (int64_t{high} + byteAddress) / 2 : int64_t{high} + byteAddress;
       if (isUsed && address <= a.device.MaxRomAddress) ++used;
     }
