@@ -2,6 +2,7 @@
 #include "primitives/SourceFiles.h"
 
 #include <cstring>
+#include <memory>
 
 #include "Assembly.h"
 #include "primitives/ToolBox.h"
@@ -26,18 +27,33 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKe
   return f;
 }
 
-TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key) {
-  auto it = a.source.ByName.find(key);
-  if (it == a.source.ByName.end()) it = a.source.ByName.try_emplace(KeepSourceName(a, key)).first;
-  return it->second;
-}
+namespace {
 
-std::string_view KeepSourceName(Assembly& a, std::string_view text) {
+std::string_view KeepIn(std::pmr::memory_resource& pool, std::string_view text) {
   if (text.empty()) return {};
-  char* kept = static_cast<char*>(a.source.NamePool.allocate(text.size(), 1));
+  char* kept = static_cast<char*>(pool.allocate(text.size(), 1));
   std::memcpy(kept, text.data(), text.size());
   return {kept, text.size()};
 }
+
+}  // namespace
+
+TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key) {
+  auto it = a.source.ByName.find(key);
+  if (it == a.source.ByName.end()) it = a.source.ByName.try_emplace(KeepIn(a.source.IndexPool, key)).first;
+  return it->second;
+}
+
+TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written) {
+  SourceState& s = a.source;
+  TIncludeIdentity& id = *std::pmr::polymorphic_allocator<>(&s.NamePool).new_object<TIncludeIdentity>();
+  s.Includes.push_back(&id);
+  id.Written = KeepIn(s.IndexPool, written);
+  s.IncludeIdentities.emplace(id.Written, &id);
+  return id;
+}
+
+std::string_view KeepSourceName(Assembly& a, std::string_view text) { return KeepIn(a.source.NamePool, text); }
 
 TSourceFile* FindRecordForPass2(Assembly& a, const TKeyRecords& ofKey) {
   for (TSourceFile* f = ofKey.First; f; f = f->NextOfKey) {
@@ -82,9 +98,14 @@ void FreeSourceFiles(Assembly& a) {
   s.LastFile = nullptr;
   s.ByNumber.clear();
   s.MainIdentity = FileIdentity();
-  // The indexes go whole (their bucket arrays too) before the pool they live in is given back.
-  decltype(s.ByName)(&s.NamePool).swap(s.ByName);
-  decltype(s.IncludeIdentities)(&s.NamePool).swap(s.IncludeIdentities);
+  s.IncludeByNumber.clear();
+  // The indexes and identities go whole (bucket arrays and blocks too) before the pools
+  // they live in are given back.
+  decltype(s.ByName)(&s.IndexPool).swap(s.ByName);
+  decltype(s.IncludeIdentities)(&s.IndexPool).swap(s.IncludeIdentities);
+  for (TIncludeIdentity* id : s.Includes) std::destroy_at(id);
+  s.Includes.clear();
+  s.IndexPool.release();
   s.NamePool.release();
   s.Identifier = FileIdentifier();
   s.ShownFile = nullptr;

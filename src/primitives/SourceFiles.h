@@ -44,6 +44,7 @@ struct TKeyRecords {
 // per name, not at every include of it in either pass. The texts are held by the source
 // state's name pool.
 struct TIncludeIdentity {
+  std::string_view Written;       // the name as written, its extension supplied
   bool Found = false;
   std::string_view Path;          // the path the search found (as searched)
   std::string_view SearchedName;  // Path made absolute
@@ -89,11 +90,18 @@ struct SourceState {
   std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first
   std::vector<TSourceFile*> ByNumber;  // first record of each file number
   FileIdentity MainIdentity;           // the main file's record points to it
-  // The names, paths and indexes of the include files: small pieces that all live as long
-  // as the run's records, taken from large blocks and given back at once.
+  // The include files' identities with their names and paths (NamePool, in the order met)
+  // and the indexes that find them (IndexPool): small pieces that live as long as the
+  // run's records, taken from large blocks and given back at once. The indexes keep apart
+  // from the bulk, so that a lookup touches few pages.
   std::pmr::monotonic_buffer_resource NamePool;
-  std::pmr::unordered_map<std::string_view, TKeyRecords> ByName{&NamePool};  // records per Key
-  std::pmr::unordered_map<std::string_view, TIncludeIdentity> IncludeIdentities{&NamePool};  // per name as written
+  std::pmr::monotonic_buffer_resource IndexPool;
+  std::vector<TIncludeIdentity*> Includes;  // one per name as written, made in NamePool
+  std::pmr::unordered_map<std::string_view, TIncludeIdentity*> IncludeIdentities{&IndexPool};  // by that name
+  std::pmr::unordered_map<std::string_view, TKeyRecords> ByName{&IndexPool};  // records per Key
+  // Per file number, the identity whose INCLUDE took it in pass 1: pass 2 meets the
+  // includes in the same order as a rule and tries that one before a lookup.
+  std::vector<const TIncludeIdentity*> IncludeByNumber;
   FileIdentifier Identifier;  // the include files' directories, resolved once
   const TSourceFile* ShownFile = nullptr;  // progress display: last file and percentage shown
   int ShownPercent = -1;
@@ -110,6 +118,8 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKe
 TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key);
 // A copy of text that lives as long as the run's source records.
 std::string_view KeepSourceName(Assembly& a, std::string_view text);
+// A new identity for the INCLUDE name `written`, found by it from now on (IncludeIdentities).
+TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written);
 // The pass-1 record for an include file met again in pass 2: the first one of its Key
 // that is not being read already (a file that includes itself has one record per level).
 TSourceFile* FindRecordForPass2(Assembly& a, const TKeyRecords& ofKey);

@@ -676,9 +676,23 @@ void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::
 // ---- INCLUDE and END ----
 
 const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name) {
-  auto known = a.source.IncludeIdentities.find(name);
-  if (known != a.source.IncludeIdentities.end()) return known->second;
-  TIncludeIdentity& id = a.source.IncludeIdentities.try_emplace(KeepSourceName(a, name)).first->second;
+  SourceState& s = a.source;
+  const size_t number = s.FileCounter + 1u;  // the file number this include takes when it is read
+  // Pass 2 meets the includes in pass 1's order as a rule: the identity that took the
+  // number then is tried before a lookup.
+  if (!a.FirstPass && number < s.IncludeByNumber.size()) {
+    const TIncludeIdentity* id = s.IncludeByNumber[number];
+    if (id && id->Written == name) return *id;
+  }
+  auto known = s.IncludeIdentities.find(name);
+  const bool added = known == s.IncludeIdentities.end();
+  TIncludeIdentity& id = added ? AddIncludeIdentity(a, name) : *known->second;
+  if (a.FirstPass) {
+    // The number's identity once the include is read; the next include's when it is not.
+    if (s.IncludeByNumber.size() <= number) s.IncludeByNumber.resize(number + 1u, nullptr);
+    s.IncludeByNumber[number] = &id;
+  }
+  if (!added) return id;
   std::string path, resolved;
   id.Found = SearchInclude(a, name, path, resolved, id.Identity);
   if (!id.Found) return id;
