@@ -182,6 +182,7 @@ FileIdentity IdentifyFile(std::string_view name) {
     id.Inode = st.st_ino;
     id.Links = st.st_nlink;
     id.Regular = S_ISREG(st.st_mode);
+    if (id.Regular) id.Size = static_cast<int64_t>(st.st_size);
     id.Path = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
     return id;
   }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -81,6 +82,7 @@ struct FileIdentity {
   ino_t Inode = 0;
   nlink_t Links = 0;
   bool Regular = false;  // an existing regular file
+  int64_t Size = -1;     // a regular file's size when it was identified: a hint for reading it
   std::string Path;      // absolute, links resolved where they exist
 };
 FileIdentity IdentifyFile(std::string_view name);

@@ -172,11 +172,13 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
     id.Inode = resolvedInode_;
     id.Links = resolvedLinks_;
     id.Regular = true;
+    id.Size = resolvedSize_;
   } else {
     id.Device = st.st_dev;
     id.Inode = st.st_ino;
     id.Links = st.st_nlink;
     id.Regular = S_ISREG(st.st_mode);
+    if (id.Regular) id.Size = static_cast<int64_t>(st.st_size);
   }
   id.Path = it->second;
   id.Path += file;
@@ -211,6 +213,7 @@ std::string FileIdentifier::Resolve(std::string_view name) {
     resolvedDevice_ = plain.st_dev;
     resolvedInode_ = plain.st_ino;
     resolvedLinks_ = plain.st_nlink;
+    resolvedSize_ = static_cast<int64_t>(plain.st_size);
   }
   return resolved;
 }
@@ -226,7 +229,7 @@ TextReader::~TextReader() { Close(); }
 
 bool TextReader::Open(std::string_view name) { return OpenResolved(ResolveExistingFile(name)); }
 
-bool TextReader::OpenResolved(std::string_view resolved) {
+bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize) {
   Close();
   if (resolved.empty()) return false;
   if (!loaded_ || resolved != path_) {
@@ -236,11 +239,16 @@ bool TextReader::OpenResolved(std::string_view resolved) {
     // One read of the size the file has (a byte more, to see its end), more while it grows.
     // A regular file's read returns less than asked for only at its end.
     std::string text;
-    struct stat st;
-    const bool stated = ::fstat(fd, &st) == 0;
-    const bool regular = stated && S_ISREG(st.st_mode);
+    bool regular = knownSize >= 0;
+    int64_t size = knownSize;
+    if (!regular) {
+      struct stat st;
+      const bool stated = ::fstat(fd, &st) == 0;
+      regular = stated && S_ISREG(st.st_mode);
+      size = stated ? static_cast<int64_t>(st.st_size) : 0;
+    }
     size_t capacity = 1;
-    if (stated && st.st_size > 0) capacity += static_cast<size_t>(st.st_size);
+    if (size > 0) capacity += static_cast<size_t>(size);
     size_t used = 0;
     bool failed = false;
     for (;;) {

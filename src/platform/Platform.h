@@ -54,6 +54,7 @@ class FileIdentifier {
   dev_t resolvedDevice_ = 0;
   ino_t resolvedInode_ = 0;
   nlink_t resolvedLinks_ = 0;
+  int64_t resolvedSize_ = 0;
 };
 
 // Reads a text file line by line. The whole file is read into memory when it is first
@@ -70,8 +71,9 @@ class TextReader {
   ~TextReader();
   bool Open(std::string_view name);  // resolves the name with ResolveExistingFile
   // Opens a path ResolveExistingFile gave: the text held for that path is read again
-  // without a look at the disk.
-  bool OpenResolved(std::string_view path);
+  // without a look at the disk. knownSize, when not negative, is the size a look at the
+  // path just found for a regular file: the file is read without asking for it again.
+  bool OpenResolved(std::string_view path, int64_t knownSize = -1);
   // Reads the given text as the file of that path (an editor's unsaved text); as Open
   // reads it, up to its first Ctrl-Z.
   bool OpenText(std::string_view path, std::string_view text);

@@ -32,8 +32,10 @@ void ShowCollision(Assembly& a, const TRunOutput& earlier, std::string_view desc
 
 // The source or include file of the run that is the file id, if any.
 const TSourceFile* SourceWithIdentity(Assembly& a, const FileIdentity& id) {
-  for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
-    if (!f->OpenName.empty() && SameFile(id, f->Identified ? f->Identity : IdentifyFile(f->OpenName))) return f;
+  for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
+    if (f->OpenName.empty()) continue;
+    if (f->Identity ? SameFile(id, *f->Identity) : SameFile(id, IdentifyFile(f->OpenName))) return f;
+  }
   return nullptr;
 }
 

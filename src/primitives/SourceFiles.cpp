@@ -1,12 +1,15 @@
 // The source-file records: creation, the number and name indexes, and release.
 #include "primitives/SourceFiles.h"
 
+#include <cstring>
+#include <memory>
+
 #include "Assembly.h"
 #include "primitives/ToolBox.h"
 
 namespace korax {
 
-TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record) {
+TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKeyRecords& ofKey) {
   TSourceFile* f = record.get();
   SourceState& s = a.source;
   if (!s.FirstFile) {
@@ -18,14 +21,42 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record) {
   s.LastFile = f;
   if (s.ByNumber.size() <= f->FileNumber) s.ByNumber.resize(f->FileNumber + 1u, nullptr);
   if (!s.ByNumber[f->FileNumber]) s.ByNumber[f->FileNumber] = f;
-  s.ByName[f->Key].push_back(f);
+  if (ofKey.Last) ofKey.Last->NextOfKey = f;
+  else ofKey.First = f;
+  ofKey.Last = f;
   return f;
 }
 
-TSourceFile* FindRecordForPass2(Assembly& a, const std::string& key) {
+namespace {
+
+std::string_view KeepIn(std::pmr::memory_resource& pool, std::string_view text) {
+  if (text.empty()) return {};
+  char* kept = static_cast<char*>(pool.allocate(text.size(), 1));
+  std::memcpy(kept, text.data(), text.size());
+  return {kept, text.size()};
+}
+
+}  // namespace
+
+TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key) {
   auto it = a.source.ByName.find(key);
-  if (it == a.source.ByName.end()) return nullptr;
-  for (TSourceFile* f : it->second) {
+  if (it == a.source.ByName.end()) it = a.source.ByName.try_emplace(KeepIn(a.source.IndexPool, key)).first;
+  return it->second;
+}
+
+TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written) {
+  SourceState& s = a.source;
+  TIncludeIdentity& id = *std::pmr::polymorphic_allocator<>(&s.NamePool).new_object<TIncludeIdentity>();
+  s.Includes.push_back(&id);
+  id.Written = KeepIn(s.IndexPool, written);
+  s.IncludeIdentities.emplace(id.Written, &id);
+  return id;
+}
+
+std::string_view KeepSourceName(Assembly& a, std::string_view text) { return KeepIn(a.source.NamePool, text); }
+
+TSourceFile* FindRecordForPass2(Assembly& a, const TKeyRecords& ofKey) {
+  for (TSourceFile* f = ofKey.First; f; f = f->NextOfKey) {
     bool reading = false;
     for (int i = 0; i < a.source.IncludeDepth && !reading; ++i) reading = a.source.SourceFiles[i] == f;
     if (!reading) return f;
@@ -37,19 +68,19 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
   FreeSourceFiles(a);
   auto record = std::make_unique<TSourceFile>();
   record->FileNumber = 0;
-  record->Key = UpperText(name);
   record->OpenName = OpenSourceText(a, record->File, name) ? record->File.OpenedPath() : NativePath(name);
   record->Name = AbsolutePath(record->OpenName);
   if (record->File.IsOpen()) {
-    record->Identity = IdentifyFile(record->OpenName);
-    record->Identified = true;
+    a.source.MainIdentity = IdentifyFile(record->OpenName);
+    record->Identity = &a.source.MainIdentity;
   }
-  TSourceFile* f = AddSourceFile(a, std::move(record));
+  TSourceFile* f = AddSourceFile(a, std::move(record), RecordsOfKey(a, UpperText(name)));
   a.source.SourceFiles[0] = f;
   return f;
 }
 
-bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::string_view resolved) {
+bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::string_view resolved,
+                    int64_t knownSize) {
   if (a.options.Documents && !a.options.Documents->empty()) {
     const std::string found = resolved.empty() ? ResolveExistingFile(name) : std::string(resolved);
     const std::string path = found.empty() ? NativePath(name) : found;
@@ -57,7 +88,7 @@ bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::s
     for (const auto& [documentPath, text] : *a.options.Documents)
       if (documentPath == absolute) return file.OpenText(path, text);
   }
-  return resolved.empty() ? file.Open(name) : file.OpenResolved(resolved);
+  return resolved.empty() ? file.Open(name) : file.OpenResolved(resolved, knownSize);
 }
 
 void FreeSourceFiles(Assembly& a) {
@@ -66,8 +97,16 @@ void FreeSourceFiles(Assembly& a) {
   s.FirstFile.reset();
   s.LastFile = nullptr;
   s.ByNumber.clear();
-  s.ByName.clear();
-  s.IncludeIdentities.clear();
+  s.MainIdentity = FileIdentity();
+  s.IncludeByNumber.clear();
+  // The indexes and identities go whole (bucket arrays and blocks too) before the pools
+  // they live in are given back.
+  decltype(s.ByName)(&s.IndexPool).swap(s.ByName);
+  decltype(s.IncludeIdentities)(&s.IndexPool).swap(s.IncludeIdentities);
+  for (TIncludeIdentity* id : s.Includes) std::destroy_at(id);
+  s.Includes.clear();
+  s.IndexPool.release();
+  s.NamePool.release();
   s.Identifier = FileIdentifier();
   s.ShownFile = nullptr;
   s.ShownPercent = -1;

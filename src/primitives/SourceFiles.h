@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,29 +20,39 @@ struct Assembly;
 struct TSourceFile {
   uint32_t FileNumber = 0;
   std::string Name;      // as found on disk: full path, its case kept (the outputs carry it)
-  std::string Key;       // upper-cased name as searched: pass 2 finds the record by it
   std::string OpenName;  // the name as it was opened (diagnostic echo)
   TextReader File;
   uint32_t CurrentLine = 0;
   uint32_t TotalLines = 0;
   int32_t ObjectSymbolIndex = 0;
-  FileIdentity Identity;    // of OpenName, taken when the file was first identified
-  bool Identified = false;  // Identity holds it
+  // Of OpenName, taken when the file was first identified (held by the run's source state);
+  // null when not identified.
+  const FileIdentity* Identity = nullptr;
   TSourceFile* Next = nullptr;
+  TSourceFile* NextOfKey = nullptr;  // the next record of the same Key
+};
+
+// The records of one Key, the upper-cased name as searched, in the order they were made:
+// pass 2 finds the record for an include by it.
+struct TKeyRecords {
+  TSourceFile* First = nullptr;
+  TSourceFile* Last = nullptr;
 };
 
 // What an INCLUDE of one name found, kept for the whole run under the name as written:
 // the search, the test against the run's outputs and the path resolution are done once
-// per name, not at every include of it in either pass.
+// per name, not at every include of it in either pass. The texts are held by the source
+// state's name pool.
 struct TIncludeIdentity {
+  std::string_view Written;       // the name as written, its extension supplied
   bool Found = false;
-  std::string Path;               // the path the search found (as searched)
-  std::string Key;                // Path upper-cased: the records' Key
-  std::string SearchedName;       // Path made absolute
-  std::string Resolved;           // the path the file opens under, its case on disk
-  std::string Name;               // Resolved made absolute
+  std::string_view Path;          // the path the search found (as searched)
+  std::string_view SearchedName;  // Path made absolute
+  std::string_view Resolved;      // the path the file opens under, its case on disk
+  std::string_view Name;          // Resolved made absolute
   std::string OutputDescription;  // not empty when the file is one of the run's outputs
   FileIdentity Identity;          // of Resolved
+  TKeyRecords* Records = nullptr;  // of Path upper-cased, the Key
 };
 
 // The line being listed: its number, file, address, flags and object-code text, set by
@@ -78,8 +89,19 @@ struct SourceState {
   TSourceFile* LastFile = nullptr;
   std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first
   std::vector<TSourceFile*> ByNumber;  // first record of each file number
-  std::unordered_map<std::string, std::vector<TSourceFile*>> ByName;  // records per Key, in order
-  std::unordered_map<std::string, TIncludeIdentity> IncludeIdentities;  // per INCLUDE name as written
+  FileIdentity MainIdentity;           // the main file's record points to it
+  // The include files' identities with their names and paths (NamePool, in the order met)
+  // and the indexes that find them (IndexPool): small pieces that live as long as the
+  // run's records, taken from large blocks and given back at once. The indexes keep apart
+  // from the bulk, so that a lookup touches few pages.
+  std::pmr::monotonic_buffer_resource NamePool;
+  std::pmr::monotonic_buffer_resource IndexPool;
+  std::vector<TIncludeIdentity*> Includes;  // one per name as written, made in NamePool
+  std::pmr::unordered_map<std::string_view, TIncludeIdentity*> IncludeIdentities{&IndexPool};  // by that name
+  std::pmr::unordered_map<std::string_view, TKeyRecords> ByName{&IndexPool};  // records per Key
+  // Per file number, the identity whose INCLUDE took it in pass 1: pass 2 meets the
+  // includes in the same order as a rule and tries that one before a lookup.
+  std::vector<const TIncludeIdentity*> IncludeByNumber;
   FileIdentifier Identifier;  // the include files' directories, resolved once
   const TSourceFile* ShownFile = nullptr;  // progress display: last file and percentage shown
   int ShownPercent = -1;
@@ -88,16 +110,26 @@ struct SourceState {
 // Creates the record of the main file as SourceFiles entry 0 and opens it (a file that
 // cannot be opened reads as empty).
 TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name);
-// Links a new record in at the end of the list and indexes it by number and Key.
-TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record);
-// The pass-1 record for an include file met again in pass 2: the first one of that Key
+// Links a new record in at the end of the list and indexes it by number and by its Key,
+// whose records are `ofKey` (RecordsOfKey).
+TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKeyRecords& ofKey);
+// The records of a Key: an empty list when none was made yet. The list stays where it is
+// until the records are freed.
+TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key);
+// A copy of text that lives as long as the run's source records.
+std::string_view KeepSourceName(Assembly& a, std::string_view text);
+// A new identity for the INCLUDE name `written`, found by it from now on (IncludeIdentities).
+TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written);
+// The pass-1 record for an include file met again in pass 2: the first one of its Key
 // that is not being read already (a file that includes itself has one record per level).
-TSourceFile* FindRecordForPass2(Assembly& a, const std::string& key);
+TSourceFile* FindRecordForPass2(Assembly& a, const TKeyRecords& ofKey);
 void FreeSourceFiles(Assembly& a);
 // Opens a main or include file for reading: the text a run inside a program was given for
 // that path when there is one, otherwise the file on disk. resolved, when not empty, is
-// the path the include search already resolved for name.
-bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::string_view resolved = {});
+// the path the include search already resolved for name, and knownSize the size it found
+// (TextReader::OpenResolved).
+bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::string_view resolved = {},
+                    int64_t knownSize = -1);
 TSourceFile* FindSourceFile(Assembly& a, uint32_t fileNumber);
 
 }  // namespace korax

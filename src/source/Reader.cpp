@@ -208,23 +208,27 @@ std::string DirectoryOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-// Whether `path` names an existing file; `resolved` is then the path it opens under.
-bool Exists(Assembly& a, const std::string& path, std::string& resolved) {
+// Whether `path` names an existing file; `resolved` is then the path it opens under and
+// `identity` what it is.
+bool Exists(Assembly& a, const std::string& path, std::string& resolved, FileIdentity& identity) {
   resolved = a.source.Identifier.Resolve(path);
-  return !resolved.empty();
+  if (resolved.empty()) return false;
+  identity = a.source.Identifier.Identify(resolved);
+  return true;
 }
 
 // The main source's directory, then the program's.
-bool SearchBesideSources(Assembly& a, const std::string& name, std::string& found, std::string& resolved) {
+bool SearchBesideSources(Assembly& a, const std::string& name, std::string& found, std::string& resolved,
+                         FileIdentity& identity) {
   const TSourceFile* main = a.source.SourceFiles[0];
   const std::string mainDirectory = DirectoryOf(main ? std::string_view(main->OpenName)
                                                      : std::string_view(a.options.SourceFileName));
-  if (!mainDirectory.empty() && Exists(a, mainDirectory + name, resolved)) {
+  if (!mainDirectory.empty() && Exists(a, mainDirectory + name, resolved, identity)) {
     found = mainDirectory + name;
     return true;
   }
   const std::string programDirectory = ProgramDirectory();
-  if (Exists(a, programDirectory + name, resolved)) {
+  if (Exists(a, programDirectory + name, resolved, identity)) {
     found = programDirectory + name;
     return true;
   }
@@ -234,22 +238,26 @@ bool SearchBesideSources(Assembly& a, const std::string& name, std::string& foun
 // Finds an include file: as written (a name with a directory only there), then beside the
 // main source, then beside the program; a relative name not found there is looked for in
 // each directory named with /i, in command-line order. The found path replaces the name;
-// `resolved` is the path it opens under.
-bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std::string& resolved) {
+// `resolved` is the path it opens under, `identity` what it is.
+bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std::string& resolved,
+                   FileIdentity& identity) {
   const bool hasDirectory = name.find_first_of("/\\:") != std::string::npos;
-  if (Exists(a, name, resolved)) {
+  if (Exists(a, name, resolved, identity)) {
     // A bare name found in the current directory: both paths from there (the resolved
-    // one is the name's single component as found on disk).
+    // one is the name's single component as found on disk). The identity taken of that
+    // component is the one of the longer path when the directory is known absolutely.
     if (!hasDirectory) {
-      found = a.source.Identifier.WorkingDirectory() + name;
-      resolved.insert(0, a.source.Identifier.WorkingDirectory());
+      const std::string& here = a.source.Identifier.WorkingDirectory();
+      found = here + name;
+      resolved.insert(0, here);
+      if (here.empty() || here.front() != '/') identity = a.source.Identifier.Identify(resolved);
     }
     return true;
   }
-  if (!hasDirectory && SearchBesideSources(a, name, found, resolved)) return true;
+  if (!hasDirectory && SearchBesideSources(a, name, found, resolved, identity)) return true;
   if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
   for (const std::string& directory : a.options.IncludeDirectories) {
-    if (Exists(a, directory + name, resolved)) {
+    if (Exists(a, directory + name, resolved, identity)) {
       found = directory + name;
       return true;
     }
@@ -668,16 +676,32 @@ void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::
 // ---- INCLUDE and END ----
 
 const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name) {
-  auto [it, added] = a.source.IncludeIdentities.try_emplace(name);
-  TIncludeIdentity& id = it->second;
+  SourceState& s = a.source;
+  const size_t number = s.FileCounter + 1u;  // the file number this include takes when it is read
+  // Pass 2 meets the includes in pass 1's order as a rule: the identity that took the
+  // number then is tried before a lookup.
+  if (!a.FirstPass && number < s.IncludeByNumber.size()) {
+    const TIncludeIdentity* id = s.IncludeByNumber[number];
+    if (id && id->Written == name) return *id;
+  }
+  auto known = s.IncludeIdentities.find(name);
+  const bool added = known == s.IncludeIdentities.end();
+  TIncludeIdentity& id = added ? AddIncludeIdentity(a, name) : *known->second;
+  if (a.FirstPass) {
+    // The number's identity once the include is read; the next include's when it is not.
+    if (s.IncludeByNumber.size() <= number) s.IncludeByNumber.resize(number + 1u, nullptr);
+    s.IncludeByNumber[number] = &id;
+  }
   if (!added) return id;
-  FileIdentifier& files = a.source.Identifier;
-  id.Found = SearchInclude(a, name, id.Path, id.Resolved);
+  std::string path, resolved;
+  id.Found = SearchInclude(a, name, path, resolved, id.Identity);
   if (!id.Found) return id;
-  id.Key = UpperText(id.Path);
-  id.SearchedName = AbsolutePathIn(id.Path, files.WorkingDirectory());
-  id.Name = id.Resolved == id.Path ? id.SearchedName : AbsolutePathIn(id.Resolved, files.WorkingDirectory());
-  id.Identity = files.Identify(id.Resolved);
+  FileIdentifier& files = a.source.Identifier;
+  id.Path = KeepSourceName(a, path);
+  id.SearchedName = KeepSourceName(a, AbsolutePathIn(path, files.WorkingDirectory()));
+  id.Resolved = resolved == path ? id.Path : KeepSourceName(a, resolved);
+  id.Name = resolved == path ? id.SearchedName : KeepSourceName(a, AbsolutePathIn(resolved, files.WorkingDirectory()));
+  id.Records = &RecordsOfKey(a, UpperText(path));
   if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = output->Description;
   return id;
 }
@@ -711,18 +735,18 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   if (a.FirstPass) {
     auto record = std::make_unique<TSourceFile>();
     record->FileNumber = a.source.FileCounter;
-    record->Key = include.Key;
     record->Name = include.SearchedName;
-    f = AddSourceFile(a, std::move(record));
+    f = AddSourceFile(a, std::move(record), *include.Records);
   } else {
-    f = FindRecordForPass2(a, include.Key);
+    f = FindRecordForPass2(a, *include.Records);
     if (!f) {
       a.source.IncludeDepth -= 1;
-      ReportError(a, TError::e105CannotOpenFile, "Include File \"" + include.Path + "\"");
+      ReportError(a, TError::e105CannotOpenFile, "Include File \"" + std::string(include.Path) + "\"");
       return;
     }
   }
-  if (!OpenSourceText(a, f->File, include.Resolved, include.Resolved)) {
+  const int64_t knownSize = include.Identity.Regular ? include.Identity.Size : -1;
+  if (!OpenSourceText(a, f->File, include.Resolved, include.Resolved, knownSize)) {
     ReportError(a, TError::e105CannotOpenFile, "Include File \"" + f->Name + "\"");
     a.source.IncludeDepth -= 1;
     return;
@@ -735,8 +759,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   }
   f->OpenName = f->File.OpenedPath();
   f->Name = include.Name;  // the case found on disk
-  f->Identity = include.Identity;
-  f->Identified = true;
+  f->Identity = &include.Identity;
   f->CurrentLine = 0;  // a file read again counts its lines from 1 again
   a.source.SourceFiles[a.source.IncludeDepth] = f;
   if (a.FirstPass && a.options.ObjectMode) AddFileSymbol(a, *f);

@@ -461,6 +461,28 @@ TEST_F(ReaderFiles, AnAbsoluteIncludeNameIsNotLookedForInIncludeDirectories) {
   EXPECT_EQ(ui.diagnostics[0].text, "Cannot open file (Include File \"/lib/absent.inc\" not found)");
 }
 
+TEST_F(ReaderFiles, Pass2ReadsIncludesMetInAnotherOrderFromTheirOwnRecords) {
+  // Pass 1 takes the ELSE branch (the label is not defined yet): a.inc is file 1, b.inc
+  // file 2. Pass 2 takes the IFDEF branch and meets them the other way round; each is
+  // still read from the record pass 1 made of it.
+  dir.Write("m.asm",
+            "  IFDEF later\n  INCLUDE b.inc\n  INCLUDE a.inc\n"
+            "  ELSE\n  INCLUDE a.inc\n  INCLUDE b.inc\n  ENDIF\nlater\n  END\n");
+  dir.Write("a.inc", "x1 bogus\n");
+  dir.Write("b.inc", "\nx2 bogus\n");
+  {
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    test::RunBothPasses(a, "m.asm");
+  }
+  const std::vector<std::pair<int, int>> expected = {{122, 2}, {122, 1}};
+  EXPECT_EQ(NumbersAndLines(), expected);
+  ASSERT_EQ(ui.diagnostics.size(), 2u);
+  EXPECT_NE(ui.diagnostics[0].path.find("b.inc"), std::string::npos);
+  EXPECT_NE(ui.diagnostics[1].path.find("a.inc"), std::string::npos);
+  ASSERT_NE(FindSourceFile(a, 2), nullptr);
+  EXPECT_NE(FindSourceFile(a, 2)->Name.find("b.inc"), std::string::npos);
+}
+
 TEST_F(ReaderFiles, AFileThatIncludesItselfStopsAtTheSixthLevel) {
   // Each level reports its own second line: pass 2 reads every level from its own record.
   dir.Write("m.asm", "  INCLUDE self.inc\n  END\n");
