@@ -29,10 +29,11 @@ size_t SkipQuote(std::string_view text, size_t i) {
   return static_cast<size_t>(close);  // 1-based position of the quote == 0-based index after it
 }
 
-// Splits an operand text at commas outside quoted strings (parentheses do not group).
-std::vector<std::string> SplitArguments(std::string_view text) {
-  std::vector<std::string> parts;
-  if (text.empty()) return parts;
+// Splits an operand text at commas outside quoted strings (parentheses do not group); the
+// parts are views of text.
+void SplitArguments(std::string_view text, std::vector<std::string_view>& parts) {
+  parts.clear();
+  if (text.empty()) return;
   size_t start = 0, i = 0;
   while (i < text.size()) {
     char c = text[i];
@@ -41,13 +42,29 @@ std::vector<std::string> SplitArguments(std::string_view text) {
       continue;
     }
     if (c == ',') {
-      parts.push_back(std::string(text.substr(start, i - start)));
+      parts.push_back(text.substr(start, i - start));
       start = i + 1;
     }
     ++i;
   }
-  parts.push_back(std::string(text.substr(start < text.size() ? start : text.size())));
-  return parts;
+  parts.push_back(text.substr(start < text.size() ? start : text.size()));
+}
+
+std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Whether text starts with the word (given in upper case), in any case, followed by a blank
+// or the end.
+bool StartsWithWord(std::string_view text, std::string_view word) {
+  if (text.size() < word.size() || (text.size() > word.size() && text[word.size()] != ' ')) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != word[i]) return false;
+  }
+  return true;
 }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
@@ -219,8 +236,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
     ReportError(a, TError::e137MacrosTooDeep);
     return;
   }
-  if (operands.size() >= 5 && UpperText(operands.substr(0, 5)) == "MACRO" &&
-      (operands.size() == 5 || operands[5] == ' ')) {
+  if (StartsWithWord(operands, "MACRO")) {
     ReportError(a, TError::e136DuplicateMacro, macro->Name);
     return;
   }
@@ -240,15 +256,16 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
   macro->Args.clear();
   macro->ArgsPlain.clear();
   std::string_view text = operands.substr(0, operands.size() > kMaxLine ? kMaxLine : operands.size());
-  std::vector<std::string> parts = SplitArguments(text);
+  std::vector<std::string_view>& parts = a.macros.ArgumentParts;
+  SplitArguments(text, parts);
   size_t params = macro->Params.size();
   if (params < parts.size()) {
     ReportError(a, TError::e127TooManyArguments);
   } else if (parts.size() < params) {
     ReportError(a, TError::e128MissingArgument);
   } else {
-    for (std::string& part : parts) {
-      std::string arg = TrimBlanks(part);
+    for (std::string_view part : parts) {
+      std::string arg(TrimmedView(part));
       QualifyLocalLabels(a, arg);
       macro->Args.push_back(std::move(arg));
     }

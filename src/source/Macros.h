@@ -65,6 +65,7 @@ struct MacroState {
   bool MacroEndSeen = false;
   TMacroLine* DeliveredLine = nullptr;  // the body line NextMacroLine gave last, until it is prepared
   std::string Scratch;                  // SubstituteBodyLine builds its statement here
+  std::vector<std::string_view> ArgumentParts;  // ExpandMacro's split of its operands
 };
 
 // What SubstituteBodyLine did with a body line's statement.
