@@ -2,12 +2,15 @@
 // EXITM, LOCAL symbols and the parameter lookup used by text substitution.
 #include "source/Macros.h"
 
+#include <algorithm>
+
 #include "Assembly.h"
 #include "directives/DataDirectives.h"
 #include "primitives/Diagnostics.h"
 #include "primitives/SourceFiles.h"
 #include "primitives/ToolBox.h"
 #include "source/Conditionals.h"
+#include "symbols/Defines.h"
 #include "symbols/Evaluator.h"
 #include "symbols/Symbols.h"
 
@@ -26,10 +29,11 @@ size_t SkipQuote(std::string_view text, size_t i) {
   return static_cast<size_t>(close);  // 1-based position of the quote == 0-based index after it
 }
 
-// Splits an operand text at commas outside quoted strings (parentheses do not group).
-std::vector<std::string> SplitArguments(std::string_view text) {
-  std::vector<std::string> parts;
-  if (text.empty()) return parts;
+// Splits an operand text at commas outside quoted strings (parentheses do not group); the
+// parts are views of text.
+void SplitArguments(std::string_view text, std::vector<std::string_view>& parts) {
+  parts.clear();
+  if (text.empty()) return;
   size_t start = 0, i = 0;
   while (i < text.size()) {
     char c = text[i];
@@ -38,13 +42,131 @@ std::vector<std::string> SplitArguments(std::string_view text) {
       continue;
     }
     if (c == ',') {
-      parts.push_back(std::string(text.substr(start, i - start)));
+      parts.push_back(text.substr(start, i - start));
       start = i + 1;
     }
     ++i;
   }
-  parts.push_back(std::string(text.substr(start < text.size() ? start : text.size())));
-  return parts;
+  parts.push_back(text.substr(start < text.size() ? start : text.size()));
+}
+
+std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Whether text starts with the word (given in upper case), in any case, followed by a blank
+// or the end.
+bool StartsWithWord(std::string_view text, std::string_view word) {
+  if (text.size() < word.size() || (text.size() > word.size() && text[word.size()] != ' ')) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != word[i]) return false;
+  }
+  return true;
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// 0-based index just past the piece of text starting at index p, as text substitution cuts
+// pieces: a run of label characters, a quoted string (to the end of the text when it is not
+// closed), or a run of anything else up to a blank, a quote or a label character.
+size_t PieceEnd(std::string_view text, size_t p) {
+  const char c = text[p];
+  if (IsLabelChar(c)) {
+    while (p < text.size() && IsLabelChar(text[p])) ++p;
+  } else if (IsQuote(c)) {
+    p = std::min(SkipQuote(text, p), text.size());
+  } else {
+    while (p < text.size() && text[p] != ' ' && !IsQuote(text[p]) && !IsLabelChar(text[p])) ++p;
+  }
+  return p;
+}
+
+// Calls f(start, end) for each piece of text, the blanks between them skipped.
+template <typename F>
+void ForEachPiece(std::string_view text, F&& f) {
+  size_t p = 0;
+  while (p < text.size()) {
+    if (text[p] == ' ') {
+      ++p;
+      continue;
+    }
+    const size_t start = p;
+    p = PieceEnd(text, p);
+    f(start, p);
+  }
+}
+
+// Whether word is the name of a parameter of an expansion at depth 1..depth, whether or not
+// its arguments are bound.
+bool NamesParameterUpTo(const Assembly& a, int depth, std::string_view word) {
+  for (int d = depth; d >= 1; --d) {
+    if (const TMacro* m = a.macros.MacroStack[d].Macro)
+      for (const std::string& p : m->Params)
+        if (p == word) return true;
+  }
+  return false;
+}
+
+// Whether substituting the argument again, while the expansions up to the innermost are
+// open, leaves it as it is: no '#' and no piece naming a parameter (#DEFINEs aside).
+bool IsPlainArgument(const Assembly& a, std::string_view arg) {
+  if (arg.find('#') != std::string_view::npos) return false;
+  bool plain = true;
+  const int depth = InnerDepth(a);
+  ForEachPiece(arg, [&](size_t start, size_t end) {
+    if (plain && NamesParameterUpTo(a, depth, arg.substr(start, end - start))) plain = false;
+  });
+  return plain;
+}
+
+bool NamesDefine(Assembly& a, std::string_view text) {
+  bool found = false;
+  ForEachPiece(text, [&](size_t start, size_t end) {
+    if (!found && FindDefine(a, text.substr(start, end - start))) found = true;
+  });
+  return found;
+}
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+// Whether the statement's first word is one whose operand substitution treats apart.
+bool StartsWithDefineOrIfdef(std::string_view statement) {
+  size_t b = 0;
+  while (b < statement.size() && IsBlankChar(statement[b])) ++b;
+  size_t e = b;
+  while (e < statement.size() && !IsBlankChar(statement[e])) ++e;
+  const std::string word = UpperText(statement.substr(b, e - b));
+  return word == "IFDEF" || word == "IFNDEF" || word == "DEFINE" || word == "UNDEFINE";
+}
+
+void MakePlan(TBodyLinePlan& plan, std::string_view statement, const std::vector<std::string>& params) {
+  plan.Statement.assign(statement);
+  plan.Made = true;
+  plan.Simple = false;
+  plan.NamesParameter = false;
+  plan.Pieces.clear();
+  // The listed copy scans the whole statement only while its comment starts before the
+  // last column; '#' may start #v(...) or be part of a name.
+  if (statement.size() + 2 > static_cast<size_t>(kMaxLine)) return;
+  if (statement.find('#') != std::string_view::npos || StartsWithDefineOrIfdef(statement)) return;
+  ForEachPiece(statement, [&](size_t start, size_t end) {
+    const std::string_view word = statement.substr(start, end - start);
+    TBodyPiece piece;
+    piece.Start = static_cast<uint8_t>(start);
+    piece.End = static_cast<uint8_t>(end);
+    for (size_t i = 0; i < params.size(); ++i) {
+      if (params[i] == word) {
+        piece.Param = static_cast<int16_t>(i);
+        plan.NamesParameter = true;
+        break;
+      }
+    }
+    plan.Pieces.push_back(piece);
+  });
+  plan.Simple = true;
 }
 
 }  // namespace
@@ -97,7 +219,7 @@ void RecordMacroLine(Assembly& a, std::string_view line) {
   }
   if (!a.macros.MacroBeingDefined) return;
   TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
-  a.macros.MacroBeingDefined->Body.push_back({Cut(line, kMaxLine), f ? f->CurrentLine : uint32_t{0}});
+  a.macros.MacroBeingDefined->Body.push_back({Cut(line, kMaxLine), f ? f->CurrentLine : uint32_t{0}, {}});
 }
 
 void HandleEndm(Assembly& a, std::string_view, std::string_view) {
@@ -114,8 +236,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
     ReportError(a, TError::e137MacrosTooDeep);
     return;
   }
-  if (operands.size() >= 5 && UpperText(operands.substr(0, 5)) == "MACRO" &&
-      (operands.size() == 5 || operands[5] == ' ')) {
+  if (StartsWithWord(operands, "MACRO")) {
     ReportError(a, TError::e136DuplicateMacro, macro->Name);
     return;
   }
@@ -133,19 +254,22 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) 
 
   // Bind the arguments.
   macro->Args.clear();
+  macro->ArgsPlain.clear();
   std::string_view text = operands.substr(0, operands.size() > kMaxLine ? kMaxLine : operands.size());
-  std::vector<std::string> parts = SplitArguments(text);
+  std::vector<std::string_view>& parts = a.macros.ArgumentParts;
+  SplitArguments(text, parts);
   size_t params = macro->Params.size();
   if (params < parts.size()) {
     ReportError(a, TError::e127TooManyArguments);
   } else if (parts.size() < params) {
     ReportError(a, TError::e128MissingArgument);
   } else {
-    for (std::string& part : parts) {
-      std::string arg = TrimBlanks(part);
+    for (std::string_view part : parts) {
+      std::string arg(TrimmedView(part));
       QualifyLocalLabels(a, arg);
       macro->Args.push_back(std::move(arg));
     }
+    for (const std::string& arg : macro->Args) macro->ArgsPlain.push_back(IsPlainArgument(a, arg));
   }
   PushSourceEntry(a, lsMacroExpansion);  // room checked above
   RecordReference(a, macro->Name, '.');
@@ -162,8 +286,9 @@ bool NextMacroLine(Assembly& a, std::string& line) {
     EndExpansion(a);
     return false;
   }
-  const TMacroLine& body = frame.Macro->Body[frame.NextLine++];
+  TMacroLine& body = frame.Macro->Body[frame.NextLine++];
   line = body.Text;
+  a.macros.DeliveredLine = &body;
   a.cursor.ListLineFlags = kLineSource;
   a.cursor.ListLineNumber = body.LineNumber;
   if (a.options.ObjectMode) {
@@ -181,7 +306,10 @@ bool NextMacroLine(Assembly& a, std::string& line) {
 void EndExpansion(Assembly& a) {
   if (a.expansion.MacroDepth <= 0) return;
   TMacroFrame& frame = a.macros.MacroStack[InnerDepth(a)];
-  if (frame.Macro) frame.Macro->Args.clear();
+  if (frame.Macro) {
+    frame.Macro->Args.clear();
+    frame.Macro->ArgsPlain.clear();
+  }
   frame = {};
   a.expansion.MacroDepth = InnerDepth(a) - 1;
   if (a.source.SourceKindDepth > 0) a.source.SourceKindDepth -= 1;
@@ -236,12 +364,81 @@ void ResetMacrosForPass(Assembly& a) {
   m.DefiningMacro = false;
   m.MacroBeingDefined = nullptr;
   m.MacroEndSeen = false;
+  m.DeliveredLine = nullptr;
 }
 
 void DiscardMacros(Assembly& a) {
   for (auto& frame : a.macros.MacroStack) frame = {};
   a.macros.Table.clear();
   a.macros.MacroBeingDefined = nullptr;
+  a.macros.DeliveredLine = nullptr;
+}
+
+TBodyLineResult SubstituteBodyLine(Assembly& a, std::string& statement, std::string* listed) {
+  TMacroLine* body = a.macros.DeliveredLine;
+  a.macros.DeliveredLine = nullptr;
+  if (!body || a.macros.DefiningMacro || a.expansion.MacroDepth <= 0) return TBodyLineResult::kFullPath;
+  const int depth = InnerDepth(a);
+  const TMacro* m = a.macros.MacroStack[depth].Macro;
+  if (!m) return TBodyLineResult::kFullPath;
+  TBodyLinePlan& plan = body->Plan;
+  if (!plan.Made || plan.Statement != statement) MakePlan(plan, statement, m->Params);
+  if (!plan.Simple) return TBodyLineResult::kFullPath;
+  // Arguments are bound to every parameter, or to none after an error.
+  if (plan.NamesParameter && (m->Args.size() != m->Params.size() || m->ArgsPlain.size() != m->Args.size()))
+    return TBodyLineResult::kFullPath;
+
+  // Every other piece must name nothing: no parameter of an enclosing expansion, no #DEFINE.
+  const bool defines = !a.defines.Table.empty();
+  const std::string_view text = statement;
+  size_t growth = 0;  // the most that replacing parameters can lengthen the text
+  for (const TBodyPiece& piece : plan.Pieces) {
+    if (piece.Param >= 0) {
+      const size_t k = static_cast<size_t>(piece.Param);
+      if (!m->ArgsPlain[k] || (defines && NamesDefine(a, m->Args[k]))) return TBodyLineResult::kFullPath;
+      const size_t name = static_cast<size_t>(piece.End - piece.Start);
+      if (m->Args[k].size() > name) growth += m->Args[k].size() - name;
+      continue;
+    }
+    const std::string_view word = text.substr(piece.Start, static_cast<size_t>(piece.End - piece.Start));
+    if (depth > 1 && NamesParameterUpTo(a, depth - 1, word)) return TBodyLineResult::kFullPath;
+    if (defines && FindDefine(a, word)) return TBodyLineResult::kFullPath;
+  }
+  if (!plan.NamesParameter) return TBodyLineResult::kUnchanged;
+  // A result longer than a line is error 148, which the full path reports.
+  if (text.size() + growth > static_cast<size_t>(kMaxLine)) return TBodyLineResult::kFullPath;
+
+  if (listed) {
+    // Each run of blanks after a piece starts in its input column when the text before it
+    // has become shorter.
+    listed->clear();
+    auto copy = [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        if (text[i] == ' ' && i > 0 && text[i - 1] != ' ' && listed->size() < i) listed->append(i - listed->size(), ' ');
+        listed->push_back(text[i]);
+      }
+    };
+    size_t p = 0;
+    for (const TBodyPiece& piece : plan.Pieces) {
+      if (piece.Param < 0) continue;
+      copy(p, piece.Start);
+      listed->append(m->Args[static_cast<size_t>(piece.Param)]);
+      p = piece.End;
+    }
+    copy(p, text.size());
+  }
+  std::string& out = a.macros.Scratch;
+  out.clear();
+  size_t p = 0;
+  for (const TBodyPiece& piece : plan.Pieces) {
+    if (piece.Param < 0) continue;
+    out.append(text.substr(p, piece.Start - p));
+    out.append(m->Args[static_cast<size_t>(piece.Param)]);
+    p = piece.End;
+  }
+  out.append(text.substr(p));
+  statement.swap(out);
+  return TBodyLineResult::kChanged;
 }
 
 }  // namespace korax

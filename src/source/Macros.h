@@ -16,9 +16,26 @@ namespace korax {
 struct Assembly;
 
 
+// A piece of a body line's statement that substitution looks up: a run of label characters,
+// a quoted string, or a run of anything else between blanks.
+struct TBodyPiece {
+  uint8_t Start = 0, End = 0;  // 0-based, End just past it
+  int16_t Param = -1;          // the first parameter of the line's macro it names; -1 for none
+};
+
+// How substitution treats a body line's statement, worked out when it is first expanded.
+struct TBodyLinePlan {
+  std::string Statement;           // the statement the plan was made for (empty: none yet)
+  bool Made = false;
+  bool Simple = false;             // no '#', not an IFDEF/IFNDEF/DEFINE/UNDEFINE line, short
+  bool NamesParameter = false;     // some piece names a parameter
+  std::vector<TBodyPiece> Pieces;  // every piece, in order
+};
+
 struct TMacroLine {
   std::string Text;
   uint32_t LineNumber = 0;
+  TBodyLinePlan Plan;
 };
 
 struct TMacro {
@@ -27,6 +44,10 @@ struct TMacro {
   int32_t FileSymbolIndex = 0;    // its object-file symbol index
   std::vector<std::string> Params;
   std::vector<std::string> Args;  // bound by the latest call; empty between calls
+  // For each argument: no '#' and no piece that names a parameter of an expansion open
+  // when it was bound, so that substituting it again leaves it as it is (unless it names
+  // a #DEFINE).
+  std::vector<uint8_t> ArgsPlain;
   std::vector<TMacroLine> Body;
 };
 
@@ -42,6 +63,16 @@ struct MacroState {
   bool DefiningMacro = false;
   TMacro* MacroBeingDefined = nullptr;
   bool MacroEndSeen = false;
+  TMacroLine* DeliveredLine = nullptr;  // the body line NextMacroLine gave last, until it is prepared
+  std::string Scratch;                  // SubstituteBodyLine builds its statement here
+  std::vector<std::string_view> ArgumentParts;  // ExpandMacro's split of its operands
+};
+
+// What SubstituteBodyLine did with a body line's statement.
+enum class TBodyLineResult : uint8_t {
+  kFullPath,   // nothing: the full substitution must run
+  kUnchanged,  // nothing can change it (statement and line stay as they are)
+  kChanged,    // parameters replaced in statement (and in the listed code when asked)
 };
 
 // No macro being defined or expanded, as each pass starts.
@@ -59,6 +90,13 @@ void EndExpansion(Assembly& a);
 // The argument bound to a parameter of the innermost expansion; false when word is none.
 bool FindParameter(Assembly& a, std::string_view word, std::string& argument);
 bool IsCurrentParameter(Assembly& a, std::string_view word);
+// The short way for the body line NextMacroLine has just given, when replacing parameters of
+// its own expansion by arguments that need no further substitution is all substitution would do
+// and no substitution error can arise: statement holds the line's statement (upper-cased as
+// the reader made it) and receives it substituted; listed, when given, receives the listed
+// copy's substituted code (parameters replaced, columns kept). Anything else is kFullPath,
+// with nothing changed.
+TBodyLineResult SubstituteBodyLine(Assembly& a, std::string& statement, std::string* listed);
 void DiscardMacros(Assembly& a);
 
 }  // namespace korax

@@ -365,6 +365,31 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
   if (!a.options.CaseSensitive) line = UpperOutsideQuotes(line, c);
   statement.assign(line, 0, static_cast<size_t>(c - 1));
 
+  // The listed copy of the code: the comment pulled back toward the column where it started.
+  auto takeListed = [&](std::string& listed) {
+    int comment = static_cast<int>(listed.size()) + 1;  // 1-based
+    listed.append(line, static_cast<size_t>(c - 1));
+    while (comment > c && comment >= 3 && listed[comment - 2] == ' ' && listed[comment - 3] == ' ') {
+      listed.erase(static_cast<size_t>(comment - 2), 1);
+      comment -= 1;
+    }
+    if (listed.size() > static_cast<size_t>(kMaxLine)) listed.resize(kMaxLine);
+    line = std::move(listed);
+  };
+
+  // A macro body line that only its own parameters change takes the short way. Its listed
+  // copy is made only for a listing (it can report no error of its own then).
+  if (a.macros.DeliveredLine) {
+    const bool listedWanted = !a.FirstPass && a.options.ListFileWanted && !a.loops.CollectingWhile;
+    std::string listed;
+    const TBodyLineResult r = SubstituteBodyLine(a, statement, listedWanted ? &listed : nullptr);
+    if (r != TBodyLineResult::kFullPath) {
+      while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
+      if (r == TBodyLineResult::kChanged && listedWanted) takeListed(listed);
+      return;
+    }
+  }
+
   // When no piece of it can be substituted, the statement is the line before its comment,
   // and the listed copy is the line itself.
   if (!SubstitutionCanChange(a, statement)) {
@@ -388,8 +413,7 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
   while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
 
   if (!a.FirstPass && !ifdefLine && !defineLine && !a.macros.DefiningMacro && !a.loops.CollectingWhile) {
-    // The listed copy shows macro parameters replaced, the comment pulled back toward the
-    // column where it started.
+    // The listed copy shows macro parameters replaced.
     const int limit = c < kMaxLine ? c : kMaxLine;
     const std::string_view code = std::string_view(line).substr(0, static_cast<size_t>(c - 1));
     // The listed copy replaces macro parameters only: outside an expansion, with no '#v',
@@ -397,14 +421,7 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     std::string listed = a.expansion.MacroDepth <= 0 && code.find('#') == std::string_view::npos
                              ? Cut(code, kMaxLine)
                              : SubstituteText(a, code, limit, true);
-    int comment = static_cast<int>(listed.size()) + 1;  // 1-based
-    listed.append(line, static_cast<size_t>(c - 1));
-    while (comment > c && comment >= 3 && listed[comment - 2] == ' ' && listed[comment - 3] == ' ') {
-      listed.erase(static_cast<size_t>(comment - 2), 1);
-      comment -= 1;
-    }
-    if (listed.size() > static_cast<size_t>(kMaxLine)) listed.resize(kMaxLine);
-    line = std::move(listed);
+    takeListed(listed);
   }
 }
 

@@ -300,9 +300,21 @@ int32_t LabelAddress(const Assembly& a) {
   return a.target.LocationCounter;
 }
 
+// Cross-reference entries are kept in pass 2, for a cross-reference file or a run's results.
+bool ReferencesWanted(const Assembly& a) {
+  return !a.FirstPass && (!a.options.XrefFileName.empty() || a.results);
+}
+
+// The number of decimal digits of n (n >= 0).
+size_t Digits(int32_t n) {
+  size_t d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+
 // One entry per line: a later use on the same line adds nothing.
 void AddReference(Assembly& a, TSymbol& symbol, char mark) {
-  if (a.FirstPass || (a.options.XrefFileName.empty() && !a.results)) return;
+  if (!ReferencesWanted(a)) return;
   TSymbol* s = &symbol;
   const TReferenceKey key{s->Serial, a.cursor.ListFileNumber, a.cursor.ListLineNumber};
   if (!a.symbols.ReferenceKeys.insert(key).second) return;  // this line already has its entry
@@ -512,10 +524,15 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
     }
     size_t end = i + 1;
     while (end < text.size() && IsLabelChar(text[end])) ++end;
-    const std::string word = text.substr(i, end - i);
-    // The whole qualified word goes into the text; lookups cut it to kMaxName themselves.
-    const std::string qualified = "_" + IntToDecimal(expansion) + word;
-    if (FindSymbolExact(a, qualified)) {
+    const std::string_view word = std::string_view(text).substr(i, end - i);
+    // A local form is there only when one ends in the word (a name cut to kMaxName aside).
+    const QualifiedName cut(expansion, word);
+    const bool whole = cut.View().size() == word.size() + 1 + Digits(expansion);
+    const bool possible = expansion < 0 || (a.symbols.LocalForms > 0 &&
+                          (!whole || a.symbols.LocalEndings.find(word) != a.symbols.LocalEndings.end()));
+    if (possible && Lookup(a.symbols, cut.View())) {
+      // The whole qualified word goes into the text; lookups cut it to kMaxName themselves.
+      const std::string qualified = "_" + IntToDecimal(expansion) + std::string(word);
       RecordReference(a, qualified, kUseMark);
       text.replace(i, word.size(), qualified);
       if (text.size() > static_cast<size_t>(kMaxLine)) {
@@ -524,14 +541,14 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
       }
       i += qualified.size();
     } else {
-      if (FindSymbolExact(a, word)) RecordReference(a, word, kUseMark);
+      if (ReferencesWanted(a)) RecordReference(a, word, kUseMark);
       i = end;
     }
   }
 }
 
 void RecordReference(Assembly& a, std::string_view name, char mark) {
-  if (a.FirstPass || (a.options.XrefFileName.empty() && !a.results)) return;
+  if (!ReferencesWanted(a)) return;
   if (TSymbol* s = FindSymbolExact(a, name)) AddReference(a, *s, mark);
 }
 

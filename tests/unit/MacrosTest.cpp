@@ -10,8 +10,12 @@
 #include "SourceRunner.h"
 #include "TestSupport.h"
 #include "driver/Korax.h"
+#include "primitives/ToolBox.h"
 #include "source/Conditionals.h"
 #include "source/Macros.h"
+#include "source/Reader.h"
+#include "source/Substitute.h"
+#include "symbols/Defines.h"
 #include "symbols/Symbols.h"
 
 namespace korax {
@@ -325,6 +329,91 @@ TEST_F(MacrosFixture, ParametersOfOuterExpansionsStayVisible) {
   ASSERT_TRUE(FindParameter(a, "p", arg));
   EXPECT_EQ(arg, "1");
   EXPECT_FALSE(FindParameter(a, "P", arg));
+}
+
+// A body line of M (parameters REG and K) as the reader prepares it in pass 2 for a
+// listing: the statement and the listed copy. The lines that only M's parameters change take
+// the short way ('S'; 'U' when nothing changes), the others the full substitution ('F'); the
+// short way must give what the full substitution gives.
+TEST(MacroBodyLines, TheShortWayAndTheFullSubstitutionAgree) {
+  const std::string a70(70, 'A');
+  const std::string long3 = "        DT      " + a70 + "," + a70 + "," + a70;
+  struct Case {
+    std::string line, call;
+    std::string statement, listed;
+    char way;
+    std::vector<int> diagnostics = {};
+    const char* define = nullptr;  // #DEFINE B 0x20 first
+    bool outer = false;            // M called inside O (parameter P, argument 9)
+  } cases[] = {
+      {"        movwf   reg", "BASE+3, 7", "        MOVWF   BASE+3", "        MOVWF   BASE+3", 'S'},
+      // A shorter argument: the listed copy keeps the next field in its column.
+      {"        addwf   reg, f   ; add", "B, 7", "        ADDWF   B, F", "        ADDWF   B,   F   ; add", 'S'},
+      // A longer one: the comment is pulled back to one blank after the code.
+      {"        movlw   k    ; k", "B, 1234", "        MOVLW   1234", "        MOVLW   1234 ; k", 'S'},
+      // Strings and longer names are not parameters.
+      {"        dt      \"reg\", reg", "B, 1", "        DT      \"reg\", B", "        DT      \"reg\", B", 'S'},
+      {"regx    equ     reg_k+reg", "B, 1", "REGX    EQU     REG_K+B", "REGX    EQU     REG_K+B", 'S'},
+      {"        local   skip", "B, 1", "        LOCAL   SKIP", "        LOCAL   SKIP", 'U'},
+      // An argument naming a parameter is substituted again.
+      {"        movwf   reg", "K, 5", "        MOVWF   5", "        MOVWF   5", 'F'},
+      // IFDEF replaces a parameter of the running macro; its line is not rewritten.
+      {"        ifdef   reg", "B, 1", "        IFDEF   B", "        IFDEF   REG", 'F'},
+      // Arguments bound to no parameter after an error: the name stays.
+      {"        movwf   reg", "B", "        MOVWF   REG", "        MOVWF   REG", 'F', {128}},
+      // A #DEFINE in an argument: replaced in the statement only.
+      {"        movwf   reg", "B, 1", "        MOVWF   0x20", "        MOVWF   B", 'F', {}, "0x20"},
+      // A parameter of the enclosing expansion.
+      {"        movlw   p+k", "B, 1", "        MOVLW   9+1", "        MOVLW   9+1", 'F', {}, nullptr, true},
+      // Too long once expanded: cut at 200 characters, error 148.
+      {"        dt      reg,reg,reg", a70 + ", 1", long3.substr(0, 200), long3.substr(0, 200), 'F', {148, 148}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + " / " + c.call);
+    for (bool direct : {false, true}) {
+      test::RecordingFrontEnd ui;
+      Assembly a{&ui};
+      test::StartPass2(a);
+      a.options.CaseSensitive = false;
+      a.options.ListFileWanted = true;
+      if (c.define) DefineText(a, "B", "", c.define, true);
+      if (c.outer) {
+        HandleMacro(a, "O", "P");
+        RecordMacroLine(a, "        ENDM");
+        ExpandMacro(a, "O", "9");
+      }
+      HandleMacro(a, "M", "REG, K");
+      RecordMacroLine(a, c.line);
+      RecordMacroLine(a, "        ENDM");
+      ExpandMacro(a, "M", c.call);
+      std::string line, statement;
+      if (!direct) {
+        ReadSourceLine(a, line, statement);
+        EXPECT_EQ(statement, c.statement);
+        EXPECT_EQ(line, c.listed);
+        EXPECT_EQ(ui.Numbers(), c.diagnostics);
+        continue;
+      }
+      ASSERT_TRUE(NextMacroLine(a, line));
+      const int comment = FindCommentStart(line);
+      line = UpperOutsideQuotes(line, comment);
+      const std::string code = line.substr(0, static_cast<size_t>(comment - 1));
+      statement = code;
+      std::string listed;
+      const TBodyLineResult r = SubstituteBodyLine(a, statement, &listed);
+      const char way = r == TBodyLineResult::kChanged ? 'S' : r == TBodyLineResult::kUnchanged ? 'U' : 'F';
+      EXPECT_EQ(way, c.way);
+      if (r == TBodyLineResult::kFullPath) {
+        EXPECT_EQ(statement, code);  // left as it was
+        continue;
+      }
+      EXPECT_FALSE(SubstitutionCanChange(a, code) && r == TBodyLineResult::kUnchanged);
+      if (r != TBodyLineResult::kChanged) continue;
+      EXPECT_EQ(TrimTrailingBlanks(statement), c.statement);
+      EXPECT_EQ(statement, SubstituteText(a, code, kMaxLine + 1, true));
+      EXPECT_EQ(listed, SubstituteText(a, code, std::min(comment, kMaxLine), true));
+    }
+  }
 }
 
 // ---- Whole assemblies ----
