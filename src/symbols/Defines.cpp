@@ -42,10 +42,8 @@ void Tally(DefineState& d, std::string_view key, int change) {
 
 TTextDefine* FindDefine(Assembly& a, std::string_view name) {
   DefineState& d = a.defines;
-  const std::string_view key = CutName(name);
-  if (d.Lengths[key.size()] == 0 || (!key.empty() && d.FirstBytes[static_cast<unsigned char>(key[0])] == 0))
-    return nullptr;  // no name to hash
-  auto it = d.Table.find(key);
+  if (!MayBeDefined(d, name)) return nullptr;  // no name to hash
+  auto it = d.Table.find(CutName(name));
   return it == d.Table.end() ? nullptr : &it->second;
 }
 

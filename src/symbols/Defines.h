@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,9 +22,31 @@ struct TTextDefine {
   std::string Body;                 // at most 200 characters
 };
 
+// The hash of a substitution name: names are short and every word of a statement that
+// passes the tallies below is hashed, so it takes eight bytes a step.
+struct TDefineNameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const noexcept {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    uint64_t h = kMix ^ name.size();
+    const char* s = name.data();
+    size_t n = name.size();
+    for (; n >= 8; s += 8, n -= 8) {
+      uint64_t w;
+      std::memcpy(&w, s, sizeof w);
+      h = (h ^ w) * kMix;
+      h ^= h >> 29;
+    }
+    uint64_t tail = 0;
+    for (size_t i = 0; i < n; ++i) tail |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    h = (h ^ tail) * kMix;
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+};
+
 // The substitution table: every word of a statement may be looked up in it, so it is hashed.
 struct DefineState {
-  std::unordered_map<std::string, TTextDefine, TNameHash, std::equal_to<>> Table;
+  std::unordered_map<std::string, TTextDefine, TDefineNameHash, std::equal_to<>> Table;
   // How many names start with each byte and how many have each length: a word that shares
   // either with no name is found to be none without hashing it.
   std::array<uint32_t, 256> FirstBytes{};
@@ -35,6 +58,12 @@ struct DefineState {
 void DefineText(Assembly& a, std::string_view name, std::string_view params, std::string_view body,
                 bool registerSymbol);
 TTextDefine* FindDefine(Assembly& a, std::string_view name);
+// False when no name shares the word's length (as cut to a name) or its first byte: the
+// word is then no substitution, found without hashing it.
+inline bool MayBeDefined(const DefineState& d, std::string_view word) {
+  const size_t n = word.size() < static_cast<size_t>(kMaxName) ? word.size() : static_cast<size_t>(kMaxName);
+  return d.Lengths[n] != 0 && (n == 0 || d.FirstBytes[static_cast<unsigned char>(word[0])] != 0);
+}
 void UndefineText(Assembly& a, std::string_view name);
 void DiscardDefines(Assembly& a);
 
