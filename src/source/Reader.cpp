@@ -372,11 +372,11 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
   if (ifdefLine) {
     // The tested name keeps its own text unless it is a parameter of the running macro.
-    if (IsCurrentParameter(a, FirstWord(rest))) statement = SubstituteText(a, statement, kMaxLine + 1, true, from);
+    if (IsCurrentParameter(a, FirstWord(rest))) SubstituteStatement(a, statement, kMaxLine + 1, true, from);
   } else if (defineLine) {
-    statement = SubstituteText(a, statement, kMaxLine, false, from);
+    SubstituteStatement(a, statement, kMaxLine, false, from);
   } else if (!a.macros.DefiningMacro) {
-    statement = SubstituteText(a, statement, kMaxLine + 1, true, from);
+    SubstituteStatement(a, statement, kMaxLine + 1, true, from);
   }
   while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
 

@@ -162,16 +162,41 @@ std::string BindParameters(std::string body, std::string_view argumentText,
   return body;
 }
 
-std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view input,
-                            bool parameterOnly, size_t* stop = nullptr, size_t from = 0);
+void SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view input, bool parameterOnly,
+                     std::string& result, size_t* stop = nullptr, size_t from = 0);
 
 // A nested level that scans its whole text, whatever the caller's limit.
 std::string NestedLevel(Assembly& a, SubstitutionContext& ctx, std::string_view text, bool parameterOnly) {
   const int saved = ctx.limit;
   ctx.limit = kWholeText;
-  std::string r = SubstituteLevel(a, ctx, text, parameterOnly);
+  std::string r;
+  SubstituteLevel(a, ctx, text, parameterOnly, r);
   ctx.limit = saved;
   return r;
+}
+
+// The bounds a level checks before it runs, with error 106 where one is passed. False
+// when the level yields nothing; true when it runs, its depth counted.
+bool EnterLevel(Assembly& a, SubstitutionContext& ctx, size_t size) {
+  SubstitutionState& s = a.substitution;
+  if (s.LevelsExhausted) return false;
+  s.CharactersScanned += size;
+  if (++s.LevelsRun > kMaxLevelsRun) {
+    s.LevelsExhausted = true;
+    ReportError(a, TError::e106SubstitutionTooComplex);
+    return false;
+  }
+  ctx.depth += 1;
+  if (ctx.depth >= kMaxLevels) {
+    ReportError(a, TError::e106SubstitutionTooComplex);
+    ctx.depth -= 1;
+    return false;
+  }
+  if (ctx.overflow) {
+    ctx.depth -= 1;
+    return false;
+  }
+  return true;
 }
 
 // The replacement of a #DEFINE text found for a word. A substitution with parameters takes
@@ -230,7 +255,7 @@ struct Piece {
   size_t Start = 0;  // 0-based; the end of the text or the bound for kStays
   size_t End = 0;    // just past the piece
   PieceKind Kind = PieceKind::kStays;
-  const TTextDefine* Define = nullptr;  // for kDefine
+  TTextDefine* Define = nullptr;  // for kDefine
 };
 
 // Passes, from index p, the blanks and the pieces that stay as they are: no '#v(' construct,
@@ -251,39 +276,35 @@ Piece NextChange(Assembly& a, std::string_view text, size_t p, size_t bound, boo
     if (end < text.size() && text[end] == '(' && EndsInHashV(word)) return {p, end, PieceKind::kHashV, nullptr};
     if (expanding && FindParameter(a, word, argument)) return {p, end, PieceKind::kParameter, nullptr};
     if (defines && MayBeDefined(a.defines, word))
-      if (const TTextDefine* def = FindDefine(a, word)) return {p, end, PieceKind::kDefine, def};
+      if (TTextDefine* def = FindDefine(a, word)) return {p, end, PieceKind::kDefine, def};
     lastEnd = end;
     p = end;
   }
 }
 
+// Whether a full level outside an expansion leaves the body of a plain substitution as it
+// is, remembered until the table changes.
+bool BodyStays(Assembly& a, TTextDefine& def) {
+  if (a.expansion.MacroDepth > 0) return false;  // the body may name a parameter
+  if (def.BodyCheckedAt != a.defines.Generation) {
+    std::string argument;
+    size_t lastEnd = 0;
+    def.BodyStays = NextChange(a, def.Body, 0, def.Body.size(), false, argument, lastEnd).Kind == PieceKind::kStays;
+    def.BodyCheckedAt = a.defines.Generation;
+  }
+  return def.BodyStays;
+}
+
 // One level of substitution. `stop`, when given, receives the 0-based index where the
 // scanning ended (the limit or the end of the text). The pieces before index `from` are
 // known to stay as they are.
-std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view input,
-                            bool parameterOnly, size_t* stop, size_t from) {
+void SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view input, bool parameterOnly,
+                     std::string& result, size_t* stop, size_t from) {
   const std::string_view text = CutView(input, kLineLimit);
   if (stop) *stop = 0;
-  SubstitutionState& s = a.substitution;
-  if (s.LevelsExhausted) return {};
-  s.CharactersScanned += text.size();
-  if (++s.LevelsRun > kMaxLevelsRun) {
-    s.LevelsExhausted = true;
-    ReportError(a, TError::e106SubstitutionTooComplex);
-    return {};
-  }
-  ctx.depth += 1;
-  if (ctx.depth >= kMaxLevels) {
-    ReportError(a, TError::e106SubstitutionTooComplex);
-    ctx.depth -= 1;
-    return {};
-  }
-  if (ctx.overflow) {
-    ctx.depth -= 1;
-    return {};
-  }
+  result.clear();
+  if (!EnterLevel(a, ctx, text.size())) return;
 
-  std::string result;
   result.reserve(text.size());
   size_t p = 0;  // 0-based: position p + 1 counted from 1
   bool blankFollows = false;
@@ -365,7 +386,16 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
                                : ReplaceWord(a, word, text, p, replacement);
     std::string_view piece = word;
     if (replaced) {
-      if (replacement != word) replacement = NestedLevel(a, ctx, replacement, parameterOnly);
+      if (replacement == word) {
+      } else if (next.Kind == PieceKind::kDefine && next.Define->Params.empty() && BodyStays(a, *next.Define)) {
+        // The nested level would give the body back as it is: only its bounds are counted.
+        if (EnterLevel(a, ctx, replacement.size()))
+          ctx.depth -= 1;
+        else
+          replacement.clear();
+      } else {
+        replacement = NestedLevel(a, ctx, replacement, parameterOnly);
+      }
       piece = replacement;
     }
 
@@ -376,7 +406,6 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
   if (result.size() > kLineLimit) result.resize(kLineLimit);
   if (stop) *stop = p;
   ctx.depth -= 1;
-  return result;
 }
 
 }  // namespace
@@ -397,21 +426,27 @@ bool SubstitutionCanChange(Assembly& a, std::string_view text) {
   return SubstitutionStart(a, text) != std::string_view::npos;
 }
 
-std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate, size_t from) {
+namespace {
+
+void SubstituteTextInto(Assembly& a, std::string_view text, int limit, bool evaluate, size_t from,
+                        std::string& result) {
+  result.clear();
   // Nothing can change a text without '#' while no substitution and no expansion exists.
-  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0 && text.find('#') == std::string_view::npos)
-    return Cut(text, kMaxLine);
+  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0 && text.find('#') == std::string_view::npos) {
+    result.assign(CutView(text, kLineLimit));
+    return;
+  }
 
   SubstitutionState& s = a.substitution;
   if (s.Nesting == 0) {
     s.LevelsRun = 0;
     s.LevelsExhausted = false;
   } else if (s.LevelsExhausted) {
-    return {};
+    return;
   } else if (s.Nesting >= kMaxNesting) {
     s.LevelsExhausted = true;
     ReportError(a, TError::e106SubstitutionTooComplex);
-    return {};
+    return;
   }
   struct NestingGuard {
     int32_t& n;
@@ -424,12 +459,25 @@ std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool e
   ctx.evaluate = evaluate;
   const bool withLimit = limit < kWholeText;
   size_t stop = 0;
-  std::string result = SubstituteLevel(a, ctx, text, withLimit, &stop, from);
+  SubstituteLevel(a, ctx, text, withLimit, result, &stop, from);
   // With a limit, the text from where the scan stopped follows unchanged.
   if (withLimit && stop < text.size() && result.size() < kLineLimit)
     result.append(CutView(text.substr(stop), kLineLimit - result.size()));
   if (ctx.overflow) ReportError(a, TError::e148ExpandedLineTooLong);
+}
+
+}  // namespace
+
+std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate, size_t from) {
+  std::string result;
+  SubstituteTextInto(a, text, limit, evaluate, from, result);
   return result;
+}
+
+void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool evaluate, size_t from) {
+  std::string& result = a.substitution.Statement;
+  SubstituteTextInto(a, statement, limit, evaluate, from, result);
+  statement.swap(result);
 }
 
 void HandleDefine(Assembly& a, std::string_view, std::string_view operands) {

@@ -18,11 +18,14 @@ struct SubstitutionState {
   int32_t LevelsRun = 0;      // substitution levels run for the current statement
   bool LevelsExhausted = false;
   uint64_t CharactersScanned = 0;  // characters read by substitution levels: a measure of work done
+  std::string Statement;  // SubstituteStatement's result, whose buffer the statements take turns in
 };
 
 // `from`, when given, is SubstitutionStart's answer for the same text: the pieces before it
 // are passed over without looking them up again.
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate, size_t from = 0);
+// SubstituteText for a statement read, in place.
+void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool evaluate, size_t from);
 // Whether SubstituteText could change the text at all: a '#', or a piece of it that names
 // a #DEFINE text or a parameter of a running expansion. When not, the text is its own
 // substitution, without a diagnostic, and the reader skips the work.
