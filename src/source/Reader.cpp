@@ -392,7 +392,8 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
   // When no piece of it can be substituted, the statement is the line before its comment,
   // and the listed copy is the line itself.
-  if (!SubstitutionCanChange(a, statement)) {
+  const size_t from = SubstitutionStart(a, statement);  // the first piece that may change
+  if (from == std::string_view::npos) {
     while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
     return;
   }
@@ -404,11 +405,11 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
   if (ifdefLine) {
     // The tested name keeps its own text unless it is a parameter of the running macro.
-    if (IsCurrentParameter(a, FirstWord(rest))) statement = SubstituteText(a, statement, kMaxLine + 1, true);
+    if (IsCurrentParameter(a, FirstWord(rest))) SubstituteStatement(a, statement, kMaxLine + 1, true, from);
   } else if (defineLine) {
-    statement = SubstituteText(a, statement, kMaxLine, false);
+    SubstituteStatement(a, statement, kMaxLine, false, from);
   } else if (!a.macros.DefiningMacro) {
-    statement = SubstituteText(a, statement, kMaxLine + 1, true);
+    SubstituteStatement(a, statement, kMaxLine + 1, true, from);
   }
   while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
 

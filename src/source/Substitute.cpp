@@ -2,6 +2,9 @@
 // and the #v(expression) construct, rescanned up to seven levels deep.
 #include "source/Substitute.h"
 
+#include <bit>
+#include <cstring>
+
 #include "Assembly.h"
 #include "primitives/Diagnostics.h"
 #include "primitives/ToolBox.h"
@@ -39,6 +42,23 @@ char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 
 std::string_view CutView(std::string_view text, size_t n) {
   return text.size() > n ? text.substr(0, n) : text;
+}
+
+// 0-based index of the first character at or after p that is not a blank. Statements are
+// mostly indented by runs of blanks: eight are tested at a time.
+size_t PastBlanks(std::string_view text, size_t p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
+    while (p + 8 <= text.size()) {
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + p, sizeof eight);
+      const uint64_t differ = eight ^ kEightBlanks;
+      if (differ != 0) return p + static_cast<size_t>(std::countr_zero(differ) / 8);
+      p += 8;
+    }
+  }
+  while (p < text.size() && text[p] == ' ') ++p;
+  return p;
 }
 
 // 0-based index just past the quoted string starting at index i (the end of the text when
@@ -142,28 +162,50 @@ std::string BindParameters(std::string body, std::string_view argumentText,
   return body;
 }
 
-std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view input,
-                            bool parameterOnly, size_t* stop = nullptr);
+void SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view input, bool parameterOnly,
+                     std::string& result, size_t* stop = nullptr, size_t from = 0);
 
 // A nested level that scans its whole text, whatever the caller's limit.
 std::string NestedLevel(Assembly& a, SubstitutionContext& ctx, std::string_view text, bool parameterOnly) {
   const int saved = ctx.limit;
   ctx.limit = kWholeText;
-  std::string r = SubstituteLevel(a, ctx, text, parameterOnly);
+  std::string r;
+  SubstituteLevel(a, ctx, text, parameterOnly, r);
   ctx.limit = saved;
   return r;
 }
 
-// Full-mode replacement of one word. A substitution with parameters takes its argument list
-// from the text at p (0-based), which moves past it. False when the word stays as it is.
-bool ReplaceWord(Assembly& a, std::string_view word, std::string_view text, size_t& p, std::string& out) {
-  if (FindParameter(a, word, out)) return true;
-  const TTextDefine* def = FindDefine(a, word);
-  if (!def) return false;
-  RecordReference(a, def->Name, kUseMark);
-  if (def->Params.empty()) {
-    out = def->Body;
-    return true;
+// The bounds a level checks before it runs, with error 106 where one is passed. False
+// when the level yields nothing; true when it runs, its depth counted.
+bool EnterLevel(Assembly& a, SubstitutionContext& ctx, size_t size) {
+  SubstitutionState& s = a.substitution;
+  if (s.LevelsExhausted) return false;
+  s.CharactersScanned += size;
+  if (++s.LevelsRun > kMaxLevelsRun) {
+    s.LevelsExhausted = true;
+    ReportError(a, TError::e106SubstitutionTooComplex);
+    return false;
+  }
+  ctx.depth += 1;
+  if (ctx.depth >= kMaxLevels) {
+    ReportError(a, TError::e106SubstitutionTooComplex);
+    ctx.depth -= 1;
+    return false;
+  }
+  if (ctx.overflow) {
+    ctx.depth -= 1;
+    return false;
+  }
+  return true;
+}
+
+// The replacement of a #DEFINE text found for a word. A substitution with parameters takes
+// its argument list from the text at p (0-based), which moves past it.
+void ReplaceByDefine(Assembly& a, const TTextDefine& def, std::string_view text, size_t& p, std::string& out) {
+  RecordReference(a, def.Name, kUseMark);
+  if (def.Params.empty()) {
+    out = def.Body;
+    return;
   }
 
   while (p < text.size() && text[p] == ' ') ++p;
@@ -185,44 +227,84 @@ bool ReplaceWord(Assembly& a, std::string_view word, std::string_view text, size
   // The argument list is substituted on its own, with a fresh depth count.
   const std::string substituted = SubstituteText(a, argumentText, kWholeText, true);
   const size_t argCount = CountArguments(substituted);
-  if (def->Params.size() < argCount) {
+  if (def.Params.size() < argCount) {
     ReportError(a, TError::e127TooManyArguments);
-    out = def->Body;
-  } else if (argCount < def->Params.size()) {
+    out = def.Body;
+  } else if (argCount < def.Params.size()) {
     ReportError(a, TError::e128MissingArgument);
-    out = def->Body;
+    out = def.Body;
   } else {
-    out = BindParameters(def->Body, substituted, def->Params);
+    out = BindParameters(def.Body, substituted, def.Params);
   }
+}
+
+// Full-mode replacement of one word: a parameter of a running expansion, else a #DEFINE
+// text. False when the word stays as it is.
+bool ReplaceWord(Assembly& a, std::string_view word, std::string_view text, size_t& p, std::string& out) {
+  if (a.expansion.MacroDepth > 0 && FindParameter(a, word, out)) return true;
+  const TTextDefine* def = FindDefine(a, word);
+  if (!def) return false;
+  ReplaceByDefine(a, *def, text, p, out);
   return true;
 }
 
+// What a level may do with a piece of its text.
+enum class PieceKind { kStays, kHashV, kParameter, kDefine };
+
+struct Piece {
+  size_t Start = 0;  // 0-based; the end of the text or the bound for kStays
+  size_t End = 0;    // just past the piece
+  PieceKind Kind = PieceKind::kStays;
+  TTextDefine* Define = nullptr;  // for kDefine
+};
+
+// Passes, from index p, the blanks and the pieces that stay as they are: no '#v(' construct,
+// no parameter of a running expansion and, unless parameterOnly, no #DEFINE text. Stops at
+// the first piece that may change (a parameter's argument goes to `argument`), else at the
+// first piece starting at or past `bound` or at the end of the text. lastEnd receives the
+// end of the last piece passed (p when none). Each piece is looked up once.
+Piece NextChange(Assembly& a, std::string_view text, size_t p, size_t bound, bool parameterOnly,
+                 std::string& argument, size_t& lastEnd) {
+  const bool expanding = a.expansion.MacroDepth > 0;
+  const bool defines = !parameterOnly && !a.defines.Table.empty();
+  lastEnd = p;
+  for (;;) {
+    p = PastBlanks(text, p);
+    if (p >= text.size() || p >= bound) return {p, p, PieceKind::kStays, nullptr};
+    const size_t end = PastPiece(text, p);
+    const std::string_view word = text.substr(p, end - p);
+    if (end < text.size() && text[end] == '(' && EndsInHashV(word)) return {p, end, PieceKind::kHashV, nullptr};
+    if (expanding && FindParameter(a, word, argument)) return {p, end, PieceKind::kParameter, nullptr};
+    if (defines && MayBeDefined(a.defines, word))
+      if (TTextDefine* def = FindDefine(a, word)) return {p, end, PieceKind::kDefine, def};
+    lastEnd = end;
+    p = end;
+  }
+}
+
+// Whether a full level outside an expansion leaves the body of a plain substitution as it
+// is, remembered until the table changes.
+bool BodyStays(Assembly& a, TTextDefine& def) {
+  if (a.expansion.MacroDepth > 0) return false;  // the body may name a parameter
+  if (def.BodyCheckedAt != a.defines.Generation) {
+    std::string argument;
+    size_t lastEnd = 0;
+    def.BodyStays = NextChange(a, def.Body, 0, def.Body.size(), false, argument, lastEnd).Kind == PieceKind::kStays;
+    def.BodyCheckedAt = a.defines.Generation;
+  }
+  return def.BodyStays;
+}
+
 // One level of substitution. `stop`, when given, receives the 0-based index where the
-// scanning ended (the limit or the end of the text).
-std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view input,
-                            bool parameterOnly, size_t* stop) {
+// scanning ended (the limit or the end of the text). The pieces before index `from` are
+// known to stay as they are.
+void SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view input, bool parameterOnly,
+                     std::string& result, size_t* stop, size_t from) {
   const std::string_view text = CutView(input, kLineLimit);
   if (stop) *stop = 0;
-  SubstitutionState& s = a.substitution;
-  if (s.LevelsExhausted) return {};
-  s.CharactersScanned += text.size();
-  if (++s.LevelsRun > kMaxLevelsRun) {
-    s.LevelsExhausted = true;
-    ReportError(a, TError::e106SubstitutionTooComplex);
-    return {};
-  }
-  ctx.depth += 1;
-  if (ctx.depth >= kMaxLevels) {
-    ReportError(a, TError::e106SubstitutionTooComplex);
-    ctx.depth -= 1;
-    return {};
-  }
-  if (ctx.overflow) {
-    ctx.depth -= 1;
-    return {};
-  }
+  result.clear();
+  if (!EnterLevel(a, ctx, text.size())) return;
 
-  std::string result;
   result.reserve(text.size());
   size_t p = 0;  // 0-based: position p + 1 counted from 1
   bool blankFollows = false;
@@ -231,21 +313,51 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
   auto copyBlanks = [&]() {
     // The listing copy and #DEFINE lines keep the next character in its input column.
     if (blankFollows && keepColumns && result.size() < p) result.append(p - result.size(), ' ');
-    size_t q = p;
-    while (q < text.size() && text[q] == ' ') ++q;
+    const size_t q = PastBlanks(text, p);
     if (q > p) result.append(q - p, ' ');
     p = q;
   };
 
   std::string built;        // a word rebuilt by #v(...)
   std::string replacement;  // the word's replacement
-  copyBlanks();
-  while (p < text.size() && static_cast<int>(p) + 1 < ctx.limit) {
+  const size_t bound = static_cast<size_t>(ctx.limit > 1 ? ctx.limit - 1 : 0);  // no piece starts here or later
+  if (from > 0 && from < bound && from < text.size()) {
+    result.append(text.substr(0, from));
+    p = from;
+  } else {
+    copyBlanks();
+  }
+  while (p < text.size() && p < bound) {
+    size_t lastEnd = p;
+    const Piece next = NextChange(a, text, p, bound, parameterOnly, replacement, lastEnd);
+    if (next.Start > p) {
+      if (keepColumns && result.size() < p) {
+        // After a shorter replacement each blank run goes back to its input column: the
+        // pieces that stay go over one by one.
+        while (p < next.Start) {
+          const size_t start = p;
+          p = PastPiece(text, p);
+          blankFollows = p < text.size() && text[p] == ' ';
+          const std::string_view word = text.substr(start, p - start);
+          if (result.size() + word.size() > kLineLimit) ctx.overflow = true;
+          result.append(word.substr(0, result.size() < kLineLimit ? kLineLimit - result.size() : 0));
+          copyBlanks();
+        }
+      } else {
+        // The pieces that stay, and the blanks between them, go over in one append; the
+        // line overflows when the last of those pieces would have.
+        if (lastEnd > p && result.size() + (lastEnd - p) > kLineLimit) ctx.overflow = true;
+        result.append(text.substr(p, next.Start - p));
+        p = next.Start;
+      }
+    }
+    if (next.Kind == PieceKind::kStays) break;  // the end, or the bound
+
     const size_t start = p;
-    p = PastPiece(text, p);
+    p = next.End;
     std::string_view word = text.substr(start, p - start);
 
-    if (EndsInHashV(word) && p < text.size() && text[p] == '(') {
+    if (next.Kind == PieceKind::kHashV) {
       size_t close = MatchingParen(text, p);
       if (close == std::string_view::npos) {
         ReportError(a, TError::e109UnmatchedOpen);
@@ -266,11 +378,24 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
     }
     blankFollows = p < text.size() && text[p] == ' ';
 
-    const bool replaced = parameterOnly ? FindParameter(a, word, replacement)
-                                        : ReplaceWord(a, word, text, p, replacement);
+    bool replaced = true;
+    if (next.Kind == PieceKind::kDefine)
+      ReplaceByDefine(a, *next.Define, text, p, replacement);
+    else if (next.Kind == PieceKind::kHashV)
+      replaced = parameterOnly ? a.expansion.MacroDepth > 0 && FindParameter(a, word, replacement)
+                               : ReplaceWord(a, word, text, p, replacement);
     std::string_view piece = word;
     if (replaced) {
-      if (replacement != word) replacement = NestedLevel(a, ctx, replacement, parameterOnly);
+      if (replacement == word) {
+      } else if (next.Kind == PieceKind::kDefine && next.Define->Params.empty() && BodyStays(a, *next.Define)) {
+        // The nested level would give the body back as it is: only its bounds are counted.
+        if (EnterLevel(a, ctx, replacement.size()))
+          ctx.depth -= 1;
+        else
+          replacement.clear();
+      } else {
+        replacement = NestedLevel(a, ctx, replacement, parameterOnly);
+      }
       piece = replacement;
     }
 
@@ -281,49 +406,47 @@ std::string SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_v
   if (result.size() > kLineLimit) result.resize(kLineLimit);
   if (stop) *stop = p;
   ctx.depth -= 1;
-  return result;
 }
 
 }  // namespace
 
-bool SubstitutionCanChange(Assembly& a, std::string_view text) {
-  if (text.find('#') != std::string_view::npos) return true;  // #v(...) and names holding '#'
-  const bool expanding = a.expansion.MacroDepth > 0;
-  if (a.defines.Table.empty() && !expanding) return false;
-  text = CutView(text, kLineLimit);
+size_t SubstitutionStart(Assembly& a, std::string_view text) {
+  if (text.find('#') != std::string_view::npos) return 0;  // #v(...) and names holding '#'
+  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0) return std::string_view::npos;
   // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
   // strings, and runs of anything else, between blanks.
+  text = CutView(text, kLineLimit);
   std::string argument;
-  size_t p = 0;
-  while (p < text.size()) {
-    if (text[p] == ' ') {
-      ++p;
-      continue;
-    }
-    const size_t start = p;
-    p = PastPiece(text, p);
-    const std::string_view word = text.substr(start, p - start);
-    if (expanding && FindParameter(a, word, argument)) return true;
-    if (!a.defines.Table.empty() && FindDefine(a, word)) return true;
-  }
-  return false;
+  size_t lastEnd = 0;
+  const Piece first = NextChange(a, text, 0, text.size(), false, argument, lastEnd);
+  return first.Kind == PieceKind::kStays ? std::string_view::npos : first.Start;
 }
 
-std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate) {
+bool SubstitutionCanChange(Assembly& a, std::string_view text) {
+  return SubstitutionStart(a, text) != std::string_view::npos;
+}
+
+namespace {
+
+void SubstituteTextInto(Assembly& a, std::string_view text, int limit, bool evaluate, size_t from,
+                        std::string& result) {
+  result.clear();
   // Nothing can change a text without '#' while no substitution and no expansion exists.
-  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0 && text.find('#') == std::string_view::npos)
-    return Cut(text, kMaxLine);
+  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0 && text.find('#') == std::string_view::npos) {
+    result.assign(CutView(text, kLineLimit));
+    return;
+  }
 
   SubstitutionState& s = a.substitution;
   if (s.Nesting == 0) {
     s.LevelsRun = 0;
     s.LevelsExhausted = false;
   } else if (s.LevelsExhausted) {
-    return {};
+    return;
   } else if (s.Nesting >= kMaxNesting) {
     s.LevelsExhausted = true;
     ReportError(a, TError::e106SubstitutionTooComplex);
-    return {};
+    return;
   }
   struct NestingGuard {
     int32_t& n;
@@ -336,12 +459,25 @@ std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool e
   ctx.evaluate = evaluate;
   const bool withLimit = limit < kWholeText;
   size_t stop = 0;
-  std::string result = SubstituteLevel(a, ctx, text, withLimit, &stop);
+  SubstituteLevel(a, ctx, text, withLimit, result, &stop, from);
   // With a limit, the text from where the scan stopped follows unchanged.
   if (withLimit && stop < text.size() && result.size() < kLineLimit)
     result.append(CutView(text.substr(stop), kLineLimit - result.size()));
   if (ctx.overflow) ReportError(a, TError::e148ExpandedLineTooLong);
+}
+
+}  // namespace
+
+std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate, size_t from) {
+  std::string result;
+  SubstituteTextInto(a, text, limit, evaluate, from, result);
   return result;
+}
+
+void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool evaluate, size_t from) {
+  std::string& result = a.substitution.Statement;
+  SubstituteTextInto(a, statement, limit, evaluate, from, result);
+  statement.swap(result);
 }
 
 void HandleDefine(Assembly& a, std::string_view, std::string_view operands) {

@@ -1,6 +1,7 @@
 // Text substitution: macro parameters, #DEFINE texts and the #v(expression) construct.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,13 +18,21 @@ struct SubstitutionState {
   int32_t LevelsRun = 0;      // substitution levels run for the current statement
   bool LevelsExhausted = false;
   uint64_t CharactersScanned = 0;  // characters read by substitution levels: a measure of work done
+  std::string Statement;  // SubstituteStatement's result, whose buffer the statements take turns in
 };
 
-std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate);
+// `from`, when given, is SubstitutionStart's answer for the same text: the pieces before it
+// are passed over without looking them up again.
+std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate, size_t from = 0);
+// SubstituteText for a statement read, in place.
+void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool evaluate, size_t from);
 // Whether SubstituteText could change the text at all: a '#', or a piece of it that names
 // a #DEFINE text or a parameter of a running expansion. When not, the text is its own
 // substitution, without a diagnostic, and the reader skips the work.
 bool SubstitutionCanChange(Assembly& a, std::string_view text);
+// The 0-based index of the first piece of the text that SubstituteText could change (0 for
+// a text holding '#'); npos when SubstitutionCanChange is false.
+size_t SubstitutionStart(Assembly& a, std::string_view text);
 void HandleDefine(Assembly& a, std::string_view label, std::string_view operands);
 void HandleUndefine(Assembly& a, std::string_view label, std::string_view operands);
 

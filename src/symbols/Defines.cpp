@@ -42,10 +42,9 @@ void Tally(DefineState& d, std::string_view key, int change) {
 
 TTextDefine* FindDefine(Assembly& a, std::string_view name) {
   DefineState& d = a.defines;
+  if (!MayBeDefined(d, name)) return nullptr;  // no name to hash
   const std::string_view key = CutName(name);
-  if (d.Lengths[key.size()] == 0 || (!key.empty() && d.FirstBytes[static_cast<unsigned char>(key[0])] == 0))
-    return nullptr;  // no name to hash
-  auto it = d.Table.find(key);
+  auto it = d.Table.find(TDefineLookup{key, HashDefineName(key)});
   return it == d.Table.end() ? nullptr : &it->second;
 }
 
@@ -62,23 +61,28 @@ void DefineText(Assembly& a, std::string_view name, std::string_view params, std
   def.Params = SplitNames(params);
   if (registerSymbol) DefineSymbol(a, key, def.Params.empty() ? skDefine : skDefineWithParams, 1);
   Tally(a.defines, key, 1);
-  a.defines.Table.emplace(std::move(key), std::move(def));
+  a.defines.Generation += 1;
+  const size_t hash = HashDefineName(key);
+  a.defines.Table.emplace(TDefineKey{std::move(key), hash}, std::move(def));
 }
 
 void UndefineText(Assembly& a, std::string_view name) {
-  auto it = a.defines.Table.find(CutName(name));
+  const std::string_view cut = CutName(name);
+  auto it = a.defines.Table.find(TDefineLookup{cut, HashDefineName(cut)});
   if (it == a.defines.Table.end()) {
     ReportWarning(a, TWarning::w201UndefinedSymbol, name);
     return;
   }
-  const std::string key = it->first;
+  const std::string key = it->first.Name;
   Tally(a.defines, key, -1);
+  a.defines.Generation += 1;
   a.defines.Table.erase(it);
   DeleteSymbol(a, key);
 }
 
 void DiscardDefines(Assembly& a) {
   a.defines.Table.clear();
+  a.defines.Generation += 1;
   a.defines.FirstBytes.fill(0);
   a.defines.Lengths.fill(0);
 }

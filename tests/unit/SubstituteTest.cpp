@@ -293,6 +293,66 @@ TEST_F(SubstituteFixture, TextsThatCannotChangeAreTheirOwnSubstitution) {
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
+// A nested level passes over a body found to stay as it is; that finding must follow every
+// change of the table and hold only outside an expansion, and the shortcut must still count
+// the level toward the depth bound.
+TEST_F(SubstituteFixture, ABodyThatStaysIsLookedAtAgainAfterTheTableChanges) {
+  DefineText(a, "A", "", "B+1", false);
+  EXPECT_EQ(SubstituteText(a, "DW A, A", 201, true), "DW B+1, B+1");
+  DefineText(a, "B", "", "2", false);  // now the body of A changes
+  EXPECT_EQ(SubstituteText(a, "DW A", 201, true), "DW 2+1");
+  UndefineText(a, "B");
+  EXPECT_EQ(SubstituteText(a, "DW A", 201, true), "DW B+1");
+  DiscardDefines(a);
+  DefineText(a, "A", "", "B+1", false);
+  DefineText(a, "B", "", "3", false);
+  EXPECT_EQ(SubstituteText(a, "DW A", 201, true), "DW 3+1");
+
+  // Inside an expansion the body's parameter names count.
+  DiscardDefines(a);
+  DefineText(a, "A", "", "p", false);
+  EXPECT_EQ(SubstituteText(a, "DW A", 201, true), "DW p");
+  TMacro macro;
+  macro.Params = {"p"};
+  macro.Args = {"7"};
+  Expand(macro);
+  EXPECT_EQ(SubstituteText(a, "DW A", 201, true), "DW 7");
+  a.expansion.MacroDepth = 0;
+
+  // Seven texts, each naming the next, and a last body that stays: the eighth level is
+  // refused all the same and the last body is lost.
+  DiscardDefines(a);
+  const char* chain[][2] = {{"T1", "T2"}, {"T2", "T3"}, {"T3", "T4"}, {"T4", "T5"},
+                            {"T5", "T6"}, {"T6", "T7"}, {"T7", "9"}};
+  for (auto& link : chain) DefineText(a, link[0], "", link[1], false);
+  ui.diagnostics.clear();
+  EXPECT_EQ(SubstituteText(a, "DW T2", 201, true), "DW 9");
+  EXPECT_TRUE(ui.diagnostics.empty());
+  EXPECT_EQ(SubstituteText(a, "DW T1", 201, true), "DW ");
+  ASSERT_EQ(ui.diagnostics.size(), 1u);
+  EXPECT_EQ(ui.diagnostics[0].number, 106);
+}
+
+// The reader hands on where the first piece that may change starts; substituting from there
+// gives what substituting the whole text gives, in both modes.
+TEST_F(SubstituteFixture, SubstitutingFromTheFirstChangeableSpotGivesTheSameText) {
+  DefineText(a, "X", "", "55555", false);
+  DefineText(a, "F", "a", "(a)", false);
+  const char* texts[] = {"        MOVLW   X", "L1  ADDWF X , F", "  DB 'X', X#v(1)", "Y Z  F(1)  X   Y",
+                         "        DW      1,X,3", "                X"};
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    const size_t from = SubstitutionStart(a, t);
+    ASSERT_NE(from, std::string::npos);
+    for (int limit : {201, 200, 12}) {
+      const bool evaluate = limit == 201;
+      EXPECT_EQ(SubstituteText(a, t, limit, evaluate, from), SubstituteText(a, t, limit, evaluate));
+    }
+  }
+  EXPECT_EQ(SubstitutionStart(a, "  MOVLW Y, X"), 11u);
+  EXPECT_EQ(SubstitutionStart(a, "  MOVLW Y, 'X'"), std::string::npos);
+}
+
 TEST_F(SubstituteFixture, WorkGrowsWithTheLengthOfTheLine) {
   DefineText(a, "A", "", "B", false);
   DefineText(a, "B", "", "C", false);
