@@ -1,5 +1,6 @@
-// The reserved words: FNV-1a hashing of the upper-cased word with linear probing over
-// fixed slots.
+// The reserved words: a hash of the word's length and its first two and last two
+// characters, upper-cased as they are read, with linear probing over fixed slots. The
+// word itself is never copied: the statement parser asks for every mnemonic.
 #include "primitives/ReservedWords.h"
 
 #include <vector>
@@ -12,12 +13,34 @@ namespace {
 
 constexpr size_t kMask = ReservedWordState::kSlots - 1;
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline constexpr struct TUpperTable {
+  char Upper[256] = {};
+  constexpr TUpperTable() {
+    for (int c = 0; c < 256; ++c) Upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+} kUpperTable;
 
-size_t HashWord(std::string_view word) {
-  uint32_t h = 2166136261u;
-  for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+char UpperChar(char c) { return kUpperTable.Upper[static_cast<unsigned char>(c)]; }
+
+// Of a word that is not empty, in any case: words that differ only in case hash alike.
+inline size_t HashWord(std::string_view word) {
+  const size_t n = word.size();
+  const uint32_t first = static_cast<unsigned char>(UpperChar(word[0]));
+  const uint32_t second = static_cast<unsigned char>(UpperChar(word[n > 1 ? 1 : 0]));
+  const uint32_t penultimate = static_cast<unsigned char>(UpperChar(word[n > 1 ? n - 2 : 0]));
+  const uint32_t last = static_cast<unsigned char>(UpperChar(word[n - 1]));
+  uint32_t h = static_cast<uint32_t>(n) * 0x27D4EB2Fu + first * 0x9E3779B1u + second * 0x85EBCA77u +
+               penultimate * 0x165667B1u + last * 0xC2B2AE3Du;
+  h ^= h >> 15;
   return h & kMask;
+}
+
+// Whether word, upper-cased, is key (upper case).
+inline bool SameUpper(std::string_view word, std::string_view key) {
+  if (word.size() != key.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (UpperChar(word[i]) != key[i]) return false;
+  return true;
 }
 
 // The entry of word (upper case), or the empty slot where it would go.
@@ -67,15 +90,8 @@ void ClearInstructionWords(Assembly& a) {
 
 const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word) {
   if (word.empty() || word.size() > ReservedWordState::kLongestWord) return nullptr;
-  char buffer[ReservedWordState::kLongestWord];
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < word.size(); ++i) {
-    buffer[i] = UpperChar(word[i]);
-    h = (h ^ static_cast<unsigned char>(buffer[i])) * 16777619u;
-  }
-  const std::string_view key(buffer, word.size());
-  for (size_t i = h & kMask; !a.reserved.Slots[i].Word.empty(); i = (i + 1) & kMask)
-    if (a.reserved.Slots[i].Word == key) return &a.reserved.Slots[i];
+  for (size_t i = HashWord(word); !a.reserved.Slots[i].Word.empty(); i = (i + 1) & kMask)
+    if (SameUpper(word, a.reserved.Slots[i].Word)) return &a.reserved.Slots[i];
   return nullptr;
 }
 

@@ -22,7 +22,7 @@ struct TReservedWord {
   bool ExtendedOnly = false;  // the Opcode row exists only while ExtendedMode is 1
 };
 
-// Open addressing with linear probing over fixed slots.
+// Open addressing with linear probing over fixed slots, keyed case-blind.
 struct ReservedWordState {
   static constexpr size_t kSlots = 512;  // a power of two, over twice all tables together
   static constexpr size_t kLongestWord = 16;  // no row's name is longer

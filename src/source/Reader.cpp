@@ -37,13 +37,13 @@ bool SameNoCase(std::string_view text, std::string_view upper) {
   return true;
 }
 
-std::string_view Trimmed(std::string_view text) {
+inline std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-std::string_view CutView(std::string_view text, int n) {
+inline std::string_view CutView(std::string_view text, int n) {
   return text.substr(0, std::min(text.size(), static_cast<size_t>(n)));
 }
 
@@ -116,7 +116,10 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string
   // Lines are cut at kMaxLine; a cut into the statement is reported when it is processed.
   const bool tabs = raw.find('\t') != std::string_view::npos;
   if (!tabs && raw.size() <= static_cast<size_t>(kMaxLine)) {
-    line.assign(raw);  // the common line: short, without tabs
+    // The common line: short, without tabs. (Appending to the emptied string is the
+    // cheapest copy: the source never overlaps it and the capacity is there.)
+    line.clear();
+    line.append(raw);
   } else {
     const bool longLine = raw.size() > static_cast<size_t>(kMaxLine) ||
                           (tabs && raw.size() * static_cast<size_t>(std::max(a.source.TabSize, 1)) > static_cast<size_t>(kMaxLine));
@@ -342,6 +345,24 @@ int FindCommentStart(std::string_view line) {
   return static_cast<int>(n) + 1;
 }
 
+int UpperToComment(std::string& line) {
+  // Most lines hold no quote before their comment: one walk upper-cases the statement and
+  // finds the ';'. At the first quote the general rules take the rest of the line.
+  char* const text = line.data();
+  const size_t n = line.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char ch = text[i];
+    if (ch == ';') return static_cast<int>(i) + 1;
+    if (ch == '\'' || ch == '"') {
+      const int c = FindCommentStart(line);
+      UpperOutsideQuotesFrom(line, static_cast<int>(i) + 1, c);
+      return c;
+    }
+    text[i] = UpperChar(ch);
+  }
+  return static_cast<int>(n) + 1;
+}
+
 bool FirstWordIs(std::string_view text, std::string_view word) {
   return SameNoCase(FirstWord(text), word);
 }
@@ -353,16 +374,19 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     a.source.SourceExhausted = true;
     return;
   }
-  const int c = FindCommentStart(line);  // 1-based
-  if (!a.options.CaseSensitive) line = UpperOutsideQuotes(line, c);
-  statement.assign(line, 0, static_cast<size_t>(c - 1));
+  const int c = a.options.CaseSensitive ? FindCommentStart(line) : UpperToComment(line);  // 1-based
 
   // When no piece of it can be substituted, the statement is the line before its comment,
   // and the listed copy is the line itself.
-  if (!SubstitutionCanChange(a, statement)) {
-    while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
+  std::string_view code(line.data(), static_cast<size_t>(c - 1));
+  if (!SubstitutionCanChange(a, code)) {
+    while (!code.empty() && IsBlank(code.back())) code.remove_suffix(1);
+    statement.clear();
+    statement.append(code);
     return;
   }
+  statement.clear();
+  statement.append(code);
 
   std::string_view rest;
   const std::string_view first = FirstWord(statement, &rest);

@@ -450,6 +450,17 @@ TSymbol* UseSymbol(Assembly& a, std::string& name) {
   return s;
 }
 
+TSymbol* UseSymbolUnqualified(Assembly& a, std::string_view name, std::string& scratch) {
+  TSymbol* s = FindSymbolExact(a, name);
+  if (!s) {
+    scratch.assign(CutName(name));
+    ReportError(a, TError::e113UndefinedSymbol, scratch);
+    return nullptr;
+  }
+  AddReference(a, *s, kUseMark);
+  return s;
+}
+
 TSymbolKind SymbolKind(Assembly& a, std::string_view name) {
   std::string copy(name);
   TSymbol* s = FindSymbol(a, copy);
