@@ -42,6 +42,12 @@ std::string PadLeft(std::string_view text, int width) {
 
 // Five digits; a line past 99999 widens the column rather than losing digits.
 void AppendLineNumber(std::string& out, uint32_t number) {
+  if (number < 100000) {  // the common case: five digits, zero-padded
+    char five[5];
+    for (int k = 4; k >= 0; --k, number /= 10) five[k] = static_cast<char>('0' + number % 10);
+    out.append(five, sizeof five);
+    return;
+  }
   char digits[10];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   const size_t n = static_cast<size_t>(end - digits);
@@ -77,14 +83,18 @@ std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t
   uint32_t label = high + start;
   if (words) label /= 2;
   std::string line = WordToHex(static_cast<int32_t>(label & 0xFFFF)) + " :";
+  // The line's bytes lie in one chunk of the image: a line is 64 or 128 bytes, aligned.
+  const TCodeImage::TChunk* chunk = a.cod.Image.Chunk((high + start) / TCodeImage::kChunkBytes);
+  size_t at = line.size();
+  line.resize(at + 4 * 17);  // four groups: a blank and 16 marks
   for (int group = 0; group < 4; ++group) {
-    line += ' ';
+    line[at++] = ' ';
     for (int i = 0; i < 16; ++i) {
       const int k = group * 16 + i;
       // One character per word (tested at its first byte) or per byte.
       const uint32_t byteAddress = (start + static_cast<uint32_t>(words ? 2 * k : k)) & 0xFFFF;
-      const bool isUsed = a.cod.Image.IsUsed(high + byteAddress);
-      line += isUsed ? 'X' : '-';
+      const bool isUsed = chunk && chunk->IsUsed((high + byteAddress) % TCodeImage::kChunkBytes);
+      line[at++] = isUsed ? 'X' : '-';
       const int64_t address = words ? (int64_t{high} + byteAddress) / 2 : int64_t{high} + byteAddress;
       if (isUsed && address <= a.device.MaxRomAddress) ++used;
     }

@@ -124,8 +124,13 @@ std::string LongToHex(int32_t value) {
 }
 
 void AppendHex(std::string& out, int32_t value, int digits) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  for (int k = digits - 1; k >= 0; --k) out += kHexDigits[(v >> (4 * k)) & 0xF];
+  // Formatted on the stack and appended at once: the listing asks for every word.
+  if (digits <= 0) return;
+  if (digits > 8) digits = 8;
+  char text[8];
+  uint32_t v = static_cast<uint32_t>(value);
+  for (int k = digits - 1; k >= 0; --k, v >>= 4) text[k] = kHexDigits[v & 0xF];
+  out.append(text, static_cast<size_t>(digits));
 }
 
 std::string IntToDecimal(int32_t value) { return std::to_string(value); }
