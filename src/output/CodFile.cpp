@@ -106,7 +106,8 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
                   checked <= int64_t{dev.EepromBase} + dev.EepromLast;
   if (checked > dev.MaxRomAddress && !inEeprom && !a.cod.ConfigWordWrite) ReportWarning(a, TWarning::w220AddressBeyondRange);
 
-  if (!a.options.ObjectMode) {
+  // Every hex format reaches the first 64 KB.
+  if (!a.options.ObjectMode && lc >= 0x10000) {
     if (!HexFormatReaches(static_cast<THexFormat>(a.hex.HexFormat), static_cast<uint32_t>(lc))) {
       ReportError(a, TError::e133NeedsInhx32);
       return;

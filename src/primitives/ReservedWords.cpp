@@ -1,6 +1,7 @@
-// The reserved words: a hash of the word's length and its first two and last two
-// characters, upper-cased as they are read, with linear probing over fixed slots. The
-// word itself is never copied: the statement parser asks for every mnemonic.
+// The reserved words: the first eight characters of a word, upper-cased as they are read,
+// are packed into one number, which with the length gives the hash and settles most
+// comparisons at once; linear probing over fixed slots. The word itself is never copied:
+// the statement parser asks for every mnemonic.
 #include "primitives/ReservedWords.h"
 
 #include <vector>
@@ -12,6 +13,7 @@ namespace korax {
 namespace {
 
 constexpr size_t kMask = ReservedWordState::kSlots - 1;
+constexpr size_t kHeadChars = 8;
 
 inline constexpr struct TUpperTable {
   char Upper[256] = {};
@@ -20,33 +22,34 @@ inline constexpr struct TUpperTable {
   }
 } kUpperTable;
 
-char UpperChar(char c) { return kUpperTable.Upper[static_cast<unsigned char>(c)]; }
+inline char UpperChar(char c) { return kUpperTable.Upper[static_cast<unsigned char>(c)]; }
 
-// Of a word that is not empty, in any case: words that differ only in case hash alike.
-inline size_t HashWord(std::string_view word) {
-  const size_t n = word.size();
-  const uint32_t first = static_cast<unsigned char>(UpperChar(word[0]));
-  const uint32_t second = static_cast<unsigned char>(UpperChar(word[n > 1 ? 1 : 0]));
-  const uint32_t penultimate = static_cast<unsigned char>(UpperChar(word[n > 1 ? n - 2 : 0]));
-  const uint32_t last = static_cast<unsigned char>(UpperChar(word[n - 1]));
-  uint32_t h = static_cast<uint32_t>(n) * 0x27D4EB2Fu + first * 0x9E3779B1u + second * 0x85EBCA77u +
-               penultimate * 0x165667B1u + last * 0xC2B2AE3Du;
-  h ^= h >> 15;
-  return h & kMask;
+// The first characters of word, upper-cased: words that differ only in case pack alike.
+inline uint64_t PackHead(std::string_view word) {
+  const size_t n = word.size() < kHeadChars ? word.size() : kHeadChars;
+  uint64_t head = 0;
+  for (size_t i = 0; i < n; ++i) head |= uint64_t{static_cast<unsigned char>(UpperChar(word[i]))} << (8 * i);
+  return head;
 }
 
-// Whether word, upper-cased, is key (upper case).
-inline bool SameUpper(std::string_view word, std::string_view key) {
-  if (word.size() != key.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i)
-    if (UpperChar(word[i]) != key[i]) return false;
+inline size_t HashWord(uint64_t head, size_t length) {
+  const uint64_t h = (head ^ (uint64_t{length} << 59)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 40) & kMask;
+}
+
+// Whether word, upper-cased, is the slot's word, given their packed heads.
+inline bool SameWord(std::string_view word, uint64_t head, const TReservedWord& slot) {
+  if (slot.Head != head || slot.Word.size() != word.size()) return false;
+  for (size_t i = kHeadChars; i < word.size(); ++i)
+    if (UpperChar(word[i]) != slot.Word[i]) return false;
   return true;
 }
 
 // The entry of word (upper case), or the empty slot where it would go.
 TReservedWord& Probe(ReservedWordState& set, std::string_view word) {
-  size_t i = HashWord(word);
-  while (!set.Slots[i].Word.empty() && set.Slots[i].Word != word) i = (i + 1) & kMask;
+  const uint64_t head = PackHead(word);
+  size_t i = HashWord(head, word.size());
+  while (!set.Slots[i].Word.empty() && !SameWord(word, head, set.Slots[i])) i = (i + 1) & kMask;
   return set.Slots[i];
 }
 
@@ -57,6 +60,7 @@ TReservedWord* Enter(ReservedWordState& set, std::string_view word) {
   if (slot.Word.empty()) {
     if (set.Count + 1 >= ReservedWordState::kSlots / 2) return nullptr;  // the tables are far smaller
     slot.Word = word;
+    slot.Head = PackHead(word);
     ++set.Count;
   }
   return &slot;
@@ -82,7 +86,7 @@ void ReservePseudo(Assembly& a, std::string_view word, int row) {
 void ClearInstructionWords(Assembly& a) {
   std::vector<TReservedWord> directives;
   for (const TReservedWord& w : a.reserved.Slots)
-    if (w.Directive != 0) directives.push_back({w.Word, 0, 0, w.Directive, false});
+    if (w.Directive != 0) directives.push_back({w.Word, w.Head, 0, 0, w.Directive, false});
   a.reserved.Slots = {};
   a.reserved.Count = 0;
   for (const TReservedWord& w : directives) ReserveDirective(a, w.Word, w.Directive);
@@ -90,8 +94,9 @@ void ClearInstructionWords(Assembly& a) {
 
 const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word) {
   if (word.empty() || word.size() > ReservedWordState::kLongestWord) return nullptr;
-  for (size_t i = HashWord(word); !a.reserved.Slots[i].Word.empty(); i = (i + 1) & kMask)
-    if (SameUpper(word, a.reserved.Slots[i].Word)) return &a.reserved.Slots[i];
+  const uint64_t head = PackHead(word);
+  for (size_t i = HashWord(head, word.size()); !a.reserved.Slots[i].Word.empty(); i = (i + 1) & kMask)
+    if (SameWord(word, head, a.reserved.Slots[i])) return &a.reserved.Slots[i];
   return nullptr;
 }
 

@@ -16,6 +16,7 @@ struct Assembly;
 // view of a constant table row's name, never owned.
 struct TReservedWord {
   std::string_view Word;
+  uint64_t Head = 0;          // the word's first 8 characters, one a byte from the lowest, 0-padded
   uint16_t Opcode = 0;        // row in the installed instruction table
   uint16_t Pseudo = 0;        // row in the installed pseudo-instruction table
   uint16_t Directive = 0;     // row in the directive table
