@@ -32,9 +32,11 @@ inline uint64_t PackHead(std::string_view word) {
   return head;
 }
 
+// The top bits of the product: every character of the head reaches them.
 inline size_t HashWord(uint64_t head, size_t length) {
   const uint64_t h = (head ^ (uint64_t{length} << 59)) * 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(h >> 40) & kMask;
+  static_assert(kMask == 511, "nine bits of hash");
+  return static_cast<size_t>(h >> 55);
 }
 
 // Whether word, upper-cased, is the slot's word, given their packed heads.

@@ -73,7 +73,7 @@ void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
 }
 
 // The bytes of the name eight at a time, then the rest: a short name costs one multiply.
-uint32_t HashName(std::string_view name) {
+inline uint32_t HashName(std::string_view name) {
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   const size_t n = name.size();
   uint64_t h = uint64_t{n} * kMultiplier;
