@@ -426,7 +426,11 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
 // ---- Statement parsing ----
 
-TToken ScanToken(std::string_view text, int& pos) {
+namespace {
+
+// The scanner itself, inlined into the statement parser: a token returned from a call is
+// stored piecewise and read back whole, which stalls on every statement.
+[[gnu::always_inline]] inline TToken ScanTokenHere(std::string_view text, int& pos) {
   const int n = static_cast<int>(text.size());
   // Statements are mostly indented by runs of spaces: eight at a time, then one by one.
   constexpr uint64_t kEightSpaces = 0x2020202020202020ULL;
@@ -460,6 +464,10 @@ TToken ScanToken(std::string_view text, int& pos) {
   pos = e;
   return t;
 }
+
+}  // namespace
+
+TToken ScanToken(std::string_view text, int& pos) { return ScanTokenHere(text, pos); }
 
 bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token, TStatement& st) {
   const std::string_view word = statement.substr(static_cast<size_t>(token.Start - 1), static_cast<size_t>(token.Length));
@@ -515,7 +523,7 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
 TStatement ParseStatement(Assembly& a, std::string_view statement) {
   TStatement st;
   int pos = 1;
-  TToken t = ScanToken(statement, pos);
+  TToken t = ScanTokenHere(statement, pos);
   if (t.Kind == tkIllegal) {
     ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
     st.Ok = false;
@@ -536,7 +544,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
   st.Label = CutView(label, kMaxName);
   if (pos <= static_cast<int>(statement.size()) && statement[pos - 1] == ':') ++pos;
 
-  t = ScanToken(statement, pos);
+  t = ScanTokenHere(statement, pos);
   if (t.Kind == tkIllegal) {
     if (AssemblyActive(a)) {
       ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
