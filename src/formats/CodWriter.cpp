@@ -292,7 +292,8 @@ uint8_t TCodLayout::LeaveSegment(const TCodeImage& image) {
   return note;
 }
 
-uint8_t TCodLayout::Note(const TCodeImage& image, uint32_t address) {
+uint8_t TCodLayout::NoteChunk(const TCodeImage& image, uint32_t address) {
+  lastNoted_ = address >> 9;
   const uint16_t high = static_cast<uint16_t>(address >> 16);
   const uint16_t chunk = static_cast<uint16_t>((address & 0xFFFF) >> 9);
   uint8_t note = kNoteNone;

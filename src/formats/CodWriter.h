@@ -53,7 +53,10 @@ class TCodLayout {
   };
 
   // Before a byte is stored at `address` into `image`; the image as it is before the store.
-  uint8_t Note(const TCodeImage& image, uint32_t address);
+  // A byte in the chunk noted last changes nothing, and code is mostly stored in order.
+  uint8_t Note(const TCodeImage& image, uint32_t address) {
+    return address >> 9 == lastNoted_ ? static_cast<uint8_t>(kNoteNone) : NoteChunk(image, address);
+  }
   // After the last store: the range table of the segment being written.
   uint8_t Finish(const TCodeImage& image);
   static TCodLayout FromImage(const TCodeImage& image);
@@ -71,7 +74,9 @@ class TCodLayout {
   bool Finished() const { return finished_; }
 
  private:
+  uint8_t NoteChunk(const TCodeImage& image, uint32_t address);
   uint8_t LeaveSegment(const TCodeImage& image);
+  uint32_t lastNoted_ = UINT32_MAX;  // address >> 9 of the last Note: its segment and chunk
   std::vector<TSegment> segments_ = {TSegment{}};
   std::map<uint16_t, TCodBlock> rangeBlocks_;
   std::vector<TOrphan> orphans_;

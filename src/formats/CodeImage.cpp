@@ -6,21 +6,6 @@
 
 namespace korax {
 
-bool TCodeImage::Store(uint32_t address, uint8_t value) {
-  const uint32_t index = address / kChunkBytes;
-  if (!last_ || lastIndex_ != index) {
-    last_ = &chunks_[index];  // map nodes stay where they are while the map grows
-    lastIndex_ = index;
-  }
-  const uint32_t offset = address % kChunkBytes;
-  uint64_t& word = last_->Used[offset >> 6];
-  const uint64_t bit = uint64_t{1} << (offset & 63);
-  const bool was = (word & bit) != 0;
-  word |= bit;
-  last_->Bytes[offset] = value;
-  return was;
-}
-
 const TCodeImage::TChunk* TCodeImage::Chunk(uint32_t chunkIndex) const {
   auto it = chunks_.find(chunkIndex);
   return it == chunks_.end() ? nullptr : &it->second;

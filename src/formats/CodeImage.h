@@ -36,7 +36,20 @@ class TCodeImage {
   }
 
   // Stores one byte; true when the address already held one (which is replaced).
-  bool Store(uint32_t address, uint8_t value);
+  bool Store(uint32_t address, uint8_t value) {
+    const uint32_t index = address / kChunkBytes;
+    if (!last_ || lastIndex_ != index) {
+      last_ = &chunks_[index];  // map nodes stay where they are while the map grows
+      lastIndex_ = index;
+    }
+    const uint32_t offset = address % kChunkBytes;
+    uint64_t& word = last_->Used[offset >> 6];
+    const uint64_t bit = uint64_t{1} << (offset & 63);
+    const bool was = (word & bit) != 0;
+    word |= bit;
+    last_->Bytes[offset] = value;
+    return was;
+  }
   bool IsUsed(uint32_t address) const;
   uint8_t ByteAt(uint32_t address) const;  // 0 where nothing is stored
   bool Empty() const { return chunks_.empty(); }

@@ -19,17 +19,33 @@ void AppendHexByte(std::string& line, uint8_t byte) {
   line += kHexDigits[byte & 0x0F];
 }
 
-// Builds one record: the bytes are written as hex and summed for the checksum.
+// Builds one record: the bytes are written as hex and summed for the checksum. Start
+// sizes the line for its head and the given number of bytes (the checksum among them),
+// which are then written in place.
 struct RecordBuilder {
-  RecordBuilder() { line.reserve(80); }
   std::string line;
   unsigned sum = 0;
+  size_t at = 0;
+  void Start(std::string_view head, size_t bytes) {
+    line.resize(head.size() + 2 * bytes);
+    head.copy(line.data(), head.size());
+    at = head.size();
+  }
   void Byte(uint8_t b) {
-    AppendHexByte(line, b);
+    if (at + 2 > line.size()) line.resize(at + 2);  // never for a record sized right
+    line[at] = kHexDigits[b >> 4];
+    line[at + 1] = kHexDigits[b & 0x0F];
+    at += 2;
     sum += b;
   }
-  void IntelEnd() { AppendHexByte(line, static_cast<uint8_t>(-sum & 0xFF)); }
-  void MotorolaEnd() { AppendHexByte(line, static_cast<uint8_t>(~sum & 0xFF)); }
+  std::string IntelEnd() {
+    Byte(static_cast<uint8_t>(-sum & 0xFF));
+    return std::move(line);
+  }
+  std::string MotorolaEnd() {
+    Byte(static_cast<uint8_t>(~sum & 0xFF));
+    return std::move(line);
+  }
 };
 
 // The run being written: bytes start..last (inclusive) of the chunk at segment offset
@@ -48,8 +64,10 @@ uint16_t WordAddress(const TRun& r) {
   return static_cast<uint16_t>((uint32_t{r.high} * 0x8000u + ByteAddress(r) / 2u) & 0xFFFF);
 }
 
-void IntelHead(RecordBuilder& rec, int count, uint16_t address) {
-  rec.line = ":";
+// The head of an Intel record whose count field is `count` and which holds `dataBytes`
+// bytes of data (twice the count for INHX16, whose count is in words).
+void IntelHead(RecordBuilder& rec, int count, uint16_t address, int dataBytes) {
+  rec.Start(":", 4 + static_cast<size_t>(dataBytes) + 1);
   rec.Byte(static_cast<uint8_t>(count));
   rec.Byte(static_cast<uint8_t>(address >> 8));
   rec.Byte(static_cast<uint8_t>(address & 0xFF));
@@ -58,50 +76,45 @@ void IntelHead(RecordBuilder& rec, int count, uint16_t address) {
 
 std::string Inhx8mRecord(const TRun& r) {
   RecordBuilder rec;
-  IntelHead(rec, r.last - r.start + 1, ByteAddress(r));
+  IntelHead(rec, r.last - r.start + 1, ByteAddress(r), r.last - r.start + 1);
   for (int i = r.start; i <= r.last; ++i) rec.Byte(r.chunk[i]);
-  rec.IntelEnd();
-  return rec.line;
+  return rec.IntelEnd();
 }
 
 std::string Inhx8sLowRecord(const TRun& r) {
   RecordBuilder rec;
-  IntelHead(rec, (r.last - r.start + 1) / 2, WordAddress(r));
+  IntelHead(rec, (r.last - r.start + 1) / 2, WordAddress(r), (r.last - r.start + 1) / 2);
   for (int i = r.start; i < r.last; i += 2) rec.Byte(r.chunk[i]);
-  rec.IntelEnd();
-  return rec.line;
+  return rec.IntelEnd();
 }
 
 std::string Inhx8sHighRecord(const TRun& r) {
   RecordBuilder rec;
-  IntelHead(rec, (r.last - r.start + 1) / 2, WordAddress(r));
+  IntelHead(rec, (r.last - r.start + 1) / 2, WordAddress(r), (r.last - r.start + 1) / 2);
   for (int i = r.start + 1; i <= r.last; i += 2) rec.Byte(r.chunk[i]);
-  rec.IntelEnd();
-  return rec.line;
+  return rec.IntelEnd();
 }
 
 std::string Inhx16Record(const TRun& r) {
   RecordBuilder rec;
-  IntelHead(rec, (r.last - r.start + 1) / 2, WordAddress(r));
+  IntelHead(rec, (r.last - r.start + 1) / 2, WordAddress(r), (r.last - r.start + 1) / 2 * 2);
   for (int i = r.start; i + 1 <= r.last; i += 2) {
     rec.Byte(r.chunk[i + 1]);
     rec.Byte(r.chunk[i]);
   }
-  rec.IntelEnd();
-  return rec.line;
+  return rec.IntelEnd();
 }
 
 std::string S1Record(const TRun& r) {
   RecordBuilder rec;
   const int n = r.last - r.start + 1;
   const uint16_t b = ByteAddress(r);
-  rec.line = "S1";
+  rec.Start("S1", 3 + static_cast<size_t>(n) + 1);
   rec.Byte(static_cast<uint8_t>(n + 3));
   rec.Byte(static_cast<uint8_t>(b >> 8));
   rec.Byte(static_cast<uint8_t>(b & 0xFF));
   for (int i = r.start; i <= r.last; ++i) rec.Byte(r.chunk[i]);
-  rec.MotorolaEnd();
-  return rec.line;
+  return rec.MotorolaEnd();
 }
 
 // The whole 32-byte chunk, unused bytes included, as hex and as characters.
@@ -156,27 +169,25 @@ const THexFormatInfo* FindHexFormat(THexFormat code) {
 
 std::string ExtendedAddressRecord(uint16_t high) {
   RecordBuilder rec;
-  rec.line = ":";
+  rec.Start(":", 7);
   rec.Byte(0x02);
   rec.Byte(0x00);
   rec.Byte(0x00);
   rec.Byte(0x04);
   rec.Byte(static_cast<uint8_t>(high >> 8));
   rec.Byte(static_cast<uint8_t>(high & 0xFF));
-  rec.IntelEnd();
-  return rec.line;
+  return rec.IntelEnd();
 }
 
 std::string S0Record(const THexHeader& header) {
   const std::string& name = header.SourceName;
   RecordBuilder rec;
-  rec.line = "S0";
+  rec.Start("S0", 3 + name.size() + 1);
   rec.Byte(static_cast<uint8_t>(name.size() + 3));
   rec.Byte(0);
   rec.Byte(0);
   for (char c : name) rec.Byte(static_cast<uint8_t>(c));
-  rec.MotorolaEnd();
-  return rec.line;
+  return rec.MotorolaEnd();
 }
 
 std::string TwoDigits(int v) {

@@ -92,7 +92,8 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
   const int64_t checked = a.target.AddressesPerWord == 1 ? lc / 2 : lc;
   const DeviceState& dev = a.device;
 
-  if (!a.options.ObjectMode) {
+  // Only a __MAXROM limit or a __BADROM range can make the checks warn.
+  if (!a.options.ObjectMode && (a.maps.MaxRomLimit != -1 || !a.maps.BadRom.empty())) {
     if (a.target.AddressesPerWord != 1 && lc <= dev.MaxRomAddress) {
       CheckRomAddress(a, static_cast<int32_t>(lc));
       CheckRomAddress(a, static_cast<int32_t>(lc + 1));
@@ -105,7 +106,8 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
                   checked <= int64_t{dev.EepromBase} + dev.EepromLast;
   if (checked > dev.MaxRomAddress && !inEeprom && !a.cod.ConfigWordWrite) ReportWarning(a, TWarning::w220AddressBeyondRange);
 
-  if (!a.options.ObjectMode) {
+  // Every hex format reaches the first 64 KB.
+  if (!a.options.ObjectMode && lc >= 0x10000) {
     if (!HexFormatReaches(static_cast<THexFormat>(a.hex.HexFormat), static_cast<uint32_t>(lc))) {
       ReportError(a, TError::e133NeedsInhx32);
       return;

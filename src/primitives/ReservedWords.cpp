@@ -1,5 +1,7 @@
-// The reserved words: FNV-1a hashing of the upper-cased word with linear probing over
-// fixed slots.
+// The reserved words: the first eight characters of a word, upper-cased as they are read,
+// are packed into one number, which with the length gives the hash and settles most
+// comparisons at once; linear probing over fixed slots. The word itself is never copied:
+// the statement parser asks for every mnemonic.
 #include "primitives/ReservedWords.h"
 
 #include <vector>
@@ -11,19 +13,45 @@ namespace korax {
 namespace {
 
 constexpr size_t kMask = ReservedWordState::kSlots - 1;
+constexpr size_t kHeadChars = 8;
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline constexpr struct TUpperTable {
+  char Upper[256] = {};
+  constexpr TUpperTable() {
+    for (int c = 0; c < 256; ++c) Upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+} kUpperTable;
 
-size_t HashWord(std::string_view word) {
-  uint32_t h = 2166136261u;
-  for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h & kMask;
+inline char UpperChar(char c) { return kUpperTable.Upper[static_cast<unsigned char>(c)]; }
+
+// The first characters of word, upper-cased: words that differ only in case pack alike.
+inline uint64_t PackHead(std::string_view word) {
+  const size_t n = word.size() < kHeadChars ? word.size() : kHeadChars;
+  uint64_t head = 0;
+  for (size_t i = 0; i < n; ++i) head |= uint64_t{static_cast<unsigned char>(UpperChar(word[i]))} << (8 * i);
+  return head;
+}
+
+// The top bits of the product: every character of the head reaches them.
+inline size_t HashWord(uint64_t head, size_t length) {
+  const uint64_t h = (head ^ (uint64_t{length} << 59)) * 0x9E3779B97F4A7C15ull;
+  static_assert(kMask == 511, "nine bits of hash");
+  return static_cast<size_t>(h >> 55);
+}
+
+// Whether word, upper-cased, is the slot's word, given their packed heads.
+inline bool SameWord(std::string_view word, uint64_t head, const TReservedWord& slot) {
+  if (slot.Head != head || slot.Word.size() != word.size()) return false;
+  for (size_t i = kHeadChars; i < word.size(); ++i)
+    if (UpperChar(word[i]) != slot.Word[i]) return false;
+  return true;
 }
 
 // The entry of word (upper case), or the empty slot where it would go.
 TReservedWord& Probe(ReservedWordState& set, std::string_view word) {
-  size_t i = HashWord(word);
-  while (!set.Slots[i].Word.empty() && set.Slots[i].Word != word) i = (i + 1) & kMask;
+  const uint64_t head = PackHead(word);
+  size_t i = HashWord(head, word.size());
+  while (!set.Slots[i].Word.empty() && !SameWord(word, head, set.Slots[i])) i = (i + 1) & kMask;
   return set.Slots[i];
 }
 
@@ -34,6 +62,7 @@ TReservedWord* Enter(ReservedWordState& set, std::string_view word) {
   if (slot.Word.empty()) {
     if (set.Count + 1 >= ReservedWordState::kSlots / 2) return nullptr;  // the tables are far smaller
     slot.Word = word;
+    slot.Head = PackHead(word);
     ++set.Count;
   }
   return &slot;
@@ -59,7 +88,7 @@ void ReservePseudo(Assembly& a, std::string_view word, int row) {
 void ClearInstructionWords(Assembly& a) {
   std::vector<TReservedWord> directives;
   for (const TReservedWord& w : a.reserved.Slots)
-    if (w.Directive != 0) directives.push_back({w.Word, 0, 0, w.Directive, false});
+    if (w.Directive != 0) directives.push_back({w.Word, w.Head, 0, 0, w.Directive, false});
   a.reserved.Slots = {};
   a.reserved.Count = 0;
   for (const TReservedWord& w : directives) ReserveDirective(a, w.Word, w.Directive);
@@ -67,15 +96,9 @@ void ClearInstructionWords(Assembly& a) {
 
 const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word) {
   if (word.empty() || word.size() > ReservedWordState::kLongestWord) return nullptr;
-  char buffer[ReservedWordState::kLongestWord];
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < word.size(); ++i) {
-    buffer[i] = UpperChar(word[i]);
-    h = (h ^ static_cast<unsigned char>(buffer[i])) * 16777619u;
-  }
-  const std::string_view key(buffer, word.size());
-  for (size_t i = h & kMask; !a.reserved.Slots[i].Word.empty(); i = (i + 1) & kMask)
-    if (a.reserved.Slots[i].Word == key) return &a.reserved.Slots[i];
+  const uint64_t head = PackHead(word);
+  for (size_t i = HashWord(head, word.size()); !a.reserved.Slots[i].Word.empty(); i = (i + 1) & kMask)
+    if (SameWord(word, head, a.reserved.Slots[i])) return &a.reserved.Slots[i];
   return nullptr;
 }
 

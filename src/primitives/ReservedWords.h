@@ -16,13 +16,14 @@ struct Assembly;
 // view of a constant table row's name, never owned.
 struct TReservedWord {
   std::string_view Word;
+  uint64_t Head = 0;          // the word's first 8 characters, one a byte from the lowest, 0-padded
   uint16_t Opcode = 0;        // row in the installed instruction table
   uint16_t Pseudo = 0;        // row in the installed pseudo-instruction table
   uint16_t Directive = 0;     // row in the directive table
   bool ExtendedOnly = false;  // the Opcode row exists only while ExtendedMode is 1
 };
 
-// Open addressing with linear probing over fixed slots.
+// Open addressing with linear probing over fixed slots, keyed case-blind.
 struct ReservedWordState {
   static constexpr size_t kSlots = 512;  // a power of two, over twice all tables together
   static constexpr size_t kLongestWord = 16;  // no row's name is longer

@@ -164,8 +164,11 @@ bool IsValidLabel(const Assembly& a, std::string_view name, bool strict) {
   for (size_t i = 0; i < n; ++i) upper[i] = UpperChar(name[i]);
   const std::string_view key(upper, n);
   if (strict && key == "LOW") return false;
-  for (std::string_view reserved : kReservedNames)
-    if (key == reserved) return false;
+  // Every operator name starts with one of these letters.
+  const char f = key[0];
+  if (f == 'U' || f == 'H' || f == 'S' || f == 'P' || f == 'B')
+    for (std::string_view reserved : kReservedNames)
+      if (key == reserved) return false;
   return !strict || !IsReservedWord(a, key);
 }
 
@@ -177,8 +180,13 @@ std::string UpperText(std::string_view text) {
 
 std::string UpperOutsideQuotes(std::string_view text, int bound) {
   std::string s(text);
+  UpperOutsideQuotesFrom(s, 1, bound);
+  return s;
+}
+
+void UpperOutsideQuotesFrom(std::string& s, int from, int bound) {
   const int len = Length(s);
-  int i = 1;  // 1-based
+  int i = from;  // 1-based
   while (i < bound && i <= len) {
     char c = At(s, i);
     if (IsQuote(c)) {
@@ -190,7 +198,6 @@ std::string UpperOutsideQuotes(std::string_view text, int bound) {
       ++i;
     }
   }
-  return s;
 }
 
 std::string TrimBlanks(std::string_view text) {

@@ -49,6 +49,8 @@ inline bool IsLabelChar(char c) { return kLabelClasses.Class[static_cast<unsigne
 bool IsValidLabel(const Assembly& a, std::string_view name, bool strict);
 std::string UpperText(std::string_view text);
 std::string UpperOutsideQuotes(std::string_view text, int bound);
+// The same in place, from 1-based position `from`, which must lie outside every quote.
+void UpperOutsideQuotesFrom(std::string& text, int from, int bound);
 std::string TrimBlanks(std::string_view text);
 std::string TrimTrailingBlanks(std::string_view text);
 void SkipSpaces(std::string_view text, int& pos);

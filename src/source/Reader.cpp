@@ -37,13 +37,13 @@ bool SameNoCase(std::string_view text, std::string_view upper) {
   return true;
 }
 
-std::string_view Trimmed(std::string_view text) {
+inline std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
-std::string_view CutView(std::string_view text, int n) {
+inline std::string_view CutView(std::string_view text, int n) {
   return text.substr(0, std::min(text.size(), static_cast<size_t>(n)));
 }
 
@@ -116,7 +116,10 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string
   // Lines are cut at kMaxLine; a cut into the statement is reported when it is processed.
   const bool tabs = raw.find('\t') != std::string_view::npos;
   if (!tabs && raw.size() <= static_cast<size_t>(kMaxLine)) {
-    line.assign(raw);  // the common line: short, without tabs
+    // The common line: short, without tabs. (Appending to the emptied string is the
+    // cheapest copy: the source never overlaps it and the capacity is there.)
+    line.clear();
+    line.append(raw);
   } else {
     const bool longLine = raw.size() > static_cast<size_t>(kMaxLine) ||
                           (tabs && raw.size() * static_cast<size_t>(std::max(a.source.TabSize, 1)) > static_cast<size_t>(kMaxLine));
@@ -350,6 +353,24 @@ int FindCommentStart(std::string_view line) {
   return static_cast<int>(n) + 1;
 }
 
+int UpperToComment(std::string& line) {
+  // Most lines hold no quote before their comment: one walk upper-cases the statement and
+  // finds the ';'. At the first quote the general rules take the rest of the line.
+  char* const text = line.data();
+  const size_t n = line.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char ch = text[i];
+    if (ch == ';') return static_cast<int>(i) + 1;
+    if (ch == '\'' || ch == '"') {
+      const int c = FindCommentStart(line);
+      UpperOutsideQuotesFrom(line, static_cast<int>(i) + 1, c);
+      return c;
+    }
+    text[i] = UpperChar(ch);
+  }
+  return static_cast<int>(n) + 1;
+}
+
 bool FirstWordIs(std::string_view text, std::string_view word) {
   return SameNoCase(FirstWord(text), word);
 }
@@ -361,9 +382,9 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     a.source.SourceExhausted = true;
     return;
   }
-  const int c = FindCommentStart(line);  // 1-based
-  if (!a.options.CaseSensitive) line = UpperOutsideQuotes(line, c);
-  statement.assign(line, 0, static_cast<size_t>(c - 1));
+  const int c = a.options.CaseSensitive ? FindCommentStart(line) : UpperToComment(line);  // 1-based
+  statement.clear();
+  statement.append(line, 0, static_cast<size_t>(c - 1));
 
   // The listed copy of the code: the comment pulled back toward the column where it started.
   auto takeListed = [&](std::string& listed) {
@@ -428,7 +449,11 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
 // ---- Statement parsing ----
 
-TToken ScanToken(std::string_view text, int& pos) {
+namespace {
+
+// The scanner itself, inlined into the statement parser: a token returned from a call is
+// stored piecewise and read back whole, which stalls on every statement.
+[[gnu::always_inline]] inline TToken ScanTokenHere(std::string_view text, int& pos) {
   const int n = static_cast<int>(text.size());
   // Statements are mostly indented by runs of spaces: eight at a time, then one by one.
   constexpr uint64_t kEightSpaces = 0x2020202020202020ULL;
@@ -462,6 +487,10 @@ TToken ScanToken(std::string_view text, int& pos) {
   pos = e;
   return t;
 }
+
+}  // namespace
+
+TToken ScanToken(std::string_view text, int& pos) { return ScanTokenHere(text, pos); }
 
 bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token, TStatement& st) {
   const std::string_view word = statement.substr(static_cast<size_t>(token.Start - 1), static_cast<size_t>(token.Length));
@@ -517,7 +546,7 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
 TStatement ParseStatement(Assembly& a, std::string_view statement) {
   TStatement st;
   int pos = 1;
-  TToken t = ScanToken(statement, pos);
+  TToken t = ScanTokenHere(statement, pos);
   if (t.Kind == tkIllegal) {
     ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
     st.Ok = false;
@@ -538,7 +567,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
   st.Label = CutView(label, kMaxName);
   if (pos <= static_cast<int>(statement.size()) && statement[pos - 1] == ':') ++pos;
 
-  t = ScanToken(statement, pos);
+  t = ScanTokenHere(statement, pos);
   if (t.Kind == tkIllegal) {
     if (AssemblyActive(a)) {
       ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));

@@ -34,6 +34,9 @@ std::string ExpandTabs(std::string_view line, int tabSize);
 void ExpandTabsInto(std::string_view line, int tabSize, std::string& out);
 // Position of the ';' that starts the comment, or length + 1. Quoted strings hide it.
 int FindCommentStart(std::string_view line);
+// The same position for a line read case-blind (/c-): the text before the comment is upper-cased
+// in place outside quoted strings, as UpperOutsideQuotes does.
+int UpperToComment(std::string& line);
 // Whether the first blank-delimited word of text, upper-cased, is `word` (given in upper case).
 bool FirstWordIs(std::string_view text, std::string_view word);
 

@@ -117,7 +117,7 @@ TOperator FindOperatorKeyword(std::string_view word) {
 }
 
 // Characters first..last (1-based, inclusive) of text; empty when first > last.
-std::string_view Span(std::string_view text, int first, int last) {
+inline std::string_view Span(std::string_view text, int first, int last) {
   if (first > last) return {};
   return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
 }
@@ -506,6 +506,15 @@ int TreeBuilder::LocationOperand() {
 
 const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
   std::string& name = a_.expr.Name;
+  if (!a_.expr.SectionOperandContext && a_.symbols.LocalForms == 0) {
+    // No local form exists, so the name is looked up as it stands, without a copy.
+    const std::string_view key = word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName)));
+    const TSymbol* s = UseSymbolUnqualified(a_, key, name);
+    const uint8_t kind = s ? s->Kind : skUndefined;
+    if (kind != skAddress && kind != skConstant && (kind < skLocal || kind > skSection))
+      ReportWarning(a_, TWarning::w225InvalidLabelInOperand, key);
+    return s;
+  }
   if (a_.expr.SectionOperandContext) {
     name.assign(1, '.');
     name.append(word);
@@ -753,8 +762,11 @@ bool TreeBuilder::ScanSimple(std::string_view text, SimpleTerms& terms) {
   bool numbers[2] = {false, false};
   char op = 0;
   int count = 0;
+  auto skipSpaces = [&text, len](int& p) {
+    while (p <= len && text[static_cast<size_t>(p - 1)] == ' ') ++p;
+  };
   for (;;) {
-    SkipSpaces(text, position);
+    skipSpaces(position);
     if (position > len) return false;
     const char c = text[position - 1];
     int end = 0;
@@ -766,7 +778,7 @@ bool TreeBuilder::ScanSimple(std::string_view text, SimpleTerms& terms) {
     numbers[count] = IsDigit(c);
     ++count;
     position = end;
-    SkipSpaces(text, position);
+    skipSpaces(position);
     if (position > len) break;
     if (count == 2) return false;
     op = text[position - 1];
@@ -777,11 +789,26 @@ bool TreeBuilder::ScanSimple(std::string_view text, SimpleTerms& terms) {
   // Then the operands in order, each with the diagnostics the tree would give.
   terms.count = count;
   terms.op = op;
+  const int radix = a_.target.Radix;
   for (int i = 0; i < count; ++i) {
     terms.numbers[i] = numbers[i];
     if (numbers[i]) {
-      int end = 0;
-      terms.values[i] = NumberValue(text, starts[i], end);
+      // A run of decimal digits alone is a number in the current radix; in the decimal
+      // and hex radixes every one of them is a digit, so its value needs no checks.
+      uint32_t value = 0;
+      bool plain = radix == kRadixDecimal || radix == kRadixHex;
+      const uint32_t base = radix == kRadixHex ? 16 : 10;
+      for (int p = starts[i]; plain && p < ends[i]; ++p) {
+        const char d = text[static_cast<size_t>(p - 1)];
+        plain = IsDigit(d);
+        value = value * base + static_cast<uint32_t>(d - '0');
+      }
+      if (plain) {
+        terms.values[i] = S(value);
+      } else {
+        int end = 0;
+        terms.values[i] = NumberValue(text, starts[i], end);
+      }
     } else {
       const TSymbol* s = UseOperandSymbol(Span(text, starts[i], ends[i] - 1));
       terms.symbols[i] = s;

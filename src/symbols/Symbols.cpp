@@ -72,11 +72,22 @@ void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
   if (it->second <= 0) t.LocalEndings.erase(it);
 }
 
-// FNV-1a over the bytes of the name.
-uint32_t HashName(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
+// The bytes of the name eight at a time, then the rest: a short name costs one multiply.
+inline uint32_t HashName(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const size_t n = name.size();
+  uint64_t h = uint64_t{n} * kMultiplier;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, name.data() + i, sizeof eight);
+    h = (h ^ eight) * kMultiplier;
+    h ^= h >> 29;
+  }
+  uint64_t tail = 0;
+  for (; i < n; ++i) tail = (tail << 8) | static_cast<unsigned char>(name[i]);
+  h = (h ^ tail) * kMultiplier;
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 constexpr size_t kInitialBuckets = 256;
@@ -459,6 +470,17 @@ TSymbol* UseSymbol(Assembly& a, std::string& name) {
     return nullptr;
   }
   AddReference(a, *s, kUseMark);
+  return s;
+}
+
+TSymbol* UseSymbolUnqualified(Assembly& a, std::string_view name, std::string& scratch) {
+  TSymbol* s = FindSymbolExact(a, name);
+  if (!s) {
+    scratch.assign(CutName(name));
+    ReportError(a, TError::e113UndefinedSymbol, scratch);
+    return nullptr;
+  }
+  if (!a.FirstPass) AddReference(a, *s, kUseMark);  // pass 1 records no references
   return s;
 }
 

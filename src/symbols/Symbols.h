@@ -92,6 +92,9 @@ int32_t SymbolValue(Assembly& a, std::string& name);
 // A symbol used in an operand, looked up once: its use is recorded, and a name that is
 // not defined is error 113 (null then). name may be qualified as FindSymbol does.
 TSymbol* UseSymbol(Assembly& a, std::string& name);
+// UseSymbol for a name that no macro-local rule qualifies (LocalForms is 0): the lookup
+// takes the name as it stands, copied into scratch only to report it undefined.
+TSymbol* UseSymbolUnqualified(Assembly& a, std::string_view name, std::string& scratch);
 TSymbolKind SymbolKind(Assembly& a, std::string_view name);
 void SymbolPlacement(Assembly& a, std::string& name, int32_t& sectionId, int32_t& objectSymbol);
 bool IsSymbolDefined(Assembly& a, std::string_view name);

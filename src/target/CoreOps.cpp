@@ -81,11 +81,11 @@ int EncoderWords(TEncoder encoder) {
 // Whether the text may hold a section operator (SCNSZ_LOW, SCNEND_HIGH, ...), whose
 // operand names its section as a symbol in pass 1 too.
 bool MayHoldSectionOperator(std::string_view text) {
-  for (size_t i = 0; i + 2 < text.size(); ++i) {
-    if ((text[i] == 'S' || text[i] == 's') && (text[i + 1] == 'C' || text[i + 1] == 'c') &&
-        (text[i + 2] == 'N' || text[i + 2] == 'n'))
-      return true;
-  }
+  // Setting bit 5 folds exactly the two cases of a letter together. The rarer 'N' is
+  // tested first.
+  auto folded = [&text](size_t i) { return static_cast<char>(text[i] | 0x20); };
+  for (size_t i = 2; i < text.size(); ++i)
+    if (folded(i) == 'n' && folded(i - 1) == 'c' && folded(i - 2) == 's') return true;
   return false;
 }
 

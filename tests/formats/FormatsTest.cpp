@@ -281,6 +281,21 @@ TEST(HexWriter, WritesFilesFromAnImage) {
   EXPECT_EQ(result.FailedName, s.File("missing/out.HEX").string());
 }
 
+TEST(CodWriter, NotesEachChunkOnceWhereverTheStoresGo) {
+  // Stores that come back to a chunk, and to a segment, find the code block it was given.
+  TCodeImage image;
+  TCodLayout layout;
+  for (uint32_t address : {0u, 1u, 512u, 0u, 513u, 0x10000u, 0u, 2u}) {
+    EXPECT_EQ(layout.Note(image, address), TCodLayout::kNoteNone) << address;
+    image.Store(address, 0x11);
+  }
+  ASSERT_EQ(layout.Segments().size(), 2u);
+  EXPECT_EQ(layout.Segments()[0].CodeBlock[0], 1);
+  EXPECT_EQ(layout.Segments()[0].CodeBlock[1], 2);
+  EXPECT_EQ(layout.Segments()[0].CodeBlock[2], 0);
+  EXPECT_NE(layout.Segments()[1].CodeBlock[0], 0);
+}
+
 TEST(CodWriter, LaysOutAnImageMadeElsewhere) {
   TCodeImage image;
   image.Store(0, 0x05);

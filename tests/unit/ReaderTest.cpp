@@ -73,6 +73,32 @@ TEST(ReaderLine, CommentStartsAtASemicolonOutsideStrings) {
   }
 }
 
+TEST(ReaderLine, UpperCasingToTheCommentLeavesStringsAndTheComment) {
+  // The one walk of a line read with /c- gives what finding the comment and then
+  // upper-casing outside quotes gives.
+  struct Case {
+    const char* text;
+    const char* upper;
+    int comment;  // 1-based
+  };
+  const Case cases[] = {
+      {"nop ; c", "NOP ; c", 5},
+      {"abc", "ABC", 4},
+      {"", "", 1},
+      {"movlw 'a' ; x", "MOVLW 'a' ; x", 11},
+      {"db \"a;b\" x", "DB \"a;b\" X", 11},
+      {"lbl dt 'ab', \"c\" ; q", "LBL DT 'ab', \"c\" ; q", 18},
+      {"x '\\'' ; c", "X '\\'' ; c", 8},  // the quote after the backslash ends no string
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string line = c.text;
+    EXPECT_EQ(UpperToComment(line), c.comment);
+    EXPECT_EQ(line, c.upper);
+    EXPECT_EQ(UpperOutsideQuotes(c.text, FindCommentStart(c.text)), c.upper);
+  }
+}
+
 TEST(ReaderLine, FirstWordComparesUpperCasedAndWhole) {
   EXPECT_TRUE(FirstWordIs("  while x", "WHILE"));
   EXPECT_TRUE(FirstWordIs("EndW", "ENDW"));
