@@ -543,7 +543,7 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
       }
       i += qualified.size();
     } else {
-      if (ReferencesWanted(a)) RecordReference(a, word, kUseMark);
+      RecordReference(a, word, kUseMark);
       i = end;
     }
   }
