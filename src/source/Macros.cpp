@@ -58,13 +58,11 @@ std::string_view TrimmedView(std::string_view text) {
 
 // Whether text starts with the word (given in upper case), in any case, followed by a blank
 // or the end.
+bool SameNoCase(std::string_view text, std::string_view upper);
+
 bool StartsWithWord(std::string_view text, std::string_view word) {
   if (text.size() < word.size() || (text.size() > word.size() && text[word.size()] != ' ')) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != word[i]) return false;
-  }
-  return true;
+  return SameNoCase(text.substr(0, word.size()), word);
 }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
@@ -132,14 +130,24 @@ bool NamesDefine(Assembly& a, std::string_view text) {
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 
+bool SameNoCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
+  }
+  return true;
+}
+
 // Whether the statement's first word is one whose operand substitution treats apart.
 bool StartsWithDefineOrIfdef(std::string_view statement) {
   size_t b = 0;
   while (b < statement.size() && IsBlankChar(statement[b])) ++b;
   size_t e = b;
   while (e < statement.size() && !IsBlankChar(statement[e])) ++e;
-  const std::string word = UpperText(statement.substr(b, e - b));
-  return word == "IFDEF" || word == "IFNDEF" || word == "DEFINE" || word == "UNDEFINE";
+  const std::string_view word = statement.substr(b, e - b);
+  return SameNoCase(word, "IFDEF") || SameNoCase(word, "IFNDEF") || SameNoCase(word, "DEFINE") ||
+         SameNoCase(word, "UNDEFINE");
 }
 
 void MakePlan(TBodyLinePlan& plan, std::string_view statement, const std::vector<std::string>& params) {
@@ -382,7 +390,14 @@ TBodyLineResult SubstituteBodyLine(Assembly& a, std::string& statement, std::str
   const TMacro* m = a.macros.MacroStack[depth].Macro;
   if (!m) return TBodyLineResult::kFullPath;
   TBodyLinePlan& plan = body->Plan;
-  if (!plan.Made || plan.Statement != statement) MakePlan(plan, statement, m->Params);
+  if (!plan.Made || plan.Statement != statement) {
+    // A line expanded once takes the full substitution: the plan pays from the second on.
+    if (!plan.Seen) {
+      plan.Seen = true;
+      return TBodyLineResult::kFullPath;
+    }
+    MakePlan(plan, statement, m->Params);
+  }
   if (!plan.Simple) return TBodyLineResult::kFullPath;
   // Arguments are bound to every parameter, or to none after an error.
   if (plan.NamesParameter && (m->Args.size() != m->Params.size() || m->ArgsPlain.size() != m->Args.size()))

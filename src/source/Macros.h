@@ -25,7 +25,8 @@ struct TBodyPiece {
 
 // How substitution treats a body line's statement, worked out when it is first expanded.
 struct TBodyLinePlan {
-  std::string Statement;           // the statement the plan was made for (empty: none yet)
+  std::string Statement;           // the statement the plan was made for
+  bool Seen = false;               // expanded once already
   bool Made = false;
   bool Simple = false;             // no '#', not an IFDEF/IFNDEF/DEFINE/UNDEFINE line, short
   bool NamesParameter = false;     // some piece names a parameter

@@ -554,7 +554,9 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
                           (!whole || a.symbols.LocalEndings.find(word) != a.symbols.LocalEndings.end()));
     if (possible && Lookup(a.symbols, cut.View())) {
       // The whole qualified word goes into the text; lookups cut it to kMaxName themselves.
-      const std::string qualified = "_" + IntToDecimal(expansion) + std::string(word);
+      std::string qualified = "_";
+      qualified += IntToDecimal(expansion);
+      qualified += word;
       RecordReference(a, qualified, kUseMark);
       text.replace(i, word.size(), qualified);
       if (text.size() > static_cast<size_t>(kMaxLine)) {
@@ -563,7 +565,7 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
       }
       i += qualified.size();
     } else {
-      if (ReferencesWanted(a)) RecordReference(a, word, kUseMark);
+      RecordReference(a, word, kUseMark);
       i = end;
     }
   }

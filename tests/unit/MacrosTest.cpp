@@ -385,8 +385,16 @@ TEST(MacroBodyLines, TheShortWayAndTheFullSubstitutionAgree) {
       HandleMacro(a, "M", "REG, K");
       RecordMacroLine(a, c.line);
       RecordMacroLine(a, "        ENDM");
-      ExpandMacro(a, "M", c.call);
       std::string line, statement;
+      // The first expansion of a line takes the full substitution; the short way starts
+      // with the second.
+      ExpandMacro(a, "M", c.call);
+      ASSERT_TRUE(NextMacroLine(a, line));
+      statement = UpperOutsideQuotes(line, FindCommentStart(line));
+      EXPECT_EQ(SubstituteBodyLine(a, statement, nullptr), TBodyLineResult::kFullPath);
+      EXPECT_FALSE(NextMacroLine(a, line));
+      ui.diagnostics.clear();
+      ExpandMacro(a, "M", c.call);
       if (!direct) {
         ReadSourceLine(a, line, statement);
         EXPECT_EQ(statement, c.statement);
