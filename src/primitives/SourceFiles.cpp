@@ -68,8 +68,9 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
   FreeSourceFiles(a);
   auto record = std::make_unique<TSourceFile>();
   record->FileNumber = 0;
-  record->OpenName = OpenSourceText(a, record->File, name) ? record->File.OpenedPath() : NativePath(name);
-  record->Name = AbsolutePath(record->OpenName);
+  record->OpenName =
+      KeepSourceName(a, OpenSourceText(a, record->File, name) ? record->File.OpenedPath() : NativePath(name));
+  record->Name = KeepSourceName(a, AbsolutePath(record->OpenName));
   if (record->File.IsOpen()) {
     a.source.MainIdentity = IdentifyFile(record->OpenName);
     record->Identity = &a.source.MainIdentity;
