@@ -18,6 +18,9 @@ namespace korax {
 struct Assembly;
 
 struct TSourceFile {
+  TSourceFile() = default;
+  // A record whose file's text is held in `textMemory`.
+  explicit TSourceFile(std::pmr::memory_resource* textMemory) : File(textMemory) {}
   uint32_t FileNumber = 0;
   // Held by the run's source state (KeepSourceName), as long as the record.
   std::string_view Name;      // as found on disk: full path, its case kept (the outputs carry it)

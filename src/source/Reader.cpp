@@ -733,7 +733,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   a.source.FileCounter += 1;
   TSourceFile* f = nullptr;
   if (a.FirstPass) {
-    auto record = std::make_unique<TSourceFile>();
+    auto record = std::make_unique<TSourceFile>(&a.source.NamePool);
     record->FileNumber = a.source.FileCounter;
     record->Name = include.SearchedName;
     f = AddSourceFile(a, std::move(record), *include.Records);
