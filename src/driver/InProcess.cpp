@@ -86,7 +86,7 @@ void CollectResults(Assembly& a, CollectingFrontEnd& collector, TRunResults& res
   std::vector<uint32_t> byNumber;
   for (const TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) {
     auto [it, added] = files.emplace(f->OpenName, static_cast<uint32_t>(results.Files.size()));
-    if (added) results.Files.push_back(f->OpenName);
+    if (added) results.Files.emplace_back(f->OpenName);
     if (byNumber.size() <= f->FileNumber) byNumber.resize(f->FileNumber + 1, 0);
     byNumber[f->FileNumber] = it->second;
   }

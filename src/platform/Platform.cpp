@@ -238,7 +238,7 @@ bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize) {
     if (fd < 0) return false;
     // One read of the size the file has (a byte more, to see its end), more while it grows.
     // A regular file's read returns less than asked for only at its end.
-    std::string text;
+    std::pmr::string text(text_.get_allocator());
     bool regular = knownSize >= 0;
     int64_t size = knownSize;
     if (!regular) {
@@ -271,7 +271,7 @@ bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize) {
     if (const void* z = std::memchr(text.data(), 0x1A, text.size()))
       text.resize(static_cast<size_t>(static_cast<const char*>(z) - text.data()));
     text_ = std::move(text);
-    path_ = std::move(path);
+    path_.assign(path);
     loaded_ = true;
   }
   pos_ = 0;
@@ -283,7 +283,7 @@ bool TextReader::OpenText(std::string_view path, std::string_view text) {
   Close();
   if (!loaded_ || path != path_) {
     text_.assign(text.substr(0, std::min(text.size(), text.find('\x1A'))));
-    path_ = std::string(path);
+    path_.assign(path);
     loaded_ = true;
   }
   pos_ = 0;

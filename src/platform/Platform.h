@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,6 +67,8 @@ class TextReader {
  public:
   static constexpr size_t kMaxKeptLine = 4096;
   TextReader() = default;
+  // A reader that holds its texts in `memory` (a run's pool for its source files, say).
+  explicit TextReader(std::pmr::memory_resource* memory) : path_(memory), text_(memory) {}
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader();
@@ -85,11 +88,11 @@ class TextReader {
   bool AtEnd() const { return !open_ || pos_ >= text_.size(); }
   void Rewind();
   void Close();  // ends the reading; the text stays for the next Open of the same file
-  const std::string& OpenedPath() const { return path_; }
+  std::string_view OpenedPath() const { return path_; }
 
  private:
-  std::string path_;  // the resolved path whose text is held
-  std::string text_;
+  std::pmr::string path_{std::pmr::new_delete_resource()};  // the resolved path whose text is held
+  std::pmr::string text_{std::pmr::new_delete_resource()};
   size_t pos_ = 0;
   bool loaded_ = false;
   bool open_ = false;

@@ -39,9 +39,8 @@ std::string_view KeepIn(std::pmr::memory_resource& pool, std::string_view text) 
 }  // namespace
 
 TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key) {
-  auto it = a.source.ByName.find(key);
-  if (it == a.source.ByName.end()) it = a.source.ByName.try_emplace(KeepIn(a.source.IndexPool, key)).first;
-  return it->second;
+  // A key is mostly new: kept first, so that one lookup both finds and adds it.
+  return a.source.ByName.try_emplace(KeepIn(a.source.IndexPool, key)).first->second;
 }
 
 TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written) {
@@ -68,8 +67,9 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
   FreeSourceFiles(a);
   auto record = std::make_unique<TSourceFile>();
   record->FileNumber = 0;
-  record->OpenName = OpenSourceText(a, record->File, name) ? record->File.OpenedPath() : NativePath(name);
-  record->Name = AbsolutePath(record->OpenName);
+  record->OpenName =
+      KeepSourceName(a, OpenSourceText(a, record->File, name) ? record->File.OpenedPath() : NativePath(name));
+  record->Name = KeepSourceName(a, AbsolutePath(record->OpenName));
   if (record->File.IsOpen()) {
     a.source.MainIdentity = IdentifyFile(record->OpenName);
     record->Identity = &a.source.MainIdentity;

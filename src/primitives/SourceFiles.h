@@ -18,9 +18,13 @@ namespace korax {
 struct Assembly;
 
 struct TSourceFile {
+  TSourceFile() = default;
+  // A record whose file's text is held in `textMemory`.
+  explicit TSourceFile(std::pmr::memory_resource* textMemory) : File(textMemory) {}
   uint32_t FileNumber = 0;
-  std::string Name;      // as found on disk: full path, its case kept (the outputs carry it)
-  std::string OpenName;  // the name as it was opened (diagnostic echo)
+  // Held by the run's source state (KeepSourceName), as long as the record.
+  std::string_view Name;      // as found on disk: full path, its case kept (the outputs carry it)
+  std::string_view OpenName;  // the name as it was opened (diagnostic echo)
   TextReader File;
   uint32_t CurrentLine = 0;
   uint32_t TotalLines = 0;

@@ -780,7 +780,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   a.source.FileCounter += 1;
   TSourceFile* f = nullptr;
   if (a.FirstPass) {
-    auto record = std::make_unique<TSourceFile>();
+    auto record = std::make_unique<TSourceFile>(&a.source.NamePool);
     record->FileNumber = a.source.FileCounter;
     record->Name = include.SearchedName;
     f = AddSourceFile(a, std::move(record), *include.Records);
@@ -794,7 +794,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   }
   const int64_t knownSize = include.Identity.Regular ? include.Identity.Size : -1;
   if (!OpenSourceText(a, f->File, include.Resolved, include.Resolved, knownSize)) {
-    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + f->Name + "\"");
+    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + std::string(f->Name) + "\"");
     a.source.IncludeDepth -= 1;
     return;
   }
@@ -804,8 +804,8 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     ReportError(a, TError::e138IncludesTooDeep);
     return;
   }
-  f->OpenName = f->File.OpenedPath();
-  f->Name = include.Name;  // the case found on disk
+  f->OpenName = include.Resolved;  // the path opened
+  f->Name = include.Name;          // the case found on disk
   f->Identity = &include.Identity;
   f->CurrentLine = 0;  // a file read again counts its lines from 1 again
   a.source.SourceFiles[a.source.IncludeDepth] = f;

@@ -661,7 +661,7 @@ class CodSourceFiles : public CodImage {
   void AddFile(std::string name) {
     auto f = std::make_unique<TSourceFile>();
     f->FileNumber = static_cast<uint16_t>(files.size());
-    f->Name = std::move(name);
+    f->Name = KeepSourceName(a, name);
     if (!files.empty()) files.back()->Next = f.get();
     files.push_back(std::move(f));
     a.source.FirstFile.release();
@@ -677,8 +677,8 @@ class CodSourceFiles : public CodImage {
 
 TEST_F(CodSourceFiles, NamesGoToSlotsOfEight) {
   for (int i = 0; i < 9; ++i) AddFile("/SRC/F" + std::to_string(i) + ".INC");
-  files[3]->Name = "/" + std::string(70, 'L') + "/X.INC";  // 77 characters, far from the debug file
-  files[5]->Name = "/" + std::string(70, 'L') + "/" + std::string(70, 'N') + ".inc";
+  files[3]->Name = KeepSourceName(a, "/" + std::string(70, 'L') + "/X.INC");  // 77 characters, far from the debug file
+  files[5]->Name = KeepSourceName(a, "/" + std::string(70, 'L') + "/" + std::string(70, 'N') + ".inc");
   Complete();
   EXPECT_EQ(ui.Numbers(), (std::vector<int>{173, 173}));
   Bytes d = Block(0);

@@ -66,7 +66,7 @@ class XrefFile : public ::testing::Test {
   void AddSourceFile(uint16_t number, const std::string& name) {
     auto f = std::make_unique<TSourceFile>();
     f->FileNumber = number;
-    f->Name = name;
+    f->Name = KeepSourceName(a, name);
     TSourceFile* record = f.get();
     if (!a.source.FirstFile) {
       a.source.FirstFile = std::move(f);
