@@ -365,8 +365,13 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     return;
   }
 
+  // Only a first word starting with '#', 'D', 'I' or 'U' can be one of these directives.
+  size_t lead = 0;
+  while (lead < statement.size() && statement[lead] == ' ') ++lead;
+  const bool maybeDirective =
+      lead < statement.size() && std::string_view("#DIUdiu\t").find(statement[lead]) != std::string_view::npos;
   std::string_view rest;
-  const std::string_view first = FirstWord(statement, &rest);
+  const std::string_view first = maybeDirective ? FirstWord(statement, &rest) : std::string_view();
   const bool ifdefLine = IsAnyOf(first, {"IFDEF", "#IFDEF", "IFNDEF", "#IFNDEF"});
   const bool defineLine = !ifdefLine && IsAnyOf(first, {"UNDEFINE", "#UNDEFINE", "DEFINE", "#DEFINE"});
 
