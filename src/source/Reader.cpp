@@ -391,10 +391,10 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     const int limit = c < kMaxLine ? c : kMaxLine;
     const std::string_view code = std::string_view(line).substr(0, static_cast<size_t>(c - 1));
     // The listed copy replaces macro parameters only: outside an expansion, with no '#v',
-    // it is the code as it stands.
-    std::string listed = a.expansion.MacroDepth <= 0 && code.find('#') == std::string_view::npos
-                             ? Cut(code, kMaxLine)
-                             : SubstituteText(a, code, limit, true);
+    // it is the code as it stands, and the line is its own listed copy.
+    const bool asRead = a.expansion.MacroDepth <= 0 && code.find('#') == std::string_view::npos;
+    if (asRead && line.size() <= static_cast<size_t>(kMaxLine)) return;
+    std::string listed = asRead ? Cut(code, kMaxLine) : SubstituteText(a, code, limit, true);
     int comment = static_cast<int>(listed.size()) + 1;  // 1-based
     listed.append(line, static_cast<size_t>(c - 1));
     while (comment > c && comment >= 3 && listed[comment - 2] == ' ' && listed[comment - 3] == ' ') {
