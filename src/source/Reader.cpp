@@ -419,8 +419,13 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     return;
   }
 
+  // Only a first word starting with '#', 'D', 'I' or 'U' can be one of these directives.
+  size_t lead = 0;
+  while (lead < statement.size() && statement[lead] == ' ') ++lead;
+  const bool maybeDirective =
+      lead < statement.size() && std::string_view("#DIUdiu\t").find(statement[lead]) != std::string_view::npos;
   std::string_view rest;
-  const std::string_view first = FirstWord(statement, &rest);
+  const std::string_view first = maybeDirective ? FirstWord(statement, &rest) : std::string_view();
   const bool ifdefLine = IsAnyOf(first, {"IFDEF", "#IFDEF", "IFNDEF", "#IFNDEF"});
   const bool defineLine = !ifdefLine && IsAnyOf(first, {"UNDEFINE", "#UNDEFINE", "DEFINE", "#DEFINE"});
 
@@ -439,10 +444,10 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     const int limit = c < kMaxLine ? c : kMaxLine;
     const std::string_view code = std::string_view(line).substr(0, static_cast<size_t>(c - 1));
     // The listed copy replaces macro parameters only: outside an expansion, with no '#v',
-    // it is the code as it stands.
-    std::string listed = a.expansion.MacroDepth <= 0 && code.find('#') == std::string_view::npos
-                             ? Cut(code, kMaxLine)
-                             : SubstituteText(a, code, limit, true);
+    // it is the code as it stands, and the line is its own listed copy.
+    const bool asRead = a.expansion.MacroDepth <= 0 && code.find('#') == std::string_view::npos;
+    if (asRead && line.size() <= static_cast<size_t>(kMaxLine)) return;
+    std::string listed = asRead ? Cut(code, kMaxLine) : SubstituteText(a, code, limit, true);
     takeListed(listed);
   }
 }

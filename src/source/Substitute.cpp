@@ -271,7 +271,12 @@ Piece NextChange(Assembly& a, std::string_view text, size_t p, size_t bound, boo
   for (;;) {
     p = PastBlanks(text, p);
     if (p >= text.size() || p >= bound) return {p, p, PieceKind::kStays, nullptr};
-    const size_t end = PastPiece(text, p);
+    size_t end = p + 1;
+    if (IsLabelChar(text[p])) {  // names are most pieces: their scan is here, not in PastPiece
+      while (end < text.size() && IsLabelChar(text[end])) ++end;
+    } else {
+      end = PastPiece(text, p);
+    }
     const std::string_view word = text.substr(p, end - p);
     if (end < text.size() && text[end] == '(' && EndsInHashV(word)) return {p, end, PieceKind::kHashV, nullptr};
     if (expanding && FindParameter(a, word, argument)) return {p, end, PieceKind::kParameter, nullptr};

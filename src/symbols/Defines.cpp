@@ -44,8 +44,13 @@ TTextDefine* FindDefine(Assembly& a, std::string_view name) {
   DefineState& d = a.defines;
   if (!MayBeDefined(d, name)) return nullptr;  // no name to hash
   const std::string_view key = CutName(name);
+  if (d.LastGeneration == d.Generation && SameDefineName(key, d.LastName)) return d.LastFound;
   auto it = d.Table.find(TDefineLookup{key, HashDefineName(key)});
-  return it == d.Table.end() ? nullptr : &it->second;
+  if (it == d.Table.end()) return nullptr;
+  d.LastName.assign(key);
+  d.LastFound = &it->second;
+  d.LastGeneration = d.Generation;
+  return &it->second;
 }
 
 void DefineText(Assembly& a, std::string_view name, std::string_view params, std::string_view body,

@@ -39,10 +39,43 @@ inline size_t HashDefineName(std::string_view name) {
     h = (h ^ w) * kMix;
     h ^= h >> 29;
   }
+  // The last one to seven bytes, read as two overlapping halves (the length is mixed in).
   uint64_t tail = 0;
-  for (size_t i = 0; i < n; ++i) tail |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+  if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, s, sizeof lo);
+    std::memcpy(&hi, s + n - 4, sizeof hi);
+    tail = lo | (static_cast<uint64_t>(hi) << 32);
+  } else if (n > 0) {
+    tail = static_cast<unsigned char>(s[0]) | (static_cast<uint64_t>(static_cast<unsigned char>(s[n / 2])) << 8) |
+           (static_cast<uint64_t>(static_cast<unsigned char>(s[n - 1])) << 16);
+  }
   h = (h ^ tail) * kMix;
   return static_cast<size_t>(h ^ (h >> 32));
+}
+
+// Whether two names are equal, compared eight bytes a step.
+inline bool SameDefineName(std::string_view x, std::string_view y) {
+  if (x.size() != y.size()) return false;
+  size_t i = 0;
+  for (; i + 8 <= x.size(); i += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, x.data() + i, sizeof u);
+    std::memcpy(&v, y.data() + i, sizeof v);
+    if (u != v) return false;
+  }
+  const size_t n = x.size() - i;  // 0 to 7 bytes left: two overlapping halves, or bytes
+  if (n >= 4) {
+    uint32_t u0, v0, u1, v1;
+    std::memcpy(&u0, x.data() + i, sizeof u0);
+    std::memcpy(&v0, y.data() + i, sizeof v0);
+    std::memcpy(&u1, x.data() + x.size() - 4, sizeof u1);
+    std::memcpy(&v1, y.data() + y.size() - 4, sizeof v1);
+    return u0 == v0 && u1 == v1;
+  }
+  for (; i < x.size(); ++i)
+    if (x[i] != y[i]) return false;
+  return true;
 }
 
 // A table key keeps its name's hash, so that walking a bucket never hashes a name again;
@@ -64,7 +97,7 @@ struct TDefineKeyEqual {
   using is_transparent = void;
   template <typename A, typename B>
   bool operator()(const A& x, const B& y) const noexcept {
-    return x.Hash == y.Hash && std::string_view(x.Name) == std::string_view(y.Name);
+    return x.Hash == y.Hash && SameDefineName(x.Name, y.Name);
   }
 };
 
@@ -74,6 +107,11 @@ struct DefineState {
   // Counts the changes of the table: a body found to stay as it is stays so while this
   // has not moved.
   uint64_t Generation = 1;
+  // The last name looked up and found, at generation LastGeneration: the reader asks whether
+  // a statement can change and then substitutes it, finding the same word twice.
+  std::string LastName;
+  TTextDefine* LastFound = nullptr;
+  uint64_t LastGeneration = 0;
   // How many names start with each byte and how many have each length: a word that shares
   // either with no name is found to be none without hashing it.
   std::array<uint32_t, 256> FirstBytes{};
