@@ -421,13 +421,23 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
   // Only a first word starting with '#', 'D', 'I' or 'U' can be one of these directives.
   size_t lead = 0;
+  while (lead + 8 <= statement.size() && std::memcmp(statement.data() + lead, "        ", 8) == 0) lead += 8;
   while (lead < statement.size() && statement[lead] == ' ') ++lead;
-  const bool maybeDirective =
-      lead < statement.size() && std::string_view("#DIUdiu\t").find(statement[lead]) != std::string_view::npos;
+  bool maybeDirective = false;
+  if (lead < statement.size()) {
+    switch (statement[lead]) {
+      case '#': case 'D': case 'I': case 'U': case 'd': case 'i': case 'u': case '\t':
+        maybeDirective = true;
+        break;
+      default:
+        break;
+    }
+  }
   std::string_view rest;
   const std::string_view first = maybeDirective ? FirstWord(statement, &rest) : std::string_view();
-  const bool ifdefLine = IsAnyOf(first, {"IFDEF", "#IFDEF", "IFNDEF", "#IFNDEF"});
-  const bool defineLine = !ifdefLine && IsAnyOf(first, {"UNDEFINE", "#UNDEFINE", "DEFINE", "#DEFINE"});
+  const bool ifdefLine = maybeDirective && IsAnyOf(first, {"IFDEF", "#IFDEF", "IFNDEF", "#IFNDEF"});
+  const bool defineLine =
+      maybeDirective && !ifdefLine && IsAnyOf(first, {"UNDEFINE", "#UNDEFINE", "DEFINE", "#DEFINE"});
 
   if (ifdefLine) {
     // The tested name keeps its own text unless it is a parameter of the running macro.

@@ -383,25 +383,34 @@ void SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view inp
     }
     blankFollows = p < text.size() && text[p] == ' ';
 
-    bool replaced = true;
-    if (next.Kind == PieceKind::kDefine)
-      ReplaceByDefine(a, *next.Define, text, p, replacement);
-    else if (next.Kind == PieceKind::kHashV)
-      replaced = parameterOnly ? a.expansion.MacroDepth > 0 && FindParameter(a, word, replacement)
-                               : ReplaceWord(a, word, text, p, replacement);
     std::string_view piece = word;
-    if (replaced) {
-      if (replacement == word) {
-      } else if (next.Kind == PieceKind::kDefine && next.Define->Params.empty() && BodyStays(a, *next.Define)) {
+    if (next.Kind == PieceKind::kDefine && next.Define->Params.empty()) {
+      // A plain text: its body, substituted again unless it is the word itself.
+      TTextDefine& def = *next.Define;
+      RecordReference(a, def.Name, kUseMark);
+      if (def.Body == word) {
+      } else if (BodyStays(a, def)) {
         // The nested level would give the body back as it is: only its bounds are counted.
-        if (EnterLevel(a, ctx, replacement.size()))
+        piece = std::string_view();
+        if (EnterLevel(a, ctx, def.Body.size())) {
           ctx.depth -= 1;
-        else
-          replacement.clear();
+          piece = def.Body;
+        }
       } else {
-        replacement = NestedLevel(a, ctx, replacement, parameterOnly);
+        replacement = NestedLevel(a, ctx, def.Body, parameterOnly);
+        piece = replacement;
       }
-      piece = replacement;
+    } else {
+      bool replaced = true;
+      if (next.Kind == PieceKind::kDefine)
+        ReplaceByDefine(a, *next.Define, text, p, replacement);
+      else if (next.Kind == PieceKind::kHashV)
+        replaced = parameterOnly ? a.expansion.MacroDepth > 0 && FindParameter(a, word, replacement)
+                                 : ReplaceWord(a, word, text, p, replacement);
+      if (replaced) {
+        if (replacement != word) replacement = NestedLevel(a, ctx, replacement, parameterOnly);
+        piece = replacement;
+      }
     }
 
     if (result.size() + piece.size() > kLineLimit) ctx.overflow = true;

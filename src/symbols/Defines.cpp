@@ -44,10 +44,9 @@ TTextDefine* FindDefine(Assembly& a, std::string_view name) {
   DefineState& d = a.defines;
   if (!MayBeDefined(d, name)) return nullptr;  // no name to hash
   const std::string_view key = CutName(name);
-  if (d.LastGeneration == d.Generation && SameDefineName(key, d.LastName)) return d.LastFound;
+  if (d.LastGeneration == d.Generation && SameDefineName(key, d.LastFound->Name)) return d.LastFound;
   auto it = d.Table.find(TDefineLookup{key, HashDefineName(key)});
   if (it == d.Table.end()) return nullptr;
-  d.LastName.assign(key);
   d.LastFound = &it->second;
   d.LastGeneration = d.Generation;
   return &it->second;

@@ -107,9 +107,8 @@ struct DefineState {
   // Counts the changes of the table: a body found to stay as it is stays so while this
   // has not moved.
   uint64_t Generation = 1;
-  // The last name looked up and found, at generation LastGeneration: the reader asks whether
-  // a statement can change and then substitutes it, finding the same word twice.
-  std::string LastName;
+  // The text last found, at generation LastGeneration: the reader asks whether a statement
+  // can change and then substitutes it, finding the same word twice.
   TTextDefine* LastFound = nullptr;
   uint64_t LastGeneration = 0;
   // How many names start with each byte and how many have each length: a word that shares
