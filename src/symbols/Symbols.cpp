@@ -90,51 +90,60 @@ inline uint32_t HashName(std::string_view name) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-constexpr size_t kInitialBuckets = 256;
-
-TSymbol*& Bucket(SymbolState& t, uint32_t hash) { return t.Buckets[hash & (t.Buckets.size() - 1)]; }
+constexpr size_t kInitialSlots = 256;
 
 // Counts every name comparison in `comparisons`, the measure of lookup work.
 TSymbol* Lookup(SymbolState& t, std::string_view key) {
-  if (t.Buckets.empty()) return nullptr;
+  if (t.Slots.empty()) return nullptr;
   const uint32_t hash = HashName(key);
-  for (TSymbol* p = Bucket(t, hash); p; p = p->HashNext) {
-    if (p->Hash != hash) continue;
+  const size_t mask = t.Slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TSymbolSlot& slot = t.Slots[i];
+    if (!slot.Symbol) return nullptr;
+    if (slot.Hash != hash) continue;
     ++t.Comparisons;
-    if (p->Name.size() == key.size() && std::memcmp(p->Name.data(), key.data(), key.size()) == 0) return p;
+    const std::string& name = slot.Symbol->Name;
+    if (name.size() == key.size() && std::memcmp(name.data(), key.data(), key.size()) == 0) return slot.Symbol;
   }
-  return nullptr;
 }
 
-void IndexAdd(SymbolState& t, TSymbol* s) {
-  TSymbol*& head = Bucket(t, s->Hash);
-  s->HashNext = head;
-  head = s;
+// Puts s in the first free slot from its hash's home; IndexReserve has made room.
+void IndexPlace(SymbolState& t, uint32_t hash, TSymbol* s) {
+  const size_t mask = t.Slots.size() - 1;
+  size_t i = hash & mask;
+  while (t.Slots[i].Symbol) i = (i + 1) & mask;
+  t.Slots[i] = TSymbolSlot{hash, s};
 }
 
-// Makes room for one more symbol: the buckets double when they would hold more than one
-// symbol each on average.
+void IndexAdd(SymbolState& t, TSymbol* s) { IndexPlace(t, s->Hash, s); }
+
+// Makes room for one more symbol: the slots double when more than half of them would be used.
 void IndexReserve(SymbolState& t) {
-  if (t.Buckets.size() > static_cast<size_t>(t.Count)) return;
-  std::vector<TSymbol*> old(std::max(kInitialBuckets, 2 * t.Buckets.size()), nullptr);
-  old.swap(t.Buckets);
-  for (TSymbol* head : old) {
-    for (TSymbol* p = head; p;) {
-      TSymbol* next = p->HashNext;
-      IndexAdd(t, p);
-      p = next;
-    }
-  }
+  if (2 * (static_cast<size_t>(t.Count) + 1) <= t.Slots.size()) return;
+  std::vector<TSymbolSlot> old(std::max(kInitialSlots, 2 * t.Slots.size()));
+  old.swap(t.Slots);
+  for (const TSymbolSlot& slot : old)
+    if (slot.Symbol) IndexPlace(t, slot.Hash, slot.Symbol);
 }
 
+// Empties s's slot, then moves back each later symbol of the run whose home is not between
+// the hole and itself, so that no probe meets an empty slot before its symbol.
 void IndexRemove(SymbolState& t, TSymbol* s) {
-  for (TSymbol** p = &Bucket(t, s->Hash); *p; p = &(*p)->HashNext) {
-    if (*p == s) {
-      *p = s->HashNext;
-      s->HashNext = nullptr;
-      return;
-    }
+  if (t.Slots.empty()) return;
+  const size_t mask = t.Slots.size() - 1;
+  size_t hole = s->Hash & mask;
+  while (t.Slots[hole].Symbol != s) {
+    if (!t.Slots[hole].Symbol) return;
+    hole = (hole + 1) & mask;
   }
+  for (size_t j = (hole + 1) & mask; t.Slots[j].Symbol; j = (j + 1) & mask) {
+    const size_t home = t.Slots[j].Hash & mask;
+    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (stays) continue;
+    t.Slots[hole] = t.Slots[j];
+    hole = j;
+  }
+  t.Slots[hole] = TSymbolSlot{};
 }
 
 // Rotations keep Balance = height(Right) - height(Left) correct for any balances.
@@ -297,7 +306,7 @@ void RemoveWhere(Assembly& a, Predicate drop) {
   int height = 0;
   t.Root = Build(kept, 0, kept.size(), height);
   t.Count = static_cast<int32_t>(kept.size());
-  std::fill(t.Buckets.begin(), t.Buckets.end(), nullptr);
+  std::fill(t.Slots.begin(), t.Slots.end(), TSymbolSlot{});
   for (TSymbol* s : kept) IndexAdd(t, s);
 }
 
@@ -593,7 +602,7 @@ void FreeSymbolTable(Assembly& a) {
   }
   t.Root = nullptr;
   t.Count = 0;
-  t.Buckets.clear();
+  t.Slots.clear();
   t.ReferenceKeys.clear();
   t.LocalForms = 0;
   t.LocalEndings.clear();

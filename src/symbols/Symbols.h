@@ -39,8 +39,14 @@ struct TSymbol {
   TSymbolRef* References = nullptr;  // in the order recorded
   TSymbolRef* LastReference = nullptr;
   uint32_t Serial = 0;  // never reused within a run; keys the cross-reference duplicate check
-  uint32_t Hash = 0;           // of Name, for the hash index
-  TSymbol* HashNext = nullptr;  // next symbol in the same bucket of the hash index
+  uint32_t Hash = 0;    // of Name, as in its slot of the hash index
+};
+
+// One slot of the hash index: the name's hash beside the symbol, so that a probe that does
+// not match never reads the symbol record. An empty slot has no symbol.
+struct TSymbolSlot {
+  uint32_t Hash = 0;
+  TSymbol* Symbol = nullptr;
 };
 
 // Which symbol was referenced on which line of which file: one reference entry per line.
@@ -59,9 +65,10 @@ struct TReferenceKeyHash {
 // The table owns its symbols and their references; FreeSymbolTable releases them.
 struct SymbolState {
   TSymbol* Root = nullptr;  // the tree gives the name order of the listing and output walks
-  // The hash index: chains of symbols by Hash, as many buckets as a power of two at least
-  // Count, so that a lookup compares about one name whatever the size of the table.
-  std::vector<TSymbol*> Buckets;
+  // The hash index: open addressing with linear probing over a power-of-two number of slots,
+  // at most half of them used, so that a lookup compares about one name whatever the size of
+  // the table.
+  std::vector<TSymbolSlot> Slots;
   int32_t Count = 0;
   uint32_t NextSerial = 1;
   int32_t LocalForms = 0;  // symbols named "_" digit..., which macro-local lookups can find

@@ -366,8 +366,8 @@ TEST_F(SymbolsTest, PurgesLeaveABalancedTree) {
 // Every symbol of the tree is in the hash index exactly once, and nothing else is.
 void ExpectIndexMatchesTree(Assembly& a) {
   size_t indexed = 0;
-  for (TSymbol* head : a.symbols.Buckets)
-    for (TSymbol* p = head; p; p = p->HashNext) ++indexed;
+  for (const TSymbolSlot& slot : a.symbols.Slots)
+    if (slot.Symbol) ++indexed;
   EXPECT_EQ(indexed, static_cast<size_t>(a.symbols.Count));
   ForEachSymbol(a, [&](TSymbol& s) { EXPECT_EQ(FindSymbolExact(a, s.Name), &s) << s.Name; });
 }
