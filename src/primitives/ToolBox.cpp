@@ -42,12 +42,6 @@ int32_t ParseDigits(Assembly& a, std::string_view digits, int radix, std::string
   return static_cast<int32_t>(value);
 }
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool IsQuote(char c) { return c == '"' || c == '\''; }
-
 // Character at 1-based position p; p must lie in 1..length.
 char At(std::string_view text, int p) { return text[static_cast<size_t>(p - 1)]; }
 

@@ -10,6 +10,18 @@ namespace korax {
 
 struct Assembly;
 
+// Characters: ASCII upper case, the blanks of a line (space, tab), the two quotes.
+inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsQuote(char c) { return c == '"' || c == '\''; }
+// Whether text is `upper` (given in upper case) in any case.
+inline bool SameNoCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (UpperChar(text[i]) != upper[i]) return false;
+  return true;
+}
+
 // Number conversion of an isolated digit string (no prefix or suffix). 32-bit wrapping;
 // each bad digit is error 107 and is skipped.
 int32_t ParseBinary(Assembly& a, std::string_view digits);

@@ -17,15 +17,6 @@ namespace korax {
 
 namespace {
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNoCase(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (UpperChar(text[i]) != upper[i]) return false;
-  return true;
-}
-
 bool IsWhileLine(std::string_view statement) {
   return FirstWordIs(statement, "WHILE") || FirstWordIs(statement, ".WHILE");
 }

@@ -58,14 +58,10 @@ std::string_view TrimmedView(std::string_view text) {
 
 // Whether text starts with the word (given in upper case), in any case, followed by a blank
 // or the end.
-bool SameNoCase(std::string_view text, std::string_view upper);
-
 bool StartsWithWord(std::string_view text, std::string_view word) {
   if (text.size() < word.size() || (text.size() > word.size() && text[word.size()] != ' ')) return false;
   return SameNoCase(text.substr(0, word.size()), word);
 }
-
-bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 // 0-based index just past the piece of text starting at index p, as text substitution cuts
 // pieces: a run of label characters, a quoted string (to the end of the text when it is not
@@ -128,23 +124,12 @@ bool NamesDefine(Assembly& a, std::string_view text) {
   return found;
 }
 
-bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
-
-bool SameNoCase(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
-  }
-  return true;
-}
-
 // Whether the statement's first word is one whose operand substitution treats apart.
 bool StartsWithDefineOrIfdef(std::string_view statement) {
   size_t b = 0;
-  while (b < statement.size() && IsBlankChar(statement[b])) ++b;
+  while (b < statement.size() && IsBlank(statement[b])) ++b;
   size_t e = b;
-  while (e < statement.size() && !IsBlankChar(statement[e])) ++e;
+  while (e < statement.size() && !IsBlank(statement[e])) ++e;
   const std::string_view word = statement.substr(b, e - b);
   return SameNoCase(word, "IFDEF") || SameNoCase(word, "IFNDEF") || SameNoCase(word, "DEFINE") ||
          SameNoCase(word, "UNDEFINE");

@@ -36,10 +36,6 @@ struct SubstitutionContext {
   bool evaluate = true;
 };
 
-bool IsQuote(char c) { return c == '"' || c == '\''; }
-
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string_view CutView(std::string_view text, size_t n) {
   return text.size() > n ? text.substr(0, n) : text;
 }

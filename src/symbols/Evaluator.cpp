@@ -77,8 +77,6 @@ constexpr const TOperatorRow& Row(TOperator op) { return kOperators[op]; }
 constexpr uint8_t kOperand = 0, kBinary = 1, kUnary = 2;
 constexpr int kNone = -1;
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsHexDigit(char c) {
