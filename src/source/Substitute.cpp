@@ -2,6 +2,7 @@
 // and the #v(expression) construct, rescanned up to seven levels deep.
 #include "source/Substitute.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -27,6 +28,9 @@ constexpr size_t kLineLimit = static_cast<size_t>(kMaxLine);
 constexpr int32_t kMaxNesting = 100;   // argument lists inside argument lists; a 200-character
                                        // line cannot nest more than 66 by itself
 constexpr int32_t kMaxLevelsRun = 4096;  // levels per statement
+// The #DEFINE names SubstituteWholeWords takes in one statement; a statement naming more
+// takes the full path.
+constexpr size_t kMaxQuickDefines = 64;
 
 // Shared by every nested level of one SubstituteText call.
 struct SubstitutionContext {
@@ -484,9 +488,65 @@ std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool e
   return result;
 }
 
+bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::string& result) {
+  SubstitutionState& s = a.substitution;
+  DefineState& d = a.defines;
+  if (a.expansion.MacroDepth > 0 || s.Nesting != 0 || d.Table.empty() || text.size() > kLineLimit) return false;
+  // The full level copies the pieces before `from` as they are, and scans from the start when
+  // `from` is not inside the text.
+  size_t p = from > 0 && from < text.size() ? from : 0;
+  if (text.find('#', p) != std::string_view::npos) return false;
+
+  // The texts found, in order: their references are recorded once the statement is known to
+  // take this path, as the full path records them.
+  std::array<TTextDefine*, kMaxQuickDefines> found;
+  size_t count = 0;
+  uint64_t bodyCharacters = 0;
+  int32_t bodies = 0;
+  size_t copied = 0;  // text before this index is in result
+  result.clear();
+  const size_t n = text.size();
+  for (;;) {
+    p = PastBlanks(text, p);
+    if (p >= n) break;
+    size_t end = p + 1;
+    if (IsLabelChar(text[p])) {
+      while (end < n && IsLabelChar(text[end])) ++end;
+    } else {
+      end = PastPiece(text, p);
+    }
+    const std::string_view word = text.substr(p, end - p);
+    if (MayBeDefined(d, word)) {
+      if (TTextDefine* def = FindDefine(a, word)) {
+        if (!def->Params.empty() || count == found.size()) return false;
+        found[count++] = def;
+        if (def->Body != word) {
+          if (!BodyStays(a, *def)) return false;
+          result.append(text.substr(copied, p - copied));
+          result.append(def->Body);
+          copied = end;
+          bodyCharacters += def->Body.size();
+          bodies += 1;
+        }
+      }
+    }
+    p = end;
+  }
+  result.append(text.substr(copied));
+  if (result.size() > kLineLimit) return false;  // the full path reports error 148
+
+  // What the full levels count: the statement's level and one level for each body.
+  s.LevelsRun = 1 + bodies;
+  s.LevelsExhausted = false;
+  s.CharactersScanned += n + bodyCharacters;
+  for (size_t i = 0; i < count; ++i) RecordReference(a, found[i]->Name, kUseMark);
+  return true;
+}
+
 void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool evaluate, size_t from) {
   std::string& result = a.substitution.Statement;
-  SubstituteTextInto(a, statement, limit, evaluate, from, result);
+  if (limit != kWholeText || !SubstituteWholeWords(a, statement, from, result))
+    SubstituteTextInto(a, statement, limit, evaluate, from, result);
   statement.swap(result);
 }
 

@@ -26,6 +26,12 @@ struct SubstitutionState {
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate, size_t from = 0);
 // SubstituteText for a statement read, in place.
 void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool evaluate, size_t from);
+// The usual statement in one copy: outside an expansion and without '#', each piece from
+// `from` on that names a #DEFINE text is a text without parameters whose body is the name
+// itself or holds nothing more to substitute. Then the result is what SubstituteText(text,
+// whole text, evaluated, from) gives, with the same references and level counts, and true;
+// otherwise false with nothing recorded (result is then undefined).
+bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::string& result);
 // Whether SubstituteText could change the text at all: a '#', or a piece of it that names
 // a #DEFINE text or a parameter of a running expansion. When not, the text is its own
 // substitution, without a diagnostic, and the reader skips the work.

@@ -353,6 +353,81 @@ TEST_F(SubstituteFixture, SubstitutingFromTheFirstChangeableSpotGivesTheSameText
   EXPECT_EQ(SubstitutionStart(a, "  MOVLW Y, 'X'"), std::string::npos);
 }
 
+// The reader's usual statement takes a short way: every #DEFINE name in it is a text without
+// parameters whose body needs nothing more. It must give what the full levels give, with the
+// same counts of work and levels, and decline, recording nothing, whenever it is not sure.
+TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
+  const std::string longBody(150, 'A');
+  for (const std::string& d : {std::string("K 7"), std::string("R 0x20"), std::string("SELF SELF"),
+                               std::string("F(a) (a+1)"), std::string("NEST K+1"), std::string("EMPTY"),
+                               std::string("'q' 'r'"), "LONG " + longBody})
+    HandleDefine(a, "", d);
+  std::string manyNames = "  DW K";  // 65 names: more than the short way keeps
+  for (int i = 1; i < 65; ++i) manyNames += ",K";
+  std::string manySevens = "  DW 7";
+  for (int i = 1; i < 65; ++i) manySevens += ",7";
+  TMacro macro;
+  macro.Params = {"p"};
+  macro.Args = {"9"};
+  struct Case {
+    std::string text;
+    bool expanding;
+    bool shortWay;
+    std::string expected;
+    std::vector<int> diagnostics;
+  };
+  const Case cases[] = {
+      {"        MOVLW   K", false, true, "        MOVLW   7", {}},
+      {"        ADDWF   R, W", false, true, "        ADDWF   0x20, W", {}},
+      {"  DW K,R,K", false, true, "  DW 7,0x20,7", {}},
+      {"K  DW   R", false, true, "7  DW   0x20", {}},
+      {"  DW SELF", false, true, "  DW SELF", {}},
+      {"  DW EMPTY+1", false, true, "  DW +1", {}},
+      {"  DT 'K', K", false, true, "  DT 'K', 7", {}},
+      {"  DT 'q'", false, true, "  DT 'r'", {}},
+      {"  DW K1, KK, R_, K", false, true, "  DW K1, KK, R_, 7", {}},
+      // A body that names another text, parameters, '#', an expansion, too many names and
+      // a result past the line's length take the full levels.
+      {"  MOVLW NEST", false, false, "  MOVLW 7+1", {}},
+      {"  MOVLW F(2)", false, false, "  MOVLW (2+1)", {}},
+      {"reg#v(2) K", false, false, "reg2 7", {}},
+      {"  DW p, K", true, false, "  DW 9, 7", {}},
+      {manyNames, false, false, manySevens, {}},
+      {"  DW LONG, LONG", false, false, "  DW " + longBody + ", " + std::string(43, 'A'), {148}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.expanding) Expand(macro);
+    else a.expansion.MacroDepth = 0;
+    ui.diagnostics.clear();
+    const size_t from = SubstitutionStart(a, c.text);
+    ASSERT_NE(from, std::string::npos);
+
+    const uint64_t before = a.substitution.CharactersScanned;
+    std::string quick;
+    EXPECT_EQ(SubstituteWholeWords(a, c.text, from, quick), c.shortWay);
+    const uint64_t quickWork = a.substitution.CharactersScanned - before;
+    const int32_t quickLevels = a.substitution.LevelsRun;
+    EXPECT_TRUE(ui.diagnostics.empty());
+
+    const std::string full = SubstituteText(a, c.text, 201, true, from);
+    EXPECT_EQ(full, c.expected);
+    EXPECT_EQ(ui.Numbers(), c.diagnostics);
+    if (c.shortWay) {
+      EXPECT_EQ(quick, full);
+      EXPECT_EQ(quickWork, a.substitution.CharactersScanned - before - quickWork);
+      EXPECT_EQ(quickLevels, a.substitution.LevelsRun);
+    } else {
+      EXPECT_EQ(quickWork, 0u);
+    }
+    // The reader's call takes whichever way applies and gives the same text.
+    std::string statement = c.text;
+    SubstituteStatement(a, statement, 201, true, from);
+    EXPECT_EQ(statement, c.expected);
+  }
+  a.expansion.MacroDepth = 0;
+}
+
 TEST_F(SubstituteFixture, WorkGrowsWithTheLengthOfTheLine) {
   DefineText(a, "A", "", "B", false);
   DefineText(a, "B", "", "C", false);
