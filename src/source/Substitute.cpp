@@ -422,6 +422,27 @@ void SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view inp
   ctx.depth -= 1;
 }
 
+// 0-based index just past the piece starting at index p (as PastPiece; names inline).
+inline size_t PieceEnd(std::string_view text, size_t p) {
+  if (!IsLabelChar(text[p])) return PastPiece(text, p);
+  size_t end = p + 1;
+  while (end < text.size() && IsLabelChar(text[end])) ++end;
+  return end;
+}
+
+// NextChange's answer for a text without '#' outside an expansion: the first piece that
+// names a #DEFINE text, or npos.
+size_t FirstDefinedPiece(Assembly& a, std::string_view text) {
+  const DefineState& d = a.defines;
+  for (size_t p = PastBlanks(text, 0); p < text.size(); p = PastBlanks(text, p)) {
+    const size_t end = PieceEnd(text, p);
+    const std::string_view word = text.substr(p, end - p);
+    if (MayBeDefined(d, word) && FindDefine(a, word)) return p;
+    p = end;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 size_t SubstitutionStart(Assembly& a, std::string_view text) {
@@ -430,6 +451,7 @@ size_t SubstitutionStart(Assembly& a, std::string_view text) {
   // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
   // strings, and runs of anything else, between blanks.
   text = CutView(text, kLineLimit);
+  if (a.expansion.MacroDepth <= 0) return FirstDefinedPiece(a, text);
   std::string argument;
   size_t lastEnd = 0;
   const Piece first = NextChange(a, text, 0, text.size(), false, argument, lastEnd);
@@ -495,7 +517,6 @@ bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::
   // The full level copies the pieces before `from` as they are, and scans from the start when
   // `from` is not inside the text.
   size_t p = from > 0 && from < text.size() ? from : 0;
-  if (text.find('#', p) != std::string_view::npos) return false;
 
   // The texts found, in order: their references are recorded once the statement is known to
   // take this path, as the full path records them.
@@ -503,37 +524,42 @@ bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::
   size_t count = 0;
   uint64_t bodyCharacters = 0;
   int32_t bodies = 0;
-  size_t copied = 0;  // text before this index is in result
-  result.clear();
+  // The result is built here; one past the line's length means the full path's error 148.
+  char out[kLineLimit];
+  size_t length = 0;
+  size_t copied = 0;  // text before this index is in out
   const size_t n = text.size();
-  for (;;) {
-    p = PastBlanks(text, p);
-    if (p >= n) break;
-    size_t end = p + 1;
-    if (IsLabelChar(text[p])) {
-      while (end < n && IsLabelChar(text[end])) ++end;
-    } else {
-      end = PastPiece(text, p);
-    }
+  for (p = PastBlanks(text, p); p < n; p = PastBlanks(text, p)) {
+    const size_t end = PieceEnd(text, p);
     const std::string_view word = text.substr(p, end - p);
+    // A '#' matters only in a name ending in "#v" before '(': elsewhere it is part of a name.
+    if (end < n && text[end] == '(' && EndsInHashV(word)) return false;
     if (MayBeDefined(d, word)) {
       if (TTextDefine* def = FindDefine(a, word)) {
         if (!def->Params.empty() || count == found.size()) return false;
         found[count++] = def;
-        if (def->Body != word) {
-          if (!BodyStays(a, *def)) return false;
-          result.append(text.substr(copied, p - copied));
-          result.append(def->Body);
+        const std::string& body = def->Body;
+        if (body.size() != word.size() || std::memcmp(body.data(), word.data(), word.size()) != 0) {
+          const bool stays = def->BodyCheckedAt == d.Generation ? def->BodyStays : BodyStays(a, *def);
+          if (!stays) return false;
+          const size_t before = p - copied;
+          if (length + before + body.size() > kLineLimit) return false;
+          std::memcpy(out + length, text.data() + copied, before);
+          std::memcpy(out + length + before, body.data(), body.size());
+          length += before + body.size();
           copied = end;
-          bodyCharacters += def->Body.size();
+          bodyCharacters += body.size();
           bodies += 1;
         }
       }
     }
     p = end;
   }
-  result.append(text.substr(copied));
-  if (result.size() > kLineLimit) return false;  // the full path reports error 148
+  if (length + (n - copied) > kLineLimit) return false;
+  std::memcpy(out + length, text.data() + copied, n - copied);
+  length += n - copied;
+  result.clear();  // the buffer is reused from statement to statement: append only copies
+  if (length > 0) result.append(out, length);
 
   // What the full levels count: the statement's level and one level for each body.
   s.LevelsRun = 1 + bodies;

@@ -26,9 +26,9 @@ struct SubstitutionState {
 std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool evaluate, size_t from = 0);
 // SubstituteText for a statement read, in place.
 void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool evaluate, size_t from);
-// The usual statement in one copy: outside an expansion and without '#', each piece from
-// `from` on that names a #DEFINE text is a text without parameters whose body is the name
-// itself or holds nothing more to substitute. Then the result is what SubstituteText(text,
+// The usual statement in one copy: outside an expansion and without a #v(...) construct,
+// each piece from `from` on that names a #DEFINE text is a text without parameters whose
+// body is the name itself or holds nothing more to substitute. Then the result is what SubstituteText(text,
 // whole text, evaluated, from) gives, with the same references and level counts, and true;
 // otherwise false with nothing recorded (result is then undefined).
 bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::string& result);

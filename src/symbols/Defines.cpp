@@ -1,6 +1,8 @@
 // The #DEFINE table: entering, finding and removing named texts.
 #include "symbols/Defines.h"
 
+#include <algorithm>
+
 #include "Assembly.h"
 #include "primitives/Diagnostics.h"
 #include "primitives/ToolBox.h"
@@ -32,6 +34,57 @@ std::vector<std::string> SplitNames(std::string_view text) {
   return names;
 }
 
+constexpr size_t kInitialSlots = 64;
+constexpr size_t kNoSlot = static_cast<size_t>(-1);
+
+// The slot holding the text of that name, or kNoSlot.
+[[gnu::always_inline]] inline size_t FindSlot(const TDefineTable& t, std::string_view name, size_t hash) {
+  if (t.Slots.empty()) return kNoSlot;
+  const size_t mask = t.Slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TDefineSlot& slot = t.Slots[i];
+    if (!slot.Define) return kNoSlot;
+    if (slot.Hash == hash && SameDefineName(slot.Define->Name, name)) return i;
+  }
+}
+
+void PlaceSlot(std::vector<TDefineSlot>& slots, size_t hash, std::unique_ptr<TTextDefine> def) {
+  const size_t mask = slots.size() - 1;
+  size_t i = hash & mask;
+  while (slots[i].Define) i = (i + 1) & mask;
+  slots[i].Hash = hash;
+  slots[i].Define = std::move(def);
+}
+
+// Enters a text not yet in the table, doubling the slots first when it would be more than
+// half full.
+void InsertSlot(TDefineTable& t, size_t hash, std::unique_ptr<TTextDefine> def) {
+  if (2 * (t.Count + 1) > t.Slots.size()) {
+    std::vector<TDefineSlot> old(std::max(kInitialSlots, 2 * t.Slots.size()));
+    old.swap(t.Slots);
+    for (TDefineSlot& slot : old)
+      if (slot.Define) PlaceSlot(t.Slots, slot.Hash, std::move(slot.Define));
+  }
+  PlaceSlot(t.Slots, hash, std::move(def));
+  t.Count += 1;
+}
+
+// Empties the slot, then moves back each later text of the run whose home is not between
+// the hole and itself, so that no probe meets a free slot before its text.
+void RemoveSlot(TDefineTable& t, size_t hole) {
+  const size_t mask = t.Slots.size() - 1;
+  t.Slots[hole].Define.reset();
+  for (size_t j = (hole + 1) & mask; t.Slots[j].Define; j = (j + 1) & mask) {
+    const size_t home = t.Slots[j].Hash & mask;
+    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (stays) continue;
+    t.Slots[hole].Hash = t.Slots[j].Hash;
+    t.Slots[hole].Define = std::move(t.Slots[j].Define);
+    hole = j;
+  }
+  t.Count -= 1;
+}
+
 // Counts a name in (change 1) or out (change -1) of the first-byte and length tallies.
 void Tally(DefineState& d, std::string_view key, int change) {
   d.Lengths[key.size()] += static_cast<uint32_t>(change);
@@ -45,11 +98,12 @@ TTextDefine* FindDefine(Assembly& a, std::string_view name) {
   if (!MayBeDefined(d, name)) return nullptr;  // no name to hash
   const std::string_view key = CutName(name);
   if (d.LastGeneration == d.Generation && SameDefineName(key, d.LastFound->Name)) return d.LastFound;
-  auto it = d.Table.find(TDefineLookup{key, HashDefineName(key)});
-  if (it == d.Table.end()) return nullptr;
-  d.LastFound = &it->second;
+  const size_t slot = FindSlot(d.Table, key, HashDefineName(key));
+  if (slot == kNoSlot) return nullptr;
+  TTextDefine* def = d.Table.Slots[slot].Define.get();
+  d.LastFound = def;
   d.LastGeneration = d.Generation;
-  return &it->second;
+  return def;
 }
 
 void DefineText(Assembly& a, std::string_view name, std::string_view params, std::string_view body,
@@ -59,33 +113,33 @@ void DefineText(Assembly& a, std::string_view name, std::string_view params, std
     ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
     return;
   }
-  TTextDefine def;
-  def.Name = key;
-  def.Body = Cut(body, kMaxLine);
-  def.Params = SplitNames(params);
-  if (registerSymbol) DefineSymbol(a, key, def.Params.empty() ? skDefine : skDefineWithParams, 1);
+  auto def = std::make_unique<TTextDefine>();
+  def->Name = key;
+  def->Body = Cut(body, kMaxLine);
+  def->Params = SplitNames(params);
+  if (registerSymbol) DefineSymbol(a, key, def->Params.empty() ? skDefine : skDefineWithParams, 1);
   Tally(a.defines, key, 1);
   a.defines.Generation += 1;
-  const size_t hash = HashDefineName(key);
-  a.defines.Table.emplace(TDefineKey{std::move(key), hash}, std::move(def));
+  InsertSlot(a.defines.Table, HashDefineName(key), std::move(def));
 }
 
 void UndefineText(Assembly& a, std::string_view name) {
   const std::string_view cut = CutName(name);
-  auto it = a.defines.Table.find(TDefineLookup{cut, HashDefineName(cut)});
-  if (it == a.defines.Table.end()) {
+  const size_t slot = FindSlot(a.defines.Table, cut, HashDefineName(cut));
+  if (slot == kNoSlot) {
     ReportWarning(a, TWarning::w201UndefinedSymbol, name);
     return;
   }
-  const std::string key = it->first.Name;
+  const std::string key = a.defines.Table.Slots[slot].Define->Name;
   Tally(a.defines, key, -1);
   a.defines.Generation += 1;
-  a.defines.Table.erase(it);
+  RemoveSlot(a.defines.Table, slot);
   DeleteSymbol(a, key);
 }
 
 void DiscardDefines(Assembly& a) {
-  a.defines.Table.clear();
+  a.defines.Table.Slots.clear();
+  a.defines.Table.Count = 0;
   a.defines.Generation += 1;
   a.defines.FirstBytes.fill(0);
   a.defines.Lengths.fill(0);

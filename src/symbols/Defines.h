@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "base/NewTypes.h"
@@ -78,32 +78,21 @@ inline bool SameDefineName(std::string_view x, std::string_view y) {
   return true;
 }
 
-// A table key keeps its name's hash, so that walking a bucket never hashes a name again;
-// a lookup brings the hash of the word it looks for.
-struct TDefineKey {
-  std::string Name;
+// The substitution table: every word of a statement may be looked up in it, so it is an
+// open-addressing index of (hash, text) slots with linear probing, at most half full. Each
+// text lives in its own allocation: a pointer to it stays valid until it is removed.
+struct TDefineSlot {
   size_t Hash = 0;
+  std::unique_ptr<TTextDefine> Define;  // null: the slot is free
 };
-struct TDefineLookup {
-  std::string_view Name;
-  size_t Hash = 0;
-};
-struct TDefineKeyHash {
-  using is_transparent = void;
-  size_t operator()(const TDefineKey& k) const noexcept { return k.Hash; }
-  size_t operator()(const TDefineLookup& k) const noexcept { return k.Hash; }
-};
-struct TDefineKeyEqual {
-  using is_transparent = void;
-  template <typename A, typename B>
-  bool operator()(const A& x, const B& y) const noexcept {
-    return x.Hash == y.Hash && SameDefineName(x.Name, y.Name);
-  }
+struct TDefineTable {
+  std::vector<TDefineSlot> Slots;  // a power of two in size, or none
+  size_t Count = 0;
+  bool empty() const { return Count == 0; }
 };
 
-// The substitution table: every word of a statement may be looked up in it, so it is hashed.
 struct DefineState {
-  std::unordered_map<TDefineKey, TTextDefine, TDefineKeyHash, TDefineKeyEqual> Table;
+  TDefineTable Table;
   // Counts the changes of the table: a body found to stay as it is stays so while this
   // has not moved.
   uint64_t Generation = 1;

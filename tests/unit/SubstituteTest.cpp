@@ -386,6 +386,8 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
       {"  DT 'K', K", false, true, "  DT 'K', 7", {}},
       {"  DT 'q'", false, true, "  DT 'r'", {}},
       {"  DW K1, KK, R_, K", false, true, "  DW K1, KK, R_, 7", {}},
+      // A '#' outside a #v(...) construct is part of a name.
+      {"  DW #K, a#v, K", false, true, "  DW #K, a#v, 7", {}},
       // A body that names another text, parameters, '#', an expansion, too many names and
       // a result past the line's length take the full levels.
       {"  MOVLW NEST", false, false, "  MOVLW 7+1", {}},
