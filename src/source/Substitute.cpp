@@ -422,6 +422,28 @@ void SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view inp
   ctx.depth -= 1;
 }
 
+// memcpy for the short runs of a statement: up to 16 bytes as two overlapping halves, in
+// line, without a library call.
+inline void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 // 0-based index just past the piece starting at index p (as PastPiece; names inline).
 inline size_t PieceEnd(std::string_view text, size_t p) {
   if (!IsLabelChar(text[p])) return PastPiece(text, p);
@@ -431,13 +453,14 @@ inline size_t PieceEnd(std::string_view text, size_t p) {
 }
 
 // NextChange's answer for a text without '#' outside an expansion: the first piece that
-// names a #DEFINE text, or npos.
-size_t FirstDefinedPiece(Assembly& a, std::string_view text) {
-  const DefineState& d = a.defines;
+// names a #DEFINE text, or npos. Out of line, so that SubstitutionStart, asked for every
+// statement, returns early without setting up this loop's frame.
+[[gnu::noinline]] size_t FirstDefinedPiece(Assembly& a, std::string_view text) {
+  DefineState& d = a.defines;
   for (size_t p = PastBlanks(text, 0); p < text.size(); p = PastBlanks(text, p)) {
     const size_t end = PieceEnd(text, p);
     const std::string_view word = text.substr(p, end - p);
-    if (MayBeDefined(d, word) && FindDefine(a, word)) return p;
+    if (MayBeDefined(d, word) && FindPossibleDefine(d, word)) return p;
     p = end;
   }
   return std::string_view::npos;
@@ -535,7 +558,7 @@ bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::
     // A '#' matters only in a name ending in "#v" before '(': elsewhere it is part of a name.
     if (end < n && text[end] == '(' && EndsInHashV(word)) return false;
     if (MayBeDefined(d, word)) {
-      if (TTextDefine* def = FindDefine(a, word)) {
+      if (TTextDefine* def = FindPossibleDefine(d, word)) {
         if (!def->Params.empty() || count == found.size()) return false;
         found[count++] = def;
         const std::string& body = def->Body;
@@ -544,8 +567,8 @@ bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::
           if (!stays) return false;
           const size_t before = p - copied;
           if (length + before + body.size() > kLineLimit) return false;
-          std::memcpy(out + length, text.data() + copied, before);
-          std::memcpy(out + length + before, body.data(), body.size());
+          CopyShort(out + length, text.data() + copied, before);
+          CopyShort(out + length + before, body.data(), body.size());
           length += before + body.size();
           copied = end;
           bodyCharacters += body.size();
@@ -556,7 +579,7 @@ bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::
     p = end;
   }
   if (length + (n - copied) > kLineLimit) return false;
-  std::memcpy(out + length, text.data() + copied, n - copied);
+  CopyShort(out + length, text.data() + copied, n - copied);
   length += n - copied;
   result.clear();  // the buffer is reused from statement to statement: append only copies
   if (length > 0) result.append(out, length);

@@ -93,17 +93,18 @@ void Tally(DefineState& d, std::string_view key, int change) {
 
 }  // namespace
 
-TTextDefine* FindDefine(Assembly& a, std::string_view name) {
-  DefineState& d = a.defines;
-  if (!MayBeDefined(d, name)) return nullptr;  // no name to hash
-  const std::string_view key = CutName(name);
-  if (d.LastGeneration == d.Generation && SameDefineName(key, d.LastFound->Name)) return d.LastFound;
+TTextDefine* FindDefineByHash(DefineState& d, std::string_view key) {
   const size_t slot = FindSlot(d.Table, key, HashDefineName(key));
   if (slot == kNoSlot) return nullptr;
   TTextDefine* def = d.Table.Slots[slot].Define.get();
   d.LastFound = def;
   d.LastGeneration = d.Generation;
   return def;
+}
+
+TTextDefine* FindDefine(Assembly& a, std::string_view name) {
+  if (!MayBeDefined(a.defines, name)) return nullptr;  // no name to hash
+  return FindPossibleDefine(a.defines, name);
 }
 
 void DefineText(Assembly& a, std::string_view name, std::string_view params, std::string_view body,

@@ -117,6 +117,15 @@ inline bool MayBeDefined(const DefineState& d, std::string_view word) {
   const size_t n = word.size() < static_cast<size_t>(kMaxName) ? word.size() : static_cast<size_t>(kMaxName);
   return d.Lengths[n] != 0 && (n == 0 || d.FirstBytes[static_cast<unsigned char>(word[0])] != 0);
 }
+// The text named by a name already cut to 32 characters, looked up by its hash.
+TTextDefine* FindDefineByHash(DefineState& d, std::string_view key);
+// FindDefine for a word that passed MayBeDefined: the text last found is tried first, here,
+// as the reader finds the same word twice in a row.
+inline TTextDefine* FindPossibleDefine(DefineState& d, std::string_view word) {
+  const std::string_view key = word.size() > static_cast<size_t>(kMaxName) ? word.substr(0, kMaxName) : word;
+  if (d.LastGeneration == d.Generation && SameDefineName(key, d.LastFound->Name)) return d.LastFound;
+  return FindDefineByHash(d, key);
+}
 void UndefineText(Assembly& a, std::string_view name);
 void DiscardDefines(Assembly& a);
 

@@ -360,7 +360,8 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
   const std::string longBody(150, 'A');
   for (const std::string& d : {std::string("K 7"), std::string("R 0x20"), std::string("SELF SELF"),
                                std::string("F(a) (a+1)"), std::string("NEST K+1"), std::string("EMPTY"),
-                               std::string("'q' 'r'"), "LONG " + longBody})
+                               std::string("'q' 'r'"), std::string("MIDDLE 0123456789ABCDEFGHIJ"),
+                               "LONG " + longBody})
     HandleDefine(a, "", d);
   std::string manyNames = "  DW K";  // 65 names: more than the short way keeps
   for (int i = 1; i < 65; ++i) manyNames += ",K";
@@ -386,6 +387,9 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
       {"  DT 'K', K", false, true, "  DT 'K', 7", {}},
       {"  DT 'q'", false, true, "  DT 'r'", {}},
       {"  DW K1, KK, R_, K", false, true, "  DW K1, KK, R_, 7", {}},
+      // Runs of every length are copied: before, in and after the replaced names.
+      {"    MOVLW   K", false, true, "    MOVLW   7", {}},
+      {"  DW MIDDLE, K, 1, 2, 3, 4, 5, 6, 7", false, true, "  DW 0123456789ABCDEFGHIJ, 7, 1, 2, 3, 4, 5, 6, 7", {}},
       // A '#' outside a #v(...) construct is part of a name.
       {"  DW #K, a#v, K", false, true, "  DW #K, a#v, 7", {}},
       // A body that names another text, parameters, '#', an expansion, too many names and
