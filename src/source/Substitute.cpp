@@ -547,7 +547,8 @@ bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::
   size_t count = 0;
   uint64_t bodyCharacters = 0;
   int32_t bodies = 0;
-  // The result is built here; one past the line's length means the full path's error 148.
+  // The result is built here; one longer than a line is left to the full path, which cuts
+  // it (with error 148).
   char out[kLineLimit];
   size_t length = 0;
   size_t copied = 0;  // text before this index is in out

@@ -434,6 +434,30 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
   a.expansion.MacroDepth = 0;
 }
 
+// The table grows while texts are entered and closes the gaps #UNDEFINE leaves: every text
+// entered and not removed is found with its own body, and no removed one is.
+TEST_F(SubstituteFixture, TextsAreFoundAfterTheTableGrowsAndAfterRemovals) {
+  auto name = [](int i) { return "N" + std::to_string(i); };
+  for (int i = 0; i < 300; ++i) DefineText(a, name(i), "", std::to_string(i * 7), false);
+  for (int i = 0; i < 300; i += 3) UndefineText(a, name(i));
+  for (int i = 0; i < 300; ++i) {
+    const TTextDefine* d = FindDefine(a, name(i));
+    if (i % 3 == 0) {
+      EXPECT_EQ(d, nullptr) << name(i);
+    } else {
+      ASSERT_NE(d, nullptr) << name(i);
+      EXPECT_EQ(d->Body, std::to_string(i * 7));
+    }
+  }
+  for (int i = 0; i < 300; i += 3) DefineText(a, name(i), "", "x", false);
+  for (int i = 0; i < 300; ++i) {
+    const TTextDefine* d = FindDefine(a, name(i));
+    ASSERT_NE(d, nullptr) << name(i);
+    EXPECT_EQ(d->Body, i % 3 == 0 ? std::string("x") : std::to_string(i * 7));
+  }
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
 TEST_F(SubstituteFixture, WorkGrowsWithTheLengthOfTheLine) {
   DefineText(a, "A", "", "B", false);
   DefineText(a, "B", "", "C", false);
