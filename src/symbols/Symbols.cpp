@@ -1,5 +1,5 @@
-// The symbol table: an AVL tree of symbols ordered by name in byte order, each with its
-// list of cross-reference entries; macro-local lookup; the listing's symbol-table section.
+// The symbol table: a hash index of symbols and a list put in name order (byte order) for
+// the walks, each symbol with its list of cross-reference entries; macro-local lookup.
 #include "symbols/Symbols.h"
 
 #include <algorithm>
@@ -72,6 +72,34 @@ void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
   if (it->second <= 0) t.LocalEndings.erase(it);
 }
 
+inline uint64_t Load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// All n < 8 bytes of p in one number, read without a loop: two overlapping four-byte
+// reads from 4 bytes on, the first, middle and last byte below (which are all of them).
+inline uint64_t LoadShort(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p, sizeof low);
+    std::memcpy(&high, p + n - 4, sizeof high);
+    return (uint64_t{high} << 32) | low;
+  }
+  if (n == 0) return 0;
+  return (uint64_t{static_cast<unsigned char>(p[0])} << 16) | (uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
+         static_cast<unsigned char>(p[n - 1]);
+}
+
+// Whether n bytes of x and y are the same; names are short, so no library call.
+inline bool SameBytes(const char* x, const char* y, size_t n) {
+  if (n < 8) return LoadShort(x, n) == LoadShort(y, n);
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (Load8(x + i) != Load8(y + i)) return false;
+  return Load8(x + n - 8) == Load8(y + n - 8);
+}
+
 // The bytes of the name eight at a time, then the rest: a short name costs one multiply.
 inline uint32_t HashName(std::string_view name) {
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
@@ -79,14 +107,10 @@ inline uint32_t HashName(std::string_view name) {
   uint64_t h = uint64_t{n} * kMultiplier;
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    uint64_t eight;
-    std::memcpy(&eight, name.data() + i, sizeof eight);
-    h = (h ^ eight) * kMultiplier;
+    h = (h ^ Load8(name.data() + i)) * kMultiplier;
     h ^= h >> 29;
   }
-  uint64_t tail = 0;
-  for (; i < n; ++i) tail = (tail << 8) | static_cast<unsigned char>(name[i]);
-  h = (h ^ tail) * kMultiplier;
+  h = (h ^ LoadShort(name.data() + i, n - i)) * kMultiplier;
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
@@ -103,7 +127,7 @@ TSymbol* Lookup(SymbolState& t, std::string_view key) {
     if (slot.Hash != hash) continue;
     ++t.Comparisons;
     const std::string& name = slot.Symbol->Name;
-    if (name.size() == key.size() && std::memcmp(name.data(), key.data(), key.size()) == 0) return slot.Symbol;
+    if (name.size() == key.size() && SameBytes(name.data(), key.data(), key.size())) return slot.Symbol;
   }
 }
 
@@ -146,103 +170,48 @@ void IndexRemove(SymbolState& t, TSymbol* s) {
   t.Slots[hole] = TSymbolSlot{};
 }
 
-// Rotations keep Balance = height(Right) - height(Left) correct for any balances.
-void RotateLeft(TSymbol*& p) {
-  TSymbol* r = p->Right;
-  p->Right = r->Left;
-  r->Left = p;
-  p->Balance = static_cast<int8_t>(p->Balance - 1 - std::max<int>(r->Balance, 0));
-  r->Balance = static_cast<int8_t>(r->Balance - 1 + std::min<int>(p->Balance, 0));
-  p = r;
+// Name order for the walks: an entry per symbol, sorted only when a walk needs it.
+void OrderAdd(SymbolState& t, TSymbol* s) {
+  s->Position = static_cast<uint32_t>(t.Ordered.size());
+  t.Ordered.push_back(s);
 }
 
-void RotateRight(TSymbol*& p) {
-  TSymbol* l = p->Left;
-  p->Left = l->Right;
-  l->Right = p;
-  p->Balance = static_cast<int8_t>(p->Balance + 1 - std::min<int>(l->Balance, 0));
-  l->Balance = static_cast<int8_t>(l->Balance + 1 + std::max<int>(p->Balance, 0));
-  p = l;
-}
-
-// Restores a node whose Balance reached -2 or +2.
-void Rebalance(TSymbol*& p) {
-  if (p->Balance < -1) {
-    if (p->Left->Balance > 0) RotateLeft(p->Left);
-    RotateRight(p);
-  } else if (p->Balance > 1) {
-    if (p->Right->Balance < 0) RotateRight(p->Right);
-    RotateLeft(p);
+// Drops the null entries, keeping the order of the rest; linear.
+void OrderCompact(SymbolState& t) {
+  if (t.RemovedCount == 0) return;
+  size_t kept = 0, sortedKept = 0;
+  for (size_t i = 0; i < t.Ordered.size(); ++i) {
+    TSymbol* s = t.Ordered[i];
+    if (!s) continue;
+    if (i < t.SortedCount) ++sortedKept;
+    s->Position = static_cast<uint32_t>(kept);
+    t.Ordered[kept++] = s;
   }
+  t.Ordered.resize(kept);
+  t.SortedCount = sortedKept;
+  t.RemovedCount = 0;
 }
 
-// Inserts s (its name not yet in the tree); returns whether the subtree grew.
-bool Insert(TSymbol*& p, TSymbol* s) {
-  if (!p) {
-    p = s;
-    return true;
-  }
-  if (CompareNames(s->Name, p->Name) < 0) {
-    if (!Insert(p->Left, s)) return false;
-    p->Balance = static_cast<int8_t>(p->Balance - 1);
-  } else {
-    if (!Insert(p->Right, s)) return false;
-    p->Balance = static_cast<int8_t>(p->Balance + 1);
-  }
-  if (p->Balance == 0) return false;
-  if (p->Balance == -1 || p->Balance == 1) return true;
-  Rebalance(p);  // after an insertion this restores the previous height
-  return false;
+// A removed symbol's entry becomes null; the list is compacted once half of it is null, so
+// that removals stay linear in all.
+void OrderRemove(SymbolState& t, TSymbol* s) {
+  t.Ordered[s->Position] = nullptr;
+  t.RemovedCount += 1;
+  if (2 * t.RemovedCount > t.Ordered.size()) OrderCompact(t);
 }
 
-// After the left subtree of p became lower; returns whether p's subtree became lower.
-bool LeftShrunk(TSymbol*& p) {
-  p->Balance = static_cast<int8_t>(p->Balance + 1);
-  if (p->Balance == 1) return false;
-  if (p->Balance == 0) return true;
-  int rightBalance = p->Right->Balance;
-  Rebalance(p);
-  return rightBalance != 0;
-}
-
-bool RightShrunk(TSymbol*& p) {
-  p->Balance = static_cast<int8_t>(p->Balance - 1);
-  if (p->Balance == -1) return false;
-  if (p->Balance == 0) return true;
-  int leftBalance = p->Left->Balance;
-  Rebalance(p);
-  return leftBalance != 0;
-}
-
-// Detaches the leftmost node of p into out; returns whether p's subtree became lower.
-bool DetachMin(TSymbol*& p, TSymbol*& out) {
-  if (!p->Left) {
-    out = p;
-    p = p->Right;
-    return true;
-  }
-  return DetachMin(p->Left, out) && LeftShrunk(p);
-}
-
-// Detaches the node named key into out (null when there is none); returns whether the
-// subtree became lower.
-bool Detach(TSymbol*& p, std::string_view key, TSymbol*& out) {
-  if (!p) return false;
-  int c = CompareNames(key, p->Name);
-  if (c < 0) return Detach(p->Left, key, out) && LeftShrunk(p);
-  if (c > 0) return Detach(p->Right, key, out) && RightShrunk(p);
-  out = p;
-  if (!p->Left || !p->Right) {
-    p = p->Left ? p->Left : p->Right;
-    return true;
-  }
-  TSymbol* successor = nullptr;
-  bool shrunk = DetachMin(p->Right, successor);
-  successor->Left = p->Left;
-  successor->Right = p->Right;
-  successor->Balance = p->Balance;
-  p = successor;
-  return shrunk && RightShrunk(p);
+// Puts every entry in ascending name order: the unsorted tail is sorted and merged into
+// the sorted part. Names in the table are distinct, so the order is the same however
+// the symbols came in.
+void OrderSort(SymbolState& t) {
+  OrderCompact(t);
+  if (t.SortedCount == t.Ordered.size()) return;
+  const auto less = [](const TSymbol* x, const TSymbol* y) { return CompareNames(x->Name, y->Name) < 0; };
+  const auto middle = t.Ordered.begin() + static_cast<std::ptrdiff_t>(t.SortedCount);
+  std::sort(middle, t.Ordered.end(), less);
+  std::inplace_merge(t.Ordered.begin(), middle, t.Ordered.end(), less);
+  for (size_t i = 0; i < t.Ordered.size(); ++i) t.Ordered[i]->Position = static_cast<uint32_t>(i);
+  t.SortedCount = t.Ordered.size();
 }
 
 void FreeSymbol(SymbolState& t, TSymbol* s) {
@@ -255,59 +224,22 @@ void FreeSymbol(SymbolState& t, TSymbol* s) {
   delete s;
 }
 
-// The symbols in ascending name order.
-std::vector<TSymbol*> InOrder(TSymbol* root, size_t count) {
-  std::vector<TSymbol*> out, stack;
-  out.reserve(count);
-  for (TSymbol* p = root; p || !stack.empty();) {
-    if (p) {
-      stack.push_back(p);
-      p = p->Left;
-    } else {
-      p = stack.back();
-      stack.pop_back();
-      out.push_back(p);
-      p = p->Right;
-    }
-  }
-  return out;
-}
-
-// A balanced tree of v[lo, hi), already in ascending order.
-TSymbol* Build(const std::vector<TSymbol*>& v, size_t lo, size_t hi, int& height) {
-  if (lo >= hi) {
-    height = 0;
-    return nullptr;
-  }
-  size_t mid = lo + (hi - lo) / 2;
-  int leftHeight = 0, rightHeight = 0;
-  TSymbol* s = v[mid];
-  s->Left = Build(v, lo, mid, leftHeight);
-  s->Right = Build(v, mid + 1, hi, rightHeight);
-  s->Balance = static_cast<int8_t>(rightHeight - leftHeight);
-  height = 1 + std::max(leftHeight, rightHeight);
-  return s;
-}
-
-// Removes, in one walk, every symbol for which drop holds, and rebuilds the tree from
-// the rest; linear in the size of the table.
+// Removes, in one walk, every symbol for which drop holds, and indexes the rest again;
+// linear in the size of the table.
 template <typename Predicate>
 void RemoveWhere(Assembly& a, Predicate drop) {
   SymbolState& t = a.symbols;
-  std::vector<TSymbol*> all = InOrder(t.Root, static_cast<size_t>(t.Count));
-  std::vector<TSymbol*> kept;
-  kept.reserve(all.size());
-  for (TSymbol* s : all) {
-    if (drop(*s))
+  for (TSymbol*& s : t.Ordered) {
+    if (s && drop(*s)) {
       FreeSymbol(t, s);
-    else
-      kept.push_back(s);
+      s = nullptr;
+      t.RemovedCount += 1;
+    }
   }
-  int height = 0;
-  t.Root = Build(kept, 0, kept.size(), height);
-  t.Count = static_cast<int32_t>(kept.size());
+  OrderCompact(t);
+  t.Count = static_cast<int32_t>(t.Ordered.size());
   std::fill(t.Slots.begin(), t.Slots.end(), TSymbolSlot{});
-  for (TSymbol* s : kept) IndexAdd(t, s);
+  for (TSymbol* s : t.Ordered) IndexAdd(t, s);
 }
 
 bool IsStandardSectionName(std::string_view name) {
@@ -333,8 +265,7 @@ size_t Digits(int32_t n) {
 }
 
 // One entry per line: a later use on the same line adds nothing.
-void AddReference(Assembly& a, TSymbol& symbol, char mark) {
-  if (!ReferencesWanted(a)) return;
+void AddReferenceEntry(Assembly& a, TSymbol& symbol, char mark) {
   TSymbol* s = &symbol;
   const TReferenceKey key{s->Serial, a.cursor.ListFileNumber, a.cursor.ListLineNumber};
   if (!a.symbols.ReferenceKeys.insert(key).second) return;  // this line already has its entry
@@ -349,7 +280,14 @@ void AddReference(Assembly& a, TSymbol& symbol, char mark) {
   s->LastReference = r;
 }
 
+// Most runs want no entries: the test is made before any call.
+inline void AddReference(Assembly& a, TSymbol& symbol, char mark) {
+  if (ReferencesWanted(a)) AddReferenceEntry(a, symbol, mark);
+}
+
 }  // namespace
+
+size_t TEndingHash::operator()(std::string_view name) const noexcept { return HashName(name); }
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
   return Lookup(a.symbols, CutName(name));
@@ -454,7 +392,7 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
       s->SectionId = sectionNumber;
       s->ObjectSymbol = objectSymbol;
     }
-    Insert(a.symbols.Root, s);
+    OrderAdd(a.symbols, s);
     IndexReserve(a.symbols);
     IndexAdd(a.symbols, s);
     a.symbols.Count += 1;
@@ -516,14 +454,12 @@ bool IsSymbolDefined(Assembly& a, std::string_view name) {
 
 void DeleteSymbol(Assembly& a, std::string_view name) {
   std::string key(CutName(name));
-  if (!FindSymbol(a, key)) return;
-  TSymbol* removed = nullptr;
-  Detach(a.symbols.Root, key, removed);
-  if (removed) {
-    IndexRemove(a.symbols, removed);
-    FreeSymbol(a.symbols, removed);
-    a.symbols.Count -= 1;
-  }
+  TSymbol* removed = FindSymbol(a, key);
+  if (!removed) return;
+  IndexRemove(a.symbols, removed);
+  OrderRemove(a.symbols, removed);
+  FreeSymbol(a.symbols, removed);
+  a.symbols.Count -= 1;
 }
 
 void PurgeForPass2(Assembly& a) {
@@ -586,21 +522,18 @@ void RecordReference(Assembly& a, std::string_view name, char mark) {
 }
 
 void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action) {
-  for (TSymbol* s : InOrder(a.symbols.Root, static_cast<size_t>(a.symbols.Count))) action(*s);
+  OrderSort(a.symbols);
+  const std::vector<TSymbol*>& ordered = a.symbols.Ordered;
+  for (size_t i = 0, n = ordered.size(); i < n; ++i) action(*ordered[i]);
 }
 
 void FreeSymbolTable(Assembly& a) {
   SymbolState& t = a.symbols;
-  std::vector<TSymbol*> stack;
-  if (t.Root) stack.push_back(t.Root);
-  while (!stack.empty()) {
-    TSymbol* s = stack.back();
-    stack.pop_back();
-    if (s->Left) stack.push_back(s->Left);
-    if (s->Right) stack.push_back(s->Right);
-    FreeSymbol(t, s);
-  }
-  t.Root = nullptr;
+  for (TSymbol* s : t.Ordered)
+    if (s) FreeSymbol(t, s);
+  t.Ordered.clear();
+  t.SortedCount = 0;
+  t.RemovedCount = 0;
   t.Count = 0;
   t.Slots.clear();
   t.ReferenceKeys.clear();
