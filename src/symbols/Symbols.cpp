@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Assembly.h"
@@ -100,7 +101,7 @@ inline bool SameBytes(const char* x, const char* y, size_t n) {
   return Load8(x + n - 8) == Load8(y + n - 8);
 }
 
-// The bytes of the name eight at a time, then the rest: a short name costs one multiply.
+// The bytes of the name eight at a time, then the rest: a short name costs two multiplies.
 inline uint32_t HashName(std::string_view name) {
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   const size_t n = name.size();
@@ -111,6 +112,7 @@ inline uint32_t HashName(std::string_view name) {
     h ^= h >> 29;
   }
   h = (h ^ LoadShort(name.data() + i, n - i)) * kMultiplier;
+  h = (h ^ (h >> 29)) * kMultiplier;  // the overlapping reads need one more mixing round
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
@@ -206,10 +208,25 @@ void OrderRemove(SymbolState& t, TSymbol* s) {
 void OrderSort(SymbolState& t) {
   OrderCompact(t);
   if (t.SortedCount == t.Ordered.size()) return;
+  // The tail is sorted by the first eight bytes of each name as one big-endian number (a
+  // shorter name padded with zero bytes, which no name contains, so that it comes first),
+  // then by the whole name where those are the same.
+  std::vector<std::pair<uint64_t, TSymbol*>> keyed;
+  keyed.reserve(t.Ordered.size() - t.SortedCount);
+  for (size_t i = t.SortedCount; i < t.Ordered.size(); ++i) {
+    const std::string& name = t.Ordered[i]->Name;
+    uint64_t key = 0;
+    for (size_t j = 0; j < 8; ++j) key = (key << 8) | (j < name.size() ? static_cast<unsigned char>(name[j]) : 0u);
+    keyed.emplace_back(key, t.Ordered[i]);
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return CompareNames(x.second->Name, y.second->Name) < 0;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) t.Ordered[t.SortedCount + i] = keyed[i].second;
   const auto less = [](const TSymbol* x, const TSymbol* y) { return CompareNames(x->Name, y->Name) < 0; };
-  const auto middle = t.Ordered.begin() + static_cast<std::ptrdiff_t>(t.SortedCount);
-  std::sort(middle, t.Ordered.end(), less);
-  std::inplace_merge(t.Ordered.begin(), middle, t.Ordered.end(), less);
+  std::inplace_merge(t.Ordered.begin(), t.Ordered.begin() + static_cast<std::ptrdiff_t>(t.SortedCount),
+                     t.Ordered.end(), less);
   for (size_t i = 0; i < t.Ordered.size(); ++i) t.Ordered[i]->Position = static_cast<uint32_t>(i);
   t.SortedCount = t.Ordered.size();
 }
