@@ -26,20 +26,16 @@ std::string_view CutName(std::string_view name) {
 class QualifiedName {
  public:
   QualifiedName(int32_t expansion, std::string_view name) {
-    char digits[12];
-    auto end = std::to_chars(digits, digits + sizeof digits, expansion).ptr;
-    Append("_");
-    Append(std::string_view(digits, static_cast<size_t>(end - digits)));
-    Append(name);
+    static_assert(kMaxName >= 1 + 11, "the prefix always fits");
+    text_[0] = '_';
+    length_ = static_cast<size_t>(std::to_chars(text_ + 1, text_ + 12, expansion).ptr - text_);
+    const size_t n = std::min(name.size(), sizeof text_ - length_);
+    std::memcpy(text_ + length_, name.data(), n);
+    length_ += n;
   }
   std::string_view View() const { return std::string_view(text_, length_); }
 
  private:
-  void Append(std::string_view part) {
-    size_t n = std::min(part.size(), sizeof text_ - length_);
-    std::copy_n(part.data(), n, text_ + length_);
-    length_ += n;
-  }
   char text_[kMaxName];
   size_t length_ = 0;
 };
@@ -62,15 +58,6 @@ std::string_view LocalEnding(std::string_view name) {
   size_t i = 1;
   while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
   return name.substr(i);
-}
-
-void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
-  t.LocalForms += change;
-  const std::string_view ending = LocalEnding(name);
-  auto it = t.LocalEndings.find(ending);
-  if (it == t.LocalEndings.end()) it = t.LocalEndings.emplace(std::string(ending), 0).first;
-  it->second += change;
-  if (it->second <= 0) t.LocalEndings.erase(it);
 }
 
 inline uint64_t Load8(const char* p) {
@@ -116,12 +103,22 @@ inline uint32_t HashName(std::string_view name) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
+  t.LocalForms += change;
+  const std::string_view ending = LocalEnding(name);
+  t.EndingFilter[HashName(ending) & (SymbolState::kEndingFilterSize - 1)] += change;
+  auto it = t.LocalEndings.find(ending);
+  if (it == t.LocalEndings.end()) it = t.LocalEndings.emplace(std::string(ending), 0).first;
+  it->second += change;
+  if (it->second <= 0) t.LocalEndings.erase(it);
+}
+
 constexpr size_t kInitialSlots = 256;
 
-// Counts every name comparison in `comparisons`, the measure of lookup work.
-TSymbol* Lookup(SymbolState& t, std::string_view key) {
+// Counts every name comparison in `comparisons`, the measure of lookup work. hash is
+// HashName(key).
+TSymbol* LookupHashed(SymbolState& t, std::string_view key, uint32_t hash) {
   if (t.Slots.empty()) return nullptr;
-  const uint32_t hash = HashName(key);
   const size_t mask = t.Slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const TSymbolSlot& slot = t.Slots[i];
@@ -132,6 +129,8 @@ TSymbol* Lookup(SymbolState& t, std::string_view key) {
     if (name.size() == key.size() && SameBytes(name.data(), key.data(), key.size())) return slot.Symbol;
   }
 }
+
+TSymbol* Lookup(SymbolState& t, std::string_view key) { return LookupHashed(t, key, HashName(key)); }
 
 // Puts s in the first free slot from its hash's home; IndexReserve has made room.
 void IndexPlace(SymbolState& t, uint32_t hash, TSymbol* s) {
@@ -314,10 +313,16 @@ TSymbol* FindSymbol(Assembly& a, std::string& name) {
   if (a.symbols.LocalForms == 0) return FindSymbolExact(a, name);  // nothing local to find
   // A qualified name that the cut leaves whole ends in the name itself (which starts with
   // no digit): when no local form ends so, neither qualified name is there.
+  // (Such a name is shorter than kMaxName, so it is its own key.)
   const bool whole = !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
                      name.size() + 11 <= static_cast<size_t>(kMaxName);
-  if (whole && a.symbols.LocalEndings.find(std::string_view(name)) == a.symbols.LocalEndings.end())
-    return FindSymbolExact(a, name);
+  if (whole) {
+    SymbolState& t = a.symbols;
+    const uint32_t hash = HashName(name);
+    if (t.EndingFilter[hash & (SymbolState::kEndingFilterSize - 1)] == 0 ||
+        t.LocalEndings.find(std::string_view(name)) == t.LocalEndings.end())
+      return LookupHashed(t, name, hash);
+  }
   if (a.expansion.MacroDepth > 0) {
     QualifiedName local(ExpansionId(a, a.expansion.MacroDepth), name);
     if (TSymbol* s = Lookup(a.symbols, local.View())) {
@@ -556,6 +561,7 @@ void FreeSymbolTable(Assembly& a) {
   t.ReferenceKeys.clear();
   t.LocalForms = 0;
   t.LocalEndings.clear();
+  t.EndingFilter.fill(0);
 }
 
 }  // namespace korax

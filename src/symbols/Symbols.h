@@ -86,6 +86,10 @@ struct SymbolState {
   // Of those, how many end in each name after the "_" and the digits: a symbol use whose
   // name no local form ends in is looked up once, not under its qualified names first.
   std::unordered_map<std::string, int32_t, TEndingHash, std::equal_to<>> LocalEndings;
+  // The same endings counted by the low bits of their hash: a name whose count is 0 is no
+  // ending, which spares most symbol uses the look into LocalEndings.
+  static constexpr size_t kEndingFilterSize = 1024;
+  std::array<int32_t, kEndingFilterSize> EndingFilter{};
   // (Serial, file number, line) of every recorded reference, so that the one-entry-per-line
   // check does not walk long reference lists.
   std::unordered_set<TReferenceKey, TReferenceKeyHash> ReferenceKeys;

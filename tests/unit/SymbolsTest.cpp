@@ -181,6 +181,41 @@ TEST_F(SymbolsTest, MacroLocalLookup) {
   EXPECT_TRUE(fe.diagnostics.empty());
 }
 
+// Whether a name can stand for a local form follows the local forms defined and removed,
+// also when many endings share the filter that turns most names away.
+TEST_F(SymbolsTest, LocalLookupFollowsRemovedLocalForms) {
+  DefineSymbol(a, "skip", skAddress, 1);
+  a.expansion.MacroDepth = 1;
+  SetExpansionId(a, 1, 5);
+  for (int i = 0; i < 3000; ++i) DefineSymbol(a, "_6e" + std::to_string(i), skLocal, i);
+  DefineSymbol(a, "_5skip", skLocal, 2);
+  std::string name = "skip";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 2);
+  EXPECT_EQ(name, "_5skip");
+
+  DeleteSymbol(a, "_5skip");
+  name = "skip";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 1);
+  EXPECT_EQ(name, "skip");
+
+  SetExpansionId(a, 1, 6);
+  name = "e2999";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 2999);
+  EXPECT_EQ(name, "_6e2999");
+  a.expansion.ExpansionCounter = 6;
+  PurgeLocalLabels(a);  // every local form goes
+  EXPECT_EQ(a.symbols.LocalForms, 0);
+  DefineSymbol(a, "e2999", skConstant, 7);
+  DefineSymbol(a, "_6skip", skLocal, 3);  // a local form again
+  name = "e2999";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 7);
+  EXPECT_EQ(name, "e2999");
+  name = "skip";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 3);
+  EXPECT_EQ(name, "_6skip");
+  EXPECT_TRUE(fe.diagnostics.empty());
+}
+
 TEST_F(SymbolsTest, PlacementOfUndefinedNames) {
   int32_t section = 5, object = 5;
   std::string name = "nothing";
