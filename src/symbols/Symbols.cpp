@@ -237,7 +237,22 @@ void FreeSymbol(SymbolState& t, TSymbol* s) {
     delete r;
     r = next;
   }
-  delete s;
+  t.FreeRecords.push_back(s);
+}
+
+// A record for a new symbol, reset to its defaults.
+TSymbol* NewSymbolRecord(SymbolState& t) {
+  if (!t.FreeRecords.empty()) {
+    TSymbol* s = t.FreeRecords.back();
+    t.FreeRecords.pop_back();
+    *s = TSymbol{};
+    return s;
+  }
+  if (t.BlockUsed == SymbolState::kSymbolBlock) {
+    t.SymbolBlocks.push_back(std::make_unique<TSymbol[]>(SymbolState::kSymbolBlock));
+    t.BlockUsed = 0;
+  }
+  return &t.SymbolBlocks.back()[t.BlockUsed++];
 }
 
 // Removes, in one walk, every symbol for which drop holds, and indexes the rest again;
@@ -404,7 +419,7 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   } else if (kind == skGlobal) {
     ReportError(a, TError::e113UndefinedSymbol, name);
   } else {
-    auto* s = new TSymbol;
+    TSymbol* s = NewSymbolRecord(a.symbols);
     s->Name = key;
     s->Kind = kind;
     s->Value = value;
@@ -556,6 +571,9 @@ void FreeSymbolTable(Assembly& a) {
   t.Ordered.clear();
   t.SortedCount = 0;
   t.RemovedCount = 0;
+  t.FreeRecords.clear();
+  t.SymbolBlocks.clear();
+  t.BlockUsed = SymbolState::kSymbolBlock;
   t.Count = 0;
   t.Slots.clear();
   t.ReferenceKeys.clear();

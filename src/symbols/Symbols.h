@@ -76,6 +76,13 @@ struct SymbolState {
   std::vector<TSymbol*> Ordered;
   size_t SortedCount = 0;
   size_t RemovedCount = 0;  // null entries in Ordered
+  // The symbol records, in blocks of kSymbolBlock; a removed symbol's record goes on the
+  // free list for the next definition, so that defining a symbol allocates nothing most
+  // of the time.
+  static constexpr size_t kSymbolBlock = 256;
+  std::vector<std::unique_ptr<TSymbol[]>> SymbolBlocks;
+  size_t BlockUsed = kSymbolBlock;  // records taken from the last block
+  std::vector<TSymbol*> FreeRecords;
   // The hash index: open addressing with linear probing over a power-of-two number of slots,
   // at most half of them used, so that a lookup compares about one name whatever the size of
   // the table.
