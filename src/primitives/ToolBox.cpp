@@ -149,20 +149,25 @@ std::string ValueInRadix(const Assembly& a, int32_t value) {
 
 bool IsValidLabel(const Assembly& a, std::string_view name, bool strict) {
   if (name.empty() || !IsLabelStart(name[0])) return false;
-  for (size_t i = 1; i < name.size(); ++i)
-    if (!IsLabelChar(name[i])) return false;
   // Reserved words are compared by the name cut to 32 characters and upper-cased; the key
-  // lives on the stack since every defined symbol passes here.
+  // lives on the stack since every defined symbol passes here, and is made in the same
+  // walk that checks the characters.
   char upper[kMaxName];
   const size_t n = std::min(name.size(), static_cast<size_t>(kMaxName));
-  for (size_t i = 0; i < n; ++i) upper[i] = UpperChar(name[i]);
+  upper[0] = UpperChar(name[0]);
+  for (size_t i = 1; i < n; ++i) {
+    if (!IsLabelChar(name[i])) return false;
+    upper[i] = UpperChar(name[i]);
+  }
+  for (size_t i = n; i < name.size(); ++i)
+    if (!IsLabelChar(name[i])) return false;
   const std::string_view key(upper, n);
   if (strict && key == "LOW") return false;
   // Every operator name starts with one of these letters.
   const char f = key[0];
   if (f == 'U' || f == 'H' || f == 'S' || f == 'P' || f == 'B')
     for (std::string_view reserved : kReservedNames)
-      if (key == reserved) return false;
+      if (reserved.size() == n && reserved[0] == f && key == reserved) return false;
   return !strict || !IsReservedWord(a, key);
 }
 

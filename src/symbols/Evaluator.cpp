@@ -11,6 +11,7 @@
 #include "symbols/Evaluator.h"
 
 #include <array>
+#include <cstring>
 
 #include "Assembly.h"
 #include "primitives/Diagnostics.h"
@@ -84,27 +85,49 @@ bool IsHexDigit(char c) {
   return IsDigit(c) || (u >= 'A' && u <= 'F');
 }
 
-// The keyword operator whose name equals word in upper case, or opNone. Every symbol in
-// an operand is asked, so most words are turned away by their length and first letter.
-TOperator FindOperatorKeyword(std::string_view word) {
-  int first = opNone, last = opNone;
-  const char c = UpperChar(word.empty() ? '\0' : word[0]);
-  switch (word.size()) {
-    case 3: first = last = c == 'L' ? opLow : opNone; break;
-    case 4:
-      first = last = c == 'H' ? opHigh : c == 'P' ? opPage : c == 'B' ? opBank : opNone;
-      break;
-    case 5: first = last = c == 'U' ? opUpper : opNone; break;
-    case 9: case 10: case 11: case 12: case 13: case 14:
-      if (c == 'S') {
-        first = opScnszLow;
-        last = opScnstartUpper;
-      }
-      break;
-    default: break;
+// The characters of a name of 3 to 5 characters, the first in the lowest byte, with the
+// lower-case bit of each cleared: for a keyword of letters only, the keyword's packed name
+// matches exactly the words that are it in any case.
+constexpr uint64_t PackFolded(std::string_view name) {
+  uint64_t v = 0;
+  for (size_t i = name.size(); i-- > 0;) v = (v << 8) | static_cast<unsigned char>(name[i]);
+  return v & 0xDFDFDFDFDFull;
+}
+
+// PackFolded of a word of 3 to 5 characters, in a few reads.
+inline uint64_t PackFoldedWord(std::string_view word) {
+  const auto byte = [&word](size_t i) { return uint64_t{static_cast<unsigned char>(word[i])}; };
+  uint64_t v = 0;
+  if (word.size() == 3) {
+    v = byte(0) | byte(1) << 8 | byte(2) << 16;
+  } else {
+    uint32_t four;
+    std::memcpy(&four, word.data(), sizeof four);
+    v = four;
+    if (word.size() == 5) v |= byte(4) << 32;
   }
-  if (first == opNone) return opNone;
-  for (int op = first; op <= last; ++op) {
+  return v & 0xDFDFDFDFDFull;
+}
+
+// The keyword operator whose name equals word in upper case, or opNone. Every symbol in
+// an operand is asked, so most words are turned away by their length: the short keywords
+// are one comparison of packed characters, the section keywords start with S.
+TOperator FindOperatorKeyword(std::string_view word) {
+  constexpr uint64_t kLow = PackFolded("LOW"), kHigh = PackFolded("HIGH"), kPage = PackFolded("PAGE"),
+                     kBank = PackFolded("BANK"), kUpper = PackFolded("UPPER");
+  switch (word.size()) {
+    case 3: return PackFoldedWord(word) == kLow ? opLow : opNone;
+    case 4: {
+      const uint64_t v = PackFoldedWord(word);
+      return v == kHigh ? opHigh : v == kPage ? opPage : v == kBank ? opBank : opNone;
+    }
+    case 5: return PackFoldedWord(word) == kUpper ? opUpper : opNone;
+    case 9: case 10: case 11: case 12: case 13: case 14:
+      if (UpperChar(word[0]) == 'S') break;
+      return opNone;
+    default: return opNone;
+  }
+  for (int op = opScnszLow; op <= opScnstartUpper; ++op) {
     const std::string_view name = kOperators[op].Name;
     if (name.size() != word.size()) continue;
     bool same = true;
@@ -146,19 +169,21 @@ int NumberEnd(std::string_view text, int at) {
   return next == 'H' || next == 'O' || next == 'Q' ? p + 1 : p;
 }
 
-// The position just after the symbol name that starts at position at, or 0 when the text
-// there is no plain symbol name (a number, a quoted or prefixed constant, a keyword).
-int SymbolEnd(std::string_view text, int at) {
-  const int len = static_cast<int>(text.size());
-  const char c = text[at - 1];
+// The index just after the symbol name that starts at index i (0-based), or 0 when the
+// text there is no plain symbol name (a number, a quoted or prefixed constant, a keyword).
+size_t SymbolEnd(std::string_view text, size_t i) {
+  const char* const t = text.data();
+  const size_t len = text.size();
+  const char c = t[i];
   if (!IsLabelStart(c) || c == '.') return 0;
-  const char u = UpperChar(c);
-  const bool quoteFollows = at < len && text[at] == '\'';
-  if (quoteFollows && (u == 'A' || u == 'B' || u == 'D' || u == 'H' || u == 'O' || u == 'Q')) return 0;
-  int p = at + 1;
-  while (p <= len && IsLabelChar(text[p - 1])) ++p;
-  if (FindOperatorKeyword(Span(text, at, p - 1)) != opNone) return 0;
-  return p;
+  if (i + 1 < len && t[i + 1] == '\'') {
+    const char u = UpperChar(c);
+    if (u == 'A' || u == 'B' || u == 'D' || u == 'H' || u == 'O' || u == 'Q') return 0;
+  }
+  size_t end = i + 1;
+  while (end < len && IsLabelChar(t[end])) ++end;
+  if (FindOperatorKeyword(std::string_view(t + i, end - i)) != opNone) return 0;
+  return end;
 }
 
 class TreeBuilder {
@@ -177,11 +202,12 @@ class TreeBuilder {
   bool RequestRelocation(int root, TOperand& operand);
   int32_t ValueOf(int node) { return node == kNone ? 0 : Node(node).Value; }
 
-  // A number, a symbol, or a symbol or number plus or minus another, evaluated without a
-  // tree; false, with nothing done, for every other text.
+  // Numbers and symbols joined by plus and minus signs (up to kMaxSimpleTerms of them),
+  // evaluated without a tree; false, with nothing done, for every other text. The tree
+  // groups such a chain to the left, which is the order the terms are added in here.
   bool EvaluateSimple(std::string_view text, int32_t& value);
-  // The same shapes in object mode, where a label, an external or a section makes the
-  // operand relocatable: the result the folded tree gives (error 151 where it does).
+  // The shapes of one or two terms in object mode, where a label, an external or a section
+  // makes the operand relocatable: the result the folded tree gives (error 151 where it does).
   bool EvaluateSimpleObject(std::string_view text, TRelocationKind relocation, TOperand& operand);
 
  private:
@@ -189,15 +215,18 @@ class TreeBuilder {
   int NewNode(uint8_t kind);
   bool IsOpenBinary(int root) { return root != kNone && Node(root).Kind == kBinary && Node(root).Right == kNone; }
 
-  // The one or two terms of a simple operand, each evaluated (a symbol looked up).
+  // The terms of a simple operand, each evaluated (a symbol looked up); entries past count
+  // are not set.
+  static constexpr int kMaxSimpleTerms = 8;
   struct SimpleTerms {
     int count = 0;
-    char op = 0;
-    bool numbers[2] = {false, false};
-    int32_t values[2] = {0, 0};
-    const TSymbol* symbols[2] = {nullptr, nullptr};  // null for a number or an undefined name
+    char op = 0;  // between the first two terms
+    char ops[kMaxSimpleTerms];  // ops[k], '+' or '-', comes before term k (from k = 1)
+    bool numbers[kMaxSimpleTerms];
+    int32_t values[kMaxSimpleTerms];
+    const TSymbol* symbols[kMaxSimpleTerms];  // null for a number or an undefined name
   };
-  bool ScanSimple(std::string_view text, SimpleTerms& terms);
+  bool ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms);
 
   void InsertGroup(std::string_view text, int& position, bool& ok, int& root);
   void InsertOperand(int leaf, bool& ok, int& root);
@@ -702,16 +731,16 @@ int32_t TreeBuilder::EvaluateTree(int node) {
 
 bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
   SimpleTerms terms;
-  if (!ScanSimple(text, terms)) return false;
-  value = terms.count == 1 ? terms.values[0]
-          : terms.op == '+' ? S(U(terms.values[0]) + U(terms.values[1]))
-                            : S(U(terms.values[0]) - U(terms.values[1]));
+  if (!ScanSimple(text, kMaxSimpleTerms, terms)) return false;
+  uint32_t sum = U(terms.values[0]);
+  for (int k = 1; k < terms.count; ++k) sum = terms.ops[k] == '+' ? sum + U(terms.values[k]) : sum - U(terms.values[k]);
+  value = S(sum);
   return true;
 }
 
 bool TreeBuilder::EvaluateSimpleObject(std::string_view text, TRelocationKind relocation, TOperand& operand) {
   SimpleTerms terms;
-  if (!ScanSimple(text, terms)) return false;
+  if (!ScanSimple(text, 2, terms)) return false;
   operand.Kind = relocation;
   auto kind = [&](int i) { return terms.symbols[i] ? terms.symbols[i]->Kind : terms.numbers[i] ? skConstant : skUndefined; };
   auto relocatable = [&](int i) {
@@ -751,66 +780,63 @@ bool TreeBuilder::EvaluateSimpleObject(std::string_view text, TRelocationKind re
   return true;
 }
 
-bool TreeBuilder::ScanSimple(std::string_view text, SimpleTerms& terms) {
-  // The shape first, with no side effect: [number | symbol] [(+|-) [number | symbol]],
-  // blanks around each part. Anything else is left to the tree.
-  const int len = static_cast<int>(text.size());
-  int position = 1;
-  int starts[2] = {0, 0}, ends[2] = {0, 0};
-  bool numbers[2] = {false, false};
-  char op = 0;
+bool TreeBuilder::ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms) {
+  // The shape first, with no side effect: number or symbol, then up to maxTerms - 1 times
+  // (+|-) number or symbol, blanks around each part. Anything else is left to the tree.
+  // Indexes here are 0-based.
+  const char* const t = text.data();
+  const size_t len = text.size();
+  size_t starts[kMaxSimpleTerms], ends[kMaxSimpleTerms];
   int count = 0;
-  auto skipSpaces = [&text, len](int& p) {
-    while (p <= len && text[static_cast<size_t>(p - 1)] == ' ') ++p;
-  };
+  size_t i = 0;
   for (;;) {
-    skipSpaces(position);
-    if (position > len) return false;
-    const char c = text[position - 1];
-    int end = 0;
-    if (IsDigit(c)) end = NumberEnd(text, position);
-    else end = SymbolEnd(text, position);
+    while (i < len && t[i] == ' ') ++i;
+    if (i == len) return false;
+    const size_t end = IsDigit(t[i]) ? static_cast<size_t>(NumberEnd(text, static_cast<int>(i) + 1) - 1)
+                                     : SymbolEnd(text, i);
     if (end == 0) return false;
-    starts[count] = position;
+    starts[count] = i;
     ends[count] = end;
-    numbers[count] = IsDigit(c);
     ++count;
-    position = end;
-    skipSpaces(position);
-    if (position > len) break;
-    if (count == 2) return false;
-    op = text[position - 1];
+    i = end;
+    while (i < len && t[i] == ' ') ++i;
+    if (i == len) break;
+    if (count == maxTerms) return false;
+    const char op = t[i];
     if (op != '+' && op != '-') return false;
-    ++position;
+    terms.ops[count] = op;
+    ++i;
   }
 
   // Then the operands in order, each with the diagnostics the tree would give.
   terms.count = count;
-  terms.op = op;
+  terms.op = count > 1 ? terms.ops[1] : 0;
   const int radix = a_.target.Radix;
-  for (int i = 0; i < count; ++i) {
-    terms.numbers[i] = numbers[i];
-    if (numbers[i]) {
+  for (int k = 0; k < count; ++k) {
+    const bool number = IsDigit(t[starts[k]]);
+    terms.numbers[k] = number;
+    terms.symbols[k] = nullptr;
+    if (number) {
       // A run of decimal digits alone is a number in the current radix; in the decimal
       // and hex radixes every one of them is a digit, so its value needs no checks.
       uint32_t value = 0;
       bool plain = radix == kRadixDecimal || radix == kRadixHex;
       const uint32_t base = radix == kRadixHex ? 16 : 10;
-      for (int p = starts[i]; plain && p < ends[i]; ++p) {
-        const char d = text[static_cast<size_t>(p - 1)];
+      for (size_t p = starts[k]; plain && p < ends[k]; ++p) {
+        const char d = t[p];
         plain = IsDigit(d);
         value = value * base + static_cast<uint32_t>(d - '0');
       }
       if (plain) {
-        terms.values[i] = S(value);
+        terms.values[k] = S(value);
       } else {
         int end = 0;
-        terms.values[i] = NumberValue(text, starts[i], end);
+        terms.values[k] = NumberValue(text, static_cast<int>(starts[k]) + 1, end);
       }
     } else {
-      const TSymbol* s = UseOperandSymbol(Span(text, starts[i], ends[i] - 1));
-      terms.symbols[i] = s;
-      terms.values[i] = s ? s->Value : 0;
+      const TSymbol* s = UseOperandSymbol(std::string_view(t + starts[k], ends[k] - starts[k]));
+      terms.symbols[k] = s;
+      terms.values[k] = s ? s->Value : 0;
     }
   }
   return true;

@@ -1,10 +1,11 @@
-// The symbol table: an AVL tree of symbols ordered by name in byte order, each with its
-// list of cross-reference entries; macro-local lookup; the listing's symbol-table section.
+// The symbol table: a hash index of symbols and a list put in name order (byte order) for
+// the walks, each symbol with its list of cross-reference entries; macro-local lookup.
 #include "symbols/Symbols.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Assembly.h"
@@ -25,20 +26,16 @@ std::string_view CutName(std::string_view name) {
 class QualifiedName {
  public:
   QualifiedName(int32_t expansion, std::string_view name) {
-    char digits[12];
-    auto end = std::to_chars(digits, digits + sizeof digits, expansion).ptr;
-    Append("_");
-    Append(std::string_view(digits, static_cast<size_t>(end - digits)));
-    Append(name);
+    static_assert(kMaxName >= 1 + 11, "the prefix always fits");
+    text_[0] = '_';
+    length_ = static_cast<size_t>(std::to_chars(text_ + 1, text_ + 12, expansion).ptr - text_);
+    const size_t n = std::min(name.size(), sizeof text_ - length_);
+    std::memcpy(text_ + length_, name.data(), n);
+    length_ += n;
   }
   std::string_view View() const { return std::string_view(text_, length_); }
 
  private:
-  void Append(std::string_view part) {
-    size_t n = std::min(part.size(), sizeof text_ - length_);
-    std::copy_n(part.data(), n, text_ + length_);
-    length_ += n;
-  }
   char text_[kMaxName];
   size_t length_ = 0;
 };
@@ -63,39 +60,65 @@ std::string_view LocalEnding(std::string_view name) {
   return name.substr(i);
 }
 
-void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
-  t.LocalForms += change;
-  const std::string_view ending = LocalEnding(name);
-  auto it = t.LocalEndings.find(ending);
-  if (it == t.LocalEndings.end()) it = t.LocalEndings.emplace(std::string(ending), 0).first;
-  it->second += change;
-  if (it->second <= 0) t.LocalEndings.erase(it);
+inline uint64_t Load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-// The bytes of the name eight at a time, then the rest: a short name costs one multiply.
+// All n < 8 bytes of p in one number, read without a loop: two overlapping four-byte
+// reads from 4 bytes on, the first, middle and last byte below (which are all of them).
+inline uint64_t LoadShort(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p, sizeof low);
+    std::memcpy(&high, p + n - 4, sizeof high);
+    return (uint64_t{high} << 32) | low;
+  }
+  if (n == 0) return 0;
+  return (uint64_t{static_cast<unsigned char>(p[0])} << 16) | (uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
+         static_cast<unsigned char>(p[n - 1]);
+}
+
+// Whether n bytes of x and y are the same; names are short, so no library call.
+inline bool SameBytes(const char* x, const char* y, size_t n) {
+  if (n < 8) return LoadShort(x, n) == LoadShort(y, n);
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (Load8(x + i) != Load8(y + i)) return false;
+  return Load8(x + n - 8) == Load8(y + n - 8);
+}
+
+// The bytes of the name eight at a time, then the rest: a short name costs two multiplies.
 inline uint32_t HashName(std::string_view name) {
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   const size_t n = name.size();
   uint64_t h = uint64_t{n} * kMultiplier;
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    uint64_t eight;
-    std::memcpy(&eight, name.data() + i, sizeof eight);
-    h = (h ^ eight) * kMultiplier;
+    h = (h ^ Load8(name.data() + i)) * kMultiplier;
     h ^= h >> 29;
   }
-  uint64_t tail = 0;
-  for (; i < n; ++i) tail = (tail << 8) | static_cast<unsigned char>(name[i]);
-  h = (h ^ tail) * kMultiplier;
+  h = (h ^ LoadShort(name.data() + i, n - i)) * kMultiplier;
+  h = (h ^ (h >> 29)) * kMultiplier;  // the overlapping reads need one more mixing round
   return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
+  t.LocalForms += change;
+  const std::string_view ending = LocalEnding(name);
+  t.EndingFilter[HashName(ending) & (SymbolState::kEndingFilterSize - 1)] += change;
+  auto it = t.LocalEndings.find(ending);
+  if (it == t.LocalEndings.end()) it = t.LocalEndings.emplace(std::string(ending), 0).first;
+  it->second += change;
+  if (it->second <= 0) t.LocalEndings.erase(it);
 }
 
 constexpr size_t kInitialSlots = 256;
 
-// Counts every name comparison in `comparisons`, the measure of lookup work.
-TSymbol* Lookup(SymbolState& t, std::string_view key) {
+// Counts every name comparison in `comparisons`, the measure of lookup work. hash is
+// HashName(key).
+TSymbol* LookupHashed(SymbolState& t, std::string_view key, uint32_t hash) {
   if (t.Slots.empty()) return nullptr;
-  const uint32_t hash = HashName(key);
   const size_t mask = t.Slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const TSymbolSlot& slot = t.Slots[i];
@@ -103,9 +126,11 @@ TSymbol* Lookup(SymbolState& t, std::string_view key) {
     if (slot.Hash != hash) continue;
     ++t.Comparisons;
     const std::string& name = slot.Symbol->Name;
-    if (name.size() == key.size() && std::memcmp(name.data(), key.data(), key.size()) == 0) return slot.Symbol;
+    if (name.size() == key.size() && SameBytes(name.data(), key.data(), key.size())) return slot.Symbol;
   }
 }
+
+TSymbol* Lookup(SymbolState& t, std::string_view key) { return LookupHashed(t, key, HashName(key)); }
 
 // Puts s in the first free slot from its hash's home; IndexReserve has made room.
 void IndexPlace(SymbolState& t, uint32_t hash, TSymbol* s) {
@@ -146,103 +171,63 @@ void IndexRemove(SymbolState& t, TSymbol* s) {
   t.Slots[hole] = TSymbolSlot{};
 }
 
-// Rotations keep Balance = height(Right) - height(Left) correct for any balances.
-void RotateLeft(TSymbol*& p) {
-  TSymbol* r = p->Right;
-  p->Right = r->Left;
-  r->Left = p;
-  p->Balance = static_cast<int8_t>(p->Balance - 1 - std::max<int>(r->Balance, 0));
-  r->Balance = static_cast<int8_t>(r->Balance - 1 + std::min<int>(p->Balance, 0));
-  p = r;
+// Name order for the walks: an entry per symbol, sorted only when a walk needs it.
+void OrderAdd(SymbolState& t, TSymbol* s) {
+  s->Position = static_cast<uint32_t>(t.Ordered.size());
+  t.Ordered.push_back(s);
 }
 
-void RotateRight(TSymbol*& p) {
-  TSymbol* l = p->Left;
-  p->Left = l->Right;
-  l->Right = p;
-  p->Balance = static_cast<int8_t>(p->Balance + 1 - std::min<int>(l->Balance, 0));
-  l->Balance = static_cast<int8_t>(l->Balance + 1 + std::max<int>(p->Balance, 0));
-  p = l;
-}
-
-// Restores a node whose Balance reached -2 or +2.
-void Rebalance(TSymbol*& p) {
-  if (p->Balance < -1) {
-    if (p->Left->Balance > 0) RotateLeft(p->Left);
-    RotateRight(p);
-  } else if (p->Balance > 1) {
-    if (p->Right->Balance < 0) RotateRight(p->Right);
-    RotateLeft(p);
+// Drops the null entries, keeping the order of the rest; linear.
+void OrderCompact(SymbolState& t) {
+  if (t.RemovedCount == 0) return;
+  size_t kept = 0, sortedKept = 0;
+  for (size_t i = 0; i < t.Ordered.size(); ++i) {
+    TSymbol* s = t.Ordered[i];
+    if (!s) continue;
+    if (i < t.SortedCount) ++sortedKept;
+    s->Position = static_cast<uint32_t>(kept);
+    t.Ordered[kept++] = s;
   }
+  t.Ordered.resize(kept);
+  t.SortedCount = sortedKept;
+  t.RemovedCount = 0;
 }
 
-// Inserts s (its name not yet in the tree); returns whether the subtree grew.
-bool Insert(TSymbol*& p, TSymbol* s) {
-  if (!p) {
-    p = s;
-    return true;
+// A removed symbol's entry becomes null; the list is compacted once half of it is null, so
+// that removals stay linear in all.
+void OrderRemove(SymbolState& t, TSymbol* s) {
+  t.Ordered[s->Position] = nullptr;
+  t.RemovedCount += 1;
+  if (2 * t.RemovedCount > t.Ordered.size()) OrderCompact(t);
+}
+
+// Puts every entry in ascending name order: the unsorted tail is sorted and merged into
+// the sorted part. Names in the table are distinct, so the order is the same however
+// the symbols came in.
+void OrderSort(SymbolState& t) {
+  OrderCompact(t);
+  if (t.SortedCount == t.Ordered.size()) return;
+  // The tail is sorted by the first eight bytes of each name as one big-endian number (a
+  // shorter name padded with zero bytes, which no name contains, so that it comes first),
+  // then by the whole name where those are the same.
+  std::vector<std::pair<uint64_t, TSymbol*>> keyed;
+  keyed.reserve(t.Ordered.size() - t.SortedCount);
+  for (size_t i = t.SortedCount; i < t.Ordered.size(); ++i) {
+    const std::string& name = t.Ordered[i]->Name;
+    uint64_t key = 0;
+    for (size_t j = 0; j < 8; ++j) key = (key << 8) | (j < name.size() ? static_cast<unsigned char>(name[j]) : 0u);
+    keyed.emplace_back(key, t.Ordered[i]);
   }
-  if (CompareNames(s->Name, p->Name) < 0) {
-    if (!Insert(p->Left, s)) return false;
-    p->Balance = static_cast<int8_t>(p->Balance - 1);
-  } else {
-    if (!Insert(p->Right, s)) return false;
-    p->Balance = static_cast<int8_t>(p->Balance + 1);
-  }
-  if (p->Balance == 0) return false;
-  if (p->Balance == -1 || p->Balance == 1) return true;
-  Rebalance(p);  // after an insertion this restores the previous height
-  return false;
-}
-
-// After the left subtree of p became lower; returns whether p's subtree became lower.
-bool LeftShrunk(TSymbol*& p) {
-  p->Balance = static_cast<int8_t>(p->Balance + 1);
-  if (p->Balance == 1) return false;
-  if (p->Balance == 0) return true;
-  int rightBalance = p->Right->Balance;
-  Rebalance(p);
-  return rightBalance != 0;
-}
-
-bool RightShrunk(TSymbol*& p) {
-  p->Balance = static_cast<int8_t>(p->Balance - 1);
-  if (p->Balance == -1) return false;
-  if (p->Balance == 0) return true;
-  int leftBalance = p->Left->Balance;
-  Rebalance(p);
-  return leftBalance != 0;
-}
-
-// Detaches the leftmost node of p into out; returns whether p's subtree became lower.
-bool DetachMin(TSymbol*& p, TSymbol*& out) {
-  if (!p->Left) {
-    out = p;
-    p = p->Right;
-    return true;
-  }
-  return DetachMin(p->Left, out) && LeftShrunk(p);
-}
-
-// Detaches the node named key into out (null when there is none); returns whether the
-// subtree became lower.
-bool Detach(TSymbol*& p, std::string_view key, TSymbol*& out) {
-  if (!p) return false;
-  int c = CompareNames(key, p->Name);
-  if (c < 0) return Detach(p->Left, key, out) && LeftShrunk(p);
-  if (c > 0) return Detach(p->Right, key, out) && RightShrunk(p);
-  out = p;
-  if (!p->Left || !p->Right) {
-    p = p->Left ? p->Left : p->Right;
-    return true;
-  }
-  TSymbol* successor = nullptr;
-  bool shrunk = DetachMin(p->Right, successor);
-  successor->Left = p->Left;
-  successor->Right = p->Right;
-  successor->Balance = p->Balance;
-  p = successor;
-  return shrunk && RightShrunk(p);
+  std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return CompareNames(x.second->Name, y.second->Name) < 0;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) t.Ordered[t.SortedCount + i] = keyed[i].second;
+  const auto less = [](const TSymbol* x, const TSymbol* y) { return CompareNames(x->Name, y->Name) < 0; };
+  std::inplace_merge(t.Ordered.begin(), t.Ordered.begin() + static_cast<std::ptrdiff_t>(t.SortedCount),
+                     t.Ordered.end(), less);
+  for (size_t i = 0; i < t.Ordered.size(); ++i) t.Ordered[i]->Position = static_cast<uint32_t>(i);
+  t.SortedCount = t.Ordered.size();
 }
 
 void FreeSymbol(SymbolState& t, TSymbol* s) {
@@ -252,62 +237,40 @@ void FreeSymbol(SymbolState& t, TSymbol* s) {
     delete r;
     r = next;
   }
-  delete s;
+  t.FreeRecords.push_back(s);
 }
 
-// The symbols in ascending name order.
-std::vector<TSymbol*> InOrder(TSymbol* root, size_t count) {
-  std::vector<TSymbol*> out, stack;
-  out.reserve(count);
-  for (TSymbol* p = root; p || !stack.empty();) {
-    if (p) {
-      stack.push_back(p);
-      p = p->Left;
-    } else {
-      p = stack.back();
-      stack.pop_back();
-      out.push_back(p);
-      p = p->Right;
-    }
+// A record for a new symbol, reset to its defaults.
+TSymbol* NewSymbolRecord(SymbolState& t) {
+  if (!t.FreeRecords.empty()) {
+    TSymbol* s = t.FreeRecords.back();
+    t.FreeRecords.pop_back();
+    *s = TSymbol{};
+    return s;
   }
-  return out;
-}
-
-// A balanced tree of v[lo, hi), already in ascending order.
-TSymbol* Build(const std::vector<TSymbol*>& v, size_t lo, size_t hi, int& height) {
-  if (lo >= hi) {
-    height = 0;
-    return nullptr;
+  if (t.BlockUsed == SymbolState::kSymbolBlock) {
+    t.SymbolBlocks.push_back(std::make_unique<TSymbol[]>(SymbolState::kSymbolBlock));
+    t.BlockUsed = 0;
   }
-  size_t mid = lo + (hi - lo) / 2;
-  int leftHeight = 0, rightHeight = 0;
-  TSymbol* s = v[mid];
-  s->Left = Build(v, lo, mid, leftHeight);
-  s->Right = Build(v, mid + 1, hi, rightHeight);
-  s->Balance = static_cast<int8_t>(rightHeight - leftHeight);
-  height = 1 + std::max(leftHeight, rightHeight);
-  return s;
+  return &t.SymbolBlocks.back()[t.BlockUsed++];
 }
 
-// Removes, in one walk, every symbol for which drop holds, and rebuilds the tree from
-// the rest; linear in the size of the table.
+// Removes, in one walk, every symbol for which drop holds, and indexes the rest again;
+// linear in the size of the table.
 template <typename Predicate>
 void RemoveWhere(Assembly& a, Predicate drop) {
   SymbolState& t = a.symbols;
-  std::vector<TSymbol*> all = InOrder(t.Root, static_cast<size_t>(t.Count));
-  std::vector<TSymbol*> kept;
-  kept.reserve(all.size());
-  for (TSymbol* s : all) {
-    if (drop(*s))
+  for (TSymbol*& s : t.Ordered) {
+    if (s && drop(*s)) {
       FreeSymbol(t, s);
-    else
-      kept.push_back(s);
+      s = nullptr;
+      t.RemovedCount += 1;
+    }
   }
-  int height = 0;
-  t.Root = Build(kept, 0, kept.size(), height);
-  t.Count = static_cast<int32_t>(kept.size());
+  OrderCompact(t);
+  t.Count = static_cast<int32_t>(t.Ordered.size());
   std::fill(t.Slots.begin(), t.Slots.end(), TSymbolSlot{});
-  for (TSymbol* s : kept) IndexAdd(t, s);
+  for (TSymbol* s : t.Ordered) IndexAdd(t, s);
 }
 
 bool IsStandardSectionName(std::string_view name) {
@@ -333,8 +296,7 @@ size_t Digits(int32_t n) {
 }
 
 // One entry per line: a later use on the same line adds nothing.
-void AddReference(Assembly& a, TSymbol& symbol, char mark) {
-  if (!ReferencesWanted(a)) return;
+void AddReferenceEntry(Assembly& a, TSymbol& symbol, char mark) {
   TSymbol* s = &symbol;
   const TReferenceKey key{s->Serial, a.cursor.ListFileNumber, a.cursor.ListLineNumber};
   if (!a.symbols.ReferenceKeys.insert(key).second) return;  // this line already has its entry
@@ -349,7 +311,14 @@ void AddReference(Assembly& a, TSymbol& symbol, char mark) {
   s->LastReference = r;
 }
 
+// Most runs want no entries: the test is made before any call.
+inline void AddReference(Assembly& a, TSymbol& symbol, char mark) {
+  if (ReferencesWanted(a)) AddReferenceEntry(a, symbol, mark);
+}
+
 }  // namespace
+
+size_t TEndingHash::operator()(std::string_view name) const noexcept { return HashName(name); }
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
   return Lookup(a.symbols, CutName(name));
@@ -359,10 +328,16 @@ TSymbol* FindSymbol(Assembly& a, std::string& name) {
   if (a.symbols.LocalForms == 0) return FindSymbolExact(a, name);  // nothing local to find
   // A qualified name that the cut leaves whole ends in the name itself (which starts with
   // no digit): when no local form ends so, neither qualified name is there.
+  // (Such a name is shorter than kMaxName, so it is its own key.)
   const bool whole = !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
                      name.size() + 11 <= static_cast<size_t>(kMaxName);
-  if (whole && a.symbols.LocalEndings.find(std::string_view(name)) == a.symbols.LocalEndings.end())
-    return FindSymbolExact(a, name);
+  if (whole) {
+    SymbolState& t = a.symbols;
+    const uint32_t hash = HashName(name);
+    if (t.EndingFilter[hash & (SymbolState::kEndingFilterSize - 1)] == 0 ||
+        t.LocalEndings.find(std::string_view(name)) == t.LocalEndings.end())
+      return LookupHashed(t, name, hash);
+  }
   if (a.expansion.MacroDepth > 0) {
     QualifiedName local(ExpansionId(a, a.expansion.MacroDepth), name);
     if (TSymbol* s = Lookup(a.symbols, local.View())) {
@@ -444,7 +419,7 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   } else if (kind == skGlobal) {
     ReportError(a, TError::e113UndefinedSymbol, name);
   } else {
-    auto* s = new TSymbol;
+    TSymbol* s = NewSymbolRecord(a.symbols);
     s->Name = key;
     s->Kind = kind;
     s->Value = value;
@@ -454,7 +429,7 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
       s->SectionId = sectionNumber;
       s->ObjectSymbol = objectSymbol;
     }
-    Insert(a.symbols.Root, s);
+    OrderAdd(a.symbols, s);
     IndexReserve(a.symbols);
     IndexAdd(a.symbols, s);
     a.symbols.Count += 1;
@@ -516,14 +491,12 @@ bool IsSymbolDefined(Assembly& a, std::string_view name) {
 
 void DeleteSymbol(Assembly& a, std::string_view name) {
   std::string key(CutName(name));
-  if (!FindSymbol(a, key)) return;
-  TSymbol* removed = nullptr;
-  Detach(a.symbols.Root, key, removed);
-  if (removed) {
-    IndexRemove(a.symbols, removed);
-    FreeSymbol(a.symbols, removed);
-    a.symbols.Count -= 1;
-  }
+  TSymbol* removed = FindSymbol(a, key);
+  if (!removed) return;
+  IndexRemove(a.symbols, removed);
+  OrderRemove(a.symbols, removed);
+  FreeSymbol(a.symbols, removed);
+  a.symbols.Count -= 1;
 }
 
 void PurgeForPass2(Assembly& a) {
@@ -586,26 +559,27 @@ void RecordReference(Assembly& a, std::string_view name, char mark) {
 }
 
 void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action) {
-  for (TSymbol* s : InOrder(a.symbols.Root, static_cast<size_t>(a.symbols.Count))) action(*s);
+  OrderSort(a.symbols);
+  const std::vector<TSymbol*>& ordered = a.symbols.Ordered;
+  for (size_t i = 0, n = ordered.size(); i < n; ++i) action(*ordered[i]);
 }
 
 void FreeSymbolTable(Assembly& a) {
   SymbolState& t = a.symbols;
-  std::vector<TSymbol*> stack;
-  if (t.Root) stack.push_back(t.Root);
-  while (!stack.empty()) {
-    TSymbol* s = stack.back();
-    stack.pop_back();
-    if (s->Left) stack.push_back(s->Left);
-    if (s->Right) stack.push_back(s->Right);
-    FreeSymbol(t, s);
-  }
-  t.Root = nullptr;
+  for (TSymbol* s : t.Ordered)
+    if (s) FreeSymbol(t, s);
+  t.Ordered.clear();
+  t.SortedCount = 0;
+  t.RemovedCount = 0;
+  t.FreeRecords.clear();
+  t.SymbolBlocks.clear();
+  t.BlockUsed = SymbolState::kSymbolBlock;
   t.Count = 0;
   t.Slots.clear();
   t.ReferenceKeys.clear();
   t.LocalForms = 0;
   t.LocalEndings.clear();
+  t.EndingFilter.fill(0);
 }
 
 }  // namespace korax

@@ -1,6 +1,6 @@
 // The symbol table: labels, constants, variables and the names of substitutions, macros,
-// externals and sections, in a height-balanced tree ordered by name in byte order, with a
-// hash index beside it for lookups by name.
+// externals and sections, in a hash index for lookups by name and a list that is put in
+// name order (byte order) when a walk asks for it.
 #pragma once
 
 #include <array>
@@ -28,11 +28,9 @@ struct TSymbolRef {
 };
 
 struct TSymbol {
-  int8_t Balance = 0;  // height of the right subtree minus height of the left one
   TSymbolKind Kind{};  // set when the symbol is defined
   int32_t Value = 0;
-  TSymbol* Left = nullptr;
-  TSymbol* Right = nullptr;
+  uint32_t Position = 0;  // its entry in SymbolState::Ordered
   std::string Name;  // at most 32 characters; macro-local names qualified
   int32_t SectionId = 0;
   int32_t ObjectSymbol = 0;
@@ -62,9 +60,29 @@ struct TReferenceKeyHash {
   }
 };
 
+// The hash of the symbol index, for the endings of macro-local names, which every symbol
+// use asks for while such names exist.
+struct TEndingHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const noexcept;
+};
+
 // The table owns its symbols and their references; FreeSymbolTable releases them.
 struct SymbolState {
-  TSymbol* Root = nullptr;  // the tree gives the name order of the listing and output walks
+  // Every symbol once, for the name-ordered walks of the listing and the outputs: entries
+  // [0, SortedCount) are in ascending name order, later ones in the order defined; a
+  // removed symbol leaves a null entry until the list is compacted. Sorting waits for a
+  // walk, so that defining a symbol costs no ordered insertion.
+  std::vector<TSymbol*> Ordered;
+  size_t SortedCount = 0;
+  size_t RemovedCount = 0;  // null entries in Ordered
+  // The symbol records, in blocks of kSymbolBlock; a removed symbol's record goes on the
+  // free list for the next definition, so that defining a symbol allocates nothing most
+  // of the time.
+  static constexpr size_t kSymbolBlock = 256;
+  std::vector<std::unique_ptr<TSymbol[]>> SymbolBlocks;
+  size_t BlockUsed = kSymbolBlock;  // records taken from the last block
+  std::vector<TSymbol*> FreeRecords;
   // The hash index: open addressing with linear probing over a power-of-two number of slots,
   // at most half of them used, so that a lookup compares about one name whatever the size of
   // the table.
@@ -74,7 +92,11 @@ struct SymbolState {
   int32_t LocalForms = 0;  // symbols named "_" digit..., which macro-local lookups can find
   // Of those, how many end in each name after the "_" and the digits: a symbol use whose
   // name no local form ends in is looked up once, not under its qualified names first.
-  std::unordered_map<std::string, int32_t, TNameHash, std::equal_to<>> LocalEndings;
+  std::unordered_map<std::string, int32_t, TEndingHash, std::equal_to<>> LocalEndings;
+  // The same endings counted by the low bits of their hash: a name whose count is 0 is no
+  // ending, which spares most symbol uses the look into LocalEndings.
+  static constexpr size_t kEndingFilterSize = 1024;
+  std::array<int32_t, kEndingFilterSize> EndingFilter{};
   // (Serial, file number, line) of every recorded reference, so that the one-entry-per-line
   // check does not walk long reference lists.
   std::unordered_set<TReferenceKey, TReferenceKeyHash> ReferenceKeys;

@@ -263,6 +263,13 @@ TEST_F(EvaluatorTest, SimpleOperandsAgreeWithTheTree) {
       {"12G", H, 0, {113, 112}},  // the number, then the undefined name G without an operator
       {"lab +", H, 0, {128}},
       {"lab + 1 + 1", H, 0x12, {}},
+      {"lab - 1 - 1", H, 0x0E, {}},  // grouped to the left: (lab - 1) - 1
+      {"CONST - lab + 2 - 0x10", H, 0x1216, {}},
+      {"lab + nothere + MAC", H, 0x11, {113, 225}},
+      {"0x7FFFFFFF + 1 + 0x7FFFFFFF", D, -1, {}},
+      {"1+1+1+1+1+1+1+1", D, 8, {}},
+      {"1+1+1+1+1+1+1+1-1", D, 7, {}},  // longer chains are left to the tree
+      {"lab + 1 + ", H, 0, {128}},
       {"lab + -1", H, 0x0F, {}},
       {"lab * 2", H, 0x20, {}},
   };
@@ -302,6 +309,9 @@ TEST_F(EvaluatorTest, EveryOperatorKeywordInAnyCase) {
       {"scnstart_low s", 0, {147}},    {"scnstart_high s", 0, {147}},   {"scnstart_upper s", 0, {147}},
       // Words of the same lengths and first letters are symbols.
       {"BASE", 0, {113}},              {"HIGHS", 0, {113}},             {"SCNSZ_LOWS", 0, {113}},
+      // So are words one character off a keyword, a digit or underscore in a letter's place.
+      {"L0W", 0, {113}},               {"HIG_", 0, {113}},              {"bank1", 0, {113}},
+      {"UPP3R", 0, {113}},             {"PAGF", 0, {113}},              {"SCNEND_LOX", 0, {113}},
   };
   a.target.Radix = H;
   for (const Keyword& c : cases) {

@@ -1,5 +1,5 @@
 // The symbol table: redefinition rules, pass-2 checks, order, name cuts, macro-local
-// lookup, purges, cross-reference entries, and the balance of the tree.
+// lookup, purges, cross-reference entries, and the name order of the walks.
 #include "symbols/Symbols.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +181,41 @@ TEST_F(SymbolsTest, MacroLocalLookup) {
   EXPECT_TRUE(fe.diagnostics.empty());
 }
 
+// Whether a name can stand for a local form follows the local forms defined and removed,
+// also when many endings share the filter that turns most names away.
+TEST_F(SymbolsTest, LocalLookupFollowsRemovedLocalForms) {
+  DefineSymbol(a, "skip", skAddress, 1);
+  a.expansion.MacroDepth = 1;
+  SetExpansionId(a, 1, 5);
+  for (int i = 0; i < 3000; ++i) DefineSymbol(a, "_6e" + std::to_string(i), skLocal, i);
+  DefineSymbol(a, "_5skip", skLocal, 2);
+  std::string name = "skip";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 2);
+  EXPECT_EQ(name, "_5skip");
+
+  DeleteSymbol(a, "_5skip");
+  name = "skip";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 1);
+  EXPECT_EQ(name, "skip");
+
+  SetExpansionId(a, 1, 6);
+  name = "e2999";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 2999);
+  EXPECT_EQ(name, "_6e2999");
+  a.expansion.ExpansionCounter = 6;
+  PurgeLocalLabels(a);  // every local form goes
+  EXPECT_EQ(a.symbols.LocalForms, 0);
+  DefineSymbol(a, "e2999", skConstant, 7);
+  DefineSymbol(a, "_6skip", skLocal, 3);  // a local form again
+  name = "e2999";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 7);
+  EXPECT_EQ(name, "e2999");
+  name = "skip";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 3);
+  EXPECT_EQ(name, "_6skip");
+  EXPECT_TRUE(fe.diagnostics.empty());
+}
+
 TEST_F(SymbolsTest, PlacementOfUndefinedNames) {
   int32_t section = 5, object = 5;
   std::string name = "nothing";
@@ -320,50 +355,62 @@ TEST_F(SymbolsTest, ListedSymbolTable) {
             "a                                 FFFFFFFF\r\n");
 }
 
-// Checks order and balances; returns the height.
-int CheckSubtree(const TSymbol* s, const std::string* low, const std::string* high, bool& good) {
-  if (!s) return 0;
-  if ((low && !(*low < s->Name)) || (high && !(s->Name < *high))) good = false;
-  int l = CheckSubtree(s->Left, low, &s->Name, good);
-  int r = CheckSubtree(s->Right, &s->Name, high, good);
-  if (s->Balance != r - l || s->Balance < -1 || s->Balance > 1) good = false;
-  return 1 + std::max(l, r);
-}
-
-TEST_F(SymbolsTest, HundredThousandLabelsStayBalanced) {
+TEST_F(SymbolsTest, HundredThousandLabelsWalkInNameOrder) {
   const int n = 100000;
-  for (int i = 0; i < n; ++i) {
+  // Defined in descending order, the reverse of the walk's.
+  for (int i = n - 1; i >= 0; --i) {
     a.target.LocationCounter = 2 * i;
-    DefineLabelHere(a, "L" + std::to_string(1000000 + i));  // ascending: the worst order for a plain tree
+    DefineLabelHere(a, "L" + std::to_string(1000000 + i));
   }
   ASSERT_EQ(a.symbols.Count, n);
-  bool good = true;
-  int height = CheckSubtree(a.symbols.Root, nullptr, nullptr, good);
-  EXPECT_TRUE(good);
-  EXPECT_LE(height, static_cast<int>(1.45 * std::log2(n + 2.0)));
+  std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), static_cast<size_t>(n));
+  EXPECT_EQ(names.front(), "L1000000");
+  EXPECT_EQ(names.back(), "L1099999");
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 
-  // Deleting every other one keeps the tree ordered and balanced.
+  // Deleting every other one, then defining more, keeps the walk in order: names after
+  // a walk join those sorted before it.
   for (int i = 0; i < n; i += 2) DeleteSymbol(a, "L" + std::to_string(1000000 + i));
   EXPECT_EQ(a.symbols.Count, n / 2);
-  good = true;
-  CheckSubtree(a.symbols.Root, nullptr, nullptr, good);
-  EXPECT_TRUE(good);
+  DefineSymbol(a, "M", skConstant, 3);
+  DefineSymbol(a, "L1000000x", skConstant, 2);
+  DefineSymbol(a, "L100000", skConstant, 1);
+  DefineSymbol(a, "L0", skConstant, 0);
+  names = Names();
+  ASSERT_EQ(names.size(), static_cast<size_t>(n / 2 + 4));
+  EXPECT_EQ(names[0], "L0");
+  EXPECT_EQ(names[1], "L100000");  // a prefix comes before the names it starts
+  EXPECT_EQ(names[2], "L1000000x");
+  EXPECT_EQ(names[3], "L1000001");
+  EXPECT_EQ(names[4], "L1000003");
+  EXPECT_EQ(names[names.size() - 2], "L1099999");
+  EXPECT_EQ(names.back(), "M");
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_EQ(FindSymbolExact(a, "L1000001")->Value, 1);
   EXPECT_EQ(FindSymbolExact(a, "L1000000"), nullptr);
   EXPECT_TRUE(fe.diagnostics.empty());
 }
 
-TEST_F(SymbolsTest, PurgesLeaveABalancedTree) {
+TEST_F(SymbolsTest, PurgesAndDeletionsKeepTheWalkInOrder) {
   for (int i = 0; i < 1000; ++i)
     DefineSymbol(a, "V" + std::to_string(i), i % 3 ? skVariable : skConstant, i);
+  EXPECT_EQ(Names().size(), 1000u);  // a walk before the purge sorts them all
+  DefineSymbol(a, "A", skConstant, 0);  // and these come after that walk
+  DefineSymbol(a, "W", skVariable, 0);
+  DeleteSymbol(a, "V3");
   PurgeForPass2(a);
-  EXPECT_EQ(a.symbols.Count, 334);
-  bool good = true;
-  CheckSubtree(a.symbols.Root, nullptr, nullptr, good);
-  EXPECT_TRUE(good);
+  EXPECT_EQ(a.symbols.Count, 334);  // A, and V0, V6, ..., V996 but V3
+  const std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 334u);
+  EXPECT_EQ(names[0], "A");
+  EXPECT_EQ(names[1], "V0");
+  EXPECT_EQ(names[2], "V102");
+  EXPECT_EQ(names.back(), "V999");
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
-// Every symbol of the tree is in the hash index exactly once, and nothing else is.
+// Every symbol of the table is in the hash index exactly once, and nothing else is.
 void ExpectIndexMatchesTree(Assembly& a) {
   size_t indexed = 0;
   for (const TSymbolSlot& slot : a.symbols.Slots)
