@@ -50,6 +50,23 @@ class TCodeImage {
     last_->Bytes[offset] = value;
     return was;
   }
+  // Stores the bytes of address and address + 1 when both lie in one chunk and neither
+  // holds a byte yet; false, and nothing stored, otherwise.
+  bool StoreFreePair(uint32_t address, uint8_t first, uint8_t second) {
+    const uint32_t offset = address % kChunkBytes;
+    if (offset + 1 >= kChunkBytes) return false;
+    const uint32_t index = address / kChunkBytes;
+    if (!last_ || lastIndex_ != index) {
+      last_ = &chunks_[index];
+      lastIndex_ = index;
+    }
+    if (last_->IsUsed(offset) || last_->IsUsed(offset + 1)) return false;
+    last_->Used[offset >> 6] |= uint64_t{1} << (offset & 63);
+    last_->Used[(offset + 1) >> 6] |= uint64_t{1} << ((offset + 1) & 63);
+    last_->Bytes[offset] = first;
+    last_->Bytes[offset + 1] = second;
+    return true;
+  }
   bool IsUsed(uint32_t address) const;
   uint8_t ByteAt(uint32_t address) const;  // 0 where nothing is stored
   bool Empty() const { return chunks_.empty(); }

@@ -323,18 +323,22 @@ void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::st
 
 void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string_view& first,
                        std::string_view& rest) {
-  auto cut = [](std::string_view t, int n) { return t.substr(0, std::min(t.size(), static_cast<size_t>(n))); };
+  // One pass: blanks before the field, the field up to the comma, blanks before it, then
+  // the spaces after the comma.
+  const char* const p = text.data();
+  const size_t n = text.size();
   size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
+  while (i < n && IsBlank(p[i])) ++i;
   const size_t start = i;
-  while (i < text.size() && text[i] != ',') ++i;
-  std::string_view field = text.substr(start, i - start);
-  while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
-  while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
-  first = cut(cut(field, kMaxLine), maxFirst);
-  if (i < text.size()) ++i;  // over the comma
-  while (i < text.size() && text[i] == ' ') ++i;
-  rest = cut(text.substr(i), maxRest);
+  while (i < n && p[i] != ',') ++i;
+  size_t stop = i;
+  while (stop > start && IsBlank(p[stop - 1])) --stop;
+  size_t firstLimit = static_cast<size_t>(maxFirst);
+  if (firstLimit > static_cast<size_t>(kMaxLine)) firstLimit = static_cast<size_t>(kMaxLine);
+  first = std::string_view(p + start, std::min(stop - start, firstLimit));
+  if (i < n) ++i;  // over the comma
+  while (i < n && p[i] == ' ') ++i;
+  rest = std::string_view(p + i, std::min(n - i, static_cast<size_t>(maxRest)));
 }
 
 // ---- Range checks ----

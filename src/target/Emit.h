@@ -23,6 +23,9 @@ enum class TWordListing : uint8_t {
 // In object mode the listing shows '?' for the digits their relocations fill.
 void EmitWord(Assembly& a, int32_t value, const TOperand& operand = {}, const TOperand& second = {},
               TWordListing listing = TWordListing::Listed);
+// Pass 1: the words of an instruction whose operands are left for pass 2, each as
+// EmitWord(a, 0) would emit it; where no check can fire they only move the location counter.
+void EmitUnevaluatedWords(Assembly& a, int words);
 void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand = {});
 
 }  // namespace korax
