@@ -196,6 +196,22 @@ TEST_F(PassOneSizing, ObjectModeAssemblesAsWithFullEncoding) {
   EXPECT_EQ(r.symbolsAfterPass1.count("_PROG_0004"), 1u);
 }
 
+// A section operator anywhere in an operand, in either case, names its section in pass 1:
+// the scan for it must find the name at every offset.
+TEST_F(PassOneSizing, SectionOperatorAtAnyOffsetNamesItsSection) {
+  Write("s.asm",
+        "        PROCESSOR KX16E\n"
+        "        MOVLW   SCNSZ_LOW s0\n"
+        "        MOVLW   (scnend_low s1)\n"
+        "        MOVLW   1+ScnSz_High s2\n"
+        "        ADDLW   1 + SCNSZ_LOW s3\n"
+        "        MOVLW   SCN\n"
+        "        END\n");
+  const RunRecord r = AssembleByPasses("s.asm", "", true);
+  for (const char* name : {".s0", ".s1", ".s2", ".s3"}) EXPECT_EQ(r.symbolsAfterPass1.count(name), 1u) << name;
+  ExpectSameRuns("s.asm", "");
+}
+
 // Instructions whose words cross an address check: the end of program memory (warning 220
 // in the later words only), the reach of INHX8M (error 133: the word is not stored and the
 // location counter stays), the wrap of a word-addressed core at 0x20000 bytes (error 117:
