@@ -91,12 +91,12 @@ namespace {
 // without a word: no __MAXROM/__BADROM check can apply, it lies within the device's
 // program memory, its hex format reaches it and no address wraps. Each condition is
 // monotone in the address, so a run of words passes when its last word does.
-bool WordChecksQuiet(const Assembly& a, int64_t address) {
+[[gnu::always_inline]] inline bool WordChecksQuiet(const Assembly& a, int64_t address) {
   const bool object = a.options.ObjectMode;
   if (!object && (a.maps.MaxRomLimit != -1 || !a.maps.BadRom.empty())) return false;
   const int64_t checked = a.target.AddressesPerWord == 1 ? address / 2 : address;
   if (checked > a.device.MaxRomAddress) return false;
-  if (!object && address >= 0x10000 &&
+  if (!object && address >= 0x10000 && a.hex.HexFormat != hfInhx32 &&
       !HexFormatReaches(static_cast<THexFormat>(a.hex.HexFormat), static_cast<uint32_t>(address)))
     return false;
   return address < 0x20000 || a.cod.ConfigWordWrite || a.target.CurrentCore == cfCore16Enhanced;
@@ -163,23 +163,10 @@ void StepLocationCounter(Assembly& a) {
   a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) + 1u);
 }
 
-}  // namespace
-
-void StoreCodeWord(Assembly& a, uint16_t value) {
-  // The location counter is a byte address in a 32-bit space: an ORG near its top gives a
-  // large address, never a negative one that would slip past the range checks.
-  const int64_t lc = static_cast<uint32_t>(a.target.LocationCounter);
-  if (!WordChecksQuiet(a, lc) && !CheckCodeWord(a, lc)) return;
-
+// StoreCodeWord for a word that passed the address checks: into the section (object mode)
+// or the code image byte by byte, the location counter moving on with each byte.
+void StoreWordBytes(Assembly& a, uint8_t first, uint8_t second) {
   const bool memory8 = a.target.CurrentCore == cfMemory8;
-  if (a.FirstPass) {
-    a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) + (memory8 ? 1u : 2u));
-    return;
-  }
-  const uint8_t low = static_cast<uint8_t>(value & 0xFF);
-  const uint8_t high = static_cast<uint8_t>(value >> 8);
-  const uint8_t first = memory8 || a.target.AddressesPerWord != 0 ? low : high;
-  const uint8_t second = a.target.AddressesPerWord == 0 ? low : high;
   if (a.options.ObjectMode) {
     // Object mode keeps its code in the current section of the object file, with one line
     // number per word; the location counter advances alike.
@@ -189,25 +176,58 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
     if (memory8) return;
     AppendSectionByte(a, second);
   } else {
-    if (!memory8) {
-      // Most words go to two free bytes of one chunk: both stored at once. The layout is
-      // told of the chunk first; StoreImageByte then finds it told.
-      CodState& c = a.cod;
-      const uint32_t at = static_cast<uint32_t>(a.target.LocationCounter);
-      a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineNoCode);
-      const uint8_t note = c.Layout.Note(c.Image, at);
-      if (note != TCodLayout::kNoteNone) ReportLayoutNote(a, note);
-      if (c.Image.StoreFreePair(at, first, second)) {
-        a.target.LocationCounter = static_cast<int32_t>(at + 2u);
-        return;
-      }
-    }
     StoreImageByte(a, first);
     StepLocationCounter(a);
     if (memory8) return;
     StoreImageByte(a, second);
   }
   StepLocationCounter(a);
+}
+
+// StoreCodeWord for a word that some address check may concern.
+void StoreCheckedWord(Assembly& a, int64_t lc, uint8_t first, uint8_t second) {
+  if (!CheckCodeWord(a, lc)) return;
+  if (a.FirstPass)
+    a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) +
+                                                    (a.target.CurrentCore == cfMemory8 ? 1u : 2u));
+  else
+    StoreWordBytes(a, first, second);
+}
+
+}  // namespace
+
+void StoreCodeWord(Assembly& a, uint16_t value) {
+  // The bytes in address order: the low byte first on the word-addressed cores, the high
+  // byte first on the enhanced core; the 8-bit memory device stores the low byte alone.
+  const uint8_t low = static_cast<uint8_t>(value & 0xFF);
+  const uint8_t high = static_cast<uint8_t>(value >> 8);
+  const bool memory8 = a.target.CurrentCore == cfMemory8;
+  const uint8_t first = memory8 || a.target.AddressesPerWord != 0 ? low : high;
+  const uint8_t second = a.target.AddressesPerWord == 0 ? low : high;
+  // The location counter is a byte address in a 32-bit space: an ORG near its top gives a
+  // large address, never a negative one that would slip past the range checks.
+  const uint32_t at = static_cast<uint32_t>(a.target.LocationCounter);
+  if (!WordChecksQuiet(a, at)) {
+    StoreCheckedWord(a, at, first, second);
+    return;
+  }
+  if (a.FirstPass) {
+    a.target.LocationCounter = static_cast<int32_t>(at + (memory8 ? 1u : 2u));
+    return;
+  }
+  if (!a.options.ObjectMode && !memory8) {
+    // Most words go to two free bytes of one chunk: both stored at once. The layout is
+    // told of the chunk first; StoreImageByte then finds it told.
+    CodState& c = a.cod;
+    a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineNoCode);
+    const uint8_t note = c.Layout.Note(c.Image, at);
+    if (note != TCodLayout::kNoteNone) ReportLayoutNote(a, note);
+    if (c.Image.StoreFreePair(at, first, second)) {
+      a.target.LocationCounter = static_cast<int32_t>(at + 2u);
+      return;
+    }
+  }
+  StoreWordBytes(a, first, second);
 }
 
 bool SkipCodeWords(Assembly& a, int words) {

@@ -321,26 +321,6 @@ void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::st
   rest = Cut(Slice(text, pos, Length(text)), maxRest);
 }
 
-void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string_view& first,
-                       std::string_view& rest) {
-  // One pass: blanks before the field, the field up to the comma, blanks before it, then
-  // the spaces after the comma.
-  const char* const p = text.data();
-  const size_t n = text.size();
-  size_t i = 0;
-  while (i < n && IsBlank(p[i])) ++i;
-  const size_t start = i;
-  while (i < n && p[i] != ',') ++i;
-  size_t stop = i;
-  while (stop > start && IsBlank(p[stop - 1])) --stop;
-  size_t firstLimit = static_cast<size_t>(maxFirst);
-  if (firstLimit > static_cast<size_t>(kMaxLine)) firstLimit = static_cast<size_t>(kMaxLine);
-  first = std::string_view(p + start, std::min(stop - start, firstLimit));
-  if (i < n) ++i;  // over the comma
-  while (i < n && p[i] == ' ') ++i;
-  rest = std::string_view(p + i, std::min(n - i, static_cast<size_t>(maxRest)));
-}
-
 // ---- Range checks ----
 
 int32_t RangeMask(int32_t hi) {

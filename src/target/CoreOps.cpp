@@ -112,7 +112,7 @@ int ObjectEncoderWords(TEncoder encoder) {
 // are emitted as EmitWord(a, 0) would, whose pass-1 effects depend only on the location
 // counter and the current section. An operand with a section operator is evaluated as
 // usual, and so is one holding '$' in object mode, where $ defines a label. Pass 1 only.
-bool PlacedBySize(Assembly& a, uint8_t words, uint8_t objectWords, std::string_view operands) {
+[[gnu::always_inline]] inline bool PlacedBySize(Assembly& a, uint8_t words, uint8_t objectWords, std::string_view operands) {
   if (!a.isa.SizeInPassOne || MayHoldSectionOperator(operands)) return false;
   if (a.options.ObjectMode) {
     if (operands.find('$') != std::string_view::npos) return false;
@@ -210,6 +210,11 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
 }
 
 int ParseDestination(Assembly& a, std::string_view text) {
+  // Mostly a single F or W, which needs no trimming.
+  if (text.size() == 1) {
+    if (text[0] == 'F' || text[0] == 'f') return 1;
+    if (text[0] == 'W' || text[0] == 'w') return 0;
+  }
   text = Trimmed(text);
   if (text.empty()) {
     if (a.target.CurrentCore != cfCore16Enhanced) ReportMessage(a, TMessage::m305DefaultDestination);
