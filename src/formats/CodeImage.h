@@ -50,19 +50,17 @@ class TCodeImage {
     last_->Bytes[offset] = value;
     return was;
   }
-  // Stores the bytes of address and address + 1 when both lie in one chunk and neither
-  // holds a byte yet; false, and nothing stored, otherwise.
+  // Stores the bytes of address and address + 1 when neither holds a byte yet and both lie
+  // in one 64-byte run of the chunk; false, and nothing stored, otherwise.
   bool StoreFreePair(uint32_t address, uint8_t first, uint8_t second) {
     const uint32_t offset = address % kChunkBytes;
-    if (offset + 1 >= kChunkBytes) return false;
+    if ((offset & 63) == 63) return false;
     const uint32_t index = address / kChunkBytes;
-    if (!last_ || lastIndex_ != index) {
-      last_ = &chunks_[index];
-      lastIndex_ = index;
-    }
-    if (last_->IsUsed(offset) || last_->IsUsed(offset + 1)) return false;
-    last_->Used[offset >> 6] |= uint64_t{1} << (offset & 63);
-    last_->Used[(offset + 1) >> 6] |= uint64_t{1} << ((offset + 1) & 63);
+    if (!last_ || lastIndex_ != index) SelectChunk(index);
+    uint64_t& used = last_->Used[offset >> 6];
+    const uint64_t bits = uint64_t{3} << (offset & 63);
+    if (used & bits) return false;
+    used |= bits;
     last_->Bytes[offset] = first;
     last_->Bytes[offset + 1] = second;
     return true;
@@ -82,6 +80,9 @@ class TCodeImage {
   void Clear();
 
  private:
+  // Makes the chunk of index the last one, adding it when there is none.
+  void SelectChunk(uint32_t index);
+
   std::map<uint32_t, TChunk> chunks_;
   // The chunk of the last store: code is mostly stored in address order.
   TChunk* last_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "Assembly.h"
 #include "formats/HexWriter.h"
+#include "output/CodStore.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "primitives/Diagnostics.h"
@@ -87,21 +88,6 @@ void WriteDebugMessage(Assembly& a, char command, std::string_view text) {
 
 namespace {
 
-// Whether a word whose first byte lies at address passes every check of StoreCodeWord
-// without a word: no __MAXROM/__BADROM check can apply, it lies within the device's
-// program memory, its hex format reaches it and no address wraps. Each condition is
-// monotone in the address, so a run of words passes when its last word does.
-[[gnu::always_inline]] inline bool WordChecksQuiet(const Assembly& a, int64_t address) {
-  const bool object = a.options.ObjectMode;
-  if (!object && (a.maps.MaxRomLimit != -1 || !a.maps.BadRom.empty())) return false;
-  const int64_t checked = a.target.AddressesPerWord == 1 ? address / 2 : address;
-  if (checked > a.device.MaxRomAddress) return false;
-  if (!object && address >= 0x10000 && a.hex.HexFormat != hfInhx32 &&
-      !HexFormatReaches(static_cast<THexFormat>(a.hex.HexFormat), static_cast<uint32_t>(address)))
-    return false;
-  return address < 0x20000 || a.cod.ConfigWordWrite || a.target.CurrentCore == cfCore16Enhanced;
-}
-
 // The address checks of StoreCodeWord, with their diagnostics; false when the word is not
 // stored. Error 117 moves the location counter back to 0.
 bool CheckCodeWord(Assembly& a, int64_t lc) {
@@ -135,12 +121,6 @@ bool CheckCodeWord(Assembly& a, int64_t lc) {
     a.target.LocationCounter = 0;
   }
   return true;
-}
-
-// What the debug file's layout noted of a chunk where a byte goes: errors 119 and 102.
-void ReportLayoutNote(Assembly& a, uint8_t note) {
-  if (note & TCodLayout::kNoteRangesDropped) ReportError(a, TError::e119CodeTooFragmented);
-  if (note & TCodLayout::kNoteSegmentWithoutDirectory) ReportError(a, TError::e102OutOfMemory);
 }
 
 // One byte into the code image at the location counter: the debug file's layout is told
@@ -196,14 +176,15 @@ void StoreCheckedWord(Assembly& a, int64_t lc, uint8_t first, uint8_t second) {
 
 }  // namespace
 
+void ReportLayoutNote(Assembly& a, uint8_t note) {
+  if (note & TCodLayout::kNoteRangesDropped) ReportError(a, TError::e119CodeTooFragmented);
+  if (note & TCodLayout::kNoteSegmentWithoutDirectory) ReportError(a, TError::e102OutOfMemory);
+}
+
 void StoreCodeWord(Assembly& a, uint16_t value) {
-  // The bytes in address order: the low byte first on the word-addressed cores, the high
-  // byte first on the enhanced core; the 8-bit memory device stores the low byte alone.
-  const uint8_t low = static_cast<uint8_t>(value & 0xFF);
-  const uint8_t high = static_cast<uint8_t>(value >> 8);
-  const bool memory8 = a.target.CurrentCore == cfMemory8;
-  const uint8_t first = memory8 || a.target.AddressesPerWord != 0 ? low : high;
-  const uint8_t second = a.target.AddressesPerWord == 0 ? low : high;
+  if (StoreQuietCodeWord(a, value)) return;
+  uint8_t first, second;
+  CodeWordBytes(a, value, first, second);
   // The location counter is a byte address in a 32-bit space: an ORG near its top gives a
   // large address, never a negative one that would slip past the range checks.
   const uint32_t at = static_cast<uint32_t>(a.target.LocationCounter);
@@ -212,20 +193,8 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
     return;
   }
   if (a.FirstPass) {
-    a.target.LocationCounter = static_cast<int32_t>(at + (memory8 ? 1u : 2u));
+    a.target.LocationCounter = static_cast<int32_t>(at + (a.target.CurrentCore == cfMemory8 ? 1u : 2u));
     return;
-  }
-  if (!a.options.ObjectMode && !memory8) {
-    // Most words go to two free bytes of one chunk: both stored at once. The layout is
-    // told of the chunk first; StoreImageByte then finds it told.
-    CodState& c = a.cod;
-    a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineNoCode);
-    const uint8_t note = c.Layout.Note(c.Image, at);
-    if (note != TCodLayout::kNoteNone) ReportLayoutNote(a, note);
-    if (c.Image.StoreFreePair(at, first, second)) {
-      a.target.LocationCounter = static_cast<int32_t>(at + 2u);
-      return;
-    }
   }
   StoreWordBytes(a, first, second);
 }

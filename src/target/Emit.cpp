@@ -7,6 +7,7 @@
 
 #include "Assembly.h"
 #include "output/CodFile.h"
+#include "output/CodStore.h"
 #include "output/Lister.h"
 #include "primitives/Diagnostics.h"
 #include "primitives/ObjFile.h"
@@ -146,17 +147,8 @@ void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
   // object file.
   if (a.options.ObjectMode)
     PlaceSectionWord(a, word, operand, second);
-  else
+  else if (!StoreQuietCodeWord(a, word))
     StoreCodeWord(a, word);
-}
-
-void EmitUnevaluatedWords(Assembly& a, int words) {
-  // In pass 1 a word of value 0 is never cut nor listed nor shown; outside object mode or in
-  // a code section it is only stored.
-  if (a.FirstPass && (!a.options.ObjectMode || (a.obj.CurrentSectionFlags & sfCode) != 0) && !ObjectFieldWanted(a) &&
-      SkipCodeWords(a, words))
-    return;
-  for (int i = 0; i < words; ++i) EmitWord(a, 0);
 }
 
 void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand) {
