@@ -199,15 +199,6 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
   StoreWordBytes(a, first, second);
 }
 
-bool SkipCodeWords(Assembly& a, int words) {
-  if (!a.FirstPass || words <= 0) return false;
-  const uint32_t step = a.target.CurrentCore == cfMemory8 ? 1u : 2u;
-  const int64_t lc = static_cast<uint32_t>(a.target.LocationCounter);
-  if (!WordChecksQuiet(a, lc + int64_t{step} * (words - 1))) return false;
-  a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(lc + int64_t{step} * words));
-  return true;
-}
-
 void StoreCodeByte(Assembly& a, uint8_t value) { StoreImageByte(a, value); }
 
 void FinishCodeImage(Assembly& a) {

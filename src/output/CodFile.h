@@ -45,9 +45,6 @@ void CreateLineInfoFile(Assembly& a);  // pass 2 starts: no line records yet
 void RecordListingLine(Assembly& a);
 void WriteDebugMessage(Assembly& a, char command, std::string_view text);
 void StoreCodeWord(Assembly& a, uint16_t value);
-// Pass 1: moves the location counter over `words` words, as StoreCodeWord does, when none
-// of its checks can fire for any of them; false, and nothing changed, otherwise.
-bool SkipCodeWords(Assembly& a, int words);
 void StoreCodeByte(Assembly& a, uint8_t value);
 void FinishCodeImage(Assembly& a);
 void MarkExtendedMode(Assembly& a);

@@ -1,6 +1,7 @@
-// The common case of storing a program word, inline for EmitWord: a word of pass 2 outside
+// The common cases of storing program words, inline for EmitWord: a word of pass 2 outside
 // object mode whose address no check concerns, into two free bytes of one chunk of the code
-// image. StoreCodeWord (output/CodFile) takes every other word.
+// image, and the words pass 1 places by size. StoreCodeWord (output/CodFile) takes every
+// other word.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,17 @@ inline bool StoreQuietCodeWord(Assembly& a, uint16_t value) {
   CodeWordBytes(a, value, first, second);
   if (!c.Image.StoreFreePair(at, first, second)) return false;
   a.target.LocationCounter = static_cast<int32_t>(at + 2u);
+  return true;
+}
+
+// Pass 1: moves the location counter over `words` words, as StoreCodeWord does, when none
+// of its checks can fire for any of them; false, and nothing changed, otherwise.
+inline bool SkipCodeWords(Assembly& a, int words) {
+  if (!a.FirstPass || words <= 0) return false;
+  const uint32_t step = a.target.CurrentCore == cfMemory8 ? 1u : 2u;
+  const int64_t lc = static_cast<uint32_t>(a.target.LocationCounter);
+  if (!WordChecksQuiet(a, lc + int64_t{step} * (words - 1))) return false;
+  a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(lc + int64_t{step} * words));
   return true;
 }
 

@@ -80,7 +80,7 @@ int EncoderWords(TEncoder encoder) {
 
 // Whether the text may hold a section operator (SCNSZ_LOW, SCNEND_HIGH, ...), whose
 // operand names its section as a symbol in pass 1 too.
-bool MayHoldSectionOperator(std::string_view text) {
+inline bool MayHoldSectionOperator(std::string_view text) {
   // Setting bit 5 folds exactly the two cases of a letter together. Any run of three
   // characters holds one at an index 2, 5, 8, ...: only there is a letter of the name
   // looked for, and the runs around such a letter are then compared.

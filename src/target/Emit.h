@@ -6,6 +6,7 @@
 
 #include "Assembly.h"
 #include "base/NewTypes.h"
+#include "output/CodStore.h"
 
 namespace korax {
 
