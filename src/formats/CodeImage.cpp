@@ -11,6 +11,11 @@ const TCodeImage::TChunk* TCodeImage::Chunk(uint32_t chunkIndex) const {
   return it == chunks_.end() ? nullptr : &it->second;
 }
 
+void TCodeImage::SelectChunk(uint32_t index) {
+  last_ = &chunks_[index];  // map nodes stay where they are while the map grows
+  lastIndex_ = index;
+}
+
 bool TCodeImage::IsUsed(uint32_t address) const {
   const TChunk* c = Chunk(address / kChunkBytes);
   return c && c->IsUsed(address % kChunkBytes);

@@ -50,6 +50,21 @@ class TCodeImage {
     last_->Bytes[offset] = value;
     return was;
   }
+  // Stores the bytes of address and address + 1 when neither holds a byte yet and both lie
+  // in one 64-byte run of the chunk; false, and nothing stored, otherwise.
+  bool StoreFreePair(uint32_t address, uint8_t first, uint8_t second) {
+    const uint32_t offset = address % kChunkBytes;
+    if ((offset & 63) == 63) return false;
+    const uint32_t index = address / kChunkBytes;
+    if (!last_ || lastIndex_ != index) SelectChunk(index);
+    uint64_t& used = last_->Used[offset >> 6];
+    const uint64_t bits = uint64_t{3} << (offset & 63);
+    if (used & bits) return false;
+    used |= bits;
+    last_->Bytes[offset] = first;
+    last_->Bytes[offset + 1] = second;
+    return true;
+  }
   bool IsUsed(uint32_t address) const;
   uint8_t ByteAt(uint32_t address) const;  // 0 where nothing is stored
   bool Empty() const { return chunks_.empty(); }
@@ -65,6 +80,9 @@ class TCodeImage {
   void Clear();
 
  private:
+  // Makes the chunk of index the last one, adding it when there is none.
+  void SelectChunk(uint32_t index);
+
   std::map<uint32_t, TChunk> chunks_;
   // The chunk of the last store: code is mostly stored in address order.
   TChunk* last_ = nullptr;

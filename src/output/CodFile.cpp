@@ -6,6 +6,7 @@
 
 #include "Assembly.h"
 #include "formats/HexWriter.h"
+#include "output/CodStore.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "primitives/Diagnostics.h"
@@ -85,10 +86,11 @@ void WriteDebugMessage(Assembly& a, char command, std::string_view text) {
 
 // ---- Storing code ----
 
-void StoreCodeWord(Assembly& a, uint16_t value) {
-  // The location counter is a byte address in a 32-bit space: an ORG near its top gives a
-  // large address, never a negative one that would slip past the range checks.
-  const int64_t lc = static_cast<uint32_t>(a.target.LocationCounter);
+namespace {
+
+// The address checks of StoreCodeWord, with their diagnostics; false when the word is not
+// stored. Error 117 moves the location counter back to 0.
+bool CheckCodeWord(Assembly& a, int64_t lc) {
   const int64_t checked = a.target.AddressesPerWord == 1 ? lc / 2 : lc;
   const DeviceState& dev = a.device;
 
@@ -110,7 +112,7 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
   if (!a.options.ObjectMode && lc >= 0x10000) {
     if (!HexFormatReaches(static_cast<THexFormat>(a.hex.HexFormat), static_cast<uint32_t>(lc))) {
       ReportError(a, TError::e133NeedsInhx32);
-      return;
+      return false;
     }
   }
 
@@ -118,41 +120,17 @@ void StoreCodeWord(Assembly& a, uint16_t value) {
     ReportError(a, TError::e117AddressWrapped);
     a.target.LocationCounter = 0;
   }
-
-  // Object mode keeps its code in the current section of the object file, with one line
-  // number per word; the location counter advances alike.
-  const bool object = a.options.ObjectMode;
-  const bool store = !a.FirstPass;
-  if (store && object) AddLineNumber(a);
-  auto put = [&](uint8_t byte) {
-    if (store) {
-      if (object)
-        AppendSectionByte(a, byte);
-      else
-        StoreCodeByte(a, byte);
-    }
-    a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) + 1u);
-  };
-  uint8_t low = static_cast<uint8_t>(value & 0xFF);
-  uint8_t high = static_cast<uint8_t>(value >> 8);
-  if (a.target.CurrentCore == cfMemory8) {
-    put(low);
-  } else if (a.target.AddressesPerWord == 0) {
-    put(high);
-    put(low);
-  } else {
-    put(low);
-    put(high);
-  }
+  return true;
 }
 
-void StoreCodeByte(Assembly& a, uint8_t value) {
+// One byte into the code image at the location counter: the debug file's layout is told
+// of it (errors 119 and 102) and a byte already there is reported (error 118).
+inline void StoreImageByte(Assembly& a, uint8_t value) {
   CodState& c = a.cod;
   const uint32_t lc = static_cast<uint32_t>(a.target.LocationCounter);
   a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineNoCode);
   const uint8_t note = c.Layout.Note(c.Image, lc);
-  if (note & TCodLayout::kNoteRangesDropped) ReportError(a, TError::e119CodeTooFragmented);
-  if (note & TCodLayout::kNoteSegmentWithoutDirectory) ReportError(a, TError::e102OutOfMemory);
+  if (note != TCodLayout::kNoteNone) ReportLayoutNote(a, note);
   if (c.Image.Store(lc, value)) {
     // The detail names the address as the user writes it: bytes on the enhanced core,
     // words elsewhere.
@@ -160,6 +138,68 @@ void StoreCodeByte(Assembly& a, uint8_t value) {
     ReportError(a, TError::e118Overwriting, WordToHex(static_cast<int32_t>(shown & 0xFFFF)));
   }
 }
+
+void StepLocationCounter(Assembly& a) {
+  a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) + 1u);
+}
+
+// StoreCodeWord for a word that passed the address checks: into the section (object mode)
+// or the code image byte by byte, the location counter moving on with each byte.
+void StoreWordBytes(Assembly& a, uint8_t first, uint8_t second) {
+  const bool memory8 = a.target.CurrentCore == cfMemory8;
+  if (a.options.ObjectMode) {
+    // Object mode keeps its code in the current section of the object file, with one line
+    // number per word; the location counter advances alike.
+    AddLineNumber(a);
+    AppendSectionByte(a, first);
+    StepLocationCounter(a);
+    if (memory8) return;
+    AppendSectionByte(a, second);
+  } else {
+    StoreImageByte(a, first);
+    StepLocationCounter(a);
+    if (memory8) return;
+    StoreImageByte(a, second);
+  }
+  StepLocationCounter(a);
+}
+
+// StoreCodeWord for a word that some address check may concern.
+void StoreCheckedWord(Assembly& a, int64_t lc, uint8_t first, uint8_t second) {
+  if (!CheckCodeWord(a, lc)) return;
+  if (a.FirstPass)
+    a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) +
+                                                    (a.target.CurrentCore == cfMemory8 ? 1u : 2u));
+  else
+    StoreWordBytes(a, first, second);
+}
+
+}  // namespace
+
+void ReportLayoutNote(Assembly& a, uint8_t note) {
+  if (note & TCodLayout::kNoteRangesDropped) ReportError(a, TError::e119CodeTooFragmented);
+  if (note & TCodLayout::kNoteSegmentWithoutDirectory) ReportError(a, TError::e102OutOfMemory);
+}
+
+void StoreCodeWord(Assembly& a, uint16_t value) {
+  if (StoreQuietCodeWord(a, value)) return;
+  uint8_t first, second;
+  CodeWordBytes(a, value, first, second);
+  // The location counter is a byte address in a 32-bit space: an ORG near its top gives a
+  // large address, never a negative one that would slip past the range checks.
+  const uint32_t at = static_cast<uint32_t>(a.target.LocationCounter);
+  if (!WordChecksQuiet(a, at)) {
+    StoreCheckedWord(a, at, first, second);
+    return;
+  }
+  if (a.FirstPass) {
+    a.target.LocationCounter = static_cast<int32_t>(at + (a.target.CurrentCore == cfMemory8 ? 1u : 2u));
+    return;
+  }
+  StoreWordBytes(a, first, second);
+}
+
+void StoreCodeByte(Assembly& a, uint8_t value) { StoreImageByte(a, value); }
 
 void FinishCodeImage(Assembly& a) {
   if (a.cod.Layout.Finish(a.cod.Image) & TCodLayout::kNoteRangesDropped) ReportError(a, TError::e119CodeTooFragmented);

@@ -326,22 +326,6 @@ void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::st
   rest = Cut(Slice(text, pos, Length(text)), maxRest);
 }
 
-void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string_view& first,
-                       std::string_view& rest) {
-  auto cut = [](std::string_view t, int n) { return t.substr(0, std::min(t.size(), static_cast<size_t>(n))); };
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  const size_t start = i;
-  while (i < text.size() && text[i] != ',') ++i;
-  std::string_view field = text.substr(start, i - start);
-  while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
-  while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
-  first = cut(cut(field, kMaxLine), maxFirst);
-  if (i < text.size()) ++i;  // over the comma
-  while (i < text.size() && text[i] == ' ') ++i;
-  rest = cut(text.substr(i), maxRest);
-}
-
 // ---- Range checks ----
 
 int32_t RangeMask(int32_t hi) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/NewTypes.h"
+
 namespace korax {
 
 struct Assembly;
@@ -79,9 +81,27 @@ std::string NextFieldSkippingParens(std::string_view text, int& pos, std::string
 std::string NextFieldSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters);
 void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string& first,
                        std::string& rest);
-// The same split into views of text, for the encoders, which split every operand field.
-void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string_view& first,
-                       std::string_view& rest);
+// The same split into views of text, for the encoders, which split every operand field:
+// in one pass, the blanks before the field, the field up to the comma, the blanks after it,
+// then the spaces after the comma. Inline, as the encoders call it once or twice a line.
+inline void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string_view& first,
+                              std::string_view& rest) {
+  const char* const p = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n && IsBlank(p[i])) ++i;
+  const size_t start = i;
+  while (i < n && p[i] != ',') ++i;
+  size_t stop = i;
+  while (stop > start && IsBlank(p[stop - 1])) --stop;
+  size_t firstLimit = static_cast<size_t>(maxFirst);
+  if (firstLimit > static_cast<size_t>(kMaxLine)) firstLimit = static_cast<size_t>(kMaxLine);
+  first = std::string_view(p + start, stop - start < firstLimit ? stop - start : firstLimit);
+  if (i < n) ++i;  // over the comma
+  while (i < n && p[i] == ' ') ++i;
+  const size_t restLimit = static_cast<size_t>(maxRest);
+  rest = std::string_view(p + i, n - i < restLimit ? n - i : restLimit);
+}
 
 // Range checks; the value may be masked.
 int32_t RangeMask(int32_t hi);

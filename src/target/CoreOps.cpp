@@ -63,7 +63,7 @@ TOperand FileRegister(Assembly& a, std::string_view text) {
   return reg;
 }
 
-std::string_view Trimmed(std::string_view text) {
+[[gnu::always_inline]] inline std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
@@ -80,12 +80,22 @@ int EncoderWords(TEncoder encoder) {
 
 // Whether the text may hold a section operator (SCNSZ_LOW, SCNEND_HIGH, ...), whose
 // operand names its section as a symbol in pass 1 too.
-bool MayHoldSectionOperator(std::string_view text) {
-  // Setting bit 5 folds exactly the two cases of a letter together. The rarer 'N' is
-  // tested first.
+inline bool MayHoldSectionOperator(std::string_view text) {
+  // Setting bit 5 folds exactly the two cases of a letter together. Any run of three
+  // characters holds one at an index 2, 5, 8, ...: only there is a letter of the name
+  // looked for, and the runs around such a letter are then compared.
   auto folded = [&text](size_t i) { return static_cast<char>(text[i] | 0x20); };
-  for (size_t i = 2; i < text.size(); ++i)
-    if (folded(i) == 'n' && folded(i - 1) == 'c' && folded(i - 2) == 's') return true;
+  const size_t n = text.size();
+  for (size_t i = 2; i < n; i += 3) {
+    const char c = folded(i);
+    if (c == 'n') {
+      if (folded(i - 1) == 'c' && folded(i - 2) == 's') return true;
+    } else if (c == 'c') {
+      if (i + 1 < n && folded(i + 1) == 'n' && folded(i - 1) == 's') return true;
+    } else if (c == 's') {
+      if (i + 2 < n && folded(i + 1) == 'c' && folded(i + 2) == 'n') return true;
+    }
+  }
   return false;
 }
 
@@ -98,18 +108,18 @@ int ObjectEncoderWords(TEncoder encoder) {
 }
 
 // Pass 1 needs only the size of an instruction, and the row fixes it for most encoders:
-// their words take their places without the operands, which pass 2 evaluates. Each word
-// goes through EmitWord all the same, whose pass-1 effects depend only on the location
+// their words take their places without the operands, which pass 2 evaluates. The words
+// are emitted as EmitWord(a, 0) would, whose pass-1 effects depend only on the location
 // counter and the current section. An operand with a section operator is evaluated as
-// usual, and so is one holding '$' in object mode, where $ defines a label.
-bool PlacedBySize(Assembly& a, uint8_t words, uint8_t objectWords, std::string_view operands) {
-  if (!a.FirstPass || !a.isa.SizeInPassOne || MayHoldSectionOperator(operands)) return false;
+// usual, and so is one holding '$' in object mode, where $ defines a label. Pass 1 only.
+[[gnu::always_inline]] inline bool PlacedBySize(Assembly& a, uint8_t words, uint8_t objectWords, std::string_view operands) {
+  if (!a.isa.SizeInPassOne || MayHoldSectionOperator(operands)) return false;
   if (a.options.ObjectMode) {
     if (operands.find('$') != std::string_view::npos) return false;
     words = objectWords;
   }
   if (words == 0) return false;
-  for (uint8_t i = 0; i < words; ++i) EmitWord(a, 0);
+  EmitUnevaluatedWords(a, words);
   return true;
 }
 
@@ -177,8 +187,9 @@ void DispatchInstruction(Assembly& a, int row, std::string_view operands) {
     return;
   }
   const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
-  if (row <= InstructionSetState::kMaxRows && PlacedBySize(a, a.isa.OpcodeWords[static_cast<size_t>(row - 1)],
-                                                          a.isa.OpcodeObjectWords[static_cast<size_t>(row - 1)], operands))
+  if (a.FirstPass && row <= InstructionSetState::kMaxRows &&
+      PlacedBySize(a, a.isa.OpcodeWords[static_cast<size_t>(row - 1)],
+                   a.isa.OpcodeObjectWords[static_cast<size_t>(row - 1)], operands))
     return;
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
 }
@@ -191,13 +202,19 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
     ReportError(a, TError::e131NoProcessor);
     return;
   }
-  if (row <= InstructionSetState::kMaxRows && PlacedBySize(a, a.isa.PseudoWords[static_cast<size_t>(row - 1)],
-                                                          a.isa.PseudoObjectWords[static_cast<size_t>(row - 1)], operands))
+  if (a.FirstPass && row <= InstructionSetState::kMaxRows &&
+      PlacedBySize(a, a.isa.PseudoWords[static_cast<size_t>(row - 1)],
+                   a.isa.PseudoObjectWords[static_cast<size_t>(row - 1)], operands))
     return;
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
 }
 
 int ParseDestination(Assembly& a, std::string_view text) {
+  // Mostly a single F or W, which needs no trimming.
+  if (text.size() == 1) {
+    if (text[0] == 'F' || text[0] == 'f') return 1;
+    if (text[0] == 'W' || text[0] == 'w') return 0;
+  }
   text = Trimmed(text);
   if (text.empty()) {
     if (a.target.CurrentCore != cfCore16Enhanced) ReportMessage(a, TMessage::m305DefaultDestination);

@@ -7,6 +7,7 @@
 
 #include "Assembly.h"
 #include "output/CodFile.h"
+#include "output/CodStore.h"
 #include "output/Lister.h"
 #include "primitives/Diagnostics.h"
 #include "primitives/ObjFile.h"
@@ -146,7 +147,7 @@ void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
   // object file.
   if (a.options.ObjectMode)
     PlaceSectionWord(a, word, operand, second);
-  else
+  else if (!StoreQuietCodeWord(a, word))
     StoreCodeWord(a, word);
 }
 

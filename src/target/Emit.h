@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "Assembly.h"
 #include "base/NewTypes.h"
+#include "output/CodStore.h"
 
 namespace korax {
 
@@ -24,5 +26,16 @@ enum class TWordListing : uint8_t {
 void EmitWord(Assembly& a, int32_t value, const TOperand& operand = {}, const TOperand& second = {},
               TWordListing listing = TWordListing::Listed);
 void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand = {});
+
+// Pass 1: the words of an instruction whose operands are left for pass 2, each as
+// EmitWord(a, 0) would emit it; where no check can fire they only move the location counter.
+// Inline, as pass 1 places most instructions so.
+inline void EmitUnevaluatedWords(Assembly& a, int words) {
+  // In pass 1 a word of value 0 is never cut, listed nor shown (the listing is pass 2's);
+  // outside object mode or in a code section it is only stored.
+  if (a.FirstPass && (!a.options.ObjectMode || (a.obj.CurrentSectionFlags & sfCode) != 0) && SkipCodeWords(a, words))
+    return;
+  for (int i = 0; i < words; ++i) EmitWord(a, 0);
+}
 
 }  // namespace korax

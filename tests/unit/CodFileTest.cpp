@@ -2,6 +2,8 @@
 // range tables, segments, line records, debugger commands, symbols and source names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -294,6 +296,40 @@ TEST_F(CodImage, SecondWriteReportsTheAddressOnEveryCore) {
     // One error per byte written again.
     ASSERT_EQ(ui.Numbers(), (std::vector<int>{118, 118}));
     EXPECT_EQ(ui.diagnostics[0].text, "Overwriting previous address contents (" + c.detail + ")");
+  }
+}
+
+// Words a byte apart share one byte: that byte alone is reported and replaced, inside a
+// 64-byte run of the used set, across two runs and across two chunks, in either order.
+TEST_F(CodImage, HalfOverlappingWordsReportTheSharedByteOnly) {
+  struct Case {
+    uint32_t first, second;  // byte addresses of the two words
+    std::string detail;      // the shared byte
+    uint8_t bytes[3];        // the image from the lower address on
+  } const cases[] = {
+      {0x0100, 0x0101, "0101", {0x11, 0x33, 0x22}},
+      {0x013E, 0x013F, "013F", {0x11, 0x33, 0x22}},  // the second word's bytes in two runs
+      {0x01FE, 0x01FF, "01FF", {0x11, 0x33, 0x22}},  // and in two chunks
+      {0x0101, 0x0100, "0101", {0x33, 0x22, 0x11}},
+      {0x013F, 0x013E, "013F", {0x33, 0x22, 0x11}},
+      {0x01FF, 0x01FE, "01FF", {0x33, 0x22, 0x11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail);
+    ui.diagnostics.clear();
+    a.cod.Image.Clear();
+    a.cod.Layout = TCodLayout{};
+    Device(cfCore16Enhanced, 2, 0x7FFFFF);  // the low byte at the lower address
+    WordAt(static_cast<int32_t>(c.first), 0x1111);
+    WordAt(static_cast<int32_t>(c.second), 0x2233);
+    ASSERT_EQ(ui.Numbers(), std::vector<int>{118});
+    EXPECT_EQ(ui.diagnostics[0].text, "Overwriting previous address contents (" + c.detail + ")");
+    const uint32_t low = std::min(c.first, c.second);
+    for (uint32_t i = 0; i < 3; ++i) {
+      EXPECT_TRUE(a.cod.Image.IsUsed(low + i)) << i;
+      EXPECT_EQ(a.cod.Image.ByteAt(low + i), c.bytes[i]) << i;
+    }
+    EXPECT_FALSE(a.cod.Image.IsUsed(low + 3));
   }
 }
 

@@ -196,6 +196,97 @@ TEST_F(PassOneSizing, ObjectModeAssemblesAsWithFullEncoding) {
   EXPECT_EQ(r.symbolsAfterPass1.count("_PROG_0004"), 1u);
 }
 
+// A section operator anywhere in an operand, in either case, names its section in pass 1:
+// the scan for it must find the name at every offset.
+TEST_F(PassOneSizing, SectionOperatorAtAnyOffsetNamesItsSection) {
+  Write("s.asm",
+        "        PROCESSOR KX16E\n"
+        "        MOVLW   SCNSZ_LOW s0\n"
+        "        MOVLW   (scnend_low s1)\n"
+        "        MOVLW   1+ScnSz_High s2\n"
+        "        ADDLW   1 + SCNSZ_LOW s3\n"
+        "        MOVLW   SCN\n"
+        "        END\n");
+  const RunRecord r = AssembleByPasses("s.asm", "", true);
+  for (const char* name : {".s0", ".s1", ".s2", ".s3"}) EXPECT_EQ(r.symbolsAfterPass1.count(name), 1u) << name;
+  ExpectSameRuns("s.asm", "");
+}
+
+// Instructions whose words cross an address check: the end of program memory (warning 220
+// in the later words only), the reach of INHX8M (error 133: the word is not stored and the
+// location counter stays), the wrap of a word-addressed core at 0x20000 bytes (error 117:
+// the rest goes to address 0, where a later word overwrites it, error 118) and a __BADROM
+// range (warning 228). Pass 1 must place the labels as full encoding does.
+struct EdgeCase {
+  const char* name;
+  const char* source;
+  const char* switches;
+  std::map<std::string, int32_t> labels;
+  std::vector<int> addressDiagnostics;  // those of 117, 118, 133, 220 and 228, in order
+};
+
+TEST_F(PassOneSizing, WordsAcrossAddressChecksAsWithFullEncoding) {
+  const EdgeCase cases[] = {
+      {"end of memory",
+       "        PROCESSOR K16E504\n"
+       "        ORG     0x1FFFC\n"
+       "R0      GOTO    R1\n"
+       "R1      CALL    R0, 1\n"
+       "R2      NOP\n"
+       "        END\n",
+       "",
+       {{"R0", 0x1FFFC}, {"R1", 0x20000}, {"R2", 0x20004}},
+       {220, 220, 220}},
+      {"INHX8M reach",
+       "        PROCESSOR K16E504\n"
+       "        ORG     0xFFFC\n"
+       "H0      NOP\n"
+       "H1      CALL    H2, 1\n"
+       "H2      MOVFF   1, 2\n"
+       "        END\n",
+       "/aINHX8M",
+       {{"H0", 0xFFFC}, {"H1", 0xFFFE}, {"H2", 0x10000}},
+       {133, 133, 133}},
+      {"wrap at 0x20000 bytes",
+       "        PROCESSOR K14510\n"
+       "        ORG     0xFFFF\n"
+       "W0      LCALL   W1\n"
+       "W1      NOP\n"
+       "        ORG     1\n"
+       "W2      NOP\n"
+       "        END\n",
+       "",
+       {{"W0", 0xFFFF}, {"W1", 2}, {"W2", 1}},
+       {220, 220, 117, 118, 118}},
+      {"__BADROM",
+       "        PROCESSOR K14510\n"
+       "        __MAXROM 0x1FFF\n"
+       "        __BADROM 0x1000-0x1001\n"
+       "        ORG     0x0FFE\n"
+       "M0      LCALL   M1\n"
+       "M1      NOP\n"
+       "        END\n",
+       "",
+       {{"M0", 0x0FFE}, {"M1", 0x1001}},
+       {228, 228, 228}},  // LCALL's target, its third word, the NOP
+  };
+  for (const EdgeCase& c : cases) {
+    Write("edge.asm", c.source);
+    const RunRecord r = AssembleByPasses("edge.asm", c.switches, true);
+    for (const auto& [name, value] : c.labels) {
+      ASSERT_EQ(r.symbolsAfterPass1.count(name), 1u) << c.name << " " << name;
+      EXPECT_EQ(r.symbolsAfterPass1.at(name).second, value) << c.name << " " << name;
+    }
+    std::vector<int> numbers;
+    for (const std::string& d : r.diagnostics) {
+      const int number = std::stoi(d.substr(d.find(' ') + 1));
+      if (number == 117 || number == 118 || number == 133 || number == 220 || number == 228) numbers.push_back(number);
+    }
+    EXPECT_EQ(numbers, c.addressDiagnostics) << c.name;
+    ExpectSameRuns("edge.asm", c.switches);
+  }
+}
+
 TEST_F(PassOneSizing, EveryGoldenSourceAndExampleAssemblesAsWithFullEncoding) {
   std::vector<fs::path> sources;
   for (const char* where : {KORAX_GOLDEN_DIR, KORAX_EXAMPLES_DIR}) {
