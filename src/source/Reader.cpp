@@ -735,9 +735,10 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name
     const TIncludeIdentity* id = s.IncludeByNumber[number];
     if (id && id->Written == name) return *id;
   }
-  auto known = s.IncludeIdentities.find(name);
-  const bool added = known == s.IncludeIdentities.end();
-  TIncludeIdentity& id = added ? AddIncludeIdentity(a, name) : *known->second;
+  const uint32_t hash = HashSourceName(name);
+  TIncludeIdentity* known = FindIncludeIdentity(a, name, hash);
+  const bool added = !known;
+  TIncludeIdentity& id = added ? AddIncludeIdentity(a, name, hash) : *known;
   if (a.FirstPass) {
     // The number's identity once the include is read; the next include's when it is not.
     if (s.IncludeByNumber.size() <= number) s.IncludeByNumber.resize(number + 1u, nullptr);
@@ -784,7 +785,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   a.source.FileCounter += 1;
   TSourceFile* f = nullptr;
   if (a.FirstPass) {
-    auto record = std::make_unique<TSourceFile>(&a.source.NamePool);
+    auto record = std::make_unique<TSourceFile>(&a.source.TextPool);
     record->FileNumber = a.source.FileCounter;
     record->Name = include.SearchedName;
     f = AddSourceFile(a, std::move(record), *include.Records);
