@@ -215,13 +215,16 @@ bool SearchBesideSources(Assembly& a, const std::string& name, std::string& foun
   const TSourceFile* main = a.source.SourceFiles[0];
   const std::string mainDirectory = DirectoryOf(main ? std::string_view(main->OpenName)
                                                      : std::string_view(a.options.SourceFileName));
-  if (!mainDirectory.empty() && Exists(a, mainDirectory + name, resolved, identity)) {
-    found = mainDirectory + name;
-    return true;
+  if (!mainDirectory.empty()) {
+    std::string beside = mainDirectory + name;
+    if (Exists(a, beside, resolved, identity)) {
+      found = std::move(beside);
+      return true;
+    }
   }
-  const std::string programDirectory = ProgramDirectory();
-  if (Exists(a, programDirectory + name, resolved, identity)) {
-    found = programDirectory + name;
+  std::string beside = ProgramDirectory() + name;
+  if (Exists(a, beside, resolved, identity)) {
+    found = std::move(beside);
     return true;
   }
   return false;
