@@ -61,7 +61,6 @@ TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key) {
   if (TKeyRecords* known = s.ByName.Find(key, hash)) return *known;
   TKeyRecords& records = *std::pmr::polymorphic_allocator<>(&s.IndexPool).new_object<TKeyRecords>();
   records.Key = KeepIn(s.IndexPool, key);
-  s.Keys.push_back(&records);
   s.ByName.Add(&records, hash);
   return records;
 }
@@ -73,7 +72,6 @@ TIncludeIdentity* FindIncludeIdentity(Assembly& a, std::string_view written, uin
 TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written, uint32_t hash) {
   SourceState& s = a.source;
   TIncludeIdentity& id = *std::pmr::polymorphic_allocator<>(&s.NamePool).new_object<TIncludeIdentity>();
-  s.Includes.push_back(&id);
   id.Written = KeepIn(s.IndexPool, written);
   s.IncludeIdentities.Add(&id, hash);
   return id;
@@ -126,13 +124,11 @@ void FreeSourceFiles(Assembly& a) {
   s.ByNumber.clear();
   s.MainIdentity = FileIdentity();
   s.IncludeByNumber.clear();
-  // The indexes and identities go before the pools they live in are given back.
+  // The identities and records go before the pools they live in are given back.
+  for (TKeyRecords* records : s.ByName.Entries()) std::destroy_at(records);
   s.ByName.Clear();
+  for (TIncludeIdentity* id : s.IncludeIdentities.Entries()) std::destroy_at(id);
   s.IncludeIdentities.Clear();
-  for (TKeyRecords* records : s.Keys) std::destroy_at(records);
-  s.Keys.clear();
-  for (TIncludeIdentity* id : s.Includes) std::destroy_at(id);
-  s.Includes.clear();
   s.IndexPool.release();
   s.TextPool.release();
   s.NamePool.release();

@@ -61,51 +61,56 @@ struct TIncludeIdentity {
   TKeyRecords* Records = nullptr;  // of Path upper-cased, the Key
 };
 
-// Finds entries by a name they hold (`Name` of the entry type): open addressing over slots
-// of (hash, entry), linear probing, at most half full. A name that is not there mostly costs
-// the look at one slot, and one that is there a look at its entry besides: the entries stay
-// where they are made, the slots keep apart from them and from everything else.
+// Finds entries by a name they hold (`Name` of the entry type) and keeps them in the order
+// added: open addressing over slots of (hash, entry number), linear probing, at most half
+// full. A name that is not there mostly costs the look at one slot of eight bytes, and one
+// that is there a look at its entry besides: the entries stay where they are made, the
+// slots keep apart from them and from everything else.
 template <typename Entry, std::string_view Entry::*Name>
 class TNameIndex {
  public:
   Entry* Find(std::string_view name, uint32_t hash) const {
     if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask; slots_[i].entry; i = (i + 1) & mask)
-      if (slots_[i].hash == hash && (slots_[i].entry->*Name) == name) return slots_[i].entry;
+    for (size_t i = hash & mask; slots_[i].number != 0; i = (i + 1) & mask) {
+      if (slots_[i].hash != hash) continue;
+      Entry* entry = entries_[slots_[i].number - 1];
+      if (entry->*Name == name) return entry;
+    }
     return nullptr;
   }
   // Adds an entry whose name (of that hash) is not indexed yet.
   void Add(Entry* entry, uint32_t hash) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    Place(entry, hash);
-    ++count_;
+    if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+    entries_.push_back(entry);
+    Place(static_cast<uint32_t>(entries_.size()), hash);
   }
+  const std::vector<Entry*>& Entries() const { return entries_; }  // in the order added
   void Clear() {
     std::vector<Slot>().swap(slots_);
-    count_ = 0;
+    std::vector<Entry*>().swap(entries_);
   }
 
  private:
   static constexpr size_t kInitialSlots = 64;
   struct Slot {
     uint32_t hash = 0;
-    Entry* entry = nullptr;
+    uint32_t number = 0;  // of the entry, from 1; 0 for an empty slot
   };
-  void Place(Entry* entry, uint32_t hash) {
+  void Place(uint32_t number, uint32_t hash) {
     const size_t mask = slots_.size() - 1;
     size_t i = hash & mask;
-    while (slots_[i].entry) i = (i + 1) & mask;
-    slots_[i] = Slot{hash, entry};
+    while (slots_[i].number != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, number};
   }
   void Grow() {
     std::vector<Slot> old(std::max(kInitialSlots, 2 * slots_.size()));
     old.swap(slots_);
     for (const Slot& slot : old)
-      if (slot.entry) Place(slot.entry, slot.hash);
+      if (slot.number != 0) Place(slot.number, slot.hash);
   }
   std::vector<Slot> slots_;
-  size_t count_ = 0;
+  std::vector<Entry*> entries_;
 };
 
 // The hash TNameIndex keys a name by: the bytes eight at a time, then the rest.
@@ -154,10 +159,10 @@ struct SourceState {
   std::pmr::monotonic_buffer_resource NamePool;
   std::pmr::monotonic_buffer_resource TextPool;
   std::pmr::monotonic_buffer_resource IndexPool;
-  std::vector<TIncludeIdentity*> Includes;  // one per name as written, made in NamePool
-  TNameIndex<TIncludeIdentity, &TIncludeIdentity::Written> IncludeIdentities;  // by that name
-  std::vector<TKeyRecords*> Keys;  // the records per Key, made in IndexPool
-  TNameIndex<TKeyRecords, &TKeyRecords::Key> ByName;  // by the Key
+  // One identity per name as written, made in NamePool, found by that name.
+  TNameIndex<TIncludeIdentity, &TIncludeIdentity::Written> IncludeIdentities;
+  // The records per Key, made in IndexPool, found by the Key.
+  TNameIndex<TKeyRecords, &TKeyRecords::Key> ByName;
   // Per file number, the identity whose INCLUDE took it in pass 1: pass 2 meets the
   // includes in the same order as a rule and tries that one before a lookup.
   std::vector<const TIncludeIdentity*> IncludeByNumber;

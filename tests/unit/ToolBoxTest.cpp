@@ -514,6 +514,8 @@ TEST(SourceNameIndex, FindsEachNameAddedAndNoOther) {
       index.Add(&entries[i], hashOf(names[i]));
     }
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(index.Find(names[i], hashOf(names[i])), &entries[i]);
+    ASSERT_EQ(index.Entries().size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(index.Entries()[i], &entries[i]);  // in the order added
     for (const std::string_view missing : {"INC/I1.INC", "inc/i1.in", "inc/i300.inc", ""})
       EXPECT_EQ(index.Find(missing, hashOf(missing)), nullptr) << missing;
     index.Clear();
