@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the real-shaped benchmark sources for KORAX (enhanced 16-bit core) into a directory.
 
-    bench/shapes.py DIR [--lines N]
+    bench/shapes.py DIR [--lines N] [--includes N]
 
 Each shape has the plain source's block of 10 lines (one label, seven instructions with symbolic operands,
 a conditional branch back to the label) in some form people write:
@@ -9,7 +9,8 @@ a conditional branch back to the label) in some form people write:
     plain.asm     the plain blocks, N lines
     object.asm    the plain blocks in a code section, for object mode (/o)
     inc/include.asm  10 000 small include files beside it (inc/i00000.inc ...), one block each,
-                  included by name (found beside the main source, whatever the working directory)
+                  included by name (found beside the main source, whatever the working directory);
+                  --includes N makes N of them (to see that the cost per file stays the same)
     macro.asm     100 000 calls of a two-parameter macro with a LOCAL label
     define.asm    200 #DEFINEs, used 7 times in every 10 lines, N lines
     mix.asm       an enhanced-core mix (MOVFF, CALL, GOTO, TBLRD, BRA, DW), N lines
@@ -44,7 +45,7 @@ def block(i):
             '        BNZ     L%d' % i]
 
 
-def shapes(d, lines=60000):
+def shapes(d, lines=60000, includes=INCLUDES):
     """Writes every shape into d; a list of (name, file, source lines, processed lines)."""
     os.makedirs(d, exist_ok=True)
     out = []
@@ -60,11 +61,11 @@ def shapes(d, lines=60000):
     inc = os.path.join(d, 'inc')
     os.makedirs(inc, exist_ok=True)
     total = 0
-    for i in range(INCLUDES):
+    for i in range(includes):
         body = block(i)
         write(os.path.join(inc, 'i%05d.inc' % i), body)
         total += len(body)
-    src = HEADER + ['        INCLUDE "i%05d.inc"' % i for i in range(INCLUDES)] + ['        END']
+    src = HEADER + ['        INCLUDE "i%05d.inc"' % i for i in range(includes)] + ['        END']
     write(os.path.join(inc, 'include.asm'), src)
     out.append(('include-heavy', os.path.join('inc', 'include.asm'), len(src) + total, len(src) + total))
 
@@ -117,8 +118,9 @@ def shapes(d, lines=60000):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 2 or sys.argv[1].startswith('-'):
         sys.exit(__doc__)
     n = int(sys.argv[sys.argv.index('--lines') + 1]) if '--lines' in sys.argv else 60000
-    for name, file, source, processed in shapes(sys.argv[1], n):
+    files = int(sys.argv[sys.argv.index('--includes') + 1]) if '--includes' in sys.argv else INCLUDES
+    for name, file, source, processed in shapes(sys.argv[1], n, files):
         print('%-18s %-12s %8d source lines %8d processed' % (name, file, source, processed))

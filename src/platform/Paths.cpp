@@ -28,9 +28,10 @@ void SplitPath(std::string_view path, std::string& dir, std::string& base, std::
 }
 
 bool LacksExtension(std::string_view path) {
-  std::string dir, base, ext;
-  SplitPath(path, dir, base, ext);
-  return ext.empty() && (path.empty() || path.back() != '.');
+  // No dot in the name after the directory part (SplitPath's extension is empty).
+  for (size_t i = path.size(); i > 0 && !IsDirectorySeparator(path[i - 1]); --i)
+    if (path[i - 1] == '.') return false;
+  return true;
 }
 
 bool SearchPath(std::string_view directoryList, std::string& name, int maxLen) {

@@ -145,25 +145,27 @@ std::string ResolveExistingFile(std::string_view name) { return ResolveWith(name
 // ---- FileIdentifier ----
 
 FileIdentity FileIdentifier::Identify(std::string_view name) {
-  const std::string path = NativePath(name);
-  const size_t slash = path.rfind('/');
-  const std::string_view file = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  struct stat st {};
-  // The lstat Resolve just made of this name, else one now.
-  const bool known = !resolvedPlain_.empty() && resolvedPlain_ == path;
+  // The lstat Resolve just made of this name (a path with no '\\'), else one now.
+  const bool known = !resolvedPlain_.empty() && resolvedPlain_ == name;
   resolvedPlain_.clear();
+  std::string native;
+  if (!known) native = NativePath(name);
+  const std::string_view path = known ? name : std::string_view(native);
+  const size_t slash = path.rfind('/');
+  const std::string_view file = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  struct stat st {};
   // A link, a name that is not there, or one whose last part is no file name: resolved whole.
   if (file.empty() || file == "." || file == ".." ||
-      (!known && (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))))
+      (!known && (::lstat(native.c_str(), &st) != 0 || S_ISLNK(st.st_mode))))
     return IdentifyFile(path);
-  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  const std::string_view dir = slash == std::string::npos ? std::string_view(".") : path.substr(0, slash + 1);
   auto it = directories_.find(dir);
   if (it == directories_.end()) {
     char resolved[PATH_MAX];
-    if (!::realpath(dir.c_str(), resolved)) return IdentifyFile(path);
+    if (!::realpath(std::string(dir).c_str(), resolved)) return IdentifyFile(path);
     std::string real(resolved);
     if (real.back() != '/') real += '/';
-    it = directories_.emplace(dir, std::move(real)).first;
+    it = directories_.emplace(std::string(dir), std::move(real)).first;
   }
   FileIdentity id;
   id.Exists = true;
@@ -204,7 +206,7 @@ std::string FileIdentifier::Resolve(std::string_view name) {
       }
       it = listings_.emplace(dir, std::move(listing)).first;
     }
-    if (it->second.exact.count(std::string(comp))) return std::string(comp);
+    if (it->second.exact.find(comp) != it->second.exact.end()) return std::string(comp);
     auto found = it->second.byUpper.find(UpperName(comp));
     return found == it->second.byUpper.end() ? std::string() : found->second;
   }, &plain);
@@ -565,22 +567,33 @@ std::string AbsolutePath(std::string_view name) {
 }
 
 std::string AbsolutePathIn(std::string_view name, std::string_view currentDirectory) {
-  std::string path = NativePath(name);
-  if (path.empty() || path.front() != '/') path.insert(0, currentDirectory);
+  // One pass over the current directory (a relative name only) followed by the name, as if
+  // they were one text: a '\\' of the name separates as '/' does, one of the directory does
+  // not. Each component not empty and not "." goes out after a '/'.
+  const bool relative = name.empty() || (name.front() != '/' && name.front() != '\\');
   std::string out;
-  out.reserve(path.size());
-  size_t pos = 0;
-  while (pos < path.size()) {
-    size_t slash = path.find('/', pos);
-    if (slash == std::string::npos) slash = path.size();
-    std::string_view comp = std::string_view(path).substr(pos, slash - pos);
-    if (!comp.empty() && comp != ".") {
-      out += '/';
-      out += comp;
+  out.reserve((relative ? currentDirectory.size() : 0) + name.size() + 2);
+  size_t component = std::string::npos;  // where the component being copied starts in out
+  const auto take = [&](char c, bool separator) {
+    if (!separator) {
+      if (component == std::string::npos) {
+        out += '/';
+        component = out.size();
+      }
+      out += c;
+      return;
     }
-    pos = slash + 1;
-  }
-  if (out.empty() || path.back() == '/') out += '/';
+    if (component != std::string::npos && out.size() == component + 1 && out.back() == '.')
+      out.resize(component - 1);
+    component = std::string::npos;
+  };
+  if (relative)
+    for (const char c : currentDirectory) take(c, c == '/');
+  for (const char c : name) take(c, c == '/' || c == '\\');
+  take('/', true);
+  const bool endsInSeparator = name.empty() ? !currentDirectory.empty() && currentDirectory.back() == '/'
+                                            : name.back() == '/' || name.back() == '\\';
+  if (out.empty() || endsInSeparator) out += '/';
   return out;
 }
 

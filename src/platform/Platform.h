@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -42,13 +43,18 @@ class FileIdentifier {
   const std::string& WorkingDirectory();
 
  private:
+  // Texts found by a string_view without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
   struct Listing {
-    std::unordered_set<std::string> exact;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> exact;
     std::unordered_map<std::string, std::string> byUpper;
   };
-  std::unordered_map<std::string, Listing> listings_;  // per directory searched
+  std::unordered_map<std::string, Listing, TextHash, std::equal_to<>> listings_;  // per directory searched
   std::string workingDirectory_;
-  std::unordered_map<std::string, std::string> directories_;  // as written -> resolved, '/' at its end
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> directories_;  // as written -> resolved, '/' at its end
   // The name the last Resolve found as written, a regular file and no link, with its lstat:
   // an Identify of that name next uses it instead of asking the system again.
   std::string resolvedPlain_;

@@ -38,17 +38,42 @@ std::string_view KeepIn(std::pmr::memory_resource& pool, std::string_view text) 
 
 }  // namespace
 
-TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key) {
-  // A key is mostly new: kept first, so that one lookup both finds and adds it.
-  return a.source.ByName.try_emplace(KeepIn(a.source.IndexPool, key)).first->second;
+uint32_t HashSourceName(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const size_t n = name.size();
+  uint64_t h = uint64_t{n} * kMultiplier;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, name.data() + i, sizeof eight);
+    h = (h ^ eight) * kMultiplier;
+    h ^= h >> 29;
+  }
+  uint64_t tail = 0;
+  for (; i < n; ++i) tail = (tail << 8) | static_cast<unsigned char>(name[i]);
+  h = (h ^ tail) * kMultiplier;
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written) {
+TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key) {
+  SourceState& s = a.source;
+  const uint32_t hash = HashSourceName(key);
+  if (TKeyRecords* known = s.ByName.Find(key, hash)) return *known;
+  TKeyRecords& records = *std::pmr::polymorphic_allocator<>(&s.IndexPool).new_object<TKeyRecords>();
+  records.Key = KeepIn(s.IndexPool, key);
+  s.ByName.Add(&records, hash);
+  return records;
+}
+
+TIncludeIdentity* FindIncludeIdentity(Assembly& a, std::string_view written, uint32_t hash) {
+  return a.source.IncludeIdentities.Find(written, hash);
+}
+
+TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written, uint32_t hash) {
   SourceState& s = a.source;
   TIncludeIdentity& id = *std::pmr::polymorphic_allocator<>(&s.NamePool).new_object<TIncludeIdentity>();
-  s.Includes.push_back(&id);
   id.Written = KeepIn(s.IndexPool, written);
-  s.IncludeIdentities.emplace(id.Written, &id);
+  s.IncludeIdentities.Add(&id, hash);
   return id;
 }
 
@@ -99,13 +124,13 @@ void FreeSourceFiles(Assembly& a) {
   s.ByNumber.clear();
   s.MainIdentity = FileIdentity();
   s.IncludeByNumber.clear();
-  // The indexes and identities go whole (bucket arrays and blocks too) before the pools
-  // they live in are given back.
-  decltype(s.ByName)(&s.IndexPool).swap(s.ByName);
-  decltype(s.IncludeIdentities)(&s.IndexPool).swap(s.IncludeIdentities);
-  for (TIncludeIdentity* id : s.Includes) std::destroy_at(id);
-  s.Includes.clear();
+  // The identities and records go before the pools they live in are given back.
+  for (TKeyRecords* records : s.ByName.Entries()) std::destroy_at(records);
+  s.ByName.Clear();
+  for (TIncludeIdentity* id : s.IncludeIdentities.Entries()) std::destroy_at(id);
+  s.IncludeIdentities.Clear();
   s.IndexPool.release();
+  s.TextPool.release();
   s.NamePool.release();
   s.Identifier = FileIdentifier();
   s.ShownFile = nullptr;

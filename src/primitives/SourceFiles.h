@@ -3,12 +3,13 @@
 // name when pass 2 meets an include again.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -39,6 +40,7 @@ struct TSourceFile {
 // The records of one Key, the upper-cased name as searched, in the order they were made:
 // pass 2 finds the record for an include by it.
 struct TKeyRecords {
+  std::string_view Key;  // held by the source state's index pool
   TSourceFile* First = nullptr;
   TSourceFile* Last = nullptr;
 };
@@ -58,6 +60,61 @@ struct TIncludeIdentity {
   FileIdentity Identity;          // of Resolved
   TKeyRecords* Records = nullptr;  // of Path upper-cased, the Key
 };
+
+// Finds entries by a name they hold (`Name` of the entry type) and keeps them in the order
+// added: open addressing over slots of (hash, entry number), linear probing, at most half
+// full. A name that is not there mostly costs the look at one slot of eight bytes, and one
+// that is there a look at its entry besides: the entries stay where they are made, the
+// slots keep apart from them and from everything else.
+template <typename Entry, std::string_view Entry::*Name>
+class TNameIndex {
+ public:
+  Entry* Find(std::string_view name, uint32_t hash) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask; slots_[i].number != 0; i = (i + 1) & mask) {
+      if (slots_[i].hash != hash) continue;
+      Entry* entry = entries_[slots_[i].number - 1];
+      if (entry->*Name == name) return entry;
+    }
+    return nullptr;
+  }
+  // Adds an entry whose name (of that hash) is not indexed yet.
+  void Add(Entry* entry, uint32_t hash) {
+    if (2 * (entries_.size() + 1) > slots_.size()) Grow();
+    entries_.push_back(entry);
+    Place(static_cast<uint32_t>(entries_.size()), hash);
+  }
+  const std::vector<Entry*>& Entries() const { return entries_; }  // in the order added
+  void Clear() {
+    std::vector<Slot>().swap(slots_);
+    std::vector<Entry*>().swap(entries_);
+  }
+
+ private:
+  static constexpr size_t kInitialSlots = 64;
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t number = 0;  // of the entry, from 1; 0 for an empty slot
+  };
+  void Place(uint32_t number, uint32_t hash) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].number != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, number};
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max(kInitialSlots, 2 * slots_.size()));
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.number != 0) Place(slot.number, slot.hash);
+  }
+  std::vector<Slot> slots_;
+  std::vector<Entry*> entries_;
+};
+
+// The hash TNameIndex keys a name by: the bytes eight at a time, then the rest.
+uint32_t HashSourceName(std::string_view name);
 
 // The line being listed: its number, file, address, flags and object-code text, set by
 // the reader and read by the listing, the diagnostics, the debug and object files.
@@ -94,15 +151,18 @@ struct SourceState {
   std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first
   std::vector<TSourceFile*> ByNumber;  // first record of each file number
   FileIdentity MainIdentity;           // the main file's record points to it
-  // The include files' identities with their names and paths (NamePool, in the order met)
-  // and the indexes that find them (IndexPool): small pieces that live as long as the
-  // run's records, taken from large blocks and given back at once. The indexes keep apart
-  // from the bulk, so that a lookup touches few pages.
+  // The include files' identities with their names and paths (NamePool, in the order met),
+  // the include files' texts (TextPool, one after another in the order read, as the next
+  // pass reads them again) and the names the indexes find them by (IndexPool): small pieces
+  // that live as long as the run's records, taken from large blocks and given back at once.
+  // The indexes keep apart from the bulk, so that a lookup touches few pages.
   std::pmr::monotonic_buffer_resource NamePool;
+  std::pmr::monotonic_buffer_resource TextPool;
   std::pmr::monotonic_buffer_resource IndexPool;
-  std::vector<TIncludeIdentity*> Includes;  // one per name as written, made in NamePool
-  std::pmr::unordered_map<std::string_view, TIncludeIdentity*> IncludeIdentities{&IndexPool};  // by that name
-  std::pmr::unordered_map<std::string_view, TKeyRecords> ByName{&IndexPool};  // records per Key
+  // One identity per name as written, made in NamePool, found by that name.
+  TNameIndex<TIncludeIdentity, &TIncludeIdentity::Written> IncludeIdentities;
+  // The records per Key, made in IndexPool, found by the Key.
+  TNameIndex<TKeyRecords, &TKeyRecords::Key> ByName;
   // Per file number, the identity whose INCLUDE took it in pass 1: pass 2 meets the
   // includes in the same order as a rule and tries that one before a lookup.
   std::vector<const TIncludeIdentity*> IncludeByNumber;
@@ -122,8 +182,11 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKe
 TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key);
 // A copy of text that lives as long as the run's source records.
 std::string_view KeepSourceName(Assembly& a, std::string_view text);
-// A new identity for the INCLUDE name `written`, found by it from now on (IncludeIdentities).
-TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written);
+// The identity of the INCLUDE name `written` (hash HashSourceName(written)), null when
+// there is none yet.
+TIncludeIdentity* FindIncludeIdentity(Assembly& a, std::string_view written, uint32_t hash);
+// A new identity for the INCLUDE name `written` (of that hash), found by it from now on.
+TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written, uint32_t hash);
 // The pass-1 record for an include file met again in pass 2: the first one of its Key
 // that is not being read already (a file that includes itself has one record per level).
 TSourceFile* FindRecordForPass2(Assembly& a, const TKeyRecords& ofKey);

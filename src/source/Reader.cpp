@@ -215,13 +215,16 @@ bool SearchBesideSources(Assembly& a, const std::string& name, std::string& foun
   const TSourceFile* main = a.source.SourceFiles[0];
   const std::string mainDirectory = DirectoryOf(main ? std::string_view(main->OpenName)
                                                      : std::string_view(a.options.SourceFileName));
-  if (!mainDirectory.empty() && Exists(a, mainDirectory + name, resolved, identity)) {
-    found = mainDirectory + name;
-    return true;
+  if (!mainDirectory.empty()) {
+    std::string beside = mainDirectory + name;
+    if (Exists(a, beside, resolved, identity)) {
+      found = std::move(beside);
+      return true;
+    }
   }
-  const std::string programDirectory = ProgramDirectory();
-  if (Exists(a, programDirectory + name, resolved, identity)) {
-    found = programDirectory + name;
+  std::string beside = ProgramDirectory() + name;
+  if (Exists(a, beside, resolved, identity)) {
+    found = std::move(beside);
     return true;
   }
   return false;
@@ -735,9 +738,10 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name
     const TIncludeIdentity* id = s.IncludeByNumber[number];
     if (id && id->Written == name) return *id;
   }
-  auto known = s.IncludeIdentities.find(name);
-  const bool added = known == s.IncludeIdentities.end();
-  TIncludeIdentity& id = added ? AddIncludeIdentity(a, name) : *known->second;
+  const uint32_t hash = HashSourceName(name);
+  TIncludeIdentity* known = FindIncludeIdentity(a, name, hash);
+  const bool added = !known;
+  TIncludeIdentity& id = added ? AddIncludeIdentity(a, name, hash) : *known;
   if (a.FirstPass) {
     // The number's identity once the include is read; the next include's when it is not.
     if (s.IncludeByNumber.size() <= number) s.IncludeByNumber.resize(number + 1u, nullptr);
@@ -784,7 +788,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   a.source.FileCounter += 1;
   TSourceFile* f = nullptr;
   if (a.FirstPass) {
-    auto record = std::make_unique<TSourceFile>(&a.source.NamePool);
+    auto record = std::make_unique<TSourceFile>(&a.source.TextPool);
     record->FileNumber = a.source.FileCounter;
     record->Name = include.SearchedName;
     f = AddSourceFile(a, std::move(record), *include.Records);

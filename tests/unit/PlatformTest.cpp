@@ -308,6 +308,28 @@ TEST_F(PlatformTest, AbsoluteAndRelativePaths) {
   };
   for (const AbsoluteCase& c : absolute) EXPECT_EQ(korax::AbsolutePath(c.name), c.absolute) << c.name;
 
+  // Against a given directory: the directory and a relative name are read as one text, in
+  // which only the name's '\\' separates.
+  struct InCase {
+    std::string name, directory, absolute;
+  };
+  const InCase in[] = {
+      {"x.inc", "/w/src/", "/w/src/x.inc"},
+      {"x.inc", "/w/src", "/w/srcx.inc"},  // a directory without its '/' runs into the name
+      {"./a\\.\\x.inc", "/w//./", "/w/a/x.inc"},
+      {"x.inc", "/w\\src/", "/w\\src/x.inc"},
+      {"\\a\\x.inc", "/w/", "/a/x.inc"},
+      {"", "/w/src/", "/w/src/"},
+      {"", "/w/src", "/w/src"},
+      {".", "/w/", "/w"},
+      {"a/.", "/w/", "/w/a"},
+      {"a/.b/", "/w/", "/w/a/.b/"},
+      {"..", "/", "/.."},
+      {"", "", "/"},
+  };
+  for (const InCase& c : in)
+    EXPECT_EQ(korax::AbsolutePathIn(c.name, c.directory), c.absolute) << c.name << " in " << c.directory;
+
   struct RelativeCase {
     std::string path, directory, relative;
   };

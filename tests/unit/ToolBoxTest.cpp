@@ -15,6 +15,7 @@
 #include "platform/Paths.h"
 #include "primitives/Diagnostics.h"
 #include "primitives/OpenFiles.h"
+#include "primitives/SourceFiles.h"
 #include "target/CoreOps.h"
 
 namespace korax {
@@ -491,6 +492,35 @@ TEST(ToolBoxMisc, MinMax) {
   EXPECT_EQ(Max(-3, 2), 2);
   EXPECT_EQ(Min(-3, 2), -3);
   EXPECT_EQ(Min3(4, -1, 2), -1);
+}
+
+// The include and Key indexes: every name added is found again, through the growth of the
+// slots and among names of one hash; a name never added, or one that differs only in case
+// or length, is not.
+TEST(SourceNameIndex, FindsEachNameAddedAndNoOther) {
+  struct Entry {
+    std::string_view Name;
+  };
+  for (const bool oneHash : {false, true}) {
+    SCOPED_TRACE(oneHash ? "every name of one hash" : "names of their own hashes");
+    const auto hashOf = [&](std::string_view name) { return oneHash ? 7u : HashSourceName(name); };
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) names.push_back("inc/i" + std::to_string(i) + ".inc");
+    std::vector<Entry> entries(names.size());
+    TNameIndex<Entry, &Entry::Name> index;
+    for (size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(index.Find(names[i], hashOf(names[i])), nullptr) << names[i];
+      entries[i].Name = names[i];
+      index.Add(&entries[i], hashOf(names[i]));
+    }
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(index.Find(names[i], hashOf(names[i])), &entries[i]);
+    ASSERT_EQ(index.Entries().size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(index.Entries()[i], &entries[i]);  // in the order added
+    for (const std::string_view missing : {"INC/I1.INC", "inc/i1.in", "inc/i300.inc", ""})
+      EXPECT_EQ(index.Find(missing, hashOf(missing)), nullptr) << missing;
+    index.Clear();
+    EXPECT_EQ(index.Find(names[0], hashOf(names[0])), nullptr);
+  }
 }
 
 }  // namespace
