@@ -3,6 +3,7 @@
 #include "source/Reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Assembly.h"
@@ -25,12 +26,6 @@
 namespace korax {
 
 namespace {
-
-inline std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 inline std::string_view CutView(std::string_view text, int n) {
   return text.substr(0, std::min(text.size(), static_cast<size_t>(n)));
@@ -192,7 +187,6 @@ bool FetchRawLine(Assembly& a, std::string& line) {
 }
 
 bool IsIdentifierStart(char c) { return IsLabelStart(c); }
-bool IsIdentifierChar(char c) { return IsLabelChar(c); }
 
 // The directory part of a path, with its separator; empty when there is none.
 std::string DirectoryOf(std::string_view path) {
@@ -455,60 +449,105 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
 namespace {
 
-// The scanner itself, inlined into the statement parser: a token returned from a call is
-// stored piecewise and read back whole, which stalls on every statement.
-[[gnu::always_inline]] inline TToken ScanTokenHere(std::string_view text, int& pos) {
-  const int n = static_cast<int>(text.size());
-  // Statements are mostly indented by runs of spaces: eight at a time, then one by one.
+// Each character that may be part of a name, upper-cased; 0 for every other character. One
+// table read both ends a name and folds its case for the reserved-word lookup.
+inline constexpr struct TFoldedNameChars {
+  uint8_t Folded[256] = {};
+  constexpr TFoldedNameChars() {
+    for (int c = 1; c < 256; ++c)
+      if (kLabelClasses.Class[c] != 0) Folded[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+} kFoldedNameChars;
+
+// The index of the first character at or after i that is not a blank. Statements are
+// mostly spaced with runs of spaces: eight characters are tested at once, the first that
+// is not a space found from the bits that differ; a tab is passed one by one.
+[[gnu::always_inline]] inline size_t SkipBlanks(std::string_view text, size_t i) {
   constexpr uint64_t kEightSpaces = 0x2020202020202020ULL;
-  while (pos >= 1 && pos + 7 <= n) {
+  const size_t n = text.size();
+  while (i + 8 <= n) {
     uint64_t eight;
-    std::memcpy(&eight, text.data() + pos - 1, sizeof eight);
-    if (eight != kEightSpaces) break;
-    pos += 8;
+    std::memcpy(&eight, text.data() + i, sizeof eight);
+    const uint64_t differ = eight ^ kEightSpaces;
+    if (differ != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        i += static_cast<size_t>(std::countr_zero(differ)) / 8;
+      else
+        i += static_cast<size_t>(std::countl_zero(differ)) / 8;
+      break;
+    }
+    i += 8;
   }
-  while (pos <= n && IsBlank(text[pos - 1])) ++pos;
+  while (i < n && IsBlank(text[i])) ++i;
+  return i;
+}
+
+// The operands after a mnemonic: rest without its blanks at either end.
+[[gnu::always_inline]] inline std::string_view TrimmedRest(std::string_view rest) {
+  rest.remove_prefix(SkipBlanks(rest, 0));
+  while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+  return rest;
+}
+
+// The scanner itself, inlined into the statement parser: a token returned from a call is
+// stored piecewise and read back whole, which stalls on every statement. For a name, head
+// receives its first characters upper-cased and packed as the reserved words keep theirs.
+[[gnu::always_inline]] inline TToken ScanTokenHere(std::string_view text, int& pos, uint64_t& head) {
+  const size_t n = text.size();
+  const size_t begin = pos >= 1 ? SkipBlanks(text, static_cast<size_t>(pos - 1)) : static_cast<size_t>(pos - 1);
   TToken t;
-  t.Start = pos;
-  if (pos > n) return t;
-  int length = 0;
-  if (StartsAssignmentOperator(text, static_cast<size_t>(pos - 1), length)) {
-    t.Kind = tkOperator;
-    t.Length = length;
-    pos += length;
-    return t;
-  }
-  if (!IsIdentifierStart(text[pos - 1])) {
+  t.Start = static_cast<int>(begin) + 1;
+  pos = t.Start;
+  if (begin >= n) return t;
+  // No character that starts a name starts an assignment operator: names are tried first.
+  if (!IsIdentifierStart(text[begin])) {
+    int length = 0;
+    if (StartsAssignmentOperator(text, begin, length)) {
+      t.Kind = tkOperator;
+      t.Length = length;
+      pos += length;
+      return t;
+    }
     t.Kind = tkIllegal;
     t.Length = 1;
     pos += 1;
     return t;
   }
-  int e = pos + 1;
-  while (e <= n && IsIdentifierChar(text[e - 1])) ++e;
+  const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t headEnd = std::min(n, begin + ReservedWordState::kHeadChars);
+  uint64_t packed = kFoldedNameChars.Folded[chars[begin]];
+  size_t e = begin + 1;
+  unsigned shift = 8;
+  for (; e < headEnd; ++e, shift += 8) {
+    const uint64_t folded = kFoldedNameChars.Folded[chars[e]];
+    if (folded == 0) break;
+    packed |= folded << shift;
+  }
+  if (e == headEnd)
+    while (e < n && kFoldedNameChars.Folded[chars[e]] != 0) ++e;
+  head = packed;
   t.Kind = tkIdentifier;
-  t.Length = e - pos;
-  pos = e;
+  t.Length = static_cast<int>(e - begin);
+  pos = static_cast<int>(e) + 1;
   return t;
 }
 
-}  // namespace
-
-TToken ScanToken(std::string_view text, int& pos) { return ScanTokenHere(text, pos); }
-
-bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token, TStatement& st) {
+// Classifies the name token (its head packed by the scanner) as an instruction, a
+// pseudo-instruction, a directive or a macro call and fills st; false when it is none of
+// them. One lookup gives the word's rows in every table; an instruction wins over a
+// pseudo-instruction, which wins over a directive, which wins over a macro.
+[[gnu::always_inline]] inline bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token,
+                                                    uint64_t head, TStatement& st) {
   const std::string_view word = statement.substr(static_cast<size_t>(token.Start - 1), static_cast<size_t>(token.Length));
   const std::string_view rest = statement.substr(static_cast<size_t>(token.Start - 1 + token.Length));
   const bool column1 = token.Start == 1 && a.listing.FixedFormat;
   bool separate = false, required = false;
   int row = 0;
-  // One lookup gives the word's rows in every table; an instruction wins over a
-  // pseudo-instruction, which wins over a directive, which wins over a macro.
-  const TReservedWord* reserved = FindReservedWord(a, word);
+  const TReservedWord* reserved = FindPackedReservedWord(a.reserved, word, head);
   if (reserved && reserved->Opcode != 0 && (!reserved->ExtendedOnly || a.target.ExtendedMode == 1)) {
     row = reserved->Opcode;
     if (column1) ReportWarning(a, TWarning::w203OpcodeInColumn1, word);
-    const uint8_t form = OpcodeRow(a, row).OperandForm;
+    const uint8_t form = a.isa.Opcodes[row - 1].OperandForm;
     st.Kind = stInstruction;
     separate = form != 1;
     required = form == 0;
@@ -516,7 +555,7 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
     row = reserved->Pseudo;
     if (column1) ReportWarning(a, TWarning::w204PseudoInColumn1, word);
     st.Kind = stPseudo;
-    separate = required = PseudoRow(a, row).HasOperand;
+    separate = required = a.isa.Pseudos[row - 1].HasOperand;
   } else if (reserved && reserved->Directive != 0) {
     row = reserved->Directive;
     if (column1 && word.front() != '#') ReportWarning(a, TWarning::w205DirectiveInColumn1, word);
@@ -528,7 +567,7 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
     if (column1) ReportWarning(a, TWarning::w206MacroCallInColumn1, word);
     st.Kind = stMacroCall;
     st.Mnemonic = CutView(word, kMaxName);
-    st.Operands = CutView(Trimmed(rest), kMaxLine);
+    st.Operands = CutView(TrimmedRest(rest), kMaxLine);
     return true;
   } else {
     return false;
@@ -536,21 +575,29 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
   st.Index = row;
   st.Mnemonic = CutView(word, kMaxName);
   if (separate) {
-    st.Operands = CutView(Trimmed(rest), kMaxLine);
+    st.Operands = CutView(TrimmedRest(rest), kMaxLine);
     if (st.Operands.empty() && required) {
       ReportError(a, TError::e128MissingArgument);
       st.Ok = false;
     }
-  } else if (!Trimmed(rest).empty()) {
+  } else if (!TrimmedRest(rest).empty()) {
     ReportWarning(a, TWarning::w211ExtraneousArguments);
   }
   return true;
 }
 
+}  // namespace
+
+TToken ScanToken(std::string_view text, int& pos) {
+  uint64_t head = 0;
+  return ScanTokenHere(text, pos, head);
+}
+
 TStatement ParseStatement(Assembly& a, std::string_view statement) {
   TStatement st;
   int pos = 1;
-  TToken t = ScanTokenHere(statement, pos);
+  uint64_t head = 0;
+  TToken t = ScanTokenHere(statement, pos, head);
   if (t.Kind == tkIllegal) {
     ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
     st.Ok = false;
@@ -562,7 +609,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
     return st;
   }
   if (t.Kind == tkEnd) return st;
-  if (ClassifyMnemonic(a, statement, t, st)) return st;
+  if (ClassifyMnemonic(a, statement, t, head, st)) return st;
 
   // Not a mnemonic: the label.
   const std::string_view label = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
@@ -571,7 +618,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
   st.Label = CutView(label, kMaxName);
   if (pos <= static_cast<int>(statement.size()) && statement[pos - 1] == ':') ++pos;
 
-  t = ScanTokenHere(statement, pos);
+  t = ScanTokenHere(statement, pos, head);
   if (t.Kind == tkIllegal) {
     if (AssemblyActive(a)) {
       ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
@@ -584,7 +631,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
     st.Mnemonic = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
     st.Kind = stAssignment;
     if (st.Mnemonic != "++" && st.Mnemonic != "--") {
-      st.Operands = CutView(Trimmed(statement.substr(static_cast<size_t>(pos - 1))), kMaxLine);
+      st.Operands = CutView(TrimmedRest(statement.substr(static_cast<size_t>(pos - 1))), kMaxLine);
       if (st.Operands.empty()) {
         ReportError(a, TError::e128MissingArgument);
         st.Ok = false;
@@ -592,7 +639,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
     }
     return st;
   }
-  if (!ClassifyMnemonic(a, statement, t, st)) {
+  if (!ClassifyMnemonic(a, statement, t, head, st)) {
     ReportError(a, TError::e122IllegalOpcode, statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length)));
     st.Ok = false;
   }

@@ -57,9 +57,6 @@ struct TStatement {
   int Index = 0;     // table row of the directive, instruction or pseudo-instruction
 };
 TStatement ParseStatement(Assembly& a, std::string_view statement);
-// Tries the instruction, pseudo-instruction, directive and macro tables for the token;
-// false when it is none of them. Fills st (and clears st.Ok on a missing operand).
-bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token, TStatement& st);
 
 // The value an assignment operator gives, in 32-bit wrapping arithmetic. A zero divisor
 // of "/=" or "%=" sets divideByZero and gives 0.
