@@ -474,6 +474,7 @@ inline constexpr struct TFoldedNameChars {
         i += static_cast<size_t>(std::countr_zero(differ)) / 8;
       else
         i += static_cast<size_t>(std::countl_zero(differ)) / 8;
+      if (text[i] != '\t') return i;
       break;
     }
     i += 8;
@@ -586,14 +587,8 @@ inline constexpr struct TFoldedNameChars {
   return true;
 }
 
-}  // namespace
-
-TToken ScanToken(std::string_view text, int& pos) {
-  uint64_t head = 0;
-  return ScanTokenHere(text, pos, head);
-}
-
-TStatement ParseStatement(Assembly& a, std::string_view statement) {
+// The statement parser, inlined into the dispatcher.
+[[gnu::always_inline]] inline TStatement ParseStatementHere(Assembly& a, std::string_view statement) {
   TStatement st;
   int pos = 1;
   uint64_t head = 0;
@@ -646,6 +641,15 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
   return st;
 }
 
+}  // namespace
+
+TToken ScanToken(std::string_view text, int& pos) {
+  uint64_t head = 0;
+  return ScanTokenHere(text, pos, head);
+}
+
+TStatement ParseStatement(Assembly& a, std::string_view statement) { return ParseStatementHere(a, statement); }
+
 // ---- Statement execution ----
 
 void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
@@ -663,7 +667,7 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
     a.cursor.ListObjectField.clear();
     a.expansion.MacroCallLine = false;
     a.expansion.ExitmLine = false;
-    TStatement st = ParseStatement(a, statement);
+    TStatement st = ParseStatementHere(a, statement);
     if (st.Ok) {
       // Conditional directives run in skipped regions too, so that nesting stays right.
       if (AssemblyActive(a) || (a.conds.IfDepth > 0 && IsConditionalKeyword(st.Mnemonic))) {
