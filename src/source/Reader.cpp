@@ -515,17 +515,39 @@ inline constexpr struct TFoldedNameChars {
     return t;
   }
   const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t headEnd = std::min(n, begin + ReservedWordState::kHeadChars);
+  static_assert(ReservedWordState::kHeadChars == 8, "the head is packed eight characters at most");
   uint64_t packed = kFoldedNameChars.Folded[chars[begin]];
   size_t e = begin + 1;
-  unsigned shift = 8;
-  for (; e < headEnd; ++e, shift += 8) {
-    const uint64_t folded = kFoldedNameChars.Folded[chars[e]];
-    if (folded == 0) break;
-    packed |= folded << shift;
+  if (begin + 8 <= n) {
+    // The whole head lies within the text: its characters are taken one after another
+    // without a test of the end.
+    const unsigned char* c = chars + begin;
+    uint64_t f;
+    if ((f = kFoldedNameChars.Folded[c[1]]) == 0) goto packedName;
+    packed |= f << 8;
+    if ((f = kFoldedNameChars.Folded[c[2]]) == 0) { e += 1; goto packedName; }
+    packed |= f << 16;
+    if ((f = kFoldedNameChars.Folded[c[3]]) == 0) { e += 2; goto packedName; }
+    packed |= f << 24;
+    if ((f = kFoldedNameChars.Folded[c[4]]) == 0) { e += 3; goto packedName; }
+    packed |= f << 32;
+    if ((f = kFoldedNameChars.Folded[c[5]]) == 0) { e += 4; goto packedName; }
+    packed |= f << 40;
+    if ((f = kFoldedNameChars.Folded[c[6]]) == 0) { e += 5; goto packedName; }
+    packed |= f << 48;
+    if ((f = kFoldedNameChars.Folded[c[7]]) == 0) { e += 6; goto packedName; }
+    packed |= f << 56;
+    e += 7;
+  } else {
+    unsigned shift = 8;
+    for (; e < n; ++e, shift += 8) {
+      const uint64_t folded = kFoldedNameChars.Folded[chars[e]];
+      if (folded == 0) goto packedName;
+      packed |= folded << shift;
+    }
   }
-  if (e == headEnd)
-    while (e < n && kFoldedNameChars.Folded[chars[e]] != 0) ++e;
+  while (e < n && kFoldedNameChars.Folded[chars[e]] != 0) ++e;
+packedName:
   head = packed;
   t.Kind = tkIdentifier;
   t.Length = static_cast<int>(e - begin);
