@@ -13,15 +13,8 @@ namespace korax {
 namespace {
 
 constexpr size_t kMask = ReservedWordState::kSlots - 1;
-constexpr size_t kHeadChars = ReservedWordState::kHeadChars;
 
-// The first characters of word, upper-cased: words that differ only in case pack alike.
-inline uint64_t PackHead(std::string_view word) {
-  const size_t n = word.size() < kHeadChars ? word.size() : kHeadChars;
-  uint64_t head = 0;
-  for (size_t i = 0; i < n; ++i) head |= uint64_t{static_cast<unsigned char>(UpperChar(word[i]))} << (8 * i);
-  return head;
-}
+inline uint64_t PackHead(std::string_view word) { return PackNameHead(word); }
 
 // The entry of word (upper case), or the empty slot where it would go.
 TReservedWord& Probe(ReservedWordState& set, std::string_view word) {
@@ -71,6 +64,7 @@ void ClearInstructionWords(Assembly& a) {
 }
 
 const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word) {
+  if (word.empty()) return nullptr;
   return FindPackedReservedWord(a.reserved, word, PackHead(word));
 }
 

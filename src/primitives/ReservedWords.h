@@ -46,6 +46,15 @@ const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word);
 // key: the upper-cased name. Extended-only mnemonics count while ExtendedMode is 1.
 bool IsReservedWord(const Assembly& a, std::string_view key);
 
+// The first kHeadChars characters of a name, upper-cased, one a byte from the lowest,
+// 0-padded: names that differ only in case pack alike.
+inline uint64_t PackNameHead(std::string_view name) {
+  const size_t n = name.size() < ReservedWordState::kHeadChars ? name.size() : ReservedWordState::kHeadChars;
+  uint64_t head = 0;
+  for (size_t i = 0; i < n; ++i) head |= uint64_t{static_cast<unsigned char>(UpperChar(name[i]))} << (8 * i);
+  return head;
+}
+
 // The slot a word's probe starts at, from its packed head and its length: the top bits of
 // the product, which every character of the head reaches.
 inline size_t ReservedWordSlot(uint64_t head, size_t length) {
@@ -54,11 +63,12 @@ inline size_t ReservedWordSlot(uint64_t head, size_t length) {
 }
 
 // The same lookup for a caller that packed the head while it scanned the word: head holds
-// its first kHeadChars characters upper-cased (0-padded), as TReservedWord::Head does.
+// its first kHeadChars characters upper-cased (0-padded), as TReservedWord::Head does. The
+// word must not be empty (an empty slot would match it); a word longer than every entry
+// matches none, and the probe ends at an empty slot, the table being at most half full.
 inline const TReservedWord* FindPackedReservedWord(const ReservedWordState& set, std::string_view word,
                                                    uint64_t head) {
   const size_t length = word.size();
-  if (length - 1 >= ReservedWordState::kLongestWord) return nullptr;  // empty or too long
   for (size_t i = ReservedWordSlot(head, length);; i = (i + 1) & (ReservedWordState::kSlots - 1)) {
     const TReservedWord& slot = set.Slots[i];
     if (slot.Head == head && slot.Word.size() == length) {

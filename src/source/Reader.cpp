@@ -555,6 +555,27 @@ packedName:
   return t;
 }
 
+// Whether a word (its head packed by the scanner) may name a macro: false when no macro
+// name has its slot number, and the macro table is not asked.
+[[gnu::always_inline]] inline bool MayNameMacro(const Assembly& a, uint64_t head, size_t length) {
+  if (a.macros.Table.empty()) return false;
+  const size_t bit = ReservedWordSlot(head, std::min(length, static_cast<size_t>(kMaxName))) % kMacroNameBits;
+  return (a.macros.NameBits[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
+// A macro call when word names a macro (fills st); kept out of line, away from the
+// instructions' path.
+[[gnu::noinline]] bool ClassifyMacroCall(Assembly& a, std::string_view word, std::string_view rest, bool column1,
+                                         TStatement& st) {
+  st.Macro = FindMacro(a, word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))));
+  if (!st.Macro) return false;
+  if (column1) ReportWarning(a, TWarning::w206MacroCallInColumn1, word);
+  st.Kind = stMacroCall;
+  st.Mnemonic = CutView(word, kMaxName);
+  st.Operands = CutView(TrimmedRest(rest), kMaxLine);
+  return true;
+}
+
 // Classifies the name token (its head packed by the scanner) as an instruction, a
 // pseudo-instruction, a directive or a macro call and fills st; false when it is none of
 // them. One lookup gives the word's rows in every table; an instruction wins over a
@@ -586,14 +607,8 @@ packedName:
     st.Kind = stDirective;
     separate = form != 1;
     required = form == 0;
-  } else if (!a.macros.Table.empty() && FindMacro(a, word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))))) {
-    if (column1) ReportWarning(a, TWarning::w206MacroCallInColumn1, word);
-    st.Kind = stMacroCall;
-    st.Mnemonic = CutView(word, kMaxName);
-    st.Operands = CutView(TrimmedRest(rest), kMaxLine);
-    return true;
   } else {
-    return false;
+    return MayNameMacro(a, head, word.size()) && ClassifyMacroCall(a, word, rest, column1, st);
   }
   st.Index = row;
   st.Mnemonic = CutView(word, kMaxName);
@@ -738,7 +753,7 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
             break;
           case stMacroCall:
             if (!st.Label.empty()) DefineLabelHere(a, st.Label);
-            ExpandMacro(a, st.Mnemonic, st.Operands);
+            ExpandMacro(a, st.Mnemonic, st.Operands, st.Macro);
             break;
           default:
             if (!st.Label.empty()) {

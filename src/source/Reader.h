@@ -11,6 +11,7 @@ namespace korax {
 
 struct Assembly;
 struct TIncludeIdentity;
+struct TMacro;
 
 struct ReaderState {
   bool StatementCut = false;  // the line just read lost part of its statement to the length limit
@@ -55,6 +56,7 @@ struct TStatement {
   std::string_view Label, Mnemonic, Operands;
   uint8_t Kind = 0;  // TStatementKind
   int Index = 0;     // table row of the directive, instruction or pseudo-instruction
+  TMacro* Macro = nullptr;  // the macro a macro call names
 };
 TStatement ParseStatement(Assembly& a, std::string_view statement);
 

@@ -248,6 +248,9 @@ TEST_F(ReaderParse, MacroCallsComeAfterInstructionsAndDirectives) {
   RecordMacroLine(a, "  ENDM");
   HandleMacro(a, "NOP", "");  // named like an instruction: never called
   RecordMacroLine(a, "  ENDM");
+  // A name longer than a macro name keeps its first 32 characters; calls are cut alike.
+  HandleMacro(a, "Macro_name_longer_than_32_chars_xyz", "");
+  RecordMacroLine(a, "  ENDM");
   a.macros.MacroEndSeen = false;
   ui.diagnostics.clear();
 
@@ -257,6 +260,11 @@ TEST_F(ReaderParse, MacroCallsComeAfterInstructionsAndDirectives) {
       {"lbl mac x", true, true, "lbl", "mac", "x", stMacroCall, {}},
       {"  MAC 1", true, false, "MAC", "", "", stNone, {207, 108}},  // names are exact
       {"  NOP", true, true, "", "NOP", "", stInstruction, {}},
+      {"  Macro_name_longer_than_32_chars_xyz 5", true, true, "", "Macro_name_longer_than_32_chars_", "5",
+       stMacroCall, {}},
+      {"  Macro_name_longer_than_32_chars_", true, true, "", "Macro_name_longer_than_32_chars_", "", stMacroCall, {}},
+      {"  Macro_name_longer_than_32_chars", true, true, "Macro_name_longer_than_32_chars", "", "", stNone, {207}},
+      {"  MACRO_NAME_LONGER_THAN_32_CHARS_", true, true, "MACRO_NAME_LONGER_THAN_32_CHARS_", "", "", stNone, {207}},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
