@@ -1,7 +1,7 @@
 // The reserved words: the first eight characters of a word, upper-cased as they are read,
 // are packed into one number, which with the length gives the hash and settles most
 // comparisons at once; linear probing over fixed slots. The word itself is never copied:
-// the statement parser asks for every mnemonic.
+// the statement parser packs every mnemonic's head while it scans the word.
 #include "primitives/ReservedWords.h"
 
 #include <vector>
@@ -13,45 +13,14 @@ namespace korax {
 namespace {
 
 constexpr size_t kMask = ReservedWordState::kSlots - 1;
-constexpr size_t kHeadChars = 8;
 
-inline constexpr struct TUpperTable {
-  char Upper[256] = {};
-  constexpr TUpperTable() {
-    for (int c = 0; c < 256; ++c) Upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
-} kUpperTable;
-
-inline char UpperChar(char c) { return kUpperTable.Upper[static_cast<unsigned char>(c)]; }
-
-// The first characters of word, upper-cased: words that differ only in case pack alike.
-inline uint64_t PackHead(std::string_view word) {
-  const size_t n = word.size() < kHeadChars ? word.size() : kHeadChars;
-  uint64_t head = 0;
-  for (size_t i = 0; i < n; ++i) head |= uint64_t{static_cast<unsigned char>(UpperChar(word[i]))} << (8 * i);
-  return head;
-}
-
-// The top bits of the product: every character of the head reaches them.
-inline size_t HashWord(uint64_t head, size_t length) {
-  const uint64_t h = (head ^ (uint64_t{length} << 59)) * 0x9E3779B97F4A7C15ull;
-  static_assert(kMask == 511, "nine bits of hash");
-  return static_cast<size_t>(h >> 55);
-}
-
-// Whether word, upper-cased, is the slot's word, given their packed heads.
-inline bool SameWord(std::string_view word, uint64_t head, const TReservedWord& slot) {
-  if (slot.Head != head || slot.Word.size() != word.size()) return false;
-  for (size_t i = kHeadChars; i < word.size(); ++i)
-    if (UpperChar(word[i]) != slot.Word[i]) return false;
-  return true;
-}
+inline uint64_t PackHead(std::string_view word) { return PackNameHead(word); }
 
 // The entry of word (upper case), or the empty slot where it would go.
 TReservedWord& Probe(ReservedWordState& set, std::string_view word) {
   const uint64_t head = PackHead(word);
-  size_t i = HashWord(head, word.size());
-  while (!set.Slots[i].Word.empty() && !SameWord(word, head, set.Slots[i])) i = (i + 1) & kMask;
+  size_t i = ReservedWordSlot(head, word.size());
+  while (!set.Slots[i].Word.empty() && !(set.Slots[i].Head == head && set.Slots[i].Word == word)) i = (i + 1) & kMask;
   return set.Slots[i];
 }
 
@@ -88,18 +57,15 @@ void ReservePseudo(Assembly& a, std::string_view word, int row) {
 void ClearInstructionWords(Assembly& a) {
   std::vector<TReservedWord> directives;
   for (const TReservedWord& w : a.reserved.Slots)
-    if (w.Directive != 0) directives.push_back({w.Word, w.Head, 0, 0, w.Directive, false});
+    if (w.Directive != 0) directives.push_back({w.Head, w.Word, 0, 0, w.Directive, false});
   a.reserved.Slots = {};
   a.reserved.Count = 0;
   for (const TReservedWord& w : directives) ReserveDirective(a, w.Word, w.Directive);
 }
 
 const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word) {
-  if (word.empty() || word.size() > ReservedWordState::kLongestWord) return nullptr;
-  const uint64_t head = PackHead(word);
-  for (size_t i = HashWord(head, word.size()); !a.reserved.Slots[i].Word.empty(); i = (i + 1) & kMask)
-    if (SameWord(word, head, a.reserved.Slots[i])) return &a.reserved.Slots[i];
-  return nullptr;
+  if (word.empty()) return nullptr;
+  return FindPackedReservedWord(a.reserved, word, PackHead(word));
 }
 
 bool IsReservedWord(const Assembly& a, std::string_view key) {

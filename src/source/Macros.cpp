@@ -198,6 +198,8 @@ void HandleMacro(Assembly& a, std::string_view label, std::string_view operands)
   a.macros.MacroBeingDefined = macro.get();
   a.macros.DefiningMacro = true;
   a.macros.Table.emplace(name, std::move(macro));
+  const size_t bit = ReservedWordSlot(PackNameHead(name), name.size()) % kMacroNameBits;
+  a.macros.NameBits[bit / 64] |= uint64_t{1} << (bit % 64);
   DefineSymbol(a, name, skMacro, 1);
 }
 
@@ -222,8 +224,8 @@ void HandleEndm(Assembly& a, std::string_view, std::string_view) {
   a.macros.MacroEndSeen = false;
 }
 
-void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands) {
-  TMacro* macro = FindMacro(a, name);
+void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, TMacro* found) {
+  TMacro* macro = found ? found : FindMacro(a, name);
   if (!macro) return;
   if (a.expansion.MacroDepth >= kMaxMacroDepth) {
     ReportError(a, TError::e137MacrosTooDeep);
@@ -363,6 +365,7 @@ void ResetMacrosForPass(Assembly& a) {
 void DiscardMacros(Assembly& a) {
   for (auto& frame : a.macros.MacroStack) frame = {};
   a.macros.Table.clear();
+  a.macros.NameBits = {};
   a.macros.MacroBeingDefined = nullptr;
   a.macros.DeliveredLine = nullptr;
 }

@@ -57,9 +57,15 @@ struct TMacroFrame {
   size_t NextLine = 0;  // index of the next body line to deliver
 };
 
+inline constexpr size_t kMacroNameBits = 512;  // as many as reserved-word slots
+
 struct MacroState {
   // Hashed: every label in column 1 is asked whether it names a macro.
   std::unordered_map<std::string, std::unique_ptr<TMacro>, TNameHash, std::equal_to<>> Table;
+  // One bit for each slot number (ReservedWordSlot of the upper-cased head and the length)
+  // of a macro name defined since the table was last emptied: a word whose bit is clear
+  // names no macro, and the statement parser asks the table only when it is set.
+  std::array<uint64_t, kMacroNameBits / 64> NameBits{};
   std::array<TMacroFrame, kMaxMacroDepth + 1> MacroStack{};  // entries 1..16
   bool DefiningMacro = false;
   TMacro* MacroBeingDefined = nullptr;
@@ -85,7 +91,8 @@ void HandleEndm(Assembly& a, std::string_view label, std::string_view operands);
 void HandleExitm(Assembly& a, std::string_view label, std::string_view operands);
 void HandleLocal(Assembly& a, std::string_view label, std::string_view operands);
 TMacro* FindMacro(Assembly& a, std::string_view name);
-void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands);
+// found: the macro named `name` when the caller has looked it up already.
+void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, TMacro* found = nullptr);
 bool NextMacroLine(Assembly& a, std::string& line);
 void EndExpansion(Assembly& a);
 // The argument bound to a parameter of the innermost expansion; false when word is none.

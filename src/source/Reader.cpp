@@ -3,6 +3,7 @@
 #include "source/Reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Assembly.h"
@@ -25,12 +26,6 @@
 namespace korax {
 
 namespace {
-
-inline std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 inline std::string_view CutView(std::string_view text, int n) {
   return text.substr(0, std::min(text.size(), static_cast<size_t>(n)));
@@ -192,7 +187,6 @@ bool FetchRawLine(Assembly& a, std::string& line) {
 }
 
 bool IsIdentifierStart(char c) { return IsLabelStart(c); }
-bool IsIdentifierChar(char c) { return IsLabelChar(c); }
 
 // The directory part of a path, with its separator; empty when there is none.
 std::string DirectoryOf(std::string_view path) {
@@ -458,60 +452,149 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
 namespace {
 
-// The scanner itself, inlined into the statement parser: a token returned from a call is
-// stored piecewise and read back whole, which stalls on every statement.
-[[gnu::always_inline]] inline TToken ScanTokenHere(std::string_view text, int& pos) {
-  const int n = static_cast<int>(text.size());
-  // Statements are mostly indented by runs of spaces: eight at a time, then one by one.
+// Each character that may be part of a name, upper-cased; 0 for every other character. One
+// table read both ends a name and folds its case for the reserved-word lookup.
+inline constexpr struct TFoldedNameChars {
+  uint8_t Folded[256] = {};
+  constexpr TFoldedNameChars() {
+    for (int c = 1; c < 256; ++c)
+      if (kLabelClasses.Class[c] != 0) Folded[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+} kFoldedNameChars;
+
+// The index of the first character at or after i that is not a blank. Statements are
+// mostly spaced with runs of spaces: eight characters are tested at once, the first that
+// is not a space found from the bits that differ; a tab is passed one by one.
+[[gnu::always_inline]] inline size_t SkipBlanks(std::string_view text, size_t i) {
   constexpr uint64_t kEightSpaces = 0x2020202020202020ULL;
-  while (pos >= 1 && pos + 7 <= n) {
+  const size_t n = text.size();
+  while (i + 8 <= n) {
     uint64_t eight;
-    std::memcpy(&eight, text.data() + pos - 1, sizeof eight);
-    if (eight != kEightSpaces) break;
-    pos += 8;
+    std::memcpy(&eight, text.data() + i, sizeof eight);
+    const uint64_t differ = eight ^ kEightSpaces;
+    if (differ != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        i += static_cast<size_t>(std::countr_zero(differ)) / 8;
+      else
+        i += static_cast<size_t>(std::countl_zero(differ)) / 8;
+      if (text[i] != '\t') return i;
+      break;
+    }
+    i += 8;
   }
-  while (pos <= n && IsBlank(text[pos - 1])) ++pos;
+  while (i < n && IsBlank(text[i])) ++i;
+  return i;
+}
+
+// The operands after a mnemonic: rest without its blanks at either end.
+[[gnu::always_inline]] inline std::string_view TrimmedRest(std::string_view rest) {
+  rest.remove_prefix(SkipBlanks(rest, 0));
+  while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+  return rest;
+}
+
+// The scanner itself, inlined into the statement parser: a token returned from a call is
+// stored piecewise and read back whole, which stalls on every statement. For a name, head
+// receives its first characters upper-cased and packed as the reserved words keep theirs.
+[[gnu::always_inline]] inline TToken ScanTokenHere(std::string_view text, int& pos, uint64_t& head) {
+  const size_t n = text.size();
+  const size_t begin = pos >= 1 ? SkipBlanks(text, static_cast<size_t>(pos - 1)) : static_cast<size_t>(pos - 1);
   TToken t;
-  t.Start = pos;
-  if (pos > n) return t;
-  int length = 0;
-  if (StartsAssignmentOperator(text, static_cast<size_t>(pos - 1), length)) {
-    t.Kind = tkOperator;
-    t.Length = length;
-    pos += length;
-    return t;
-  }
-  if (!IsIdentifierStart(text[pos - 1])) {
+  t.Start = static_cast<int>(begin) + 1;
+  pos = t.Start;
+  if (begin >= n) return t;
+  // No character that starts a name starts an assignment operator: names are tried first.
+  if (!IsIdentifierStart(text[begin])) {
+    int length = 0;
+    if (StartsAssignmentOperator(text, begin, length)) {
+      t.Kind = tkOperator;
+      t.Length = length;
+      pos += length;
+      return t;
+    }
     t.Kind = tkIllegal;
     t.Length = 1;
     pos += 1;
     return t;
   }
-  int e = pos + 1;
-  while (e <= n && IsIdentifierChar(text[e - 1])) ++e;
+  const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.data());
+  static_assert(ReservedWordState::kHeadChars == 8, "the head is packed eight characters at most");
+  uint64_t packed = kFoldedNameChars.Folded[chars[begin]];
+  size_t e = begin + 1;
+  if (begin + 8 <= n) {
+    // The whole head lies within the text: its characters are taken one after another
+    // without a test of the end.
+    const unsigned char* c = chars + begin;
+    uint64_t f;
+    if ((f = kFoldedNameChars.Folded[c[1]]) == 0) goto packedName;
+    packed |= f << 8;
+    if ((f = kFoldedNameChars.Folded[c[2]]) == 0) { e += 1; goto packedName; }
+    packed |= f << 16;
+    if ((f = kFoldedNameChars.Folded[c[3]]) == 0) { e += 2; goto packedName; }
+    packed |= f << 24;
+    if ((f = kFoldedNameChars.Folded[c[4]]) == 0) { e += 3; goto packedName; }
+    packed |= f << 32;
+    if ((f = kFoldedNameChars.Folded[c[5]]) == 0) { e += 4; goto packedName; }
+    packed |= f << 40;
+    if ((f = kFoldedNameChars.Folded[c[6]]) == 0) { e += 5; goto packedName; }
+    packed |= f << 48;
+    if ((f = kFoldedNameChars.Folded[c[7]]) == 0) { e += 6; goto packedName; }
+    packed |= f << 56;
+    e += 7;
+  } else {
+    unsigned shift = 8;
+    for (; e < n; ++e, shift += 8) {
+      const uint64_t folded = kFoldedNameChars.Folded[chars[e]];
+      if (folded == 0) goto packedName;
+      packed |= folded << shift;
+    }
+  }
+  while (e < n && kFoldedNameChars.Folded[chars[e]] != 0) ++e;
+packedName:
+  head = packed;
   t.Kind = tkIdentifier;
-  t.Length = e - pos;
-  pos = e;
+  t.Length = static_cast<int>(e - begin);
+  pos = static_cast<int>(e) + 1;
   return t;
 }
 
-}  // namespace
+// Whether a word (its head packed by the scanner) may name a macro: false when no macro
+// name has its slot number, and the macro table is not asked.
+[[gnu::always_inline]] inline bool MayNameMacro(const Assembly& a, uint64_t head, size_t length) {
+  if (a.macros.Table.empty()) return false;
+  const size_t bit = ReservedWordSlot(head, std::min(length, static_cast<size_t>(kMaxName))) % kMacroNameBits;
+  return (a.macros.NameBits[bit / 64] >> (bit % 64) & 1) != 0;
+}
 
-TToken ScanToken(std::string_view text, int& pos) { return ScanTokenHere(text, pos); }
+// A macro call when word names a macro (fills st); kept out of line, away from the
+// instructions' path.
+[[gnu::noinline]] bool ClassifyMacroCall(Assembly& a, std::string_view word, std::string_view rest, bool column1,
+                                         TStatement& st) {
+  st.Macro = FindMacro(a, word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))));
+  if (!st.Macro) return false;
+  if (column1) ReportWarning(a, TWarning::w206MacroCallInColumn1, word);
+  st.Kind = stMacroCall;
+  st.Mnemonic = CutView(word, kMaxName);
+  st.Operands = CutView(TrimmedRest(rest), kMaxLine);
+  return true;
+}
 
-bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token, TStatement& st) {
+// Classifies the name token (its head packed by the scanner) as an instruction, a
+// pseudo-instruction, a directive or a macro call and fills st; false when it is none of
+// them. One lookup gives the word's rows in every table; an instruction wins over a
+// pseudo-instruction, which wins over a directive, which wins over a macro.
+[[gnu::always_inline]] inline bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token,
+                                                    uint64_t head, TStatement& st) {
   const std::string_view word = statement.substr(static_cast<size_t>(token.Start - 1), static_cast<size_t>(token.Length));
   const std::string_view rest = statement.substr(static_cast<size_t>(token.Start - 1 + token.Length));
   const bool column1 = token.Start == 1 && a.listing.FixedFormat;
   bool separate = false, required = false;
   int row = 0;
-  // One lookup gives the word's rows in every table; an instruction wins over a
-  // pseudo-instruction, which wins over a directive, which wins over a macro.
-  const TReservedWord* reserved = FindReservedWord(a, word);
+  const TReservedWord* reserved = FindPackedReservedWord(a.reserved, word, head);
   if (reserved && reserved->Opcode != 0 && (!reserved->ExtendedOnly || a.target.ExtendedMode == 1)) {
     row = reserved->Opcode;
     if (column1) ReportWarning(a, TWarning::w203OpcodeInColumn1, word);
-    const uint8_t form = OpcodeRow(a, row).OperandForm;
+    const uint8_t form = a.isa.Opcodes[row - 1].OperandForm;
     st.Kind = stInstruction;
     separate = form != 1;
     required = form == 0;
@@ -519,7 +602,7 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
     row = reserved->Pseudo;
     if (column1) ReportWarning(a, TWarning::w204PseudoInColumn1, word);
     st.Kind = stPseudo;
-    separate = required = PseudoRow(a, row).HasOperand;
+    separate = required = a.isa.Pseudos[row - 1].HasOperand;
   } else if (reserved && reserved->Directive != 0) {
     row = reserved->Directive;
     if (column1 && word.front() != '#') ReportWarning(a, TWarning::w205DirectiveInColumn1, word);
@@ -527,33 +610,29 @@ bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& tok
     st.Kind = stDirective;
     separate = form != 1;
     required = form == 0;
-  } else if (!a.macros.Table.empty() && FindMacro(a, word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))))) {
-    if (column1) ReportWarning(a, TWarning::w206MacroCallInColumn1, word);
-    st.Kind = stMacroCall;
-    st.Mnemonic = CutView(word, kMaxName);
-    st.Operands = CutView(Trimmed(rest), kMaxLine);
-    return true;
   } else {
-    return false;
+    return MayNameMacro(a, head, word.size()) && ClassifyMacroCall(a, word, rest, column1, st);
   }
   st.Index = row;
   st.Mnemonic = CutView(word, kMaxName);
   if (separate) {
-    st.Operands = CutView(Trimmed(rest), kMaxLine);
+    st.Operands = CutView(TrimmedRest(rest), kMaxLine);
     if (st.Operands.empty() && required) {
       ReportError(a, TError::e128MissingArgument);
       st.Ok = false;
     }
-  } else if (!Trimmed(rest).empty()) {
+  } else if (!TrimmedRest(rest).empty()) {
     ReportWarning(a, TWarning::w211ExtraneousArguments);
   }
   return true;
 }
 
-TStatement ParseStatement(Assembly& a, std::string_view statement) {
+// The statement parser, inlined into the dispatcher.
+[[gnu::always_inline]] inline TStatement ParseStatementHere(Assembly& a, std::string_view statement) {
   TStatement st;
   int pos = 1;
-  TToken t = ScanTokenHere(statement, pos);
+  uint64_t head = 0;
+  TToken t = ScanTokenHere(statement, pos, head);
   if (t.Kind == tkIllegal) {
     ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
     st.Ok = false;
@@ -565,7 +644,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
     return st;
   }
   if (t.Kind == tkEnd) return st;
-  if (ClassifyMnemonic(a, statement, t, st)) return st;
+  if (ClassifyMnemonic(a, statement, t, head, st)) return st;
 
   // Not a mnemonic: the label.
   const std::string_view label = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
@@ -574,7 +653,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
   st.Label = CutView(label, kMaxName);
   if (pos <= static_cast<int>(statement.size()) && statement[pos - 1] == ':') ++pos;
 
-  t = ScanTokenHere(statement, pos);
+  t = ScanTokenHere(statement, pos, head);
   if (t.Kind == tkIllegal) {
     if (AssemblyActive(a)) {
       ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
@@ -587,7 +666,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
     st.Mnemonic = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
     st.Kind = stAssignment;
     if (st.Mnemonic != "++" && st.Mnemonic != "--") {
-      st.Operands = CutView(Trimmed(statement.substr(static_cast<size_t>(pos - 1))), kMaxLine);
+      st.Operands = CutView(TrimmedRest(statement.substr(static_cast<size_t>(pos - 1))), kMaxLine);
       if (st.Operands.empty()) {
         ReportError(a, TError::e128MissingArgument);
         st.Ok = false;
@@ -595,12 +674,21 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
     }
     return st;
   }
-  if (!ClassifyMnemonic(a, statement, t, st)) {
+  if (!ClassifyMnemonic(a, statement, t, head, st)) {
     ReportError(a, TError::e122IllegalOpcode, statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length)));
     st.Ok = false;
   }
   return st;
 }
+
+}  // namespace
+
+TToken ScanToken(std::string_view text, int& pos) {
+  uint64_t head = 0;
+  return ScanTokenHere(text, pos, head);
+}
+
+TStatement ParseStatement(Assembly& a, std::string_view statement) { return ParseStatementHere(a, statement); }
 
 // ---- Statement execution ----
 
@@ -619,7 +707,7 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
     a.cursor.ListObjectField.clear();
     a.expansion.MacroCallLine = false;
     a.expansion.ExitmLine = false;
-    TStatement st = ParseStatement(a, statement);
+    TStatement st = ParseStatementHere(a, statement);
     if (st.Ok) {
       // Conditional directives run in skipped regions too, so that nesting stays right.
       if (AssemblyActive(a) || (a.conds.IfDepth > 0 && IsConditionalKeyword(st.Mnemonic))) {
@@ -668,7 +756,7 @@ void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
             break;
           case stMacroCall:
             if (!st.Label.empty()) DefineLabelHere(a, st.Label);
-            ExpandMacro(a, st.Mnemonic, st.Operands);
+            ExpandMacro(a, st.Mnemonic, st.Operands, st.Macro);
             break;
           default:
             if (!st.Label.empty()) {

@@ -11,6 +11,7 @@ namespace korax {
 
 struct Assembly;
 struct TIncludeIdentity;
+struct TMacro;
 
 struct ReaderState {
   bool StatementCut = false;  // the line just read lost part of its statement to the length limit
@@ -55,11 +56,9 @@ struct TStatement {
   std::string_view Label, Mnemonic, Operands;
   uint8_t Kind = 0;  // TStatementKind
   int Index = 0;     // table row of the directive, instruction or pseudo-instruction
+  TMacro* Macro = nullptr;  // the macro a macro call names
 };
 TStatement ParseStatement(Assembly& a, std::string_view statement);
-// Tries the instruction, pseudo-instruction, directive and macro tables for the token;
-// false when it is none of them. Fills st (and clears st.Ok on a missing operand).
-bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token, TStatement& st);
 
 // The value an assignment operator gives, in 32-bit wrapping arithmetic. A zero divisor
 // of "/=" or "%=" sets divideByZero and gives 0.

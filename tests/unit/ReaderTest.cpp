@@ -124,6 +124,8 @@ TEST(ReaderTokens, OperatorsIdentifiersAndIllegalCharacters) {
       {"+ 1", tkIllegal, 1, 1},     {" abc1 x", tkIdentifier, 2, 4},
       {"#v.x?@_9 ", tkIdentifier, 1, 8},                           {"\x80\xFE", tkIdentifier, 1, 2},
       {"\xFF", tkIllegal, 1, 1},    {"9abc", tkIllegal, 1, 1},    {"   ", tkEnd, 4, 0},
+      {"abcdefgh", tkIdentifier, 1, 8},                            {"  abcdefghijk=1", tkIdentifier, 3, 11},
+      {"          \t x", tkIdentifier, 13, 1},                       {"           ", tkEnd, 12, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -196,6 +198,17 @@ TEST_F(ReaderParse, LabelsMnemonicsOperandsAndColumnRules) {
       {"\xFF", true, false, "", "", "", stNone, {108}},
       {"", true, true, "", "", "", stNone, {}},
       {"    ", true, true, "", "", "", stNone, {}},
+      // Runs of blanks longer than eight, and tabs among spaces, before and after words.
+      {"                movlw            0x20", true, true, "", "movlw", "0x20", stInstruction, {}},
+      {"lbl \t  \t MOVLW \t\t       7 \t", true, true, "lbl", "MOVLW", "7", stInstruction, {}},
+      {"         ", true, true, "", "", "", stNone, {}},
+      // Words of eight characters and more, in any case, ending the text or not.
+      {"  NoExpand", true, true, "", "NoExpand", "", stDirective, {}},
+      {"  __badram", true, false, "", "__badram", "", stDirective, {128}},
+      {"  ErrorLevel -302", true, true, "", "ErrorLevel", "-302", stDirective, {}},
+      {"  errorlevex 1", true, false, "errorlevex", "", "", stNone, {207, 108}},
+      {"  NOEXPANDS", true, true, "NOEXPANDS", "", "", stNone, {207}},
+      {"x errorlevelerrorl", true, false, "x", "", "", stNone, {122}},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -235,6 +248,9 @@ TEST_F(ReaderParse, MacroCallsComeAfterInstructionsAndDirectives) {
   RecordMacroLine(a, "  ENDM");
   HandleMacro(a, "NOP", "");  // named like an instruction: never called
   RecordMacroLine(a, "  ENDM");
+  // A name longer than a macro name keeps its first 32 characters; calls are cut alike.
+  HandleMacro(a, "Macro_name_longer_than_32_chars_xyz", "");
+  RecordMacroLine(a, "  ENDM");
   a.macros.MacroEndSeen = false;
   ui.diagnostics.clear();
 
@@ -244,6 +260,11 @@ TEST_F(ReaderParse, MacroCallsComeAfterInstructionsAndDirectives) {
       {"lbl mac x", true, true, "lbl", "mac", "x", stMacroCall, {}},
       {"  MAC 1", true, false, "MAC", "", "", stNone, {207, 108}},  // names are exact
       {"  NOP", true, true, "", "NOP", "", stInstruction, {}},
+      {"  Macro_name_longer_than_32_chars_xyz 5", true, true, "", "Macro_name_longer_than_32_chars_", "5",
+       stMacroCall, {}},
+      {"  Macro_name_longer_than_32_chars_", true, true, "", "Macro_name_longer_than_32_chars_", "", stMacroCall, {}},
+      {"  Macro_name_longer_than_32_chars", true, true, "Macro_name_longer_than_32_chars", "", "", stNone, {207}},
+      {"  MACRO_NAME_LONGER_THAN_32_CHARS_", true, true, "MACRO_NAME_LONGER_THAN_32_CHARS_", "", "", stNone, {207}},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
