@@ -334,7 +334,7 @@ bool TextWriter::Create(std::string_view name) {
   Remove();
   if (!out_.Open(name)) return false;
   file_ = out_.Stream();
-  if (!pending_) pending_ = std::make_unique<char[]>(kBufferSize);
+  if (!pending_) pending_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   return true;
 }
 
@@ -368,6 +368,19 @@ void TextWriter::WriteLine(std::string_view text) {
   at[text.size()] = '\r';
   at[text.size() + 1] = '\n';
   pendingSize_ += text.size() + 2;
+}
+
+char* TextWriter::BeginLine(size_t size) {
+  if (!file_ || size > kMaxDirectLine) return nullptr;
+  if (pendingSize_ + size + 2 > kBufferSize) Drain();
+  return pending_.get() + pendingSize_;
+}
+
+void TextWriter::EndLine(size_t size) {
+  char* at = pending_.get() + pendingSize_ + size;
+  at[0] = '\r';
+  at[1] = '\n';
+  pendingSize_ += size + 2;
 }
 
 void TextWriter::Flush() {

@@ -110,6 +110,11 @@ class TextWriter {
   bool IsOpen() const { return file_ != nullptr; }
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
+  // Room for a line of at most `size` characters (kMaxDirectLine at most) written in place:
+  // EndLine(n) then ends the first n of them with CR LF. Null when no file is open.
+  static constexpr size_t kMaxDirectLine = 4096;
+  char* BeginLine(size_t size);
+  void EndLine(size_t size);
   void Flush();
   bool Close();  // puts the file in place; false when a write failed (nothing is put in place)
   void Remove();  // discards the file: an earlier one of the name stays as it was
