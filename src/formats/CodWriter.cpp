@@ -80,6 +80,15 @@ class TBlocks {
     ++next_;
   }
   bool Failed() const { return failed_; }
+  // Blocks that go nowhere: only where the tables start and end is wanted.
+  bool Counting() const { return !store_ && !out_; }
+  // As `count` calls of Append, without their data.
+  void Skip(uint32_t count, uint16_t& endField) {
+    if (count == 0 || next_ > kLastCodBlock) return;
+    const uint32_t taken = std::min(count, kLastCodBlock + 1 - next_);
+    endField = static_cast<uint16_t>(next_ + taken - 1);
+    next_ += taken;
+  }
 
  private:
   uint32_t next_;
@@ -214,6 +223,10 @@ void SourceNames(TBlocks& f, const TCodInputs& in, TTail& t) {
 
 void LineTable(TBlocks& f, const TCodInputs& in, TTail& t) {
   t.LineTableStart = f.NextField();
+  if (f.Counting()) {
+    f.Skip(static_cast<uint32_t>((in.Lines.size() + kCodLinesPerBlock - 1) / kCodLinesPerBlock), t.LineTableEnd);
+    return;
+  }
   TCodBlock buffer{};
   int count = 0;
   for (const TCodLineRecord& r : in.Lines) {
@@ -348,9 +361,34 @@ TCodLayout TCodLayout::FromImage(const TCodeImage& image) {
 
 namespace {
 
+// The blocks of both symbol tables, from one visit of the symbols: as ShortSymbols and
+// LongSymbols count them.
+void CountSymbolBlocks(TBlocks& f, const TCodInputs& in, TTail& t) {
+  uint32_t symbols = 0, longBlocks = 0;
+  int position = 0;
+  ForEachCodSymbol(in, [&](const TCodSymbol& s) {
+    ++symbols;
+    const int n = static_cast<int>(std::min(s.Name.size(), kCodMaxSymbolName));
+    if (position + n + 7 > kCodBlockSize) {
+      ++longBlocks;
+      position = 0;
+    }
+    position += n + 7;
+  });
+  if (position > 0) ++longBlocks;
+  t.ShortSymbolsStart = f.NextField();
+  f.Skip((symbols + kCodShortSymbolsPerBlock - 1) / kCodShortSymbolsPerBlock, t.ShortSymbolsEnd);
+  t.LongSymbolsStart = f.NextField();
+  f.Skip(longBlocks, t.LongSymbolsEnd);
+}
+
 void Tail(TBlocks& f, const TCodInputs& in, TTail& tail) {
-  ShortSymbols(f, in, tail);
-  LongSymbols(f, in, tail);
+  if (f.Counting()) {
+    CountSymbolBlocks(f, in, tail);
+  } else {
+    ShortSymbols(f, in, tail);
+    LongSymbols(f, in, tail);
+  }
   DebugMessages(f, in, tail);
   SourceNames(f, in, tail);
   LineTable(f, in, tail);
