@@ -91,6 +91,14 @@ bool ListingWritable(const Assembly& a) {
   return !a.FirstPass && a.options.ListFileWanted && a.listing.ListingFileOpen;
 }
 
+// The memory map's marks of four addresses, the lowest bit first.
+constexpr std::array<std::array<char, 4>, 16> kMarksOfNibble = [] {
+  std::array<std::array<char, 4>, 16> marks{};
+  for (int n = 0; n < 16; ++n)
+    for (int i = 0; i < 4; ++i) marks[n][i] = (n >> i) & 1 ? 'X' : '-';
+  return marks;
+}();
+
 // The bits 0, 2, 4, ... 62 of `x` as bits 0..31.
 uint64_t EvenBits(uint64_t x) {
   x &= 0x5555555555555555u;
@@ -124,7 +132,8 @@ std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t
   char* mark = line.data() + headSize;
   for (int group = 0; group < 4; ++group) {
     *mark++ = ' ';
-    for (int i = 0; i < 16; ++i) *mark++ = (marks >> (group * 16 + i)) & 1 ? 'X' : '-';
+    for (int nibble = 0; nibble < 4; ++nibble, mark += 4)
+      std::memcpy(mark, kMarksOfNibble[(marks >> (group * 16 + nibble * 4)) & 0xF].data(), 4);
   }
   // The used addresses count while they lie within program memory.
   const auto address = [&](int k) {
@@ -284,21 +293,30 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
 
   // First piece: 22 characters of the object field, the line number, the source text.
   if (shown) {
+    // The line number and a blank, or the mark of a macro's line; a number of five digits
+    // (nearly every one) is written where it goes.
+    const uint32_t number = a.cursor.ListLineNumber;
+    const bool numbered = (a.expansion.MacroDepth <= 0 || callLine) && !a.expansion.ExitmLine;
+    const bool fiveDigits = numbered && number < 100000;
     char mark[12];
-    size_t markSize;
-    if ((a.expansion.MacroDepth <= 0 || callLine) && !a.expansion.ExitmLine) {
-      markSize = LineNumberDigits(mark, a.cursor.ListLineNumber);
-      mark[markSize++] = ' ';
-    } else {
+    size_t markSize = 6;
+    if (!numbered) {
       std::memcpy(mark, "    M ", 6);
-      markSize = 6;
+    } else if (!fiveDigits) {
+      markSize = LineNumberDigits(mark, number);
+      mark[markSize++] = ' ';
     }
     const size_t head = std::min<size_t>(field.size(), kObjectWidth);
     const size_t size = kObjectWidth + markSize + sourceText.size();
     const auto compose = [&](char* at) {
+      std::memset(at, ' ', kObjectWidth);
       std::memcpy(at, field.data(), head);
-      std::memset(at + head, ' ', kObjectWidth - head);
-      std::memcpy(at + kObjectWidth, mark, markSize);
+      if (fiveDigits) {
+        LineNumberDigits(at + kObjectWidth, number);
+        at[kObjectWidth + 5] = ' ';
+      } else {
+        std::memcpy(at + kObjectWidth, mark, markSize);
+      }
       if (!sourceText.empty()) std::memcpy(at + kObjectWidth + markSize, sourceText.data(), sourceText.size());
     };
     // A piece that needs no wrapping is composed where the file's text gathers; a longer
@@ -334,25 +352,25 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
 
 void SetListingAddress(Assembly& a) {
   if (!ObjectFieldWanted(a)) return;
+  // Composed in place and stored with one append: this runs for every listed line.
   const int32_t lc = a.target.LocationCounter;
-  // Composed in place and stored with one assign: this runs for every listed line.
-  const auto hex = [](int32_t value, int shift) { return "0123456789ABCDEF"[(static_cast<uint32_t>(value) >> shift) & 0xF]; };
-  char text[7];
-  size_t n = 0;
-  int32_t shown = lc;
+  char text[9];
+  size_t n;
   if (a.target.AddressesPerWord == 2) {
-    text[n++] = hex(lc, 20);
-    text[n++] = hex(lc, 16);
-  } else if (a.target.AddressesPerWord != 0) {
-    shown = lc / 2;
+    PutHexDigits<6>(text, static_cast<uint32_t>(lc));
+    n = 6;
+  } else {
+    PutHexDigits<4>(text, static_cast<uint32_t>(a.target.AddressesPerWord != 0 ? lc / 2 : lc));
+    n = 4;
   }
-  for (int shift = 12; shift >= 0; shift -= 4) text[n++] = hex(shown, shift);
   text[n++] = ' ';
   if (a.target.AddressesPerWord != 0 && a.target.AddressesPerWord != 2) {
     text[n++] = ' ';
     text[n++] = ' ';
   }
-  a.cursor.ListObjectField.assign(text, n);
+  std::string& field = a.cursor.ListObjectField;
+  field.clear();
+  field.append(text, n);
 }
 
 void SetListingHeadings(Assembly& a, std::string_view first, std::string_view second) {
@@ -449,7 +467,7 @@ void ListSymbolTable(Assembly& a) {
     if (s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine) {
       if (const TTextDefine* d = FindDefine(a, s.Name)) line += d->Body;
     } else {
-      line += LongToHex(s.Value);
+      AppendHex(line, s.Value, 8);
     }
     ListLine(a, line);
   });

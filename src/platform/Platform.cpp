@@ -370,17 +370,10 @@ void TextWriter::WriteLine(std::string_view text) {
   pendingSize_ += text.size() + 2;
 }
 
-char* TextWriter::BeginLine(size_t size) {
+char* TextWriter::BeginLineAfterDrain(size_t size) {
   if (!file_ || size > kMaxDirectLine) return nullptr;
-  if (pendingSize_ + size + 2 > kBufferSize) Drain();
-  return pending_.get() + pendingSize_;
-}
-
-void TextWriter::EndLine(size_t size) {
-  char* at = pending_.get() + pendingSize_ + size;
-  at[0] = '\r';
-  at[1] = '\n';
-  pendingSize_ += size + 2;
+  Drain();
+  return pending_.get();
 }
 
 void TextWriter::Flush() {
