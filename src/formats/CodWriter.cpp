@@ -63,11 +63,32 @@ struct TTail {
   uint16_t DebugMessagesStart = 0, DebugMessagesEnd = 0;
 };
 
+// Blocks on their way to the file, gathered so that they go out in large writes.
+class TBlockOutput {
+ public:
+  explicit TBlockOutput(std::FILE* file) : file_(file) { pending_.reserve(kGather); }
+  void Put(const TCodBlock& block) {
+    pending_.insert(pending_.end(), block.begin(), block.end());
+    if (pending_.size() >= kGather) Flush();
+  }
+  void Flush() {
+    if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) failed_ = true;
+    pending_.clear();
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  static constexpr size_t kGather = 128 * kCodBlockSize;
+  std::FILE* file_;
+  std::vector<uint8_t> pending_;
+  bool failed_ = false;
+};
+
 // Where the tables after the code go, block after block from the first free one: into
 // memory, into the file, or nowhere (to learn where each table starts and ends).
 class TBlocks {
  public:
-  TBlocks(uint32_t next, std::vector<TCodBlock>* store, std::FILE* out) : next_(next), store_(store), out_(out) {}
+  TBlocks(uint32_t next, std::vector<TCodBlock>* store, TBlockOutput* out) : next_(next), store_(store), out_(out) {}
   uint16_t NextField() const { return static_cast<uint16_t>(std::min(next_, kLastCodBlock)); }
   // Appends a block and records it as the table's last; once the file holds its last
   // addressable block, further blocks are dropped, so a huge table is cut short instead
@@ -75,11 +96,10 @@ class TBlocks {
   void Append(const TCodBlock& data, uint16_t& endField) {
     if (next_ > kLastCodBlock) return;
     if (store_) store_->push_back(data);
-    if (out_ && std::fwrite(data.data(), 1, data.size(), out_) != data.size()) failed_ = true;
+    if (out_) out_->Put(data);
     endField = NextField();
     ++next_;
   }
-  bool Failed() const { return failed_; }
   // Blocks that go nowhere: only where the tables start and end is wanted.
   bool Counting() const { return !store_ && !out_; }
   // As `count` calls of Append, without their data.
@@ -93,8 +113,7 @@ class TBlocks {
  private:
   uint32_t next_;
   std::vector<TCodBlock>* store_;
-  std::FILE* out_;
-  bool failed_ = false;
+  TBlockOutput* out_;
 };
 
 TCodBlock EncodeDirectory(const TCodLayout::TSegment& s, uint16_t next, const TCodInputs& in, const TTail* tail) {
@@ -449,13 +468,13 @@ TCodWriteResult WriteCodFile(OutputFile& out, const TCodeImage& image, const TCo
   // table above all, go to the file block by block.
   const TTail tail = PlanTail(layout, inputs);
   const std::vector<TCodBlock> head = Head(image, layout, inputs, tail);
-  std::FILE* file = out.Stream();
-  for (const TCodBlock& b : head)
-    if (std::fwrite(b.data(), 1, b.size(), file) != b.size()) out.MarkFailed();
-  TBlocks f(static_cast<uint32_t>(head.size()), nullptr, file);
+  TBlockOutput file(out.Stream());
+  for (const TCodBlock& b : head) file.Put(b);
+  TBlocks f(static_cast<uint32_t>(head.size()), nullptr, &file);
   TTail again;
   Tail(f, inputs, again);
-  if (f.Failed()) out.MarkFailed();
+  file.Flush();
+  if (file.Failed()) out.MarkFailed();
   return out.Publish() ? TCodWriteResult::Written : TCodWriteResult::CannotWrite;
 }
 

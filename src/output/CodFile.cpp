@@ -3,6 +3,7 @@
 #include "output/CodFile.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Assembly.h"
 #include "formats/HexWriter.h"
@@ -41,6 +42,8 @@ void OpenCodeImage(Assembly& a, std::string_view name) {
   if (a.options.ObjectMode) return;
   c.Created = OpenOutputFile(a, c.file, name, "code file");
   if (!c.Created) ReportOpenFailure(a, name, "code file");
+  // The writer hands the file large pieces of whole blocks: each goes out in one write.
+  if (c.Created) std::setvbuf(c.file.Stream(), nullptr, _IONBF, 0);
 }
 
 std::string CodStoredName(Assembly& a, std::string_view name) {

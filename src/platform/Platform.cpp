@@ -334,6 +334,9 @@ bool TextWriter::Create(std::string_view name) {
   Remove();
   if (!out_.Open(name)) return false;
   file_ = out_.Stream();
+  // Text reaches the stream only in large pieces: each goes out in one write, none is
+  // split at the stream's own buffer.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
   if (!pending_) pending_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   return true;
 }
