@@ -146,19 +146,19 @@ TCodBlock EncodeDirectory(const TCodLayout::TSegment& s, uint16_t next, const TC
   return b;
 }
 
-void ForEachCodSymbol(const TCodInputs& in, const std::function<void(const TCodSymbol&)>& visit) {
+void ForEachCodSymbol(const TCodInputs& in, const std::function<void(const TCodSymbolView&)>& visit) {
   if (in.SymbolSource) {
     in.SymbolSource(visit);
     return;
   }
-  for (const TCodSymbol& s : in.Symbols) visit(s);
+  for (const TCodSymbol& s : in.Symbols) visit({s.Name, s.Kind, s.Value});
 }
 
 void ShortSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {
   t.ShortSymbolsStart = f.NextField();
   TCodBlock buffer{};
   int count = 0;
-  ForEachCodSymbol(in, [&](const TCodSymbol& s) {
+  ForEachCodSymbol(in, [&](const TCodSymbolView& s) {
     uint8_t* p = &buffer[16 * count];
     PutShortString(p, s.Name, 12);
     p[13] = s.Kind;
@@ -176,7 +176,7 @@ void LongSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {
   t.LongSymbolsStart = f.NextField();
   TCodBlock buffer{};
   int position = 0;
-  ForEachCodSymbol(in, [&](const TCodSymbol& s) {
+  ForEachCodSymbol(in, [&](const TCodSymbolView& s) {
     const int n = static_cast<int>(std::min(s.Name.size(), kCodMaxSymbolName));
     if (position + n + 7 > kCodBlockSize) {
       f.Append(buffer, t.LongSymbolsEnd);
@@ -247,20 +247,21 @@ void LineTable(TBlocks& f, const TCodInputs& in, TTail& t) {
     return;
   }
   TCodBlock buffer{};
-  int count = 0;
+  uint8_t* p = buffer.data();
+  uint8_t* const full = buffer.data() + 6 * kCodLinesPerBlock;
   for (const TCodLineRecord& r : in.Lines) {
-    uint8_t* p = &buffer[6 * count];
     p[0] = r.File;
     p[1] = r.Flags;
     Put16(p + 2, r.Line);
     Put16(p + 4, r.Address);
-    if (++count == kCodLinesPerBlock) {
+    p += 6;
+    if (p == full) {
       f.Append(buffer, t.LineTableEnd);
       buffer.fill(0);
-      count = 0;
+      p = buffer.data();
     }
   }
-  if (count > 0) f.Append(buffer, t.LineTableEnd);
+  if (p != buffer.data()) f.Append(buffer, t.LineTableEnd);
 }
 
 }  // namespace
@@ -385,7 +386,7 @@ namespace {
 void CountSymbolBlocks(TBlocks& f, const TCodInputs& in, TTail& t) {
   uint32_t symbols = 0, longBlocks = 0;
   int position = 0;
-  ForEachCodSymbol(in, [&](const TCodSymbol& s) {
+  ForEachCodSymbol(in, [&](const TCodSymbolView& s) {
     ++symbols;
     const int n = static_cast<int>(std::min(s.Name.size(), kCodMaxSymbolName));
     if (position + n + 7 > kCodBlockSize) {

@@ -175,8 +175,8 @@ void MarkExtendedMode(Assembly& a) {
 void CollectCodRecords(Assembly& a) {
   TCodInputs& in = a.cod.Inputs;
   // The symbol table is still there when the file is written: it is read then, not copied.
-  in.SymbolSource = [&a](const std::function<void(const TCodSymbol&)>& visit) {
-    TCodSymbol record;
+  in.SymbolSource = [&a](const std::function<void(const TCodSymbolView&)>& visit) {
+    TCodSymbolView record;
     ForEachSymbol(a, [&](TSymbol& s) {
       if (!InSymbolRecords(s)) return;
       record.Name = s.Name;
