@@ -63,11 +63,32 @@ struct TTail {
   uint16_t DebugMessagesStart = 0, DebugMessagesEnd = 0;
 };
 
+// Blocks on their way to the file, gathered so that they go out in large writes.
+class TBlockOutput {
+ public:
+  explicit TBlockOutput(std::FILE* file) : file_(file) { pending_.reserve(kGather); }
+  void Put(const TCodBlock& block) {
+    pending_.insert(pending_.end(), block.begin(), block.end());
+    if (pending_.size() >= kGather) Flush();
+  }
+  void Flush() {
+    if (!pending_.empty() && std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) failed_ = true;
+    pending_.clear();
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  static constexpr size_t kGather = 128 * kCodBlockSize;
+  std::FILE* file_;
+  std::vector<uint8_t> pending_;
+  bool failed_ = false;
+};
+
 // Where the tables after the code go, block after block from the first free one: into
 // memory, into the file, or nowhere (to learn where each table starts and ends).
 class TBlocks {
  public:
-  TBlocks(uint32_t next, std::vector<TCodBlock>* store, std::FILE* out) : next_(next), store_(store), out_(out) {}
+  TBlocks(uint32_t next, std::vector<TCodBlock>* store, TBlockOutput* out) : next_(next), store_(store), out_(out) {}
   uint16_t NextField() const { return static_cast<uint16_t>(std::min(next_, kLastCodBlock)); }
   // Appends a block and records it as the table's last; once the file holds its last
   // addressable block, further blocks are dropped, so a huge table is cut short instead
@@ -75,17 +96,24 @@ class TBlocks {
   void Append(const TCodBlock& data, uint16_t& endField) {
     if (next_ > kLastCodBlock) return;
     if (store_) store_->push_back(data);
-    if (out_ && std::fwrite(data.data(), 1, data.size(), out_) != data.size()) failed_ = true;
+    if (out_) out_->Put(data);
     endField = NextField();
     ++next_;
   }
-  bool Failed() const { return failed_; }
+  // Blocks that go nowhere: only where the tables start and end is wanted.
+  bool Counting() const { return !store_ && !out_; }
+  // As `count` calls of Append, without their data.
+  void Skip(uint32_t count, uint16_t& endField) {
+    if (count == 0 || next_ > kLastCodBlock) return;
+    const uint32_t taken = std::min(count, kLastCodBlock + 1 - next_);
+    endField = static_cast<uint16_t>(next_ + taken - 1);
+    next_ += taken;
+  }
 
  private:
   uint32_t next_;
   std::vector<TCodBlock>* store_;
-  std::FILE* out_;
-  bool failed_ = false;
+  TBlockOutput* out_;
 };
 
 TCodBlock EncodeDirectory(const TCodLayout::TSegment& s, uint16_t next, const TCodInputs& in, const TTail* tail) {
@@ -118,19 +146,19 @@ TCodBlock EncodeDirectory(const TCodLayout::TSegment& s, uint16_t next, const TC
   return b;
 }
 
-void ForEachCodSymbol(const TCodInputs& in, const std::function<void(const TCodSymbol&)>& visit) {
+void ForEachCodSymbol(const TCodInputs& in, const std::function<void(const TCodSymbolView&)>& visit) {
   if (in.SymbolSource) {
     in.SymbolSource(visit);
     return;
   }
-  for (const TCodSymbol& s : in.Symbols) visit(s);
+  for (const TCodSymbol& s : in.Symbols) visit({s.Name, s.Kind, s.Value});
 }
 
 void ShortSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {
   t.ShortSymbolsStart = f.NextField();
   TCodBlock buffer{};
   int count = 0;
-  ForEachCodSymbol(in, [&](const TCodSymbol& s) {
+  ForEachCodSymbol(in, [&](const TCodSymbolView& s) {
     uint8_t* p = &buffer[16 * count];
     PutShortString(p, s.Name, 12);
     p[13] = s.Kind;
@@ -148,7 +176,7 @@ void LongSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {
   t.LongSymbolsStart = f.NextField();
   TCodBlock buffer{};
   int position = 0;
-  ForEachCodSymbol(in, [&](const TCodSymbol& s) {
+  ForEachCodSymbol(in, [&](const TCodSymbolView& s) {
     const int n = static_cast<int>(std::min(s.Name.size(), kCodMaxSymbolName));
     if (position + n + 7 > kCodBlockSize) {
       f.Append(buffer, t.LongSymbolsEnd);
@@ -214,21 +242,26 @@ void SourceNames(TBlocks& f, const TCodInputs& in, TTail& t) {
 
 void LineTable(TBlocks& f, const TCodInputs& in, TTail& t) {
   t.LineTableStart = f.NextField();
+  if (f.Counting()) {
+    f.Skip(static_cast<uint32_t>((in.Lines.size() + kCodLinesPerBlock - 1) / kCodLinesPerBlock), t.LineTableEnd);
+    return;
+  }
   TCodBlock buffer{};
-  int count = 0;
+  uint8_t* p = buffer.data();
+  uint8_t* const full = buffer.data() + 6 * kCodLinesPerBlock;
   for (const TCodLineRecord& r : in.Lines) {
-    uint8_t* p = &buffer[6 * count];
     p[0] = r.File;
     p[1] = r.Flags;
     Put16(p + 2, r.Line);
     Put16(p + 4, r.Address);
-    if (++count == kCodLinesPerBlock) {
+    p += 6;
+    if (p == full) {
       f.Append(buffer, t.LineTableEnd);
       buffer.fill(0);
-      count = 0;
+      p = buffer.data();
     }
   }
-  if (count > 0) f.Append(buffer, t.LineTableEnd);
+  if (p != buffer.data()) f.Append(buffer, t.LineTableEnd);
 }
 
 }  // namespace
@@ -348,9 +381,34 @@ TCodLayout TCodLayout::FromImage(const TCodeImage& image) {
 
 namespace {
 
+// The blocks of both symbol tables, from one visit of the symbols: as ShortSymbols and
+// LongSymbols count them.
+void CountSymbolBlocks(TBlocks& f, const TCodInputs& in, TTail& t) {
+  uint32_t symbols = 0, longBlocks = 0;
+  int position = 0;
+  ForEachCodSymbol(in, [&](const TCodSymbolView& s) {
+    ++symbols;
+    const int n = static_cast<int>(std::min(s.Name.size(), kCodMaxSymbolName));
+    if (position + n + 7 > kCodBlockSize) {
+      ++longBlocks;
+      position = 0;
+    }
+    position += n + 7;
+  });
+  if (position > 0) ++longBlocks;
+  t.ShortSymbolsStart = f.NextField();
+  f.Skip((symbols + kCodShortSymbolsPerBlock - 1) / kCodShortSymbolsPerBlock, t.ShortSymbolsEnd);
+  t.LongSymbolsStart = f.NextField();
+  f.Skip(longBlocks, t.LongSymbolsEnd);
+}
+
 void Tail(TBlocks& f, const TCodInputs& in, TTail& tail) {
-  ShortSymbols(f, in, tail);
-  LongSymbols(f, in, tail);
+  if (f.Counting()) {
+    CountSymbolBlocks(f, in, tail);
+  } else {
+    ShortSymbols(f, in, tail);
+    LongSymbols(f, in, tail);
+  }
   DebugMessages(f, in, tail);
   SourceNames(f, in, tail);
   LineTable(f, in, tail);
@@ -411,13 +469,13 @@ TCodWriteResult WriteCodFile(OutputFile& out, const TCodeImage& image, const TCo
   // table above all, go to the file block by block.
   const TTail tail = PlanTail(layout, inputs);
   const std::vector<TCodBlock> head = Head(image, layout, inputs, tail);
-  std::FILE* file = out.Stream();
-  for (const TCodBlock& b : head)
-    if (std::fwrite(b.data(), 1, b.size(), file) != b.size()) out.MarkFailed();
-  TBlocks f(static_cast<uint32_t>(head.size()), nullptr, file);
+  TBlockOutput file(out.Stream());
+  for (const TCodBlock& b : head) file.Put(b);
+  TBlocks f(static_cast<uint32_t>(head.size()), nullptr, &file);
   TTail again;
   Tail(f, inputs, again);
-  if (f.Failed()) out.MarkFailed();
+  file.Flush();
+  if (file.Failed()) out.MarkFailed();
   return out.Publish() ? TCodWriteResult::Written : TCodWriteResult::CannotWrite;
 }
 

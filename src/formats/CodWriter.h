@@ -104,6 +104,13 @@ struct TCodSymbol {
   int32_t Value = 0;
 };
 
+// A symbol as the writer reads it: the name stays where it is.
+struct TCodSymbolView {
+  std::string_view Name;
+  uint8_t Kind = 0;
+  int32_t Value = 0;
+};
+
 // A source file's name as the debug file stores it (at most kCodMaxName characters).
 struct TCodSourceName {
   int32_t FileNumber = 0;
@@ -129,7 +136,7 @@ struct TCodInputs {
   std::vector<TCodSymbol> Symbols;
   // When set, the symbols come from here instead (each call hands every symbol to the
   // visitor, in the order of the records), so that a large table is not copied.
-  std::function<void(const std::function<void(const TCodSymbol&)>&)> SymbolSource;
+  std::function<void(const std::function<void(const TCodSymbolView&)>&)> SymbolSource;
   std::vector<TCodDebugMessage> DebugMessages;
 };
 

@@ -3,6 +3,10 @@
 // run of used bytes within one chunk, so no record spans an unused gap or a chunk boundary.
 #include "formats/HexWriter.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 
@@ -13,39 +17,67 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr uint32_t kSegmentBytes = 0x10000;
 constexpr int kAsciiPageLines = 55;  // records on a page of the ASCII dump, headers included
+// The longest data record: the ASCII dump's 32 bytes as hex and as characters.
+constexpr size_t kMaxRecordText = 160;
 
-void AppendHexByte(std::string& line, uint8_t byte) {
-  line += kHexDigits[byte >> 4];
-  line += kHexDigits[byte & 0x0F];
-}
+// The two hex digits of every byte value, so that a byte is written with one copy.
+constexpr std::array<char, 512> kHexPairs = [] {
+  std::array<char, 512> pairs{};
+  for (int b = 0; b < 256; ++b) {
+    pairs[2 * b] = kHexDigits[b >> 4];
+    pairs[2 * b + 1] = kHexDigits[b & 0x0F];
+  }
+  return pairs;
+}();
 
-// Builds one record: the bytes are written as hex and summed for the checksum. Start
-// sizes the line for its head and the given number of bytes (the checksum among them),
-// which are then written in place.
+// Builds one record in place: the bytes are written as hex and summed for the checksum.
+// A data record fits its fixed room (at most 32 bytes of the image each); the text of a
+// longer one, such as an S0 record of a long name, grows a string instead.
 struct RecordBuilder {
-  std::string line;
-  unsigned sum = 0;
+  char fixed[kMaxRecordText];
+  std::string grown;
+  char* text = fixed;
+  size_t room = kMaxRecordText;
   size_t at = 0;
+  unsigned sum = 0;
   void Start(std::string_view head, size_t bytes) {
-    line.resize(head.size() + 2 * bytes);
-    head.copy(line.data(), head.size());
+    const size_t need = head.size() + 2 * bytes;
+    if (need > room) {
+      grown.resize(need);
+      text = grown.data();
+      room = need;
+    }
+    if (!head.empty()) std::memcpy(text, head.data(), head.size());
     at = head.size();
+    sum = 0;
+  }
+  // `count` bytes from `data` on, `step` apart.
+  void Bytes(const uint8_t* data, int count, int step) {
+    char* p = text + at;
+    unsigned total = sum;
+    for (int i = 0; i < count; ++i, data += step) {
+      std::memcpy(p, &kHexPairs[2 * *data], 2);
+      p += 2;
+      total += *data;
+    }
+    at = static_cast<size_t>(p - text);
+    sum = total;
   }
   void Byte(uint8_t b) {
-    if (at + 2 > line.size()) line.resize(at + 2);  // never for a record sized right
-    line[at] = kHexDigits[b >> 4];
-    line[at + 1] = kHexDigits[b & 0x0F];
+    std::memcpy(text + at, &kHexPairs[2 * b], 2);
     at += 2;
     sum += b;
   }
-  std::string IntelEnd() {
+  void Char(char c) { text[at++] = c; }
+  std::string_view IntelEnd() {
     Byte(static_cast<uint8_t>(-sum & 0xFF));
-    return std::move(line);
+    return {text, at};
   }
-  std::string MotorolaEnd() {
+  std::string_view MotorolaEnd() {
     Byte(static_cast<uint8_t>(~sum & 0xFF));
-    return std::move(line);
+    return {text, at};
   }
+  std::string_view Text() const { return {text, at}; }
 };
 
 // The run being written: bytes start..last (inclusive) of the chunk at segment offset
@@ -74,29 +106,25 @@ void IntelHead(RecordBuilder& rec, int count, uint16_t address, int dataBytes) {
   rec.Byte(0);
 }
 
-std::string Inhx8mRecord(const TRun& r) {
-  RecordBuilder rec;
+std::string_view Inhx8mRecord(RecordBuilder& rec, const TRun& r) {
   IntelHead(rec, r.last - r.start + 1, ByteAddress(r), r.last - r.start + 1);
-  for (int i = r.start; i <= r.last; ++i) rec.Byte(r.chunk[i]);
+  rec.Bytes(r.chunk + r.start, r.last - r.start + 1, 1);
   return rec.IntelEnd();
 }
 
-std::string Inhx8sLowRecord(const TRun& r) {
-  RecordBuilder rec;
+std::string_view Inhx8sLowRecord(RecordBuilder& rec, const TRun& r) {
   IntelHead(rec, (r.last - r.start + 1) / 2, WordAddress(r), (r.last - r.start + 1) / 2);
-  for (int i = r.start; i < r.last; i += 2) rec.Byte(r.chunk[i]);
+  rec.Bytes(r.chunk + r.start, (r.last - r.start + 1) / 2, 2);
   return rec.IntelEnd();
 }
 
-std::string Inhx8sHighRecord(const TRun& r) {
-  RecordBuilder rec;
+std::string_view Inhx8sHighRecord(RecordBuilder& rec, const TRun& r) {
   IntelHead(rec, (r.last - r.start + 1) / 2, WordAddress(r), (r.last - r.start + 1) / 2);
-  for (int i = r.start + 1; i <= r.last; i += 2) rec.Byte(r.chunk[i]);
+  rec.Bytes(r.chunk + r.start + 1, (r.last - r.start + 1) / 2, 2);
   return rec.IntelEnd();
 }
 
-std::string Inhx16Record(const TRun& r) {
-  RecordBuilder rec;
+std::string_view Inhx16Record(RecordBuilder& rec, const TRun& r) {
   IntelHead(rec, (r.last - r.start + 1) / 2, WordAddress(r), (r.last - r.start + 1) / 2 * 2);
   for (int i = r.start; i + 1 <= r.last; i += 2) {
     rec.Byte(r.chunk[i + 1]);
@@ -105,42 +133,42 @@ std::string Inhx16Record(const TRun& r) {
   return rec.IntelEnd();
 }
 
-std::string S1Record(const TRun& r) {
-  RecordBuilder rec;
+std::string_view S1Record(RecordBuilder& rec, const TRun& r) {
   const int n = r.last - r.start + 1;
   const uint16_t b = ByteAddress(r);
   rec.Start("S1", 3 + static_cast<size_t>(n) + 1);
   rec.Byte(static_cast<uint8_t>(n + 3));
   rec.Byte(static_cast<uint8_t>(b >> 8));
   rec.Byte(static_cast<uint8_t>(b & 0xFF));
-  for (int i = r.start; i <= r.last; ++i) rec.Byte(r.chunk[i]);
+  rec.Bytes(r.chunk + r.start, n, 1);
   return rec.MotorolaEnd();
 }
 
 // The whole 32-byte chunk, unused bytes included, as hex and as characters.
-std::string AsciiRecord(const TRun& r) {
-  std::string line;
-  line.reserve(150);
-  AppendHexByte(line, static_cast<uint8_t>(r.high >> 8));
-  AppendHexByte(line, static_cast<uint8_t>(r.high & 0xFF));
-  line += ' ';
-  AppendHexByte(line, static_cast<uint8_t>(r.offset >> 8));
-  AppendHexByte(line, static_cast<uint8_t>(r.offset & 0xFF));
-  line += "  ";
+std::string_view AsciiRecord(RecordBuilder& rec, const TRun& r) {
+  rec.Start("", 0);
+  rec.Byte(static_cast<uint8_t>(r.high >> 8));
+  rec.Byte(static_cast<uint8_t>(r.high & 0xFF));
+  rec.Char(' ');
+  rec.Byte(static_cast<uint8_t>(r.offset >> 8));
+  rec.Byte(static_cast<uint8_t>(r.offset & 0xFF));
+  rec.Char(' ');
+  rec.Char(' ');
   for (int i = 0; i < 32; ++i) {
-    AppendHexByte(line, r.chunk[i]);
-    line += ' ';
-    if (i == 15) line += ' ';
+    rec.Byte(r.chunk[i]);
+    rec.Char(' ');
+    if (i == 15) rec.Char(' ');
   }
-  line += "  ";
+  rec.Char(' ');
+  rec.Char(' ');
   for (int i = 0; i < 32; ++i) {
     char c = static_cast<char>(r.chunk[i] & 0x7F);
-    line += c < 0x20 ? ' ' : c;
+    rec.Char(c < 0x20 ? ' ' : c);
   }
-  return line;
+  return rec.Text();
 }
 
-using RecordWriter = std::string (*)(const TRun&);
+using RecordWriter = std::string_view (*)(RecordBuilder&, const TRun&);
 
 struct THexFormatInfo {
   THexFormat Code;
@@ -176,7 +204,7 @@ std::string ExtendedAddressRecord(uint16_t high) {
   rec.Byte(0x04);
   rec.Byte(static_cast<uint8_t>(high >> 8));
   rec.Byte(static_cast<uint8_t>(high & 0xFF));
-  return rec.IntelEnd();
+  return std::string(rec.IntelEnd());
 }
 
 std::string S0Record(const THexHeader& header) {
@@ -187,7 +215,7 @@ std::string S0Record(const THexHeader& header) {
   rec.Byte(0);
   rec.Byte(0);
   for (char c : name) rec.Byte(static_cast<uint8_t>(c));
-  return rec.MotorolaEnd();
+  return std::string(rec.MotorolaEnd());
 }
 
 std::string TwoDigits(int v) {
@@ -222,10 +250,13 @@ std::string AsciiHeaderLine(const THexHeader& h, int index, int pageNumber) {
   }
 }
 
-// The data records and the segment changes of the image, in order.
+// The data records and the segment changes of the image, in order. Each part of a chunk
+// (16 or 32 bytes) takes its used bits from the chunk's bitmap at once; its runs of used
+// bytes follow from them.
 template <typename Emit>
 void ForEachRecord(const TCodeImage& image, const THexFormatInfo& info, Emit emit) {
   const int size = info.ChunkSize;
+  const uint64_t partMask = (uint64_t{1} << size) - 1;
   uint32_t segment = 0;  // segment 0 comes first, whether it holds code or not
   for (const auto& [index, chunk] : image.Chunks()) {
     const uint64_t chunkAddress = uint64_t{index} * TCodeImage::kChunkBytes;
@@ -236,22 +267,66 @@ void ForEachRecord(const TCodeImage& image, const THexFormatInfo& info, Emit emi
     }
     const int base = static_cast<int>(chunkAddress % kSegmentBytes);
     for (int part = 0; part < static_cast<int>(TCodeImage::kChunkBytes); part += size) {
-      int start = 0;
-      while (start < size) {
-        // The next used run within this part of the chunk.
-        while (start < size && !chunk.IsUsed(static_cast<uint32_t>(part + start))) ++start;
-        if (start == size) break;
-        int last = start;
-        while (last + 1 < size && chunk.IsUsed(static_cast<uint32_t>(part + last + 1))) ++last;
-        if (info.Code == hfAscii) {
-          start = 0;  // the dump prints whole chunks
-          last = size - 1;
-        }
-        emit(false, static_cast<uint16_t>(high), TRun{&chunk.Bytes[part], static_cast<uint16_t>(high), base + part, start, last});
-        start = last + 1;
+      uint64_t used = (chunk.Used[static_cast<size_t>(part) >> 6] >> (part & 63)) & partMask;
+      if (used == 0) continue;
+      const TRun whole{&chunk.Bytes[static_cast<size_t>(part)], static_cast<uint16_t>(high), base + part, 0, size - 1};
+      if (info.Code == hfAscii) {  // the dump prints whole chunks
+        emit(false, static_cast<uint16_t>(high), whole);
+        continue;
+      }
+      while (used != 0) {
+        const int start = std::countr_zero(used);
+        const int length = std::countr_one(used >> start);
+        TRun run = whole;
+        run.start = start;
+        run.last = start + length - 1;
+        emit(false, static_cast<uint16_t>(high), run);
+        used &= ~(((uint64_t{1} << length) - 1) << start);
       }
     }
   }
+}
+
+// Every line of one hex file in order, without line ends, handed to `line`.
+template <typename Line>
+void EmitHexLines(const TCodeImage& image, THexFormat format, const THexHeader& header, Line&& line) {
+  const THexFormatInfo* info = FindHexFormat(format);
+  if (!info) return;
+  if (format == hfInhx32) line(ExtendedAddressRecord(0));
+  int headerCounter = 0;
+  int pageLines = 0;
+  int pageNumber = 1;
+  // Headers before the first record, and a new page whenever one is full.
+  auto beforeRecord = [&]() {
+    for (;;) {
+      if (headerCounter < info->HeaderLines) {
+        line(format == hfS1 ? S0Record(header) : AsciiHeaderLine(header, headerCounter, pageNumber));
+        pageLines = headerCounter;  // the eighth header line leaves the page count at 7
+        ++headerCounter;
+        continue;
+      }
+      if (format == hfAscii && pageLines > kAsciiPageLines) {
+        pageLines = 0;
+        headerCounter = 0;
+        ++pageNumber;
+        line("\f");
+        continue;
+      }
+      return;
+    }
+  };
+  RecordBuilder rec;
+  ForEachRecord(image, *info, [&](bool segmentChange, uint16_t high, const TRun& run) {
+    beforeRecord();
+    if (segmentChange) {
+      if (format == hfInhx32) line(ExtendedAddressRecord(high));
+      return;
+    }
+    line(info->Record(rec, run));
+    ++pageLines;
+  });
+  beforeRecord();
+  line(info->EndLine);
 }
 
 }  // namespace
@@ -287,47 +362,12 @@ std::vector<std::string> HexFileNamesFor(THexFormat format, std::string_view nam
 
 void ForEachHexLine(const TCodeImage& image, THexFormat format, const THexHeader& header,
                     const std::function<void(std::string_view)>& line) {
-  const THexFormatInfo* info = FindHexFormat(format);
-  if (!info) return;
-  if (format == hfInhx32) line(ExtendedAddressRecord(0));
-  int headerCounter = 0;
-  int pageLines = 0;
-  int pageNumber = 1;
-  // Headers before the first record, and a new page whenever one is full.
-  auto beforeRecord = [&]() {
-    for (;;) {
-      if (headerCounter < info->HeaderLines) {
-        line(format == hfS1 ? S0Record(header) : AsciiHeaderLine(header, headerCounter, pageNumber));
-        pageLines = headerCounter;  // the eighth header line leaves the page count at 7
-        ++headerCounter;
-        continue;
-      }
-      if (format == hfAscii && pageLines > kAsciiPageLines) {
-        pageLines = 0;
-        headerCounter = 0;
-        ++pageNumber;
-        line("\f");
-        continue;
-      }
-      return;
-    }
-  };
-  ForEachRecord(image, *info, [&](bool segmentChange, uint16_t high, const TRun& run) {
-    beforeRecord();
-    if (segmentChange) {
-      if (format == hfInhx32) line(ExtendedAddressRecord(high));
-      return;
-    }
-    line(info->Record(run));
-    ++pageLines;
-  });
-  beforeRecord();
-  line(info->EndLine);
+  EmitHexLines(image, format, header, [&](std::string_view l) { line(l); });
 }
 
 std::string HexFileText(const TCodeImage& image, THexFormat format, const THexHeader& header) {
   std::string text;
-  ForEachHexLine(image, format, header, [&](std::string_view l) {
+  EmitHexLines(image, format, header, [&](std::string_view l) {
     text += l;
     text += "\r\n";
   });
@@ -345,7 +385,7 @@ THexWriteResult WriteHexFiles(const TCodeImage& image, THexFormat format, std::s
       result = {false, true, names[i]};
       return result;
     }
-    ForEachHexLine(image, part, header, [&](std::string_view l) { out.WriteLine(l); });
+    EmitHexLines(image, part, header, [&](std::string_view l) { out.WriteLine(l); });
     // A hex file cut short (a full disk) is not put in place.
     if (!out.Close()) {
       result = {false, false, names[i]};

@@ -3,6 +3,7 @@
 #include "output/CodFile.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Assembly.h"
 #include "formats/HexWriter.h"
@@ -42,6 +43,8 @@ void OpenCodeImage(Assembly& a, std::string_view name) {
   if (a.options.ObjectMode) return;
   c.Created = OpenOutputFile(a, c.file, name, "code file");
   if (!c.Created) ReportOpenFailure(a, name, "code file");
+  // The writer hands the file large pieces of whole blocks: each goes out in one write.
+  if (c.Created) std::setvbuf(c.file.Stream(), nullptr, _IONBF, 0);
 }
 
 std::string CodStoredName(Assembly& a, std::string_view name) {
@@ -212,8 +215,8 @@ void MarkExtendedMode(Assembly& a) {
 void CollectCodRecords(Assembly& a) {
   TCodInputs& in = a.cod.Inputs;
   // The symbol table is still there when the file is written: it is read then, not copied.
-  in.SymbolSource = [&a](const std::function<void(const TCodSymbol&)>& visit) {
-    TCodSymbol record;
+  in.SymbolSource = [&a](const std::function<void(const TCodSymbolView&)>& visit) {
+    TCodSymbolView record;
     ForEachSymbol(a, [&](TSymbol& s) {
       if (!InSymbolRecords(s)) return;
       record.Name = s.Name;

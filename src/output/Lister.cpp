@@ -4,6 +4,8 @@
 #include "output/Lister.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -41,17 +43,24 @@ std::string PadLeft(std::string_view text, int width) {
   return s;
 }
 
+// The two decimal digits of 0..99.
+constexpr std::array<char, 200> kDecimalPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
 // A line number in five digits; a line past 99999 widens the column rather than losing
 // digits. Writes them into `out` (room for 10) and returns their count.
 size_t LineNumberDigits(char* out, uint32_t number) {
   if (number < 100000) {
     out[0] = static_cast<char>('0' + number / 10000);
     number %= 10000;
-    const uint32_t high = number / 100, low = number % 100;
-    out[1] = static_cast<char>('0' + high / 10);
-    out[2] = static_cast<char>('0' + high % 10);
-    out[3] = static_cast<char>('0' + low / 10);
-    out[4] = static_cast<char>('0' + low % 10);
+    std::memcpy(out + 1, &kDecimalPairs[2 * (number / 100)], 2);
+    std::memcpy(out + 3, &kDecimalPairs[2 * (number % 100)], 2);
     return 5;
   }
   return static_cast<size_t>(std::to_chars(out, out + 10, number).ptr - out);
@@ -82,6 +91,25 @@ bool ListingWritable(const Assembly& a) {
   return !a.FirstPass && a.options.ListFileWanted && a.listing.ListingFileOpen;
 }
 
+// The memory map's marks of four addresses, the lowest bit first.
+constexpr std::array<std::array<char, 4>, 16> kMarksOfNibble = [] {
+  std::array<std::array<char, 4>, 16> marks{};
+  for (int n = 0; n < 16; ++n)
+    for (int i = 0; i < 4; ++i) marks[n][i] = (n >> i) & 1 ? 'X' : '-';
+  return marks;
+}();
+
+// The bits 0, 2, 4, ... 62 of `x` as bits 0..31.
+uint64_t EvenBits(uint64_t x) {
+  x &= 0x5555555555555555u;
+  x = (x | x >> 1) & 0x3333333333333333u;
+  x = (x | x >> 2) & 0x0F0F0F0F0F0F0F0Fu;
+  x = (x | x >> 4) & 0x00FF00FF00FF00FFu;
+  x = (x | x >> 8) & 0x0000FFFF0000FFFFu;
+  x = (x | x >> 16) & 0x00000000FFFFFFFFu;
+  return x;
+}
+
 // One line of the memory map for the segment address `start`; adds its used
 // addresses within program memory to `used`.
 std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t& used) {
@@ -93,33 +121,36 @@ std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t
   std::string line = WordToHex(static_cast<int32_t>(label & 0xFFFF)) + " :";
   const size_t headSize = line.size();
   line.resize(headSize + 4 * 17);
+  // One mark per word (tested at its first byte) or per byte: 64 of them, bit k for the
+  // k-th. A line covers 128 or 64 bytes from a multiple of its size, so it lies within
+  // one chunk of the image and one or two of the chunk's words of used bits.
+  uint64_t marks = 0;
+  if (const TCodeImage::TChunk* chunk = a.cod.Image.Chunk((high + start) / TCodeImage::kChunkBytes)) {
+    const uint32_t word = start % TCodeImage::kChunkBytes / 64;
+    marks = words ? EvenBits(chunk->Used[word]) | EvenBits(chunk->Used[word + 1]) << 32 : chunk->Used[word];
+  }
   char* mark = line.data() + headSize;
-  // The chunk of the image is looked up once for the addresses it holds.
-  const TCodeImage::TChunk* chunk = nullptr;
-  uint32_t chunkIndex = UINT32_MAX;
   for (int group = 0; group < 4; ++group) {
     *mark++ = ' ';
-    for (int i = 0; i < 16; ++i) {
-      const int k = group * 16 + i;
-      // One character per word (tested at its first byte) or per byte.
-      const uint32_t byteAddress = (start + static_cast<uint32_t>(words ? 2 * k : k)) & 0xFFFF;
-      const uint32_t at = high + byteAddress;
-      if (at / TCodeImage::kChunkBytes != chunkIndex) {
-        chunkIndex = at / TCodeImage::kChunkBytes;
-        chunk = a.cod.Image.Chunk(chunkIndex);
-      }
-      const bool isUsed = chunk && chunk->IsUsed(at % TCodeImage::kChunkBytes);
-      *mark++ = isUsed ? 'X' : '-';
-      const int64_t address = words ? (int64_t{high} + byteAddress) / 2 : int64_t{high} + byteAddress;
-      if (isUsed && address <= a.device.MaxRomAddress) ++used;
-    }
+    for (int nibble = 0; nibble < 4; ++nibble, mark += 4)
+      std::memcpy(mark, kMarksOfNibble[(marks >> (group * 16 + nibble * 4)) & 0xF].data(), 4);
+  }
+  // The used addresses count while they lie within program memory.
+  const auto address = [&](int k) {
+    const int64_t byteAddress = int64_t{high} + start + (words ? 2 * k : k);
+    return words ? byteAddress / 2 : byteAddress;
+  };
+  if (address(63) <= a.device.MaxRomAddress) {
+    used += std::popcount(marks);
+  } else {
+    for (int k = 0; k < 64; ++k)
+      if ((marks >> k) & 1 && address(k) <= a.device.MaxRomAddress) ++used;
   }
   return line;
 }
 
-}  // namespace
-
-std::string PageHeaderLine(const Assembly& a, int32_t pageNumber) {
+// The page header line up to its page number.
+std::string PageHeaderHead(const Assembly& a) {
   const StartTime& t = a.startTime;
   std::string line(kProductName);
   line += ' ';
@@ -131,9 +162,12 @@ std::string PageHeaderLine(const Assembly& a, int32_t pageNumber) {
   line += "  ";
   line += IntToDecimal(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
   line += "         PAGE ";
-  line += Number(pageNumber, 2);
   return line;
 }
+
+}  // namespace
+
+std::string PageHeaderLine(const Assembly& a, int32_t pageNumber) { return PageHeaderHead(a) + Number(pageNumber, 2); }
 
 void ResetListingForPass(Assembly& a) {
   ListingState& l = a.listing;
@@ -149,6 +183,7 @@ void ResetListingForPass(Assembly& a) {
 
 void OpenListingFile(Assembly& a, std::string_view name) {
   const std::string key = UpperText(name);
+  a.listing.PageHeaderHead.clear();
   a.listing.ListingFileOpen = key != "CON" && key != "CON:";
   if (!a.listing.ListingFileOpen) return;
   if (!OpenTextFile(a, a.listing.file, name, "listing file")) {
@@ -176,7 +211,11 @@ bool StartListingPage(Assembly& a, int linesNeeded) {
 
   ++l.PageNumber;
   if (l.PageNumber > 1) l.file.Write("\f");
-  l.file.WriteLine(PageHeaderLine(a, l.PageNumber));
+  if (l.PageHeaderHead.empty()) l.PageHeaderHead = PageHeaderHead(a);
+  const size_t headSize = l.PageHeaderHead.size();
+  l.PageHeaderHead += Number(l.PageNumber, 2);
+  l.file.WriteLine(l.PageHeaderHead);
+  l.PageHeaderHead.resize(headSize);
   l.file.WriteLine(a.listing.ListTitle);
   l.file.WriteLine(a.listing.ListSubtitle);
   l.file.WriteLine(l.ListHeading1);
@@ -199,11 +238,26 @@ bool StartListingPage(Assembly& a, int linesNeeded) {
   return true;
 }
 
-void WriteListingLine(Assembly& a, std::string_view text) {
-  StartListingPage(a, 1);
-  a.listing.file.WriteLine(text);
+namespace {
+
+// A new page when the current one has no room for another line.
+void MakeRoomForLine(Assembly& a) {
+  const int32_t pageLength = a.listing.ListPageLength & 0xFF;  // only the low byte counts
+  if (pageLength != 0 && a.listing.PageLine >= pageLength) StartListingPage(a, 1);
+}
+
+// A physical line has been written: its line record, and its place on the page.
+void CountListingLine(Assembly& a) {
   RecordListingLine(a);
   if ((a.listing.ListPageLength & 0xFF) != 0) ++a.listing.PageLine;
+}
+
+}  // namespace
+
+void WriteListingLine(Assembly& a, std::string_view text) {
+  MakeRoomForLine(a);
+  a.listing.file.WriteLine(text);
+  CountListingLine(a);
 }
 
 void ListLine(Assembly& a, std::string_view text) {
@@ -235,28 +289,53 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
   const std::string_view field = a.cursor.ListObjectField;
   const bool callLine = a.expansion.MacroCallLine && a.expansion.MacroDepth == 1;
   const bool shown = a.expansion.MacroDepth == 0 || a.listing.ListMacroExpansion || callLine;
+  std::string& line = a.listing.LineText;
 
   // First piece: 22 characters of the object field, the line number, the source text.
-  std::string& line = a.listing.LineText;
   if (shown) {
-    // Sized once and filled in place: this runs for every listed line.
+    // The line number and a blank, or the mark of a macro's line; a number of five digits
+    // (nearly every one) is written where it goes.
+    const uint32_t number = a.cursor.ListLineNumber;
+    const bool numbered = (a.expansion.MacroDepth <= 0 || callLine) && !a.expansion.ExitmLine;
+    const bool fiveDigits = numbered && number < 100000;
     char mark[12];
-    size_t markSize;
-    if ((a.expansion.MacroDepth <= 0 || callLine) && !a.expansion.ExitmLine) {
-      markSize = LineNumberDigits(mark, a.cursor.ListLineNumber);
-      mark[markSize++] = ' ';
-    } else {
+    size_t markSize = 6;
+    if (!numbered) {
       std::memcpy(mark, "    M ", 6);
-      markSize = 6;
+    } else if (!fiveDigits) {
+      markSize = LineNumberDigits(mark, number);
+      mark[markSize++] = ' ';
     }
     const size_t head = std::min<size_t>(field.size(), kObjectWidth);
-    line.resize(kObjectWidth + markSize + sourceText.size());
-    char* at = line.data();
-    std::memcpy(at, field.data(), head);
-    std::memset(at + head, ' ', kObjectWidth - head);
-    std::memcpy(at + kObjectWidth, mark, markSize);
-    if (!sourceText.empty()) std::memcpy(at + kObjectWidth + markSize, sourceText.data(), sourceText.size());
-    ListLine(a, line);
+    const size_t size = kObjectWidth + markSize + sourceText.size();
+    const auto compose = [&](char* at) {
+      std::memset(at, ' ', kObjectWidth);
+      std::memcpy(at, field.data(), head);
+      if (fiveDigits) {
+        LineNumberDigits(at + kObjectWidth, number);
+        at[kObjectWidth + 5] = ' ';
+      } else {
+        std::memcpy(at + kObjectWidth, mark, markSize);
+      }
+      if (!sourceText.empty()) std::memcpy(at + kObjectWidth + markSize, sourceText.data(), sourceText.size());
+    };
+    // A piece that needs no wrapping is composed where the file's text gathers; a longer
+    // one goes the whole way through ListLine.
+    const int width = a.listing.ListLineWidth;
+    char* direct = nullptr;
+    if ((width <= 0 || size <= static_cast<size_t>(width)) && size <= TextWriter::kMaxDirectLine && ListingWritable(a)) {
+      MakeRoomForLine(a);
+      direct = a.listing.file.BeginLine(size);
+    }
+    if (direct) {
+      compose(direct);
+      a.listing.file.EndLine(size);
+      CountListingLine(a);
+    } else {
+      line.resize(size);
+      compose(line.data());
+      ListLine(a, line);
+    }
   }
   a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
 
@@ -273,25 +352,25 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
 
 void SetListingAddress(Assembly& a) {
   if (!ObjectFieldWanted(a)) return;
+  // Composed in place and stored with one append: this runs for every listed line.
   const int32_t lc = a.target.LocationCounter;
-  // Composed in place and stored with one assign: this runs for every listed line.
-  const auto hex = [](int32_t value, int shift) { return "0123456789ABCDEF"[(static_cast<uint32_t>(value) >> shift) & 0xF]; };
-  char text[7];
-  size_t n = 0;
-  int32_t shown = lc;
+  char text[9];
+  size_t n;
   if (a.target.AddressesPerWord == 2) {
-    text[n++] = hex(lc, 20);
-    text[n++] = hex(lc, 16);
-  } else if (a.target.AddressesPerWord != 0) {
-    shown = lc / 2;
+    PutHexDigits<6>(text, static_cast<uint32_t>(lc));
+    n = 6;
+  } else {
+    PutHexDigits<4>(text, static_cast<uint32_t>(a.target.AddressesPerWord != 0 ? lc / 2 : lc));
+    n = 4;
   }
-  for (int shift = 12; shift >= 0; shift -= 4) text[n++] = hex(shown, shift);
   text[n++] = ' ';
   if (a.target.AddressesPerWord != 0 && a.target.AddressesPerWord != 2) {
     text[n++] = ' ';
     text[n++] = ' ';
   }
-  a.cursor.ListObjectField.assign(text, n);
+  std::string& field = a.cursor.ListObjectField;
+  field.clear();
+  field.append(text, n);
 }
 
 void SetListingHeadings(Assembly& a, std::string_view first, std::string_view second) {
@@ -388,7 +467,7 @@ void ListSymbolTable(Assembly& a) {
     if (s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine) {
       if (const TTextDefine* d = FindDefine(a, s.Name)) line += d->Body;
     } else {
-      line += LongToHex(s.Value);
+      AppendHex(line, s.Value, 8);
     }
     ListLine(a, line);
   });

@@ -32,6 +32,9 @@ struct ListingState {
   std::string ListHeading1 = "LOC  OBJECT CODE     LINE SOURCE TEXT";
   std::string ListHeading2 = "  VALUE";
   bool MemoryMapWanted = true;  // LIST option MM; not reset between passes
+  // The page header line up to its page number: the same on every page of a run, made
+  // when the listing opens and its first page starts.
+  std::string PageHeaderHead;
   // Reused from line to line, so that listing a line allocates nothing.
   std::string LineText;  // a source line's pieces
   std::string WrapText;  // a continuation line of a wrapped one

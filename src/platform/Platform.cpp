@@ -336,7 +336,10 @@ bool TextWriter::Create(std::string_view name) {
   Remove();
   if (!out_.Open(name)) return false;
   file_ = out_.Stream();
-  if (!pending_) pending_ = std::make_unique<char[]>(kBufferSize);
+  // Text reaches the stream only in large pieces: each goes out in one write, none is
+  // split at the stream's own buffer.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  if (!pending_) pending_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   return true;
 }
 
@@ -370,6 +373,12 @@ void TextWriter::WriteLine(std::string_view text) {
   at[text.size()] = '\r';
   at[text.size() + 1] = '\n';
   pendingSize_ += text.size() + 2;
+}
+
+char* TextWriter::BeginLineAfterDrain(size_t size) {
+  if (!file_ || size > kMaxDirectLine) return nullptr;
+  Drain();
+  return pending_.get();
 }
 
 void TextWriter::Flush() {

@@ -116,6 +116,20 @@ class TextWriter {
   bool IsOpen() const { return file_ != nullptr; }
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
+  // Room for a line of `size` characters written in place: EndLine(n) then ends the first n
+  // of them with CR LF. Null when no file is open, or for a line longer than kMaxDirectLine
+  // that the buffer cannot take as it is.
+  static constexpr size_t kMaxDirectLine = 4096;
+  char* BeginLine(size_t size) {
+    if (file_ && pendingSize_ + size + 2 <= kBufferSize) return pending_.get() + pendingSize_;
+    return BeginLineAfterDrain(size);
+  }
+  void EndLine(size_t size) {
+    char* at = pending_.get() + pendingSize_ + size;
+    at[0] = '\r';
+    at[1] = '\n';
+    pendingSize_ += size + 2;
+  }
   void Flush();
   bool Close();  // puts the file in place; false when a write failed (nothing is put in place)
   void Remove();  // discards the file: an earlier one of the name stays as it was
@@ -123,6 +137,7 @@ class TextWriter {
   // Listings run to megabytes: text gathers here and goes to the stream in large writes.
   static constexpr size_t kBufferSize = 1 << 16;
   void Drain();
+  char* BeginLineAfterDrain(size_t size);
   OutputFile out_;
   std::FILE* file_ = nullptr;  // out_'s stream while open
   std::unique_ptr<char[]> pending_;  // text not yet handed to the stream (kBufferSize bytes)

@@ -119,10 +119,15 @@ std::string LongToHex(int32_t value) {
 
 void AppendHex(std::string& out, int32_t value, int digits) {
   // Digits into a local buffer, then one append (the listing calls this for every word).
-  const uint32_t v = static_cast<uint32_t>(value);
   char text[8];
+  const uint32_t v = static_cast<uint32_t>(value);
   const int n = std::clamp(digits, 0, 8);
-  for (int k = 0; k < n; ++k) text[k] = kHexDigits[(v >> (4 * (n - 1 - k))) & 0xF];
+  switch (n) {
+    case 2: PutHexDigits<2>(text, v); break;
+    case 4: PutHexDigits<4>(text, v); break;
+    case 8: PutHexDigits<8>(text, v); break;
+    default: PutHex(text, v, n); break;
+  }
   out.append(text, static_cast<size_t>(n));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,36 @@ std::string WordToHex(int32_t value);
 std::string LongToHex(int32_t value);
 // Appends the low `digits` hex digits of value (1..8), as the functions above write them.
 void AppendHex(std::string& out, int32_t value, int digits);
+// The two hex digits of every byte value, as the functions above write them.
+inline constexpr struct THexPairs {
+  char Digits[512] = {};
+  constexpr THexPairs() {
+    for (int b = 0; b < 256; ++b) {
+      Digits[2 * b] = "0123456789ABCDEF"[b >> 4];
+      Digits[2 * b + 1] = "0123456789ABCDEF"[b & 0xF];
+    }
+  }
+} kHexPairs;
+// Writes the low `Digits` hex digits of value to `out`, two at a time, unrolled.
+template <int Digits>
+inline void PutHexDigits(char* out, uint32_t value) {
+  if constexpr (Digits % 2 == 1) {
+    out[0] = kHexPairs.Digits[2 * ((value >> (4 * (Digits - 1))) & 0xF) + 1];
+    PutHexDigits<Digits - 1>(out + 1, value);
+  } else if constexpr (Digits > 0) {
+    std::memcpy(out, &kHexPairs.Digits[2 * ((value >> (4 * (Digits - 2))) & 0xFF)], 2);
+    PutHexDigits<Digits - 2>(out + 2, value);
+  }
+}
+// The same for a number of digits (0..8) known only when the program runs.
+inline void PutHex(char* out, uint32_t value, int digits) {
+  if (digits & 1) {
+    --digits;
+    *out++ = kHexPairs.Digits[2 * ((value >> (4 * digits)) & 0xF) + 1];
+  }
+  for (int shift = 4 * digits - 8; shift >= 0; shift -= 8, out += 2)
+    std::memcpy(out, &kHexPairs.Digits[2 * ((value >> shift) & 0xFF)], 2);
+}
 std::string IntToDecimal(int32_t value);
 std::string ValueToOctal(int32_t value);
 std::string ValueInRadix(const Assembly& a, int32_t value);

@@ -328,6 +328,26 @@ TEST_F(ListerMemoryMap, WordsOnTheFourteenBitCore) {
                        "\r\n");
 }
 
+TEST_F(ListerMemoryMap, AWordIsMarkedByItsFirstByte) {
+  SetUpCore14();
+  // Word 0 holds only its second byte, word 1 only its first, word 63 (the last of the
+  // line) both; word 64 opens the next line with its second byte alone.
+  for (int32_t byteAddress : {1, 2, 126, 127, 129}) {
+    a.target.LocationCounter = byteAddress;
+    StoreCodeByte(a, 0x11);
+  }
+  CompleteImage();
+  ListMemoryMap(a);
+  const std::string none = " ----------------";
+  EXPECT_EQ(Listing(), "\r\n\r\nMEMORY USAGE MAP ('X' = Used,  '-' = Unused)\r\n\r\n"
+                       "0000 : -X--------------" + none + none + " ---------------X\r\n" +
+                       "0040 :" + none + none + none + none + "\r\n" +
+                       "\r\nAll other memory blocks unused.\r\n\r\n"
+                       "Program Memory Words Used:     2\r\n"
+                       "Program Memory Words Free:  2046\r\n"
+                       "\r\n");
+}
+
 TEST_F(ListerMemoryMap, SourceWithoutCode) {
   SetUpCore14();
   CompleteImage();
