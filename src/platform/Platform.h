@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/ByteScan.h"
 #include "platform/FrontEnd.h"
 #include "platform/OutputFile.h"
 
@@ -62,10 +63,12 @@ class FileIdentifier {
 // opened, up to its first Ctrl-Z (0x1A), which ends the file; opening the same file again
 // (the next pass, an include file met again) reads it from there, not from the disk. LF,
 // CR LF and a lone CR end a line. Of a longer line only the first kMaxKeptLine bytes are
-// handed out (the assembler reads no more than 200).
+// handed out (the assembler reads no more than 200). The held text is followed by
+// kPadding NUL bytes, so that a line may be scanned a block at a time (see ByteScan.h).
 class TextReader {
  public:
   static constexpr size_t kMaxKeptLine = 4096;
+  static constexpr size_t kPadding = kScanBlock;
   TextReader() = default;
   // A reader that holds its texts in `memory` (a run's pool for its source files, say).
   explicit TextReader(std::pmr::memory_resource* memory) : path_(memory), text_(memory) {}
@@ -82,17 +85,18 @@ class TextReader {
   bool OpenText(std::string_view path, std::string_view text);
   bool IsOpen() const { return open_; }
   // The next line without its end; false at the end of the file. The view stays valid
-  // while the reader lives and opens no other file.
+  // while the reader lives and opens no other file; kPadding bytes after it can be read.
   bool ReadLine(std::string_view& line);
   bool ReadLine(std::string& line);
-  bool AtEnd() const { return !open_ || pos_ >= text_.size(); }
+  bool AtEnd() const { return !open_ || pos_ >= size_; }
   void Rewind();
   void Close();  // ends the reading; the text stays for the next Open of the same file
   std::string_view OpenedPath() const { return path_; }
 
  private:
   std::pmr::string path_{std::pmr::new_delete_resource()};  // the resolved path whose text is held
-  std::pmr::string text_{std::pmr::new_delete_resource()};
+  std::pmr::string text_{std::pmr::new_delete_resource()};  // the text, then kPadding NULs
+  size_t size_ = 0;  // of the text without its padding
   size_t pos_ = 0;
   bool loaded_ = false;
   bool open_ = false;

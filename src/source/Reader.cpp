@@ -3,9 +3,11 @@
 #include "source/Reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Assembly.h"
+#include "base/ByteScan.h"
 #include "directives/Directiv.h"
 #include "output/Lister.h"
 #include "platform/Paths.h"
@@ -93,8 +95,60 @@ bool CutLosesStatement(std::string_view raw, int tabSize) {
   return false;
 }
 
+// What one scan of a line read from a file finds. The scan stops at the first tab, quote or
+// ';' (it does not see what follows), or at the end of the line.
+struct TLineScan {
+  size_t Stop = 0;    // 0-based position where the scan stopped (the line's length at its end)
+  char StopChar = 0;  // '\t', '\'', '"' or ';'; 0 at the end of the line
+  bool Hash = false;  // a '#' before Stop
+  bool Tabs = false;  // a tab anywhere in the line
+  // The 1-based comment start of the line as TakeFileLine leaves it, or 0 when only
+  // FindCommentStart can tell. A ';' before any quote and tab starts the comment, and
+  // neither the cut at kMaxLine nor tab expansion moves it (both change only what follows).
+  int Comment = 0;
+};
+
+// Whether a tab lies in raw from position `from` on (raw is followed by kScanBlock readable bytes).
+bool TabFrom(std::string_view raw, size_t from) {
+  const size_t n = raw.size();
+  for (size_t at = from; at < n; at += kScanBlock) {
+    uint32_t hits = BlockMatches<'\t'>(raw.data() + at);
+    if (n - at < kScanBlock) hits &= FirstBits(n - at);
+    if (hits != 0) return true;
+  }
+  return false;
+}
+
+// The scan of a line as the file reader hands it out: a block at a time, its padding
+// after the text makes reading the block past the line's end safe.
+TLineScan ScanFileLine(std::string_view raw) {
+  TLineScan scan;
+  const size_t n = raw.size();
+  for (size_t at = 0; at < n; at += kScanBlock) {
+    uint32_t hits = BlockMatches<'\t', '\'', '"', ';', '#'>(raw.data() + at);
+    if (n - at < kScanBlock) hits &= FirstBits(n - at);
+    while (hits != 0) {
+      const size_t i = at + static_cast<size_t>(std::countr_zero(hits));
+      hits &= hits - 1;
+      const char c = raw[i];
+      if (c == '#') {
+        scan.Hash = true;
+        continue;
+      }
+      scan.Stop = i;
+      scan.StopChar = c;
+      scan.Tabs = c == '\t' || TabFrom(raw, i + 1);
+      if (c == ';' && i <= static_cast<size_t>(kMaxLine)) scan.Comment = static_cast<int>(i) + 1;
+      return scan;
+    }
+  }
+  scan.Stop = n;
+  if (n <= static_cast<size_t>(kMaxLine)) scan.Comment = static_cast<int>(n) + 1;
+  return scan;
+}
+
 // Bookkeeping for a line just read from a file: counts, progress, tabs, listing fields.
-void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string& line) {
+void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string& line, TLineScan& scan) {
   f.CurrentLine += 1;
   if (a.FirstPass) {
     a.source.ShownFile = nullptr;
@@ -103,7 +157,8 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string
     ShowProgress(a, f);
   }
   // Lines are cut at kMaxLine; a cut into the statement is reported when it is processed.
-  const bool tabs = raw.find('\t') != std::string_view::npos;
+  scan = ScanFileLine(raw);
+  const bool tabs = scan.Tabs;
   if (!tabs && raw.size() <= static_cast<size_t>(kMaxLine)) {
     // The common line: short, without tabs. (Appending to the emptied string is the
     // cheapest copy: the source never overlaps it and the capacity is there.)
@@ -157,8 +212,10 @@ void DropLineSource(Assembly& a, TSourceKind kind) {
 }
 
 // The next raw line from the innermost line source; false at the end of the main file.
-bool FetchRawLine(Assembly& a, std::string& line) {
+// `scan` tells what a line from a file was found to hold (its Comment is 0 for other lines).
+bool FetchRawLine(Assembly& a, std::string& line, TLineScan& scan) {
   a.reader.StatementCut = false;
+  scan.Comment = 0;
   for (;;) {
     const TSourceKind k = CurrentLineSource(a);
     if (k == lsMacroExpansion || k == lsWhileLoop) {
@@ -175,7 +232,7 @@ bool FetchRawLine(Assembly& a, std::string& line) {
     if (a.source.IncludeDepth > 0) {
       TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
       if (f && f->File.ReadLine(raw)) {
-        TakeFileLine(a, *f, raw, line);
+        TakeFileLine(a, *f, raw, line, scan);
         return true;
       }
       CloseIncludeFile(a);
@@ -183,7 +240,7 @@ bool FetchRawLine(Assembly& a, std::string& line) {
     }
     TSourceFile* main = a.source.SourceFiles[0];
     if (main && main->File.ReadLine(raw)) {
-      TakeFileLine(a, *main, raw, line);
+      TakeFileLine(a, *main, raw, line, scan);
       return true;
     }
     if (main) main->TotalLines = main->CurrentLine;
@@ -365,13 +422,33 @@ bool FirstWordIs(std::string_view text, std::string_view word) {
 }
 
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
-  if (!FetchRawLine(a, line)) {
+  TLineScan scan;
+  if (!FetchRawLine(a, line, scan)) {
     line.clear();
     statement.clear();
     a.source.SourceExhausted = true;
     return;
   }
-  const int c = a.options.CaseSensitive ? FindCommentStart(line) : UpperToComment(line);  // 1-based
+  int c = scan.Comment;  // 1-based
+  if (c == 0) {
+    c = a.options.CaseSensitive ? FindCommentStart(line) : UpperToComment(line);
+  } else if (!a.options.CaseSensitive) {
+    // No quote before the comment: all of the statement is upper-cased.
+    char* const text = line.data();
+    for (int i = 0; i < c - 1; ++i) text[i] = UpperChar(text[i]);
+  }
+
+  // A line from a file with no '#' before its comment, read where no #DEFINE and no macro
+  // parameter can replace a piece of it, is its own listed copy: the statement is the
+  // line before the comment without the blanks that end it.
+  if (c == scan.Comment && !scan.Hash && !a.macros.DeliveredLine && a.defines.Table.empty() &&
+      a.expansion.MacroDepth <= 0) {
+    size_t end = static_cast<size_t>(c - 1);
+    while (end > 0 && IsBlank(line[end - 1])) --end;
+    statement.assign(line, 0, end);
+    return;
+  }
+
   statement.clear();
   statement.append(line, 0, static_cast<size_t>(c - 1));
 

@@ -71,6 +71,10 @@ TEST_F(PlatformTest, EveryLineEndEndsALineAndCtrlZEndsTheFile) {
       {"Ctrl-Z after a lone CR", std::string("a\r\x1A" "b\n"), {"a"}},
       {"NUL is an ordinary byte", std::string("a\0b\r\n\0\n", 7), {std::string("a\0b", 3), std::string(1, '\0')}},
       {"empty file", "", {}},
+      {"line ends on either side of 16-byte steps",
+       std::string(15, 'a') + "\n" + std::string(16, 'b') + "\r\n" + std::string(31, 'c') + "\r" + std::string(33, 'd'),
+       {std::string(15, 'a'), std::string(16, 'b'), std::string(31, 'c'), std::string(33, 'd')}},
+      {"a last line of 16 bytes ending in CR", std::string(16, 'e') + "\r", {std::string(16, 'e')}},
   };
   for (const Case& c : cases) {
     Write("t.asm", c.bytes);

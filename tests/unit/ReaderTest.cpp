@@ -626,6 +626,48 @@ TEST_F(ReaderFiles, OnlyACutIntoTheStatementIsReported) {
   }
 }
 
+// Where the comment starts decides the statement wherever the ';' falls, before or after a
+// tab, a quote or a '#', around 16 bytes in and around the cut at 200 characters.
+TEST_F(ReaderFiles, FileLinesSplitAtTheirComment) {
+  const struct {
+    const char* what;
+    std::string raw;
+    bool caseBlind;
+    std::string line, statement;
+  } cases[] = {
+      {"no comment, trailing blank", "  movlw 0x1234 ", false, "  movlw 0x1234 ", "  movlw 0x1234"},
+      {"';' as the 16th byte", "ab  cd  ef  gh ; c", false, "ab  cd  ef  gh ; c", "ab  cd  ef  gh"},
+      {"';' as the 17th byte", "abcdefghijklmnop;x", false, "abcdefghijklmnop;x", "abcdefghijklmnop"},
+      {"';' in a string", " dt \"a;b\" ; c", false, " dt \"a;b\" ; c", " dt \"a;b\""},
+      {"a tab after the ';'", " nop ;\tc", false, " nop ;  c", " nop"},
+      {"a tab before the ';'", "\tnop ; c", false, "        nop ; c", "        nop"},
+      {"'#' only in the comment", " nop ; #v(1)", false, " nop ; #v(1)", " nop"},
+      {"'#' in the statement", " #define X 1 ; c", false, " #define X 1 ; c", " #define X 1"},
+      {"NUL in the statement", std::string(" nop\0x ; c", 10), false, std::string(" nop\0x ; c", 10),
+       std::string(" nop\0x", 6)},
+      {"an empty line", "", false, "", ""},
+      {"blanks only", "    ", false, "    ", ""},
+      {"';' at column 200", std::string(199, 'a') + ";" + std::string(10, 'c'), false,
+       std::string(199, 'a') + ";", std::string(199, 'a')},
+      {"';' at column 201", std::string(200, 'a') + ";c", false, std::string(200, 'a'), std::string(200, 'a')},
+      {"case-blind up to the comment", " movlw x ; Mixed", true, " MOVLW X ; Mixed", " MOVLW X"},
+      {"case-blind, a tab in the comment", " nop ; a\tb", true, " NOP ; a        b", " NOP"},
+      {"case-blind, a quote", " dt 'a' ; b", true, " DT 'a' ; b", " DT 'a'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingFrontEnd fe;
+    Assembly run(&fe);
+    dir.Write("c.asm", c.raw + "\n;\t'\"#\n");  // what follows the line must not count
+    CreateMainSourceFile(run, dir.File("c.asm"));
+    run.options.CaseSensitive = !c.caseBlind;
+    std::string line, statement;
+    ReadSourceLine(run, line, statement);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(statement, c.statement);
+  }
+}
+
 TEST_F(ReaderFiles, AMissingMainFileReadsAsEmpty) {
   test::RunBothPasses(a, dir.File("absent.asm"));
   EXPECT_TRUE(a.source.SourceExhausted);
