@@ -30,6 +30,16 @@ inline uint32_t BlockMatches(const char* p) {
 #endif
 }
 
+// A set of bytes as one name: BlockMatches(TLineMarks{}, p) with
+// using TLineMarks = ByteSet<';', '#'>, say.
+template <char... Bytes>
+struct ByteSet {};
+
+template <char... Bytes>
+inline uint32_t BlockMatches(ByteSet<Bytes...>, const char* p) {
+  return BlockMatches<Bytes...>(p);
+}
+
 // The bits of a block mask for its first n bytes (n below kScanBlock).
 inline uint32_t FirstBits(size_t n) { return (uint32_t{1} << n) - 1; }
 

@@ -314,12 +314,7 @@ bool TextReader::ReadLine(std::string_view& line) {
   }
   length = std::min(length, left);
   line = std::string_view(begin, std::min(length, kMaxKeptLine));
-  pos_ += length;
-  if (pos_ < size_) {
-    // Over the line end: CR LF is one, a lone CR or LF another.
-    const bool crlf = text_[pos_] == '\r' && pos_ + 1 < size_ && text_[pos_ + 1] == '\n';
-    pos_ += crlf ? 2 : 1;
-  }
+  StepOver(length);
   return true;
 }
 

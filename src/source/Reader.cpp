@@ -119,13 +119,17 @@ bool TabFrom(std::string_view raw, size_t from) {
   return false;
 }
 
-// The scan of a line as the file reader hands it out: a block at a time, its padding
-// after the text makes reading the block past the line's end safe.
-TLineScan ScanFileLine(std::string_view raw) {
+// The bytes a line from a file is scanned for (see TLineScan).
+using TLineMarks = ByteSet<'\t', '\'', '"', ';', '#'>;
+
+// The scan of a line as the file reader hands it out, from `from`, its first byte of
+// TLineMarks (the reader found it): a block at a time, the padding after the
+// reader's text makes reading a block past the line's end safe.
+TLineScan ScanFileLine(std::string_view raw, size_t from) {
   TLineScan scan;
   const size_t n = raw.size();
-  for (size_t at = 0; at < n; at += kScanBlock) {
-    uint32_t hits = BlockMatches<'\t', '\'', '"', ';', '#'>(raw.data() + at);
+  for (size_t at = from; at < n; at += kScanBlock) {
+    uint32_t hits = BlockMatches(TLineMarks{}, raw.data() + at);
     if (n - at < kScanBlock) hits &= FirstBits(n - at);
     while (hits != 0) {
       const size_t i = at + static_cast<size_t>(std::countr_zero(hits));
@@ -148,7 +152,7 @@ TLineScan ScanFileLine(std::string_view raw) {
 }
 
 // Bookkeeping for a line just read from a file: counts, progress, tabs, listing fields.
-void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string& line, TLineScan& scan) {
+void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, size_t mark, std::string& line, TLineScan& scan) {
   f.CurrentLine += 1;
   if (a.FirstPass) {
     a.source.ShownFile = nullptr;
@@ -157,7 +161,7 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string
     ShowProgress(a, f);
   }
   // Lines are cut at kMaxLine; a cut into the statement is reported when it is processed.
-  scan = ScanFileLine(raw);
+  scan = ScanFileLine(raw, mark);
   const bool tabs = scan.Tabs;
   if (!tabs && raw.size() <= static_cast<size_t>(kMaxLine)) {
     // The common line: short, without tabs. (Appending to the emptied string is the
@@ -229,18 +233,19 @@ bool FetchRawLine(Assembly& a, std::string& line, TLineScan& scan) {
       continue;
     }
     std::string_view raw;
+    size_t mark = 0;
     if (a.source.IncludeDepth > 0) {
       TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
-      if (f && f->File.ReadLine(raw)) {
-        TakeFileLine(a, *f, raw, line, scan);
+      if (f && f->File.ReadLineMarked(TLineMarks{}, raw, mark)) {
+        TakeFileLine(a, *f, raw, mark, line, scan);
         return true;
       }
       CloseIncludeFile(a);
       continue;
     }
     TSourceFile* main = a.source.SourceFiles[0];
-    if (main && main->File.ReadLine(raw)) {
-      TakeFileLine(a, *main, raw, line, scan);
+    if (main && main->File.ReadLineMarked(TLineMarks{}, raw, mark)) {
+      TakeFileLine(a, *main, raw, mark, line, scan);
       return true;
     }
     if (main) main->TotalLines = main->CurrentLine;
@@ -314,8 +319,10 @@ bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std
   return false;
 }
 
-bool StartsAssignmentOperator(std::string_view text, size_t i, int& length) {
+inline bool StartsAssignmentOperator(std::string_view text, size_t i, int& length) {
   const char c = text[i];
+  // Letters, digits, '_' and the rest at or above '@' other than '^' and '|' start none.
+  if ((c >= '@' && c != '^' && c != '|') || (c >= '0' && c <= '9')) return false;
   if (c == '=') {
     length = 1;
     return true;
@@ -445,7 +452,8 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
       a.expansion.MacroDepth <= 0) {
     size_t end = static_cast<size_t>(c - 1);
     while (end > 0 && IsBlank(line[end - 1])) --end;
-    statement.assign(line, 0, end);
+    statement.clear();
+    statement.append(line.data(), end);
     return;
   }
 
