@@ -106,6 +106,9 @@ struct TLineScan {
   // FindCommentStart can tell. A ';' before any quote and tab starts the comment, and
   // neither the cut at kMaxLine nor tab expansion moves it (both change only what follows).
   int Comment = 0;
+  // The line as read when TakeFileLine left it as it is, not yet copied (InPlace).
+  std::string_view Raw;
+  bool InPlace = false;
 };
 
 // Whether a tab lies in raw from position `from` on (raw is followed by kScanBlock readable bytes).
@@ -164,10 +167,9 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, size_t mark
   scan = ScanFileLine(raw, mark);
   const bool tabs = scan.Tabs;
   if (!tabs && raw.size() <= static_cast<size_t>(kMaxLine)) {
-    // The common line: short, without tabs. (Appending to the emptied string is the
-    // cheapest copy: the source never overlaps it and the capacity is there.)
-    line.clear();
-    line.append(raw);
+    // The common line: short, without tabs. It is copied only when something changes it.
+    scan.Raw = raw;
+    scan.InPlace = true;
   } else {
     const bool longLine = raw.size() > static_cast<size_t>(kMaxLine) ||
                           (tabs && raw.size() * static_cast<size_t>(std::max(a.source.TabSize, 1)) > static_cast<size_t>(kMaxLine));
@@ -428,14 +430,17 @@ bool FirstWordIs(std::string_view text, std::string_view word) {
   return SameNoCase(FirstWord(text), word);
 }
 
-void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
-  TLineScan scan;
-  if (!FetchRawLine(a, line, scan)) {
-    line.clear();
-    statement.clear();
-    a.source.SourceExhausted = true;
-    return;
-  }
+namespace {
+
+// Prepares the line just fetched into `line`: the line as listed in `line`, the code in
+// `statement`. `from`, when fromKnown, is what SubstitutionStart said of the statement.
+void PrepareFetchedLine(Assembly& a, std::string& line, std::string& statement, const TLineScan& scan,
+                        size_t from, bool fromKnown) {
+  // A line from a file with no '#' before its comment, read where no #DEFINE and no macro
+  // parameter can replace a piece of it, is its own listed copy: the statement is the
+  // line before the comment without the blanks that end it.
+  const bool unchanged = scan.Comment != 0 && !scan.Hash && !a.macros.DeliveredLine && a.defines.Table.empty() &&
+                         a.expansion.MacroDepth <= 0;
   int c = scan.Comment;  // 1-based
   if (c == 0) {
     c = a.options.CaseSensitive ? FindCommentStart(line) : UpperToComment(line);
@@ -445,11 +450,7 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     for (int i = 0; i < c - 1; ++i) text[i] = UpperChar(text[i]);
   }
 
-  // A line from a file with no '#' before its comment, read where no #DEFINE and no macro
-  // parameter can replace a piece of it, is its own listed copy: the statement is the
-  // line before the comment without the blanks that end it.
-  if (c == scan.Comment && !scan.Hash && !a.macros.DeliveredLine && a.defines.Table.empty() &&
-      a.expansion.MacroDepth <= 0) {
+  if (unchanged) {
     size_t end = static_cast<size_t>(c - 1);
     while (end > 0 && IsBlank(line[end - 1])) --end;
     statement.clear();
@@ -487,7 +488,7 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
   // When no piece of it can be substituted, the statement is the line before its comment,
   // and the listed copy is the line itself.
-  const size_t from = SubstitutionStart(a, statement);  // the first piece that may change
+  if (!fromKnown) from = SubstitutionStart(a, statement);  // the first piece that may change
   if (from == std::string_view::npos) {
     while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
     return;
@@ -534,6 +535,56 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     std::string listed = asRead ? Cut(code, kMaxLine) : SubstituteText(a, code, limit, true);
     takeListed(listed);
   }
+}
+
+}  // namespace
+
+void ReadSourceLine(Assembly& a, TSourceLine& source) {
+  TLineScan scan;
+  if (!FetchRawLine(a, source.LineText, scan)) {
+    source.LineText.clear();
+    source.StatementText.clear();
+    source.Line = source.Statement = std::string_view();
+    a.source.SourceExhausted = true;
+    return;
+  }
+  // A line from a file none of whose pieces can be substituted is seen where it was read:
+  // the statement is the line before its comment without the blanks that end it. What
+  // SubstitutionStart said is kept for the full path otherwise.
+  size_t from = 0;
+  bool fromKnown = false;
+  if (scan.InPlace) {
+    if (scan.Comment != 0 && !a.macros.DeliveredLine && a.options.CaseSensitive) {
+      const std::string_view code = scan.Raw.substr(0, static_cast<size_t>(scan.Comment - 1));
+      from = !scan.Hash && a.defines.Table.empty() && a.expansion.MacroDepth <= 0 ? std::string_view::npos
+                                                                                   : SubstitutionStart(a, code);
+      fromKnown = true;
+      if (from == std::string_view::npos) {
+        size_t end = code.size();
+        while (end > 0 && IsBlank(code[end - 1])) --end;
+        source.Line = scan.Raw;
+        source.Statement = code.substr(0, end);
+        return;
+      }
+    }
+    source.LineText.clear();
+    source.LineText.append(scan.Raw);
+  }
+  PrepareFetchedLine(a, source.LineText, source.StatementText, scan, from, fromKnown);
+  source.Line = source.LineText;
+  source.Statement = source.StatementText;
+}
+
+void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
+  TSourceLine source;
+  source.LineText.swap(line);
+  source.StatementText.swap(statement);
+  ReadSourceLine(a, source);
+  // Views into the file's text are copied.
+  if (source.Line.data() != source.LineText.data()) source.LineText.assign(source.Line);
+  if (source.Statement.data() != source.StatementText.data()) source.StatementText.assign(source.Statement);
+  line.swap(source.LineText);
+  statement.swap(source.StatementText);
 }
 
 // ---- Statement parsing ----
@@ -686,7 +737,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) {
 
 // ---- Statement execution ----
 
-void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
+void ProcessStatement(Assembly& a, const std::string_view& line, const std::string_view& statement) {
   if (a.reader.StatementCut) {
     // The line is still cut as it always was, but no longer without a word.
     a.reader.StatementCut = false;

@@ -656,15 +656,57 @@ TEST_F(ReaderFiles, FileLinesSplitAtTheirComment) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    RecordingFrontEnd fe;
-    Assembly run(&fe);
     dir.Write("c.asm", c.raw + "\n;\t'\"#\n");  // what follows the line must not count
-    CreateMainSourceFile(run, dir.File("c.asm"));
-    run.options.CaseSensitive = !c.caseBlind;
-    std::string line, statement;
-    ReadSourceLine(run, line, statement);
-    EXPECT_EQ(line, c.line);
-    EXPECT_EQ(statement, c.statement);
+    for (const bool viewed : {false, true}) {
+      // Read into strings, and as the line loop reads it (seen in the file's text when
+      // nothing changes it): the same line either way.
+      RecordingFrontEnd fe;
+      Assembly run(&fe);
+      CreateMainSourceFile(run, dir.File("c.asm"));
+      run.options.CaseSensitive = !c.caseBlind;
+      std::string line, statement;
+      TSourceLine source;
+      if (viewed) {
+        ReadSourceLine(run, source);
+      } else {
+        ReadSourceLine(run, line, statement);
+        source.Line = line;
+        source.Statement = statement;
+      }
+      EXPECT_EQ(source.Line, c.line) << viewed;
+      EXPECT_EQ(source.Statement, c.statement) << viewed;
+    }
+  }
+}
+
+// A #DEFINE and a macro parameter change a line read from the file; another line is
+// seen as it was read.
+TEST_F(ReaderFiles, OnlyALineThatCanChangeIsCopied) {
+  dir.Write("m.asm",
+            " #define X 1 ; c\n"
+            " movlw X ; x\n"
+            " movlw Y ; y\n"
+            "mac macro p\n"
+            " movlw p\n"
+            " endm\n"
+            " mac 5\n");
+  CreateMainSourceFile(a, dir.File("m.asm"));
+  test::StartPass2(a);
+  a.target.CurrentCore = cfCore14;
+  InstallInstructionTables(a, cfCore14);
+  const struct {
+    std::string_view line, statement;
+  } expected[] = {
+      {" #define X 1 ; c", " #define X 1"}, {" movlw X ; x", " movlw 1"}, {" movlw Y ; y", " movlw Y"},
+      {"mac macro p", "mac macro p"},      {" movlw p", " movlw p"},   {" endm", " endm"},
+      {" mac 5", " mac 5"},                {" movlw 5", " movlw 5"},
+  };
+  TSourceLine source;
+  for (const auto& e : expected) {
+    ReadSourceLine(a, source);
+    EXPECT_EQ(source.Line, e.line);
+    EXPECT_EQ(source.Statement, e.statement);
+    ProcessStatement(a, source.Line, source.Statement);
   }
 }
 
