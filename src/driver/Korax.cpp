@@ -63,13 +63,13 @@ void RunPass2(Assembly& a) {
 }
 
 void RunLineLoop(Assembly& a) {
-  std::string line, statement;
-  line.reserve(kMaxText + 1);
-  statement.reserve(kMaxText + 1);
+  TSourceLine source;
+  source.LineText.reserve(kMaxText + 1);
+  source.StatementText.reserve(kMaxText + 1);
   for (;;) {
-    ReadSourceLine(a, line, statement);
+    ReadSourceLine(a, source);
     if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
-    ProcessStatement(a, line, statement);
+    ProcessStatement(a, source.Line, source.Statement);
     if (a.ui.PumpMessages()) {
       a.UserAbort = true;
       a.Aborted = true;

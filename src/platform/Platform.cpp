@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -253,6 +254,7 @@ bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize) {
     if (size > 0) capacity += static_cast<size_t>(size);
     size_t used = 0;
     bool failed = false;
+    text.reserve(capacity + kPadding);
     for (;;) {
       text.resize(capacity);
       const ssize_t n = ::read(fd, text.data() + used, capacity - used);
@@ -272,6 +274,8 @@ bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize) {
     // The file ends at its first Ctrl-Z: nothing after it is kept.
     if (const void* z = std::memchr(text.data(), 0x1A, text.size()))
       text.resize(static_cast<size_t>(static_cast<const char*>(z) - text.data()));
+    size_ = text.size();
+    text.append(kPadding, '\0');
     text_ = std::move(text);
     path_.assign(path);
     loaded_ = true;
@@ -285,6 +289,8 @@ bool TextReader::OpenText(std::string_view path, std::string_view text) {
   Close();
   if (!loaded_ || path != path_) {
     text_.assign(text.substr(0, std::min(text.size(), text.find('\x1A'))));
+    size_ = text_.size();
+    text_.append(kPadding, '\0');
     path_.assign(path);
     loaded_ = true;
   }
@@ -296,18 +302,21 @@ bool TextReader::OpenText(std::string_view path, std::string_view text) {
 bool TextReader::ReadLine(std::string_view& line) {
   if (AtEnd()) return false;
   const char* begin = text_.data() + pos_;
-  const size_t left = text_.size() - pos_;
-  const void* lf = std::memchr(begin, '\n', left);
-  const size_t lfAt = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : left;
-  const void* cr = std::memchr(begin, '\r', lfAt);
-  const size_t length = cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : lfAt;
-  line = std::string_view(begin, std::min(length, kMaxKeptLine));
-  pos_ += length;
-  if (pos_ < text_.size()) {
-    // Over the line end: CR LF is one, a lone CR or LF another.
-    const bool crlf = text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n';
-    pos_ += crlf ? 2 : 1;
+  const size_t left = size_ - pos_;
+  // The first CR or LF, a block at a time; the padding holds neither.
+  size_t length = 0;
+  for (;;) {
+    const uint32_t ends = BlockMatches<'\n', '\r'>(begin + length);
+    if (ends != 0) {
+      length += static_cast<size_t>(std::countr_zero(ends));
+      break;
+    }
+    length += kScanBlock;
+    if (length >= left) break;
   }
+  length = std::min(length, left);
+  line = std::string_view(begin, std::min(length, kMaxKeptLine));
+  StepOver(length);
   return true;
 }
 

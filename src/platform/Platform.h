@@ -2,6 +2,8 @@
 // anonymous temporary files, path lookup and the start-time clock.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/ByteScan.h"
 #include "platform/FrontEnd.h"
 #include "platform/OutputFile.h"
 
@@ -68,10 +71,12 @@ class FileIdentifier {
 // opened, up to its first Ctrl-Z (0x1A), which ends the file; opening the same file again
 // (the next pass, an include file met again) reads it from there, not from the disk. LF,
 // CR LF and a lone CR end a line. Of a longer line only the first kMaxKeptLine bytes are
-// handed out (the assembler reads no more than 200).
+// handed out (the assembler reads no more than 200). The held text is followed by
+// kPadding NUL bytes, so that a line may be scanned a block at a time (see ByteScan.h).
 class TextReader {
  public:
   static constexpr size_t kMaxKeptLine = 4096;
+  static constexpr size_t kPadding = kScanBlock;
   TextReader() = default;
   // A reader that holds its texts in `memory` (a run's pool for its source files, say).
   explicit TextReader(std::pmr::memory_resource* memory) : path_(memory), text_(memory) {}
@@ -88,21 +93,66 @@ class TextReader {
   bool OpenText(std::string_view path, std::string_view text);
   bool IsOpen() const { return open_; }
   // The next line without its end; false at the end of the file. The view stays valid
-  // while the reader lives and opens no other file.
+  // while the reader lives and opens no other file; kPadding bytes after it can be read.
   bool ReadLine(std::string_view& line);
   bool ReadLine(std::string& line);
-  bool AtEnd() const { return !open_ || pos_ >= text_.size(); }
+  // As ReadLine, and `mark` is the position in the line of its first byte that is one of
+  // Marks (NUL is none of them), or the line's length when there is none: one scan finds both.
+  template <char... Marks>
+  bool ReadLineMarked(ByteSet<Marks...>, std::string_view& line, size_t& mark);
+  bool AtEnd() const { return !open_ || pos_ >= size_; }
   void Rewind();
   void Close();  // ends the reading; the text stays for the next Open of the same file
   std::string_view OpenedPath() const { return path_; }
 
  private:
   std::pmr::string path_{std::pmr::new_delete_resource()};  // the resolved path whose text is held
-  std::pmr::string text_{std::pmr::new_delete_resource()};
+  std::pmr::string text_{std::pmr::new_delete_resource()};  // the text, then kPadding NULs
+  size_t size_ = 0;  // of the text without its padding
   size_t pos_ = 0;
   bool loaded_ = false;
   bool open_ = false;
+
+  // Past the line of `length` bytes just found, over its end: CR LF is one, a lone CR or LF another.
+  void StepOver(size_t length) {
+    pos_ += length;
+    if (pos_ < size_) {
+      const bool crlf = text_[pos_] == '\r' && pos_ + 1 < size_ && text_[pos_ + 1] == '\n';
+      pos_ += crlf ? 2 : 1;
+    }
+  }
 };
+
+template <char... Marks>
+bool TextReader::ReadLineMarked(ByteSet<Marks...>, std::string_view& line, size_t& mark) {
+  static_assert(((Marks != '\0' && Marks != '\n' && Marks != '\r') && ...));
+  if (AtEnd()) return false;
+  const char* begin = text_.data() + pos_;
+  const size_t left = size_ - pos_;
+  // Block by block to the first CR or LF (the padding holds none), noting the first mark.
+  size_t length = 0;
+  mark = left;
+  for (;;) {
+    uint32_t hits = BlockMatches<'\n', '\r', Marks...>(begin + length);
+    for (; hits != 0; hits &= hits - 1) {
+      const size_t at = length + static_cast<size_t>(std::countr_zero(hits));
+      if (begin[at] != '\n' && begin[at] != '\r') {
+        if (mark > at) mark = at;
+        continue;
+      }
+      line = std::string_view(begin, std::min(at, kMaxKeptLine));
+      mark = std::min(mark, line.size());
+      StepOver(at);
+      return true;
+    }
+    length += kScanBlock;
+    if (length >= left) break;
+  }
+  line = std::string_view(begin, std::min(left, kMaxKeptLine));
+  mark = std::min(mark, line.size());
+  StepOver(left);
+  return true;
+}
 
 // Writes a text file; WriteLine ends each line with CR LF. The file appears under its
 // name when Close succeeds (an OutputFile); until then an earlier file of the name stays.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Assembly.h"
+#include "base/ByteScan.h"
 #include "directives/Directiv.h"
 #include "output/Lister.h"
 #include "platform/Paths.h"
@@ -88,8 +89,67 @@ bool CutLosesStatement(std::string_view raw, int tabSize) {
   return false;
 }
 
+// What one scan of a line read from a file finds. The scan stops at the first tab, quote or
+// ';' (it does not see what follows), or at the end of the line.
+struct TLineScan {
+  size_t Stop = 0;    // 0-based position where the scan stopped (the line's length at its end)
+  char StopChar = 0;  // '\t', '\'', '"' or ';'; 0 at the end of the line
+  bool Hash = false;  // a '#' before Stop
+  bool Tabs = false;  // a tab anywhere in the line
+  // The 1-based comment start of the line as TakeFileLine leaves it, or 0 when only
+  // FindCommentStart can tell. A ';' before any quote and tab starts the comment, and
+  // neither the cut at kMaxLine nor tab expansion moves it (both change only what follows).
+  int Comment = 0;
+  // The line as read when TakeFileLine left it as it is, not yet copied (InPlace).
+  std::string_view Raw;
+  bool InPlace = false;
+};
+
+// Whether a tab lies in raw from position `from` on (raw is followed by kScanBlock readable bytes).
+bool TabFrom(std::string_view raw, size_t from) {
+  const size_t n = raw.size();
+  for (size_t at = from; at < n; at += kScanBlock) {
+    uint32_t hits = BlockMatches<'\t'>(raw.data() + at);
+    if (n - at < kScanBlock) hits &= FirstBits(n - at);
+    if (hits != 0) return true;
+  }
+  return false;
+}
+
+// The bytes a line from a file is scanned for (see TLineScan).
+using TLineMarks = ByteSet<'\t', '\'', '"', ';', '#'>;
+
+// The scan of a line as the file reader hands it out, from `from`, its first byte of
+// TLineMarks (the reader found it): a block at a time, the padding after the
+// reader's text makes reading a block past the line's end safe.
+TLineScan ScanFileLine(std::string_view raw, size_t from) {
+  TLineScan scan;
+  const size_t n = raw.size();
+  for (size_t at = from; at < n; at += kScanBlock) {
+    uint32_t hits = BlockMatches(TLineMarks{}, raw.data() + at);
+    if (n - at < kScanBlock) hits &= FirstBits(n - at);
+    while (hits != 0) {
+      const size_t i = at + static_cast<size_t>(std::countr_zero(hits));
+      hits &= hits - 1;
+      const char c = raw[i];
+      if (c == '#') {
+        scan.Hash = true;
+        continue;
+      }
+      scan.Stop = i;
+      scan.StopChar = c;
+      scan.Tabs = c == '\t' || TabFrom(raw, i + 1);
+      if (c == ';' && i <= static_cast<size_t>(kMaxLine)) scan.Comment = static_cast<int>(i) + 1;
+      return scan;
+    }
+  }
+  scan.Stop = n;
+  if (n <= static_cast<size_t>(kMaxLine)) scan.Comment = static_cast<int>(n) + 1;
+  return scan;
+}
+
 // Bookkeeping for a line just read from a file: counts, progress, tabs, listing fields.
-void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string& line) {
+void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, size_t mark, std::string& line, TLineScan& scan) {
   f.CurrentLine += 1;
   if (a.FirstPass) {
     a.source.ShownFile = nullptr;
@@ -98,12 +158,12 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, std::string
     ShowProgress(a, f);
   }
   // Lines are cut at kMaxLine; a cut into the statement is reported when it is processed.
-  const bool tabs = raw.find('\t') != std::string_view::npos;
+  scan = ScanFileLine(raw, mark);
+  const bool tabs = scan.Tabs;
   if (!tabs && raw.size() <= static_cast<size_t>(kMaxLine)) {
-    // The common line: short, without tabs. (Appending to the emptied string is the
-    // cheapest copy: the source never overlaps it and the capacity is there.)
-    line.clear();
-    line.append(raw);
+    // The common line: short, without tabs. It is copied only when something changes it.
+    scan.Raw = raw;
+    scan.InPlace = true;
   } else {
     const bool longLine = raw.size() > static_cast<size_t>(kMaxLine) ||
                           (tabs && raw.size() * static_cast<size_t>(std::max(a.source.TabSize, 1)) > static_cast<size_t>(kMaxLine));
@@ -152,8 +212,10 @@ void DropLineSource(Assembly& a, TSourceKind kind) {
 }
 
 // The next raw line from the innermost line source; false at the end of the main file.
-bool FetchRawLine(Assembly& a, std::string& line) {
+// `scan` tells what a line from a file was found to hold (its Comment is 0 for other lines).
+bool FetchRawLine(Assembly& a, std::string& line, TLineScan& scan) {
   a.reader.StatementCut = false;
+  scan.Comment = 0;
   for (;;) {
     const TSourceKind k = CurrentLineSource(a);
     if (k == lsMacroExpansion || k == lsWhileLoop) {
@@ -167,18 +229,19 @@ bool FetchRawLine(Assembly& a, std::string& line) {
       continue;
     }
     std::string_view raw;
+    size_t mark = 0;
     if (a.source.IncludeDepth > 0) {
       TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
-      if (f && f->File.ReadLine(raw)) {
-        TakeFileLine(a, *f, raw, line);
+      if (f && f->File.ReadLineMarked(TLineMarks{}, raw, mark)) {
+        TakeFileLine(a, *f, raw, mark, line, scan);
         return true;
       }
       CloseIncludeFile(a);
       continue;
     }
     TSourceFile* main = a.source.SourceFiles[0];
-    if (main && main->File.ReadLine(raw)) {
-      TakeFileLine(a, *main, raw, line);
+    if (main && main->File.ReadLineMarked(TLineMarks{}, raw, mark)) {
+      TakeFileLine(a, *main, raw, mark, line, scan);
       return true;
     }
     if (main) main->TotalLines = main->CurrentLine;
@@ -254,8 +317,10 @@ bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std
   return false;
 }
 
-bool StartsAssignmentOperator(std::string_view text, size_t i, int& length) {
+inline bool StartsAssignmentOperator(std::string_view text, size_t i, int& length) {
   const char c = text[i];
+  // Letters, digits, '_' and the rest at or above '@' other than '^' and '|' start none.
+  if ((c >= '@' && c != '^' && c != '|') || (c >= '0' && c <= '9')) return false;
   if (c == '=') {
     length = 1;
     return true;
@@ -361,14 +426,34 @@ bool FirstWordIs(std::string_view text, std::string_view word) {
   return SameNoCase(FirstWord(text), word);
 }
 
-void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
-  if (!FetchRawLine(a, line)) {
-    line.clear();
+namespace {
+
+// Prepares the line just fetched into `line`: the line as listed in `line`, the code in
+// `statement`. `from`, when fromKnown, is what SubstitutionStart said of the statement.
+void PrepareFetchedLine(Assembly& a, std::string& line, std::string& statement, const TLineScan& scan,
+                        size_t from, bool fromKnown) {
+  // A line from a file with no '#' before its comment, read where no #DEFINE and no macro
+  // parameter can replace a piece of it, is its own listed copy: the statement is the
+  // line before the comment without the blanks that end it.
+  const bool unchanged = scan.Comment != 0 && !scan.Hash && !a.macros.DeliveredLine && a.defines.Table.empty() &&
+                         a.expansion.MacroDepth <= 0;
+  int c = scan.Comment;  // 1-based
+  if (c == 0) {
+    c = a.options.CaseSensitive ? FindCommentStart(line) : UpperToComment(line);
+  } else if (!a.options.CaseSensitive) {
+    // No quote before the comment: all of the statement is upper-cased.
+    char* const text = line.data();
+    for (int i = 0; i < c - 1; ++i) text[i] = UpperChar(text[i]);
+  }
+
+  if (unchanged) {
+    size_t end = static_cast<size_t>(c - 1);
+    while (end > 0 && IsBlank(line[end - 1])) --end;
     statement.clear();
-    a.source.SourceExhausted = true;
+    statement.append(line.data(), end);
     return;
   }
-  const int c = a.options.CaseSensitive ? FindCommentStart(line) : UpperToComment(line);  // 1-based
+
   statement.clear();
   statement.append(line, 0, static_cast<size_t>(c - 1));
 
@@ -399,7 +484,7 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
   // When no piece of it can be substituted, the statement is the line before its comment,
   // and the listed copy is the line itself.
-  const size_t from = SubstitutionStart(a, statement);  // the first piece that may change
+  if (!fromKnown) from = SubstitutionStart(a, statement);  // the first piece that may change
   if (from == std::string_view::npos) {
     while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
     return;
@@ -446,6 +531,56 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
     std::string listed = asRead ? Cut(code, kMaxLine) : SubstituteText(a, code, limit, true);
     takeListed(listed);
   }
+}
+
+}  // namespace
+
+void ReadSourceLine(Assembly& a, TSourceLine& source) {
+  TLineScan scan;
+  if (!FetchRawLine(a, source.LineText, scan)) {
+    source.LineText.clear();
+    source.StatementText.clear();
+    source.Line = source.Statement = std::string_view();
+    a.source.SourceExhausted = true;
+    return;
+  }
+  // A line from a file none of whose pieces can be substituted is seen where it was read:
+  // the statement is the line before its comment without the blanks that end it. What
+  // SubstitutionStart said is kept for the full path otherwise.
+  size_t from = 0;
+  bool fromKnown = false;
+  if (scan.InPlace) {
+    if (scan.Comment != 0 && !a.macros.DeliveredLine && a.options.CaseSensitive) {
+      const std::string_view code = scan.Raw.substr(0, static_cast<size_t>(scan.Comment - 1));
+      from = !scan.Hash && a.defines.Table.empty() && a.expansion.MacroDepth <= 0 ? std::string_view::npos
+                                                                                   : SubstitutionStart(a, code);
+      fromKnown = true;
+      if (from == std::string_view::npos) {
+        size_t end = code.size();
+        while (end > 0 && IsBlank(code[end - 1])) --end;
+        source.Line = scan.Raw;
+        source.Statement = code.substr(0, end);
+        return;
+      }
+    }
+    source.LineText.clear();
+    source.LineText.append(scan.Raw);
+  }
+  PrepareFetchedLine(a, source.LineText, source.StatementText, scan, from, fromKnown);
+  source.Line = source.LineText;
+  source.Statement = source.StatementText;
+}
+
+void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
+  TSourceLine source;
+  source.LineText.swap(line);
+  source.StatementText.swap(statement);
+  ReadSourceLine(a, source);
+  // Views into the file's text are copied.
+  if (source.Line.data() != source.LineText.data()) source.LineText.assign(source.Line);
+  if (source.Statement.data() != source.StatementText.data()) source.StatementText.assign(source.Statement);
+  line.swap(source.LineText);
+  statement.swap(source.StatementText);
 }
 
 // ---- Statement parsing ----
@@ -692,7 +827,7 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) { return Pars
 
 // ---- Statement execution ----
 
-void ProcessStatement(Assembly& a, std::string& line, std::string& statement) {
+void ProcessStatement(Assembly& a, const std::string_view& line, const std::string_view& statement) {
   if (a.reader.StatementCut) {
     // The line is still cut as it always was, but no longer without a word.
     a.reader.StatementCut = false;

@@ -17,8 +17,19 @@ struct ReaderState {
   bool StatementCut = false;  // the line just read lost part of its statement to the length limit
 };
 
+// A line as ReadSourceLine prepares it: Line is listed, Statement (the code before the
+// comment, without the blanks that end it) is processed. A line that nothing changes is
+// seen in the text of its file (valid until the next line is read), any other in the
+// strings here.
+struct TSourceLine {
+  std::string_view Line, Statement;
+  std::string LineText, StatementText;
+};
+
+void ReadSourceLine(Assembly& a, TSourceLine& source);
+// The same line, always copied into the two strings.
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement);
-void ProcessStatement(Assembly& a, std::string& line, std::string& statement);
+void ProcessStatement(Assembly& a, const std::string_view& line, const std::string_view& statement);
 void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::string_view operands);
 void HandleInclude(Assembly& a, std::string_view label, std::string_view operands);
 // The search for an include file named `name` (as written, its extension supplied), done

@@ -71,10 +71,48 @@ TEST_F(PlatformTest, EveryLineEndEndsALineAndCtrlZEndsTheFile) {
       {"Ctrl-Z after a lone CR", std::string("a\r\x1A" "b\n"), {"a"}},
       {"NUL is an ordinary byte", std::string("a\0b\r\n\0\n", 7), {std::string("a\0b", 3), std::string(1, '\0')}},
       {"empty file", "", {}},
+      {"line ends on either side of 16-byte steps",
+       std::string(15, 'a') + "\n" + std::string(16, 'b') + "\r\n" + std::string(31, 'c') + "\r" + std::string(33, 'd'),
+       {std::string(15, 'a'), std::string(16, 'b'), std::string(31, 'c'), std::string(33, 'd')}},
+      {"a last line of 16 bytes ending in CR", std::string(16, 'e') + "\r", {std::string(16, 'e')}},
   };
   for (const Case& c : cases) {
     Write("t.asm", c.bytes);
     EXPECT_EQ(Lines("t.asm"), c.lines) << c.what;
+    // Reading with a search for marks ends the lines in the same places.
+    korax::TextReader r;
+    ASSERT_TRUE(r.Open("t.asm"));
+    std::vector<std::string> marked;
+    std::string_view line;
+    size_t mark = 0;
+    while (r.ReadLineMarked(korax::ByteSet<'b', 'd'>{}, line, mark)) marked.emplace_back(line);
+    EXPECT_EQ(marked, c.lines) << c.what;
+  }
+}
+
+TEST_F(PlatformTest, AMarkIsTheFirstOfItsBytesInTheLine) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<size_t> marks;
+  } cases[] = {
+      {"none, then at the start", "abc\n;x\r\n", {3, 0}},
+      {"the first of two kinds", "ab#c;d\n", {2}},
+      {"a mark in the next line does not count", "abcd\n;\n", {4, 0}},
+      {"past 16 bytes", std::string(20, 'a') + ";" + std::string(20, 'b') + "\n", {20}},
+      {"in a last line without its end", "ab\r" + std::string(17, 'c') + "#", {2, 17}},
+      {"beyond the part handed out", std::string(korax::TextReader::kMaxKeptLine + 5, 'a') + ";\n",
+       {korax::TextReader::kMaxKeptLine}},
+  };
+  for (const auto& c : cases) {
+    Write("m.asm", c.bytes);
+    korax::TextReader r;
+    ASSERT_TRUE(r.Open("m.asm"));
+    std::vector<size_t> marks;
+    std::string_view line;
+    size_t mark = 0;
+    while (r.ReadLineMarked(korax::ByteSet<';', '#'>{}, line, mark)) marks.push_back(mark);
+    EXPECT_EQ(marks, c.marks) << c.what;
   }
 }
 

@@ -647,6 +647,90 @@ TEST_F(ReaderFiles, OnlyACutIntoTheStatementIsReported) {
   }
 }
 
+// Where the comment starts decides the statement wherever the ';' falls, before or after a
+// tab, a quote or a '#', around 16 bytes in and around the cut at 200 characters.
+TEST_F(ReaderFiles, FileLinesSplitAtTheirComment) {
+  const struct {
+    const char* what;
+    std::string raw;
+    bool caseBlind;
+    std::string line, statement;
+  } cases[] = {
+      {"no comment, trailing blank", "  movlw 0x1234 ", false, "  movlw 0x1234 ", "  movlw 0x1234"},
+      {"';' as the 16th byte", "ab  cd  ef  gh ; c", false, "ab  cd  ef  gh ; c", "ab  cd  ef  gh"},
+      {"';' as the 17th byte", "abcdefghijklmnop;x", false, "abcdefghijklmnop;x", "abcdefghijklmnop"},
+      {"';' in a string", " dt \"a;b\" ; c", false, " dt \"a;b\" ; c", " dt \"a;b\""},
+      {"a tab after the ';'", " nop ;\tc", false, " nop ;  c", " nop"},
+      {"a tab before the ';'", "\tnop ; c", false, "        nop ; c", "        nop"},
+      {"'#' only in the comment", " nop ; #v(1)", false, " nop ; #v(1)", " nop"},
+      {"'#' in the statement", " #define X 1 ; c", false, " #define X 1 ; c", " #define X 1"},
+      {"NUL in the statement", std::string(" nop\0x ; c", 10), false, std::string(" nop\0x ; c", 10),
+       std::string(" nop\0x", 6)},
+      {"an empty line", "", false, "", ""},
+      {"blanks only", "    ", false, "    ", ""},
+      {"';' at column 200", std::string(199, 'a') + ";" + std::string(10, 'c'), false,
+       std::string(199, 'a') + ";", std::string(199, 'a')},
+      {"';' at column 201", std::string(200, 'a') + ";c", false, std::string(200, 'a'), std::string(200, 'a')},
+      {"case-blind up to the comment", " movlw x ; Mixed", true, " MOVLW X ; Mixed", " MOVLW X"},
+      {"case-blind, a tab in the comment", " nop ; a\tb", true, " NOP ; a        b", " NOP"},
+      {"case-blind, a quote", " dt 'a' ; b", true, " DT 'a' ; b", " DT 'a'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("c.asm", c.raw + "\n;\t'\"#\n");  // what follows the line must not count
+    for (const bool viewed : {false, true}) {
+      // Read into strings, and as the line loop reads it (seen in the file's text when
+      // nothing changes it): the same line either way.
+      RecordingFrontEnd fe;
+      Assembly run(&fe);
+      CreateMainSourceFile(run, dir.File("c.asm"));
+      run.options.CaseSensitive = !c.caseBlind;
+      std::string line, statement;
+      TSourceLine source;
+      if (viewed) {
+        ReadSourceLine(run, source);
+      } else {
+        ReadSourceLine(run, line, statement);
+        source.Line = line;
+        source.Statement = statement;
+      }
+      EXPECT_EQ(source.Line, c.line) << viewed;
+      EXPECT_EQ(source.Statement, c.statement) << viewed;
+    }
+  }
+}
+
+// A #DEFINE and a macro parameter change a line read from the file; another line is
+// seen as it was read.
+TEST_F(ReaderFiles, OnlyALineThatCanChangeIsCopied) {
+  dir.Write("m.asm",
+            " #define X 1 ; c\n"
+            " movlw X ; x\n"
+            " movlw Y ; y\n"
+            "mac macro p\n"
+            " movlw p\n"
+            " endm\n"
+            " mac 5\n");
+  CreateMainSourceFile(a, dir.File("m.asm"));
+  test::StartPass2(a);
+  a.target.CurrentCore = cfCore14;
+  InstallInstructionTables(a, cfCore14);
+  const struct {
+    std::string_view line, statement;
+  } expected[] = {
+      {" #define X 1 ; c", " #define X 1"}, {" movlw X ; x", " movlw 1"}, {" movlw Y ; y", " movlw Y"},
+      {"mac macro p", "mac macro p"},      {" movlw p", " movlw p"},   {" endm", " endm"},
+      {" mac 5", " mac 5"},                {" movlw 5", " movlw 5"},
+  };
+  TSourceLine source;
+  for (const auto& e : expected) {
+    ReadSourceLine(a, source);
+    EXPECT_EQ(source.Line, e.line);
+    EXPECT_EQ(source.Statement, e.statement);
+    ProcessStatement(a, source.Line, source.Statement);
+  }
+}
+
 TEST_F(ReaderFiles, AMissingMainFileReadsAsEmpty) {
   test::RunBothPasses(a, dir.File("absent.asm"));
   EXPECT_TRUE(a.source.SourceExhausted);
