@@ -2,6 +2,9 @@
 // program words the way each core stores them.
 #include "directives/DataDirectives.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "Assembly.h"
 #include "directives/Sections.h"
 #include "output/CodFile.h"
@@ -226,7 +229,15 @@ bool StartDataDirective(Assembly& a, std::string_view label) {
 
 // The name a LOCAL symbol is stored under in the current expansion.
 std::string LocalName(const Assembly& a, std::string_view name) {
-  return Cut("_" + IntToDecimal(ExpansionId(a, a.expansion.MacroDepth)) + std::string(name), kMaxName);
+  // "_", the expansion's number and the name, cut to a name's length, built in one place.
+  char text[kMaxName];
+  text[0] = '_';
+  size_t n = 1 + static_cast<size_t>(
+                     std::to_chars(text + 1, text + kMaxName, ExpansionId(a, a.expansion.MacroDepth)).ptr - (text + 1));
+  const size_t room = static_cast<size_t>(kMaxName) - n;
+  const size_t take = name.size() < room ? name.size() : room;
+  std::memcpy(text + n, name.data(), take);
+  return std::string(text, n + take);
 }
 
 // True when the last NextField call stopped at one of `delimiters` (1-based pos past it).

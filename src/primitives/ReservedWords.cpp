@@ -69,7 +69,12 @@ const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word) 
 }
 
 bool IsReservedWord(const Assembly& a, std::string_view key) {
-  const TReservedWord* w = FindReservedWord(a, key);
+  return !key.empty() && IsReservedWord(a, key, PackHead(key));
+}
+
+bool IsReservedWord(const Assembly& a, std::string_view key, uint64_t head) {
+  if (key.empty() || key.size() > ReservedWordState::kLongestWord) return false;
+  const TReservedWord* w = FindPackedReservedWord(a.reserved, key, head);
   if (!w || w->Word != key) return false;  // only the upper-case form is a key
   return w->Directive != 0 || w->Pseudo != 0 || (w->Opcode != 0 && (!w->ExtendedOnly || a.target.ExtendedMode == 1));
 }

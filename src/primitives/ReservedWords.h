@@ -45,6 +45,8 @@ void ClearInstructionWords(Assembly& a);
 const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word);
 // key: the upper-cased name. Extended-only mnemonics count while ExtendedMode is 1.
 bool IsReservedWord(const Assembly& a, std::string_view key);
+// The same for a caller that packed key's head (PackNameHead) while it upper-cased it.
+bool IsReservedWord(const Assembly& a, std::string_view key, uint64_t head);
 
 // The first kHeadChars characters of a name, upper-cased, one a byte from the lowest,
 // 0-padded: names that differ only in case pack alike.

@@ -160,9 +160,12 @@ bool IsValidLabel(const Assembly& a, std::string_view name, bool strict) {
   char upper[kMaxName];
   const size_t n = std::min(name.size(), static_cast<size_t>(kMaxName));
   upper[0] = UpperChar(name[0]);
+  // The reserved-word head (PackNameHead of the key) is packed in the same walk.
+  uint64_t head = static_cast<unsigned char>(upper[0]);
   for (size_t i = 1; i < n; ++i) {
     if (!IsLabelChar(name[i])) return false;
     upper[i] = UpperChar(name[i]);
+    if (i < ReservedWordState::kHeadChars) head |= uint64_t{static_cast<unsigned char>(upper[i])} << (8 * i);
   }
   for (size_t i = n; i < name.size(); ++i)
     if (!IsLabelChar(name[i])) return false;
@@ -173,7 +176,7 @@ bool IsValidLabel(const Assembly& a, std::string_view name, bool strict) {
   if (f == 'U' || f == 'H' || f == 'S' || f == 'P' || f == 'B')
     for (std::string_view reserved : kReservedNames)
       if (reserved.size() == n && reserved[0] == f && key == reserved) return false;
-  return !strict || !IsReservedWord(a, key);
+  return !strict || !IsReservedWord(a, key, head);
 }
 
 std::string UpperText(std::string_view text) {

@@ -156,6 +156,11 @@ TEST(ToolBoxLabels, ValidLabelRules) {
       {"movlw", true, false},  // an instruction of the selected core
       {"if", true, false},     // a directive
       {"lowbyte", true, true},
+      {"ErrorLevel", true, false},   // a directive longer than the packed head
+      {"errorlevex", true, true},    // differs from it after the head
+      {"errorlevels", true, true},   // one character longer
+      {"__badram", true, false},     // exactly the head
+      {"_12errorlevel", true, true},  // a LOCAL name's form
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidLabel(a, c.name, false), c.lenient) << c.name;
