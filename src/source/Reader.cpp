@@ -484,7 +484,9 @@ void PrepareFetchedLine(Assembly& a, std::string& line, std::string& statement, 
 
   // When no piece of it can be substituted, the statement is the line before its comment,
   // and the listed copy is the line itself.
-  if (!fromKnown) from = SubstitutionStart(a, statement);  // the first piece that may change
+  // A comment the reader's scan found has every '#' before it counted in scan.Hash.
+  const bool hashFree = scan.Comment != 0 && !scan.Hash;
+  if (!fromKnown) from = SubstitutionStart(a, statement, hashFree);  // the first piece that may change
   if (from == std::string_view::npos) {
     while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
     return;
@@ -526,7 +528,7 @@ void PrepareFetchedLine(Assembly& a, std::string& line, std::string& statement, 
     const std::string_view code = std::string_view(line).substr(0, static_cast<size_t>(c - 1));
     // The listed copy replaces macro parameters only: outside an expansion, with no '#v',
     // it is the code as it stands, and the line is its own listed copy.
-    const bool asRead = a.expansion.MacroDepth <= 0 && code.find('#') == std::string_view::npos;
+    const bool asRead = a.expansion.MacroDepth <= 0 && (hashFree || code.find('#') == std::string_view::npos);
     if (asRead && line.size() <= static_cast<size_t>(kMaxLine)) return;
     std::string listed = asRead ? Cut(code, kMaxLine) : SubstituteText(a, code, limit, true);
     takeListed(listed);
@@ -553,7 +555,7 @@ void ReadSourceLine(Assembly& a, TSourceLine& source) {
     if (scan.Comment != 0 && !a.macros.DeliveredLine && a.options.CaseSensitive) {
       const std::string_view code = scan.Raw.substr(0, static_cast<size_t>(scan.Comment - 1));
       from = !scan.Hash && a.defines.Table.empty() && a.expansion.MacroDepth <= 0 ? std::string_view::npos
-                                                                                   : SubstitutionStart(a, code);
+                                                                                   : SubstitutionStart(a, code, !scan.Hash);
       fromKnown = true;
       if (from == std::string_view::npos) {
         size_t end = code.size();

@@ -468,8 +468,8 @@ inline size_t PieceEnd(std::string_view text, size_t p) {
 
 }  // namespace
 
-size_t SubstitutionStart(Assembly& a, std::string_view text) {
-  if (text.find('#') != std::string_view::npos) return 0;  // #v(...) and names holding '#'
+size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree) {
+  if (!hashFree && text.find('#') != std::string_view::npos) return 0;  // #v(...) and names holding '#'
   if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0) return std::string_view::npos;
   // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
   // strings, and runs of anything else, between blanks.

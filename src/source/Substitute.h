@@ -37,8 +37,9 @@ bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::
 // substitution, without a diagnostic, and the reader skips the work.
 bool SubstitutionCanChange(Assembly& a, std::string_view text);
 // The 0-based index of the first piece of the text that SubstituteText could change (0 for
-// a text holding '#'); npos when SubstitutionCanChange is false.
-size_t SubstitutionStart(Assembly& a, std::string_view text);
+// a text holding '#'); npos when SubstitutionCanChange is false. With hashFree the caller
+// knows the text holds no '#' (the reader's scan of the line saw none), and it is not searched.
+size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree = false);
 void HandleDefine(Assembly& a, std::string_view label, std::string_view operands);
 void HandleUndefine(Assembly& a, std::string_view label, std::string_view operands);
 

@@ -13,6 +13,7 @@
 #include "primitives/ToolBox.h"
 #include "source/Macros.h"
 #include "source/Reader.h"
+#include "symbols/Defines.h"
 #include "symbols/Symbols.h"
 #include "target/CoreOps.h"
 
@@ -697,6 +698,34 @@ TEST_F(ReaderFiles, FileLinesSplitAtTheirComment) {
       EXPECT_EQ(source.Line, c.line) << viewed;
       EXPECT_EQ(source.Statement, c.statement) << viewed;
     }
+  }
+}
+
+// With a #DEFINE entered, a '#v(...)' before the comment is still replaced, whatever
+// follows the comment, and a '#' only in the comment leaves the text to the #DEFINE.
+TEST_F(ReaderFiles, HashBeforeTheCommentIsSubstituted) {
+  const struct {
+    const char* what;
+    std::string raw;
+    std::string statement;
+  } cases[] = {
+      {"#v before a comment", " movlw r#v(2) ; c", " movlw r2"},
+      {"#v of a name, a tab in the comment", " movlw r#v(X) ;\tc", " movlw r5"},
+      {"'#' only in the comment", " movlw X ; #v(1)", " movlw 5"},
+      {"#v without a comment", " movlw r#v(1)", " movlw r1"},
+      {"#v after a tab", "\tmovlw r#v(3) ; c", "        movlw r3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("c.asm", c.raw + "\n");
+    RecordingFrontEnd fe;
+    Assembly run(&fe);
+    CreateMainSourceFile(run, dir.File("c.asm"));
+    DefineText(run, "X", "", "5", false);
+    TSourceLine source;
+    ReadSourceLine(run, source);
+    EXPECT_EQ(source.Statement, c.statement);
+    EXPECT_TRUE(fe.diagnostics.empty());
   }
 }
 
