@@ -112,11 +112,12 @@ void PlaceSectionWord(Assembly& a, uint16_t word, const TOperand& operand, const
       const bool paired = a.target.CurrentCore != cfMemory8;
       const uint32_t firstOffset = a.target.AddressesPerWord == 1 ? 1 : 0;
       const uint32_t secondOffset = paired && a.target.AddressesPerWord != 1 ? 1 : 0;
-      AddRelocation(a, second, IsByteKind(second.Kind) ? firstOffset : 0);
-      AddRelocation(a, operand, IsByteKind(operand.Kind) ? secondOffset : 0);
+      if (second.Relocatable) AddRelocation(a, second, IsByteKind(second.Kind) ? firstOffset : 0);
+      if (operand.Relocatable) AddRelocation(a, operand, IsByteKind(operand.Kind) ? secondOffset : 0);
     } else {
-      AddRelocation(a, operand);
-      AddRelocation(a, second);
+      // Most words carry no relocation: only a relocatable operand adds one.
+      if (operand.Relocatable) AddRelocation(a, operand);
+      if (second.Relocatable) AddRelocation(a, second);
     }
   }
   StoreCodeWord(a, word);
