@@ -153,11 +153,9 @@ void StoreWordBytes(Assembly& a, uint8_t first, uint8_t second) {
   if (a.options.ObjectMode) {
     // Object mode keeps its code in the current section of the object file, with one line
     // number per word; the location counter advances alike.
-    AddLineNumber(a);
-    AppendSectionByte(a, first);
+    AppendSectionWord(a, first, second, !memory8);
     StepLocationCounter(a);
     if (memory8) return;
-    AppendSectionByte(a, second);
   } else {
     StoreImageByte(a, first);
     StepLocationCounter(a);

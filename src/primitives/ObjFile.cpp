@@ -483,9 +483,36 @@ void AddLineNumber(Assembly& a) {
   ++s->LineNumberCount;
 }
 
-bool AddRelocation(Assembly& a, const TOperand& operand, uint32_t byteOffset) {
+void AppendSectionWord(Assembly& a, uint8_t first, uint8_t second, bool paired) {
+  ObjectState& o = a.obj;
   TSection* s = CurrentSectionRecord(a);
-  if (a.FirstPass || !s || !operand.Relocatable || operand.Continued) return false;
+  if (!s) return;
+  uint8_t l[kObjLineNumberSize] = {};
+  Put32(l, static_cast<uint32_t>(a.cursor.ListFileSymbolIndex));
+  Put16(l + 4, a.cursor.ListLineNumber);
+  Put32(l + 6, CoreAddress(a));
+  if (o.PartsOpen) AppendToPart(o.LineNumbers, o.LineNumbersPending, l, sizeof l);
+  o.LineNumberBytes += kObjLineNumberSize;
+  ++s->LineNumberCount;
+  if (s->Flags & sfUninitData) return;
+  if (o.PartsOpen) {
+    // Both bytes at once when the buffer stays short of draining after either; otherwise
+    // one at a time, so that it drains where it always does.
+    if (paired && o.ContentsPending.size() + 2 < kPartBufferSize) {
+      const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
+      o.ContentsPending.append(bytes, 2);
+    } else {
+      AppendToPart(o.Contents, o.ContentsPending, &first, 1);
+      if (paired) AppendToPart(o.Contents, o.ContentsPending, &second, 1);
+    }
+  }
+  o.ContentsBytes += paired ? 2 : 1;
+}
+
+bool AddRelocation(Assembly& a, const TOperand& operand, uint32_t byteOffset) {
+  if (a.FirstPass || !operand.Relocatable || operand.Continued) return false;
+  TSection* s = CurrentSectionRecord(a);
+  if (!s) return false;
   const uint32_t lc = static_cast<uint32_t>(a.target.LocationCounter);
   uint32_t address;
   if (s->Flags & sfCode)

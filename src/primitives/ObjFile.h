@@ -96,6 +96,9 @@ void AddNolistSymbol(Assembly& a);
 // Section data (pass 2).
 void AppendSectionByte(Assembly& a, uint8_t value);
 void AddLineNumber(Assembly& a);
+// A program word: its line number, then its first byte and, when paired, its second one, as
+// AddLineNumber and AppendSectionByte for each byte would add them.
+void AppendSectionWord(Assembly& a, uint8_t first, uint8_t second, bool paired);
 // Records the relocation of a relocatable operand at the location counter (plus
 // byteOffset bytes in a code section: the second byte of a data word); false in pass 1,
 // without a current section, and for an absolute or continued operand.

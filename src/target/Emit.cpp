@@ -106,17 +106,29 @@ void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
 // second address. On the 8-bit memory device a byte is a word of its own. StoreCodeWord
 // then checks the address, puts the bytes and a line number into the section and moves
 // the location counter.
-void PlaceSectionWord(Assembly& a, uint16_t word, const TOperand& operand, const TOperand& second) {
+[[gnu::noinline]] void PlaceSectionWord(Assembly& a, uint16_t word, const TOperand& operand, const TOperand& second) {
   if (!a.FirstPass) {
     if (a.obj.DataInCodeSection) {
       const bool paired = a.target.CurrentCore != cfMemory8;
       const uint32_t firstOffset = a.target.AddressesPerWord == 1 ? 1 : 0;
       const uint32_t secondOffset = paired && a.target.AddressesPerWord != 1 ? 1 : 0;
-      AddRelocation(a, second, IsByteKind(second.Kind) ? firstOffset : 0);
-      AddRelocation(a, operand, IsByteKind(operand.Kind) ? secondOffset : 0);
+      if (second.Relocatable) AddRelocation(a, second, IsByteKind(second.Kind) ? firstOffset : 0);
+      if (operand.Relocatable) AddRelocation(a, operand, IsByteKind(operand.Kind) ? secondOffset : 0);
     } else {
-      AddRelocation(a, operand);
-      AddRelocation(a, second);
+      // Most words carry no relocation: only a relocatable operand adds one.
+      if (operand.Relocatable) AddRelocation(a, operand);
+      if (second.Relocatable) AddRelocation(a, second);
+    }
+    // A word no address check concerns goes straight into the section, as StoreCodeWord
+    // would put it there.
+    const uint32_t at = static_cast<uint32_t>(a.target.LocationCounter);
+    if (WordChecksQuiet(a, at)) {
+      uint8_t firstByte, secondByte;
+      CodeWordBytes(a, word, firstByte, secondByte);
+      const bool paired = a.target.CurrentCore != cfMemory8;
+      AppendSectionWord(a, firstByte, secondByte, paired);
+      a.target.LocationCounter = static_cast<int32_t>(at + (paired ? 2u : 1u));
+      return;
     }
   }
   StoreCodeWord(a, word);

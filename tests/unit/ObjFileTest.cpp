@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -530,6 +531,24 @@ TEST(ObjectFile, MemoryDeviceWordsAreOneByteEach) {
   EXPECT_EQ(run.Lines("contents "), std::vector<std::string>{"contents 1 +0x0000 01 02"});
   EXPECT_EQ(run.Lines("line "), (std::vector<std::string>{"line 1 file=0 line=3 address=0x000000 flags=0 function=0",
                                                           "line 1 file=0 line=3 address=0x000001 flags=0 function=0"}));
+}
+
+// The contents are buffered on their way into the object file. One byte of initialised data
+// ahead of a code section puts every word of the code across a buffer's end at an odd
+// offset: the bytes still come out whole and in order, the low byte of each word first.
+TEST(ObjectFile, CodeBytesCrossingTheContentsBufferStayInOrder) {
+  const ObjectRun run = Assemble("\tprocessor K16E550\n\tIDATA\n\tdb 1\n\tCODE\n\tfill 0x0E12, 0x10000\n\tEND\n");
+  ASSERT_TRUE(run.objectMade) << run.Describe();
+  EXPECT_EQ(run.Lines("contents 1 "), std::vector<std::string>{"contents 1 +0x0000 01"});
+  const std::vector<std::string> code = run.Lines("contents 2 ");
+  ASSERT_EQ(code.size(), 0x10000u / 16);
+  std::string pairs;
+  for (int i = 0; i < 8; ++i) pairs += " 12 0E";
+  for (size_t i = 0; i < code.size(); ++i) {
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "+0x%04zX", i * 16);
+    ASSERT_EQ(code[i], "contents 2 " + std::string(offset) + pairs);
+  }
 }
 
 // On the memory devices the location counter is the address itself, in every kind of
