@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/NameHash.h"
+
 namespace korax {
 
 // Text limits of the source language. Longer text is cut where it is read.
@@ -23,23 +25,7 @@ inline constexpr int kMaxMacroDepth = 16;   // macro expansions nested at once
 // at a time, each round a multiply; names are short, so this costs far less than std::hash.
 struct TNameHash {
   using is_transparent = void;
-  size_t operator()(std::string_view name) const noexcept {
-    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    const size_t n = name.size();
-    uint64_t h = uint64_t{n} * kMultiplier;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, name.data() + i, 8);
-      h = (h ^ word) * kMultiplier;
-      h ^= h >> 29;
-    }
-    uint64_t rest = 0;
-    for (size_t k = 0; i + k < n; ++k) rest |= uint64_t{static_cast<unsigned char>(name[i + k])} << (8 * k);
-    h = (h ^ rest) * kMultiplier;
-    h = (h ^ (h >> 29)) * kMultiplier;
-    return static_cast<size_t>(h ^ (h >> 32));
-  }
+  size_t operator()(std::string_view name) const noexcept { return HashName(name); }
 };
 
 // Symbol kinds; the codes are also written into the debug file.

@@ -38,23 +38,6 @@ std::string_view KeepIn(std::pmr::memory_resource& pool, std::string_view text) 
 
 }  // namespace
 
-uint32_t HashSourceName(std::string_view name) {
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  const size_t n = name.size();
-  uint64_t h = uint64_t{n} * kMultiplier;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t eight;
-    std::memcpy(&eight, name.data() + i, sizeof eight);
-    h = (h ^ eight) * kMultiplier;
-    h ^= h >> 29;
-  }
-  uint64_t tail = 0;
-  for (; i < n; ++i) tail = (tail << 8) | static_cast<unsigned char>(name[i]);
-  h = (h ^ tail) * kMultiplier;
-  return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
 TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key) {
   SourceState& s = a.source;
   const uint32_t hash = HashSourceName(key);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/NameHash.h"
 #include "platform/Platform.h"
 
 namespace korax {
@@ -113,8 +114,8 @@ class TNameIndex {
   std::vector<Entry*> entries_;
 };
 
-// The hash TNameIndex keys a name by: the bytes eight at a time, then the rest.
-uint32_t HashSourceName(std::string_view name);
+// The hash TNameIndex keys a name by.
+inline uint32_t HashSourceName(std::string_view name) { return HashName(name); }
 
 // The line being listed: its number, file, address, flags and object-code text, set by
 // the reader and read by the listing, the diagnostics, the debug and object files.

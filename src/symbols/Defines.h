@@ -28,55 +28,10 @@ struct TTextDefine {
 
 // The hash of a substitution name: names are short and every word of a statement that
 // passes the tallies below is hashed, so it takes eight bytes a step.
-inline size_t HashDefineName(std::string_view name) {
-  constexpr uint64_t kMix = 0x9E3779B97F4A7C15ULL;
-  uint64_t h = kMix ^ name.size();
-  const char* s = name.data();
-  size_t n = name.size();
-  for (; n >= 8; s += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, s, sizeof w);
-    h = (h ^ w) * kMix;
-    h ^= h >> 29;
-  }
-  // The last one to seven bytes, read as two overlapping halves (the length is mixed in).
-  uint64_t tail = 0;
-  if (n >= 4) {
-    uint32_t lo, hi;
-    std::memcpy(&lo, s, sizeof lo);
-    std::memcpy(&hi, s + n - 4, sizeof hi);
-    tail = lo | (static_cast<uint64_t>(hi) << 32);
-  } else if (n > 0) {
-    tail = static_cast<unsigned char>(s[0]) | (static_cast<uint64_t>(static_cast<unsigned char>(s[n / 2])) << 8) |
-           (static_cast<uint64_t>(static_cast<unsigned char>(s[n - 1])) << 16);
-  }
-  h = (h ^ tail) * kMix;
-  return static_cast<size_t>(h ^ (h >> 32));
-}
+inline size_t HashDefineName(std::string_view name) { return HashName(name); }
 
 // Whether two names are equal, compared eight bytes a step.
-inline bool SameDefineName(std::string_view x, std::string_view y) {
-  if (x.size() != y.size()) return false;
-  size_t i = 0;
-  for (; i + 8 <= x.size(); i += 8) {
-    uint64_t u, v;
-    std::memcpy(&u, x.data() + i, sizeof u);
-    std::memcpy(&v, y.data() + i, sizeof v);
-    if (u != v) return false;
-  }
-  const size_t n = x.size() - i;  // 0 to 7 bytes left: two overlapping halves, or bytes
-  if (n >= 4) {
-    uint32_t u0, v0, u1, v1;
-    std::memcpy(&u0, x.data() + i, sizeof u0);
-    std::memcpy(&v0, y.data() + i, sizeof v0);
-    std::memcpy(&u1, x.data() + x.size() - 4, sizeof u1);
-    std::memcpy(&v1, y.data() + y.size() - 4, sizeof v1);
-    return u0 == v0 && u1 == v1;
-  }
-  for (; i < x.size(); ++i)
-    if (x[i] != y[i]) return false;
-  return true;
-}
+inline bool SameDefineName(std::string_view x, std::string_view y) { return SameName(x, y); }
 
 // The substitution table: every word of a statement may be looked up in it, so it is an
 // open-addressing index of (hash, text) slots with linear probing, at most half full. Each
