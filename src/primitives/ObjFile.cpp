@@ -470,10 +470,8 @@ void AppendSectionByte(Assembly& a, uint8_t value) {
   ++o.ContentsBytes;
 }
 
-void AddLineNumber(Assembly& a) {
-  ObjectState& o = a.obj;
-  TSection* s = CurrentSectionRecord(a);
-  if (!s) return;
+// The line-number entry of the current line at the current address, in section s.
+static void PutLineNumber(Assembly& a, ObjectState& o, TSection* s) {
   uint8_t l[kObjLineNumberSize] = {};
   Put32(l, static_cast<uint32_t>(a.cursor.ListFileSymbolIndex));
   Put16(l + 4, a.cursor.ListLineNumber);
@@ -483,17 +481,16 @@ void AddLineNumber(Assembly& a) {
   ++s->LineNumberCount;
 }
 
+void AddLineNumber(Assembly& a) {
+  TSection* s = CurrentSectionRecord(a);
+  if (s) PutLineNumber(a, a.obj, s);
+}
+
 void AppendSectionWord(Assembly& a, uint8_t first, uint8_t second, bool paired) {
   ObjectState& o = a.obj;
   TSection* s = CurrentSectionRecord(a);
   if (!s) return;
-  uint8_t l[kObjLineNumberSize] = {};
-  Put32(l, static_cast<uint32_t>(a.cursor.ListFileSymbolIndex));
-  Put16(l + 4, a.cursor.ListLineNumber);
-  Put32(l + 6, CoreAddress(a));
-  if (o.PartsOpen) AppendToPart(o.LineNumbers, o.LineNumbersPending, l, sizeof l);
-  o.LineNumberBytes += kObjLineNumberSize;
-  ++s->LineNumberCount;
+  PutLineNumber(a, o, s);
   if (s->Flags & sfUninitData) return;
   if (o.PartsOpen) {
     // Both bytes at once when the buffer stays short of draining after either; otherwise
