@@ -829,6 +829,15 @@ TStatement ParseStatement(Assembly& a, std::string_view statement) { return Pars
 
 // ---- Statement execution ----
 
+namespace {
+
+// Whether this pass writes the listing (the test ObjectFieldWanted makes): SetListingAddress
+// and ListSourceLine do nothing in pass 1 or without a listing file (LIST cannot turn it on
+// then), and the dispatcher does not call them for every line of such a pass.
+[[gnu::always_inline]] inline bool ListingPass(const Assembly& a) { return !a.FirstPass && a.options.ListFileWanted; }
+
+}  // namespace
+
 void ProcessStatement(Assembly& a, const std::string_view& line, const std::string_view& statement) {
   if (a.reader.StatementCut) {
     // The line is still cut as it always was, but no longer without a word.
@@ -847,7 +856,8 @@ void ProcessStatement(Assembly& a, const std::string_view& line, const std::stri
     TStatement st = ParseStatementHere(a, statement);
     if (st.Ok) {
       // Conditional directives run in skipped regions too, so that nesting stays right.
-      if (AssemblyActive(a) || (a.conds.IfDepth > 0 && IsConditionalKeyword(st.Mnemonic))) {
+      // Outside every IF level the assembly is active, which spares the call.
+      if (a.conds.IfDepth <= 0 || AssemblyActive(a) || IsConditionalKeyword(st.Mnemonic)) {
         // Device words placed by __CONFIG / __IDLOCS must follow one another.
         const bool isDirective = st.Kind == stDirective;
         const std::string_view name = isDirective ? DirectiveRow(st.Index).Name : std::string_view();
@@ -879,12 +889,12 @@ void ProcessStatement(Assembly& a, const std::string_view& line, const std::stri
             DispatchDirective(a, st.Index, st.Label, st.Operands);
             break;
           case stInstruction:
-            SetListingAddress(a);
+            if (ListingPass(a)) SetListingAddress(a);
             if (!st.Label.empty()) DefineLabelHere(a, st.Label);
             DispatchInstruction(a, st.Index, st.Operands);
             break;
           case stPseudo:
-            SetListingAddress(a);
+            if (ListingPass(a)) SetListingAddress(a);
             if (!st.Label.empty()) DefineLabelHere(a, st.Label);
             DispatchPseudo(a, st.Index, st.Operands);
             break;
@@ -897,7 +907,7 @@ void ProcessStatement(Assembly& a, const std::string_view& line, const std::stri
             break;
           default:
             if (!st.Label.empty()) {
-              SetListingAddress(a);
+              if (ListingPass(a)) SetListingAddress(a);
               DefineLabelHere(a, st.Label);
             }
             break;
@@ -905,7 +915,7 @@ void ProcessStatement(Assembly& a, const std::string_view& line, const std::stri
       }
     }
   }
-  ListSourceLine(a, line);
+  if (ListingPass(a)) ListSourceLine(a, line);
 }
 
 int32_t CombineAssignment(std::string_view op, int32_t current, int32_t value, bool& divideByZero) {
