@@ -45,8 +45,10 @@ void ClearInstructionWords(Assembly& a);
 const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word);
 // key: the upper-cased name. Extended-only mnemonics count while ExtendedMode is 1.
 bool IsReservedWord(const Assembly& a, std::string_view key);
-// The same for a caller that packed key's head (PackNameHead) while it upper-cased it.
-bool IsReservedWord(const Assembly& a, std::string_view key, uint64_t head);
+// Whether a name written in any case is a reserved word (what IsReservedWord answers for
+// its upper-cased form); head is its packed head (PackNameHead), which the caller made
+// while it checked the name's characters.
+bool IsReservedName(const Assembly& a, std::string_view name, uint64_t head);
 
 // The first kHeadChars characters of a name, upper-cased, one a byte from the lowest,
 // 0-padded: names that differ only in case pack alike.

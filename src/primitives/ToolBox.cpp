@@ -153,30 +153,31 @@ std::string ValueInRadix(const Assembly& a, int32_t value) {
 // ---- Names and text ----
 
 bool IsValidLabel(const Assembly& a, std::string_view name, bool strict) {
-  if (name.empty() || !IsLabelStart(name[0])) return false;
-  // Reserved words are compared by the name cut to 32 characters and upper-cased; the key
-  // lives on the stack since every defined symbol passes here, and is made in the same
-  // walk that checks the characters.
-  char upper[kMaxName];
-  const size_t n = std::min(name.size(), static_cast<size_t>(kMaxName));
-  upper[0] = UpperChar(name[0]);
-  // The reserved-word head (PackNameHead of the key) is packed in the same walk.
-  uint64_t head = static_cast<unsigned char>(upper[0]);
-  for (size_t i = 1; i < n; ++i) {
-    if (!IsLabelChar(name[i])) return false;
-    upper[i] = UpperChar(name[i]);
-    if (i < ReservedWordState::kHeadChars) head |= uint64_t{static_cast<unsigned char>(upper[i])} << (8 * i);
+  const unsigned char* chars = reinterpret_cast<const unsigned char*>(name.data());
+  if (name.empty() || kLabelClasses.Class[chars[0]] != 1) return false;
+  // Reserved words are compared by the name cut to 32 characters, case-blind. Every
+  // defined symbol passes here: one table read per character both tests it and folds it
+  // into the packed head (the first eight characters upper-cased), which settles the
+  // comparisons with the short reserved names at once.
+  const size_t size = name.size();
+  const size_t headChars = std::min(size, ReservedWordState::kHeadChars);
+  uint64_t head = 0;
+  for (size_t i = 0; i < headChars; ++i) {
+    const uint64_t folded = kFoldedLabelChars.Folded[chars[i]];
+    if (folded == 0) return false;
+    head |= folded << (8 * i);
   }
-  for (size_t i = n; i < name.size(); ++i)
-    if (!IsLabelChar(name[i])) return false;
-  const std::string_view key(upper, n);
-  if (strict && key == "LOW") return false;
+  for (size_t i = headChars; i < size; ++i)
+    if (kLabelClasses.Class[chars[i]] == 0) return false;
+  const std::string_view key = name.substr(0, std::min(size, static_cast<size_t>(kMaxName)));
+  constexpr uint64_t kLowHead = uint64_t{'L'} | uint64_t{'O'} << 8 | uint64_t{'W'} << 16;
+  if (strict && key.size() == 3 && head == kLowHead) return false;
   // Every operator name starts with one of these letters.
-  const char f = key[0];
+  const char f = static_cast<char>(head & 0xFF);
   if (f == 'U' || f == 'H' || f == 'S' || f == 'P' || f == 'B')
     for (std::string_view reserved : kReservedNames)
-      if (reserved.size() == n && reserved[0] == f && key == reserved) return false;
-  return !strict || !IsReservedWord(a, key, head);
+      if (reserved.size() == key.size() && reserved[0] == f && SameNoCase(key, reserved)) return false;
+  return !strict || !IsReservedName(a, key, head);
 }
 
 std::string UpperText(std::string_view text) {

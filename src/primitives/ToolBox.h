@@ -90,6 +90,15 @@ inline constexpr struct TLabelClasses {
 } kLabelClasses;
 inline bool IsLabelStart(char c) { return kLabelClasses.Class[static_cast<unsigned char>(c)] == 1; }
 inline bool IsLabelChar(char c) { return kLabelClasses.Class[static_cast<unsigned char>(c)] != 0; }
+// Each character that may be part of a name, upper-cased; 0 for every other character. One
+// table read both tests a name's character and folds its case for a packed head.
+inline constexpr struct TFoldedLabelChars {
+  uint8_t Folded[256] = {};
+  constexpr TFoldedLabelChars() {
+    for (int c = 1; c < 256; ++c)
+      if (kLabelClasses.Class[c] != 0) Folded[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+} kFoldedLabelChars;
 // Strict mode also refuses instruction, pseudo-instruction and directive names.
 bool IsValidLabel(const Assembly& a, std::string_view name, bool strict);
 std::string UpperText(std::string_view text);

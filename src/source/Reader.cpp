@@ -589,16 +589,6 @@ void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
 
 namespace {
 
-// Each character that may be part of a name, upper-cased; 0 for every other character. One
-// table read both ends a name and folds its case for the reserved-word lookup.
-inline constexpr struct TFoldedNameChars {
-  uint8_t Folded[256] = {};
-  constexpr TFoldedNameChars() {
-    for (int c = 1; c < 256; ++c)
-      if (kLabelClasses.Class[c] != 0) Folded[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
-} kFoldedNameChars;
-
 // The index of the first character at or after i that is not a blank. Statements are
 // mostly spaced with runs of spaces: eight characters are tested at once, the first that
 // is not a space found from the bits that differ; a tab is passed one by one.
@@ -656,37 +646,37 @@ inline constexpr struct TFoldedNameChars {
   }
   const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.data());
   static_assert(ReservedWordState::kHeadChars == 8, "the head is packed eight characters at most");
-  uint64_t packed = kFoldedNameChars.Folded[chars[begin]];
+  uint64_t packed = kFoldedLabelChars.Folded[chars[begin]];
   size_t e = begin + 1;
   if (begin + 8 <= n) {
     // The whole head lies within the text: its characters are taken one after another
     // without a test of the end.
     const unsigned char* c = chars + begin;
     uint64_t f;
-    if ((f = kFoldedNameChars.Folded[c[1]]) == 0) goto packedName;
+    if ((f = kFoldedLabelChars.Folded[c[1]]) == 0) goto packedName;
     packed |= f << 8;
-    if ((f = kFoldedNameChars.Folded[c[2]]) == 0) { e += 1; goto packedName; }
+    if ((f = kFoldedLabelChars.Folded[c[2]]) == 0) { e += 1; goto packedName; }
     packed |= f << 16;
-    if ((f = kFoldedNameChars.Folded[c[3]]) == 0) { e += 2; goto packedName; }
+    if ((f = kFoldedLabelChars.Folded[c[3]]) == 0) { e += 2; goto packedName; }
     packed |= f << 24;
-    if ((f = kFoldedNameChars.Folded[c[4]]) == 0) { e += 3; goto packedName; }
+    if ((f = kFoldedLabelChars.Folded[c[4]]) == 0) { e += 3; goto packedName; }
     packed |= f << 32;
-    if ((f = kFoldedNameChars.Folded[c[5]]) == 0) { e += 4; goto packedName; }
+    if ((f = kFoldedLabelChars.Folded[c[5]]) == 0) { e += 4; goto packedName; }
     packed |= f << 40;
-    if ((f = kFoldedNameChars.Folded[c[6]]) == 0) { e += 5; goto packedName; }
+    if ((f = kFoldedLabelChars.Folded[c[6]]) == 0) { e += 5; goto packedName; }
     packed |= f << 48;
-    if ((f = kFoldedNameChars.Folded[c[7]]) == 0) { e += 6; goto packedName; }
+    if ((f = kFoldedLabelChars.Folded[c[7]]) == 0) { e += 6; goto packedName; }
     packed |= f << 56;
     e += 7;
   } else {
     unsigned shift = 8;
     for (; e < n; ++e, shift += 8) {
-      const uint64_t folded = kFoldedNameChars.Folded[chars[e]];
+      const uint64_t folded = kFoldedLabelChars.Folded[chars[e]];
       if (folded == 0) goto packedName;
       packed |= folded << shift;
     }
   }
-  while (e < n && kFoldedNameChars.Folded[chars[e]] != 0) ++e;
+  while (e < n && kFoldedLabelChars.Folded[chars[e]] != 0) ++e;
 packedName:
   head = packed;
   t.Kind = tkIdentifier;

@@ -161,6 +161,9 @@ TEST(ToolBoxLabels, ValidLabelRules) {
       {"errorlevels", true, true},   // one character longer
       {"__badram", true, false},     // exactly the head
       {"_12errorlevel", true, true},  // a LOCAL name's form
+      {"abcdefgh-x", false, false},  // a character no name has, after the packed head
+      {"Bank1", true, true},         // an operator name's start only
+      {"HIGHer", true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidLabel(a, c.name, false), c.lenient) << c.name;
