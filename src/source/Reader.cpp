@@ -620,28 +620,34 @@ namespace {
   return rest;
 }
 
+// A token as the statement parser takes it: its characters are [Begin, End) of the text,
+// counted from 0; Begin is the end of the text for tkEnd.
+struct TTokenSpan {
+  TTokenKind Kind = tkEnd;
+  size_t Begin = 0;
+  size_t End = 0;
+};
+
 // The scanner itself, inlined into the statement parser: a token returned from a call is
-// stored piecewise and read back whole, which stalls on every statement. For a name, head
-// receives its first characters upper-cased and packed as the reserved words keep theirs.
-[[gnu::always_inline]] inline TToken ScanTokenHere(std::string_view text, int& pos, uint64_t& head) {
+// stored piecewise and read back whole, which stalls on every statement. The blanks from
+// `from` on are skipped. For a name, head receives its first characters upper-cased and
+// packed as the reserved words keep theirs.
+[[gnu::always_inline]] inline TTokenSpan ScanTokenHere(std::string_view text, size_t from, uint64_t& head) {
   const size_t n = text.size();
-  const size_t begin = pos >= 1 ? SkipBlanks(text, static_cast<size_t>(pos - 1)) : static_cast<size_t>(pos - 1);
-  TToken t;
-  t.Start = static_cast<int>(begin) + 1;
-  pos = t.Start;
+  TTokenSpan t;
+  const size_t begin = SkipBlanks(text, from);
+  t.Begin = t.End = begin;
   if (begin >= n) return t;
   // No character that starts a name starts an assignment operator: names are tried first.
   if (!IsIdentifierStart(text[begin])) {
     int length = 0;
     if (StartsAssignmentOperator(text, begin, length)) {
       t.Kind = tkOperator;
-      t.Length = length;
-      pos += length;
+      t.End = begin + static_cast<size_t>(length);
       return t;
     }
     t.Kind = tkIllegal;
-    t.Length = 1;
-    pos += 1;
+    t.End = begin + 1;
     return t;
   }
   const unsigned char* chars = reinterpret_cast<const unsigned char*>(text.data());
@@ -680,9 +686,14 @@ namespace {
 packedName:
   head = packed;
   t.Kind = tkIdentifier;
-  t.Length = static_cast<int>(e - begin);
-  pos = static_cast<int>(e) + 1;
+  t.End = e;
   return t;
+}
+
+// The characters [begin, end) of text, taken without the bounds checks of substr (the
+// scanner's positions lie within the text).
+[[gnu::always_inline]] inline std::string_view Piece(std::string_view text, size_t begin, size_t end) {
+  return std::string_view(text.data() + begin, end - begin);
 }
 
 // Whether a word (its head packed by the scanner) may name a macro: false when no macro
@@ -710,11 +721,11 @@ packedName:
 // pseudo-instruction, a directive or a macro call and fills st; false when it is none of
 // them. One lookup gives the word's rows in every table; an instruction wins over a
 // pseudo-instruction, which wins over a directive, which wins over a macro.
-[[gnu::always_inline]] inline bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TToken& token,
+[[gnu::always_inline]] inline bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TTokenSpan& token,
                                                     uint64_t head, TStatement& st) {
-  const std::string_view word = statement.substr(static_cast<size_t>(token.Start - 1), static_cast<size_t>(token.Length));
-  const std::string_view rest = statement.substr(static_cast<size_t>(token.Start - 1 + token.Length));
-  const bool column1 = token.Start == 1 && a.listing.FixedFormat;
+  const std::string_view word = Piece(statement, token.Begin, token.End);
+  const std::string_view rest = Piece(statement, token.End, statement.size());
+  const bool column1 = token.Begin == 0 && a.listing.FixedFormat;
   bool separate = false, required = false;
   int row = 0;
   const TReservedWord* reserved = FindPackedReservedWord(a.reserved, word, head);
@@ -757,11 +768,10 @@ packedName:
 // The statement parser, inlined into the dispatcher.
 [[gnu::always_inline]] inline TStatement ParseStatementHere(Assembly& a, std::string_view statement) {
   TStatement st;
-  int pos = 1;
   uint64_t head = 0;
-  TToken t = ScanTokenHere(statement, pos, head);
+  TTokenSpan t = ScanTokenHere(statement, 0, head);
   if (t.Kind == tkIllegal) {
-    ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
+    ReportError(a, TError::e108IllegalCharacter, Piece(statement, t.Begin, t.End));
     st.Ok = false;
     return st;
   }
@@ -774,26 +784,27 @@ packedName:
   if (ClassifyMnemonic(a, statement, t, head, st)) return st;
 
   // Not a mnemonic: the label.
-  const std::string_view label = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
-  if (t.Start != 1 && a.listing.FixedFormat) ReportWarning(a, TWarning::w207LabelAfterColumn1, label);
+  const std::string_view label = Piece(statement, t.Begin, t.End);
+  if (t.Begin != 0 && a.listing.FixedFormat) ReportWarning(a, TWarning::w207LabelAfterColumn1, label);
   if (label.size() > static_cast<size_t>(kMaxName)) ReportWarning(a, TWarning::w208LabelTruncated, label);
   st.Label = CutView(label, kMaxName);
-  if (pos <= static_cast<int>(statement.size()) && statement[pos - 1] == ':') ++pos;
+  size_t next = t.End;
+  if (next < statement.size() && statement[next] == ':') ++next;
 
-  t = ScanTokenHere(statement, pos, head);
+  t = ScanTokenHere(statement, next, head);
   if (t.Kind == tkIllegal) {
     if (AssemblyActive(a)) {
-      ReportError(a, TError::e108IllegalCharacter, statement.substr(static_cast<size_t>(t.Start - 1), 1));
+      ReportError(a, TError::e108IllegalCharacter, Piece(statement, t.Begin, t.End));
       st.Ok = false;
     }
     return st;
   }
   if (t.Kind == tkEnd) return st;
   if (t.Kind == tkOperator) {
-    st.Mnemonic = statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length));
+    st.Mnemonic = Piece(statement, t.Begin, t.End);
     st.Kind = stAssignment;
     if (st.Mnemonic != "++" && st.Mnemonic != "--") {
-      st.Operands = CutView(TrimmedRest(statement.substr(static_cast<size_t>(pos - 1))), kMaxLine);
+      st.Operands = CutView(TrimmedRest(Piece(statement, t.End, statement.size())), kMaxLine);
       if (st.Operands.empty()) {
         ReportError(a, TError::e128MissingArgument);
         st.Ok = false;
@@ -802,7 +813,7 @@ packedName:
     return st;
   }
   if (!ClassifyMnemonic(a, statement, t, head, st)) {
-    ReportError(a, TError::e122IllegalOpcode, statement.substr(static_cast<size_t>(t.Start - 1), static_cast<size_t>(t.Length)));
+    ReportError(a, TError::e122IllegalOpcode, Piece(statement, t.Begin, t.End));
     st.Ok = false;
   }
   return st;
@@ -811,8 +822,18 @@ packedName:
 }  // namespace
 
 TToken ScanToken(std::string_view text, int& pos) {
+  TToken t;
+  if (pos < 1) {
+    t.Start = pos;  // before the text: nothing is taken
+    return t;
+  }
   uint64_t head = 0;
-  return ScanTokenHere(text, pos, head);
+  const TTokenSpan span = ScanTokenHere(text, static_cast<size_t>(pos - 1), head);
+  t.Kind = span.Kind;
+  t.Start = static_cast<int>(span.Begin) + 1;
+  t.Length = static_cast<int>(span.End - span.Begin);
+  pos = static_cast<int>(span.End) + 1;
+  return t;
 }
 
 TStatement ParseStatement(Assembly& a, std::string_view statement) { return ParseStatementHere(a, statement); }
@@ -825,6 +846,34 @@ namespace {
 // and ListSourceLine do nothing in pass 1 or without a listing file (LIST cannot turn it on
 // then), and the dispatcher does not call them for every line of such a pass.
 [[gnu::always_inline]] inline bool ListingPass(const Assembly& a) { return !a.FirstPass && a.options.ListFileWanted; }
+
+// Device words placed by __CONFIG / __IDLOCS must follow one another: a directive that
+// emits code interrupts their run, and in object mode one met after an interruption is
+// an error.
+[[gnu::noinline]] void NoteDeviceWordDirective(Assembly& a, int row) {
+  const std::string_view name = DirectiveRow(row).Name;
+  const bool emits = EmitsCode(row);
+  const bool config = name == "__CONFIG" || name == "__FUSES";
+  const bool idlocs = name == "__IDLOCS";
+  if (!config && emits && a.config.ConfigSeen) a.config.ConfigInterrupted = true;
+  if (config) {
+    if (a.options.ObjectMode && a.config.ConfigInterrupted) {
+      ReportError(a, TError::e163ConfigNotContiguous);
+      a.config.ConfigInterrupted = false;
+    } else {
+      a.config.ConfigSeen = true;
+    }
+  }
+  if (!idlocs && emits && a.config.IdlocsSeen) a.config.IdlocsInterrupted = true;
+  if (idlocs) {
+    if (a.options.ObjectMode && a.config.IdlocsInterrupted) {
+      ReportError(a, TError::e164IdlocNotContiguous);
+      a.config.IdlocsInterrupted = false;
+    } else {
+      a.config.IdlocsSeen = true;
+    }
+  }
+}
 
 }  // namespace
 
@@ -848,45 +897,22 @@ void ProcessStatement(Assembly& a, const std::string_view& line, const std::stri
       // Conditional directives run in skipped regions too, so that nesting stays right.
       // Outside every IF level the assembly is active, which spares the call.
       if (a.conds.IfDepth <= 0 || AssemblyActive(a) || IsConditionalKeyword(st.Mnemonic)) {
-        // Device words placed by __CONFIG / __IDLOCS must follow one another.
-        const bool isDirective = st.Kind == stDirective;
-        const std::string_view name = isDirective ? DirectiveRow(st.Index).Name : std::string_view();
-        const bool emits = st.Kind == stInstruction || st.Kind == stPseudo ||
-                           (isDirective && EmitsCode(st.Index));
-        const bool config = isDirective && (name == "__CONFIG" || name == "__FUSES");
-        const bool idlocs = isDirective && name == "__IDLOCS";
-        if (!config && emits && a.config.ConfigSeen) a.config.ConfigInterrupted = true;
-        if (config) {
-          if (a.options.ObjectMode && a.config.ConfigInterrupted) {
-            ReportError(a, TError::e163ConfigNotContiguous);
-            a.config.ConfigInterrupted = false;
-          } else {
-            a.config.ConfigSeen = true;
-          }
-        }
-        if (!idlocs && emits && a.config.IdlocsSeen) a.config.IdlocsInterrupted = true;
-        if (idlocs) {
-          if (a.options.ObjectMode && a.config.IdlocsInterrupted) {
-            ReportError(a, TError::e164IdlocNotContiguous);
-            a.config.IdlocsInterrupted = false;
-          } else {
-            a.config.IdlocsSeen = true;
-          }
-        }
-
         switch (st.Kind) {
-          case stDirective:
-            DispatchDirective(a, st.Index, st.Label, st.Operands);
-            break;
           case stInstruction:
-            if (ListingPass(a)) SetListingAddress(a);
-            if (!st.Label.empty()) DefineLabelHere(a, st.Label);
-            DispatchInstruction(a, st.Index, st.Operands);
-            break;
           case stPseudo:
+            // Code between device words placed by __CONFIG / __IDLOCS interrupts their run.
+            if (a.config.ConfigSeen) a.config.ConfigInterrupted = true;
+            if (a.config.IdlocsSeen) a.config.IdlocsInterrupted = true;
             if (ListingPass(a)) SetListingAddress(a);
             if (!st.Label.empty()) DefineLabelHere(a, st.Label);
-            DispatchPseudo(a, st.Index, st.Operands);
+            if (st.Kind == stInstruction)
+              DispatchInstruction(a, st.Index, st.Operands);
+            else
+              DispatchPseudo(a, st.Index, st.Operands);
+            break;
+          case stDirective:
+            NoteDeviceWordDirective(a, st.Index);
+            DispatchDirective(a, st.Index, st.Label, st.Operands);
             break;
           case stAssignment:
             AssignSymbol(a, st.Label, st.Mnemonic, st.Operands);
