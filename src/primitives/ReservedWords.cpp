@@ -43,10 +43,11 @@ void ReserveDirective(Assembly& a, std::string_view word, int row) {
   if (TReservedWord* w = Enter(a.reserved, word)) w->Directive = static_cast<uint16_t>(row);
 }
 
-void ReserveOpcode(Assembly& a, std::string_view word, int row, bool extendedOnly) {
+void ReserveOpcode(Assembly& a, std::string_view word, int row, bool extendedOnly, uint8_t operandForm) {
   if (TReservedWord* w = Enter(a.reserved, word)) {
     w->Opcode = static_cast<uint16_t>(row);
     w->ExtendedOnly = extendedOnly;
+    w->OpcodeForm = operandForm;
   }
 }
 
@@ -57,7 +58,7 @@ void ReservePseudo(Assembly& a, std::string_view word, int row) {
 void ClearInstructionWords(Assembly& a) {
   std::vector<TReservedWord> directives;
   for (const TReservedWord& w : a.reserved.Slots)
-    if (w.Directive != 0) directives.push_back({w.Head, w.Word, 0, 0, w.Directive, false});
+    if (w.Directive != 0) directives.push_back({w.Head, w.Word, 0, 0, w.Directive, false, 0});
   a.reserved.Slots = {};
   a.reserved.Count = 0;
   for (const TReservedWord& w : directives) ReserveDirective(a, w.Word, w.Directive);

@@ -24,7 +24,9 @@ struct TReservedWord {
   uint16_t Pseudo = 0;        // row in the installed pseudo-instruction table
   uint16_t Directive = 0;     // row in the directive table
   bool ExtendedOnly = false;  // the Opcode row exists only while ExtendedMode is 1
+  uint8_t OpcodeForm = 0;     // the Opcode row's operand form, kept here for the dispatcher
 };
+static_assert(sizeof(TReservedWord) <= 32, "two slots to a cache line");
 
 // Open addressing with linear probing over fixed slots, keyed case-blind.
 struct ReservedWordState {
@@ -37,7 +39,7 @@ struct ReservedWordState {
 
 // word must be upper case and outlive the run (a table row's name); rows count from 1.
 void ReserveDirective(Assembly& a, std::string_view word, int row);
-void ReserveOpcode(Assembly& a, std::string_view word, int row, bool extendedOnly);
+void ReserveOpcode(Assembly& a, std::string_view word, int row, bool extendedOnly, uint8_t operandForm);
 void ReservePseudo(Assembly& a, std::string_view word, int row);
 // Drops the instruction and pseudo-instruction rows; the directives stay.
 void ClearInstructionWords(Assembly& a);

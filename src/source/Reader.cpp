@@ -655,25 +655,26 @@ struct TTokenSpan {
   uint64_t packed = kFoldedLabelChars.Folded[chars[begin]];
   size_t e = begin + 1;
   if (begin + 8 <= n) {
-    // The whole head lies within the text: its characters are taken one after another
-    // without a test of the end.
+    // The whole head lies within the text: its eight characters are folded at once, and
+    // the first that is no name's (folded to 0) ends the name, found without a branch
+    // per character (a name's length varies from line to line and defeats prediction).
     const unsigned char* c = chars + begin;
-    uint64_t f;
-    if ((f = kFoldedLabelChars.Folded[c[1]]) == 0) goto packedName;
-    packed |= f << 8;
-    if ((f = kFoldedLabelChars.Folded[c[2]]) == 0) { e += 1; goto packedName; }
-    packed |= f << 16;
-    if ((f = kFoldedLabelChars.Folded[c[3]]) == 0) { e += 2; goto packedName; }
-    packed |= f << 24;
-    if ((f = kFoldedLabelChars.Folded[c[4]]) == 0) { e += 3; goto packedName; }
-    packed |= f << 32;
-    if ((f = kFoldedLabelChars.Folded[c[5]]) == 0) { e += 4; goto packedName; }
-    packed |= f << 40;
-    if ((f = kFoldedLabelChars.Folded[c[6]]) == 0) { e += 5; goto packedName; }
-    packed |= f << 48;
-    if ((f = kFoldedLabelChars.Folded[c[7]]) == 0) { e += 6; goto packedName; }
-    packed |= f << 56;
-    e += 7;
+    const uint8_t* folded = kFoldedLabelChars.Folded;
+    const uint64_t eight = uint64_t{folded[c[0]]} | uint64_t{folded[c[1]]} << 8 | uint64_t{folded[c[2]]} << 16 |
+                           uint64_t{folded[c[3]]} << 24 | uint64_t{folded[c[4]]} << 32 |
+                           uint64_t{folded[c[5]]} << 40 | uint64_t{folded[c[6]]} << 48 |
+                           uint64_t{folded[c[7]]} << 56;
+    // The lowest 0 byte sets the lowest bit here (a borrow reaches only the bytes above it).
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    const uint64_t zeros = (eight - kOnes) & ~eight & kHighs;
+    if (zeros != 0) {
+      const unsigned bits = static_cast<unsigned>(std::countr_zero(zeros)) & ~7u;  // 8 per character, 8..56
+      packed = eight & ((uint64_t{1} << bits) - 1);
+      e = begin + bits / 8;
+      goto packedName;
+    }
+    packed = eight;
+    e = begin + 8;
   } else {
     unsigned shift = 8;
     for (; e < n; ++e, shift += 8) {
@@ -732,7 +733,7 @@ packedName:
   if (reserved && reserved->Opcode != 0 && (!reserved->ExtendedOnly || a.target.ExtendedMode == 1)) {
     row = reserved->Opcode;
     if (column1) ReportWarning(a, TWarning::w203OpcodeInColumn1, word);
-    const uint8_t form = a.isa.Opcodes[row - 1].OperandForm;
+    const uint8_t form = reserved->OpcodeForm;  // the row's, without a second table read
     st.Kind = stInstruction;
     separate = form != 1;
     required = form == 0;

@@ -162,7 +162,7 @@ void InstallInstructionTables(Assembly& a, TCoreFamily core) {
     isa.PseudoObjectWords[static_cast<size_t>(i)] = static_cast<uint8_t>(ObjectEncoderWords(isa.Pseudos[i].Encoder));
   }
   ClearInstructionWords(a);
-  for (int i = 0; i < isa.OpcodeCount; ++i) ReserveOpcode(a, isa.Opcodes[i].Name, i + 1, isa.Opcodes[i].ExtendedOnly);
+  for (int i = 0; i < isa.OpcodeCount; ++i) ReserveOpcode(a, isa.Opcodes[i].Name, i + 1, isa.Opcodes[i].ExtendedOnly, isa.Opcodes[i].OperandForm);
   for (int i = 0; i < isa.PseudoCount; ++i) ReservePseudo(a, isa.Pseudos[i].Name, i + 1);
 }
 

@@ -48,6 +48,7 @@ TEST(ReservedWords, EveryRowOfEveryCoreAndEveryDirective) {
       ASSERT_NE(w, nullptr) << c.opcodes[i].Name;
       EXPECT_EQ(w->Opcode, i + 1) << c.opcodes[i].Name;
       EXPECT_EQ(w->ExtendedOnly, c.opcodes[i].ExtendedOnly) << c.opcodes[i].Name;
+      EXPECT_EQ(w->OpcodeForm, c.opcodes[i].OperandForm) << c.opcodes[i].Name;
     }
     for (size_t i = 0; i < c.pseudos.size(); ++i) {
       const TReservedWord* w = FindReservedWord(a, lower(c.pseudos[i].Name));
