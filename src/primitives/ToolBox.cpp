@@ -290,7 +290,8 @@ namespace {
 
 enum class TSkip { kNone, kParens, kQuotes };
 
-std::string ScanField(std::string_view text, int& pos, std::string_view delimiters, TSkip skip) {
+// The field as a view of text: blanks trimmed, cut to kMaxLine characters.
+std::string_view ScanField(std::string_view text, int& pos, std::string_view delimiters, TSkip skip) {
   SkipSpaces(text, pos);
   const int len = Length(text);
   const int start = pos;
@@ -307,7 +308,10 @@ std::string ScanField(std::string_view text, int& pos, std::string_view delimite
       pos = FindClosingQuote(text, pos);
     ++pos;
   }
-  std::string field = Cut(TrimBlanks(Slice(text, start, pos - 1)), kMaxLine);
+  std::string_view field = Slice(text, start, pos - 1);
+  while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
+  if (field.size() > static_cast<size_t>(kMaxLine)) field = field.substr(0, static_cast<size_t>(kMaxLine));
   if (pos <= len) ++pos;  // over the delimiter
   return field;
 }
@@ -315,14 +319,18 @@ std::string ScanField(std::string_view text, int& pos, std::string_view delimite
 }  // namespace
 
 std::string NextField(std::string_view text, int& pos, std::string_view delimiters) {
-  return ScanField(text, pos, delimiters, TSkip::kNone);
+  return std::string(ScanField(text, pos, delimiters, TSkip::kNone));
 }
 
 std::string NextFieldSkippingParens(std::string_view text, int& pos, std::string_view delimiters) {
-  return ScanField(text, pos, delimiters, TSkip::kParens);
+  return std::string(ScanField(text, pos, delimiters, TSkip::kParens));
 }
 
 std::string NextFieldSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters) {
+  return std::string(ScanField(text, pos, delimiters, TSkip::kQuotes));
+}
+
+std::string_view NextFieldViewSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters) {
   return ScanField(text, pos, delimiters, TSkip::kQuotes);
 }
 
