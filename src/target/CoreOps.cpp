@@ -184,17 +184,29 @@ const TOpcodeInfo& OpcodeRow(const Assembly& a, int row) { return a.isa.Opcodes[
 
 const TPseudoInfo& PseudoRow(const Assembly& a, int row) { return a.isa.Pseudos[row - 1]; }
 
-void DispatchInstruction(Assembly& a, int row, std::string_view operands) {
-  if (row < 1 || row > a.isa.OpcodeCount) return;
-  if (a.target.CurrentCore == cfNone) {
-    ReportError(a, TError::e131NoProcessor);
-    return;
-  }
+namespace {
+
+// Pass 1 of DispatchInstruction: the words placed by size, or the encoder run.
+[[gnu::noinline]] void DispatchInPassOne(Assembly& a, int row, std::string_view operands) {
   const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
-  if (a.FirstPass && row <= InstructionSetState::kMaxRows &&
+  if (row <= InstructionSetState::kMaxRows &&
       PlacedBySize(a, a.isa.OpcodeWords[static_cast<size_t>(row - 1)],
                    a.isa.OpcodeObjectWords[static_cast<size_t>(row - 1)], operands))
     return;
+  info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
+}
+
+}  // namespace
+
+void DispatchInstruction(Assembly& a, int row, std::string_view operands) {
+  if (row < 1 || row > a.isa.OpcodeCount) return;
+  if (a.target.CurrentCore == cfNone) [[unlikely]] {
+    ReportError(a, TError::e131NoProcessor);
+    return;
+  }
+  // Either path ends in a call that can take the place of this one.
+  if (a.FirstPass) return DispatchInPassOne(a, row, operands);
+  const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
 }
 

@@ -136,8 +136,11 @@ void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
 
 }  // namespace
 
-void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
-              TWordListing listing) {
+namespace {
+
+// EmitWord for every word.
+[[gnu::noinline]] void EmitWordInFull(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
+                                      TWordListing listing) {
   const bool listed = listing == TWordListing::Listed;
   const bool object = a.options.ObjectMode;
   if (object && (a.obj.CurrentSectionFlags & sfCode) == 0) {
@@ -176,6 +179,26 @@ void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
     PlaceSectionWord(a, word, operand, second);
   else if (!StoreQuietCodeWord(a, word))
     StoreCodeWord(a, word);
+}
+
+}  // namespace
+
+void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
+              TWordListing listing) {
+  // The common word: pass 2 into the code image, a value that fits the core's word, no
+  // listing (whose object-code column ObjectFieldWanted asks for only when a listing is
+  // written). Everything else takes the full path.
+  const uint8_t core = a.target.CurrentCore;
+  if (a.FirstPass || a.options.ObjectMode || a.options.ListFileWanted || listing != TWordListing::Listed ||
+      core == cfNone || core >= std::size(kWordWidths))
+    return EmitWordInFull(a, value, operand, second, listing);
+  const TWordWidth& w = kWordWidths[core];
+  if (static_cast<uint32_t>(value) - static_cast<uint32_t>(w.Low) >
+      static_cast<uint32_t>(w.High) - static_cast<uint32_t>(w.Low))
+    return EmitWordInFull(a, value, operand, second, listing);
+  const uint16_t word = static_cast<uint16_t>(value & w.Mask);
+  a.ui.WordEmitted(word, operand, second);
+  if (!StoreQuietCodeWord(a, word)) StoreCodeWord(a, word);
 }
 
 void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand) {
