@@ -199,6 +199,9 @@ void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list)
   const int32_t lo = list.mode == TDataMode::kWord ? -32768 : -128;
   const int32_t hi = list.mode == TDataMode::kWord ? 65535 : 255;
   const int len = static_cast<int>(operands.size());
+  // The values never decide how many words or bytes a list places: pass 1 leaves them
+  // unevaluated where it may.
+  const bool sizing = SizedWithoutOperands(a, operands);
   int pos = 1;  // 1-based
   while (pos <= len) {
     SkipSpaces(operands, pos);
@@ -207,8 +210,8 @@ void EmitDataList(Assembly& a, std::string_view operands, const TDataList& list)
       pos = static_cast<int>(ReadString(a, operands, static_cast<size_t>(pos - 1), placer)) + 1;
       continue;
     }
-    std::string item = NextFieldSkippingQuotes(operands, pos, ",");
-    TOperand value = item.empty() ? TOperand{.Kind = kind} : EvaluateExpression(a, item, kind);
+    const std::string_view item = NextFieldViewSkippingQuotes(operands, pos, ",");
+    TOperand value = item.empty() || sizing ? TOperand{.Kind = kind} : EvaluateExpression(a, item, kind);
     if (!value.Relocatable) CheckRangeWarning(a, value.Value, lo, hi);
     placer.Number(value);
   }

@@ -41,24 +41,28 @@ void ReportLayoutNote(Assembly& a, uint8_t note);
 // Stores the word as StoreCodeWord would when it is the common case; false otherwise, and
 // then StoreCodeWord must take it (what was done here, telling the layout of the chunk, is
 // done again there without effect).
-inline bool StoreQuietCodeWord(Assembly& a, uint16_t value) {
+[[gnu::always_inline]] inline bool StoreQuietCodeWord(Assembly& a, uint16_t value) {
   if (a.FirstPass || a.options.ObjectMode || a.target.CurrentCore == cfMemory8) return false;
   const uint32_t at = static_cast<uint32_t>(a.target.LocationCounter);
   if (!WordChecksQuiet(a, at)) return false;
   CodState& c = a.cod;
   a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineNoCode);
   const uint8_t note = c.Layout.Note(c.Image, at);
-  if (note != TCodLayout::kNoteNone) ReportLayoutNote(a, note);
-  uint8_t first, second;
-  CodeWordBytes(a, value, first, second);
-  if (!c.Image.StoreFreePair(at, first, second)) return false;
+  if (note != TCodLayout::kNoteNone) [[unlikely]]
+    ReportLayoutNote(a, note);
+  // Not the 8-bit memory device: CodeWordBytes gives the low byte first exactly when the
+  // core is word-addressed.
+  const uint8_t low = static_cast<uint8_t>(value & 0xFF);
+  const uint8_t high = static_cast<uint8_t>(value >> 8);
+  const bool lowFirst = a.target.AddressesPerWord != 0;
+  if (!c.Image.StoreFreePair(at, lowFirst ? low : high, lowFirst ? high : low)) return false;
   a.target.LocationCounter = static_cast<int32_t>(at + 2u);
   return true;
 }
 
 // Pass 1: moves the location counter over `words` words, as StoreCodeWord does, when none
 // of its checks can fire for any of them; false, and nothing changed, otherwise.
-inline bool SkipCodeWords(Assembly& a, int words) {
+[[gnu::always_inline]] inline bool SkipCodeWords(Assembly& a, int words) {
   if (!a.FirstPass || words <= 0) return false;
   const uint32_t step = a.target.CurrentCore == cfMemory8 ? 1u : 2u;
   const int64_t lc = static_cast<uint32_t>(a.target.LocationCounter);

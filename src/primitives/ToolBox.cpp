@@ -291,24 +291,34 @@ namespace {
 
 enum class TSkip { kNone, kParens, kQuotes };
 
-std::string ScanField(std::string_view text, int& pos, std::string_view delimiters, TSkip skip) {
-  SkipSpaces(text, pos);
+// The field as a view of text: blanks trimmed, cut to kMaxLine characters. Most callers
+// name one delimiter, which is then compared directly.
+template <TSkip skip>
+std::string_view ScanField(std::string_view text, int& pos, std::string_view delimiters) {
+  if (pos < 1) pos = 1;
   const int len = Length(text);
+  while (pos <= len && text[static_cast<size_t>(pos - 1)] == ' ') ++pos;
   const int start = pos;
   auto isDelimiter = [&delimiters](char c) {
     for (char d : delimiters)
       if (c == d) return true;
     return false;
   };
-  while (pos <= len && !isDelimiter(At(text, pos))) {
-    char c = At(text, pos);
+  const bool single = delimiters.size() == 1;
+  const char only = single ? delimiters[0] : '\0';
+  while (pos <= len) {
+    const char c = text[static_cast<size_t>(pos - 1)];
+    if (single ? c == only : isDelimiter(c)) break;
     if (skip == TSkip::kParens && c == '(')
       pos = FindMatchingParen(text, pos);
     else if (skip == TSkip::kQuotes && IsQuote(c))
       pos = FindClosingQuote(text, pos);
     ++pos;
   }
-  std::string field = Cut(TrimBlanks(Slice(text, start, pos - 1)), kMaxLine);
+  std::string_view field = Slice(text, start, pos - 1);
+  while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
+  if (field.size() > static_cast<size_t>(kMaxLine)) field = field.substr(0, static_cast<size_t>(kMaxLine));
   if (pos <= len) ++pos;  // over the delimiter
   return field;
 }
@@ -316,15 +326,19 @@ std::string ScanField(std::string_view text, int& pos, std::string_view delimite
 }  // namespace
 
 std::string NextField(std::string_view text, int& pos, std::string_view delimiters) {
-  return ScanField(text, pos, delimiters, TSkip::kNone);
+  return std::string(ScanField<TSkip::kNone>(text, pos, delimiters));
 }
 
 std::string NextFieldSkippingParens(std::string_view text, int& pos, std::string_view delimiters) {
-  return ScanField(text, pos, delimiters, TSkip::kParens);
+  return std::string(ScanField<TSkip::kParens>(text, pos, delimiters));
 }
 
 std::string NextFieldSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters) {
-  return ScanField(text, pos, delimiters, TSkip::kQuotes);
+  return std::string(ScanField<TSkip::kQuotes>(text, pos, delimiters));
+}
+
+std::string_view NextFieldViewSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters) {
+  return ScanField<TSkip::kQuotes>(text, pos, delimiters);
 }
 
 void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string& first,

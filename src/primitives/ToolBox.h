@@ -119,6 +119,8 @@ int FindMatchingParen(std::string_view text, int pos);
 std::string NextField(std::string_view text, int& pos, std::string_view delimiters);
 std::string NextFieldSkippingParens(std::string_view text, int& pos, std::string_view delimiters);
 std::string NextFieldSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters);
+// The same field as a view of text (valid while text is).
+std::string_view NextFieldViewSkippingQuotes(std::string_view text, int& pos, std::string_view delimiters);
 void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string& first,
                        std::string& rest);
 // The same split into views of text, for the encoders, which split every operand field:
@@ -126,21 +128,27 @@ void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::st
 // then the spaces after the comma. Inline, as the encoders call it once or twice a line.
 inline void SplitFirstOperand(std::string_view text, int maxFirst, int maxRest, std::string_view& first,
                               std::string_view& rest) {
-  const char* const p = text.data();
-  const size_t n = text.size();
-  size_t i = 0;
-  while (i < n && IsBlank(p[i])) ++i;
-  const size_t start = i;
-  while (i < n && p[i] != ',') ++i;
-  size_t stop = i;
-  while (stop > start && IsBlank(p[stop - 1])) --stop;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && IsBlank(*p)) ++p;
+  const char* const start = p;
+  while (p != end && *p != ',') ++p;
+  const char* stop = p;
+  while (stop != start && IsBlank(stop[-1])) --stop;
+  size_t firstSize = static_cast<size_t>(stop - start);
   size_t firstLimit = static_cast<size_t>(maxFirst);
   if (firstLimit > static_cast<size_t>(kMaxLine)) firstLimit = static_cast<size_t>(kMaxLine);
-  first = std::string_view(p + start, stop - start < firstLimit ? stop - start : firstLimit);
-  if (i < n) ++i;  // over the comma
-  while (i < n && p[i] == ' ') ++i;
-  const size_t restLimit = static_cast<size_t>(maxRest);
-  rest = std::string_view(p + i, n - i < restLimit ? n - i : restLimit);
+  if (firstSize > firstLimit) [[unlikely]]
+    firstSize = firstLimit;
+  first = std::string_view(start, firstSize);
+  if (p != end) {
+    ++p;  // over the comma
+    while (p != end && *p == ' ') ++p;
+  }
+  size_t restSize = static_cast<size_t>(end - p);
+  if (restSize > static_cast<size_t>(maxRest)) [[unlikely]]
+    restSize = static_cast<size_t>(maxRest);
+  rest = std::string_view(p, restSize);
 }
 
 // Range checks; the value may be masked.

@@ -44,6 +44,13 @@ TOperand ParseLiteral(Assembly& a, std::string_view text, TRelocationKind kind, 
   return k;
 }
 
+// Whether the text is empty or only blanks.
+bool AllBlank(std::string_view text) {
+  for (char c : text)
+    if (!IsBlank(c)) return false;
+  return true;
+}
+
 // Removes the brackets around an index offset, reporting the one that is missing.
 // Returns false (and leaves the text alone) when there is no bracket at all.
 bool StripOffsetBrackets(Assembly& a, std::string_view& text) {
@@ -205,7 +212,8 @@ struct TAccessOperand {
 
 // The register operand f of the access forms with its access bit, given the text of the
 // "a" operand. In extended mode a bracketed f is an index offset 0..95 with access bit 0.
-TAccessOperand ParseAccessOperand(Assembly& a, std::string_view fText, std::string_view aText) {
+[[gnu::always_inline]] inline TAccessOperand ParseAccessOperand(Assembly& a, std::string_view fText,
+                                                                std::string_view aText) {
   bool indexed = false;
   if (a.target.ExtendedMode == 1) {
     indexed = StripOffsetBrackets(a, fText);
@@ -216,7 +224,7 @@ TAccessOperand ParseAccessOperand(Assembly& a, std::string_view fText, std::stri
   if (indexed) {
     if (f.Relocatable) ReportError(a, TError::e170BracketsNotConstant);
     CheckRangeError(a, f.Value, 0, 95);
-  } else if (f.Relocatable && TrimBlanks(aText).empty()) {
+  } else if (f.Relocatable && AllBlank(aText)) {
     // Where the register lies decides the access bit: that is the linker's to set.
     return {f, 0, WithKind(f, rkAccessBit)};
   } else {
@@ -329,7 +337,8 @@ TOperand ParseRegister12(Assembly& a, std::string_view text, TRelocationKind kin
 void EncodeMovff(Assembly& a, uint16_t opcode, std::string_view operands) {
   std::string_view source, destination;
   Split(operands, source, destination);
-  const TOperand s = ParseRegister12(a, source, rkMoveSource);
+  // Only the destination decides the size, all pass 1 needs.
+  const TOperand s = SizedWithoutOperands(a, operands) ? TOperand{} : ParseRegister12(a, source, rkMoveSource);
   EmitWord(a, opcode + (s.Value & 0xFFF), s);
   TOperand d;
   if (destination.empty()) {

@@ -107,23 +107,27 @@ int ObjectEncoderWords(TEncoder encoder) {
   return EncoderWords(encoder);
 }
 
+// SizedWithoutOperands, inline for the dispatch.
+[[gnu::always_inline]] inline bool OperandsLeftForPassTwo(const Assembly& a, std::string_view operands) {
+  if (!a.FirstPass || !a.isa.SizeInPassOne || MayHoldSectionOperator(operands)) return false;
+  return !a.options.ObjectMode || operands.find('$') == std::string_view::npos;
+}
+
 // Pass 1 needs only the size of an instruction, and the row fixes it for most encoders:
 // their words take their places without the operands, which pass 2 evaluates. The words
 // are emitted as EmitWord(a, 0) would, whose pass-1 effects depend only on the location
 // counter and the current section. An operand with a section operator is evaluated as
 // usual, and so is one holding '$' in object mode, where $ defines a label. Pass 1 only.
 [[gnu::always_inline]] inline bool PlacedBySize(Assembly& a, uint8_t words, uint8_t objectWords, std::string_view operands) {
-  if (!a.isa.SizeInPassOne || MayHoldSectionOperator(operands)) return false;
-  if (a.options.ObjectMode) {
-    if (operands.find('$') != std::string_view::npos) return false;
-    words = objectWords;
-  }
-  if (words == 0) return false;
+  if (a.options.ObjectMode) words = objectWords;
+  if (words == 0 || !OperandsLeftForPassTwo(a, operands)) return false;
   EmitUnevaluatedWords(a, words);
   return true;
 }
 
 }  // namespace
+
+bool SizedWithoutOperands(const Assembly& a, std::string_view operands) { return OperandsLeftForPassTwo(a, operands); }
 
 void InstallInstructionTables(Assembly& a, TCoreFamily core) {
   InstructionSetState& isa = a.isa;
@@ -180,17 +184,29 @@ const TOpcodeInfo& OpcodeRow(const Assembly& a, int row) { return a.isa.Opcodes[
 
 const TPseudoInfo& PseudoRow(const Assembly& a, int row) { return a.isa.Pseudos[row - 1]; }
 
-void DispatchInstruction(Assembly& a, int row, std::string_view operands) {
-  if (row < 1 || row > a.isa.OpcodeCount) return;
-  if (a.target.CurrentCore == cfNone) {
-    ReportError(a, TError::e131NoProcessor);
-    return;
-  }
+namespace {
+
+// Pass 1 of DispatchInstruction: the words placed by size, or the encoder run.
+[[gnu::noinline]] void DispatchInPassOne(Assembly& a, int row, std::string_view operands) {
   const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
-  if (a.FirstPass && row <= InstructionSetState::kMaxRows &&
+  if (row <= InstructionSetState::kMaxRows &&
       PlacedBySize(a, a.isa.OpcodeWords[static_cast<size_t>(row - 1)],
                    a.isa.OpcodeObjectWords[static_cast<size_t>(row - 1)], operands))
     return;
+  info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
+}
+
+}  // namespace
+
+void DispatchInstruction(Assembly& a, int row, std::string_view operands) {
+  if (row < 1 || row > a.isa.OpcodeCount) return;
+  if (a.target.CurrentCore == cfNone) [[unlikely]] {
+    ReportError(a, TError::e131NoProcessor);
+    return;
+  }
+  // Either path ends in a call that can take the place of this one.
+  if (a.FirstPass) return DispatchInPassOne(a, row, operands);
+  const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
 }
 

@@ -69,6 +69,13 @@ void DispatchInstruction(Assembly& a, int row, std::string_view operands);
 // Emits the row's prefix word (if any), then runs its encoder as DispatchInstruction does.
 void DispatchPseudo(Assembly& a, int row, std::string_view operands);
 
+// Whether pass 1 may leave the operands of a statement unevaluated, as it needs only the
+// statement's size: true in pass 1 unless the text may hold a section operator (whose
+// operand names its section as a symbol in pass 1) or, in object mode, a '$' (which defines
+// a label there). Encoders and data directives whose size their values do not decide skip
+// those evaluations then.
+bool SizedWithoutOperands(const Assembly& a, std::string_view operands);
+
 // Operand services shared by the encoders of every core.
 
 // Destination operand: empty gives 1 (message 305 except on the enhanced 16-bit core),

@@ -136,31 +136,69 @@ void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
 
 }  // namespace
 
-void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
-              TWordListing listing) {
+namespace {
+
+// EmitWord for every word.
+[[gnu::noinline]] void EmitWordInFull(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
+                                      TWordListing listing) {
   const bool listed = listing == TWordListing::Listed;
-  if (a.options.ObjectMode && (a.obj.CurrentSectionFlags & sfCode) == 0) {
+  const bool object = a.options.ObjectMode;
+  if (object && (a.obj.CurrentSectionFlags & sfCode) == 0) {
     if (listed) ReportError(a, TError::e152CodeOutsideSection);
     return;
   }
 
-  if (a.target.CurrentCore != cfNone && a.target.CurrentCore < std::size(kWordWidths)) {
-    const TWordWidth& w = kWordWidths[a.target.CurrentCore];
-    if (listed && (value < w.Low || value > w.High))
+  const uint8_t core = a.target.CurrentCore;
+  if (core != cfNone && core < std::size(kWordWidths)) {
+    const TWordWidth& w = kWordWidths[core];
+    // Low..High in one unsigned comparison.
+    if (listed && static_cast<uint32_t>(value) - static_cast<uint32_t>(w.Low) >
+                      static_cast<uint32_t>(w.High) - static_cast<uint32_t>(w.Low)) [[unlikely]]
       ReportMessage(a, TMessage::m303WordTruncated, w.LongDetail ? LongToHex(value) : WordToHex(value));
     value &= w.Mask;
   }
 
-  if (listed && ObjectFieldWanted(a)) ListWord(a, value, operand, second);
-
   const uint16_t word = static_cast<uint16_t>(value & 0xFFFF);
-  if (!a.FirstPass) a.ui.WordEmitted(word, operand, second);
+  if (a.FirstPass) {
+    // Pass 1 neither lists nor shows a word, and a word no address check concerns only
+    // moves the location counter, in a section as outside one (as StoreCodeWord does).
+    const uint32_t at = static_cast<uint32_t>(a.target.LocationCounter);
+    if (WordChecksQuiet(a, at)) {
+      a.target.LocationCounter = static_cast<int32_t>(at + (core == cfMemory8 ? 1u : 2u));
+      return;
+    }
+    StoreCodeWord(a, word);
+    return;
+  }
+
+  if (listed && ObjectFieldWanted(a)) ListWord(a, value, operand, second);
+  a.ui.WordEmitted(word, operand, second);
   // The one place that chooses where a word goes: the code image, or a section of the
   // object file.
-  if (a.options.ObjectMode)
+  if (object)
     PlaceSectionWord(a, word, operand, second);
   else if (!StoreQuietCodeWord(a, word))
     StoreCodeWord(a, word);
+}
+
+}  // namespace
+
+void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
+              TWordListing listing) {
+  // The common word: pass 2 into the code image, a value that fits the core's word, no
+  // listing (whose object-code column ObjectFieldWanted asks for only when a listing is
+  // written). Everything else takes the full path.
+  const uint8_t core = a.target.CurrentCore;
+  if (a.FirstPass || a.options.ObjectMode || a.options.ListFileWanted || listing != TWordListing::Listed ||
+      core == cfNone || core >= std::size(kWordWidths))
+    return EmitWordInFull(a, value, operand, second, listing);
+  const TWordWidth& w = kWordWidths[core];
+  if (static_cast<uint32_t>(value) - static_cast<uint32_t>(w.Low) >
+      static_cast<uint32_t>(w.High) - static_cast<uint32_t>(w.Low))
+    return EmitWordInFull(a, value, operand, second, listing);
+  const uint16_t word = static_cast<uint16_t>(value & w.Mask);
+  a.ui.WordEmitted(word, operand, second);
+  if (!StoreQuietCodeWord(a, word)) StoreCodeWord(a, word);
 }
 
 void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand) {

@@ -23,14 +23,16 @@ enum class TWordListing : uint8_t {
 // opcode); second is another operand in the same word: the peripheral of MOVFP and MOVPF,
 // or, for a pair of data bytes in a code section, the byte held back before operand's.
 // In object mode the listing shows '?' for the digits their relocations fill.
-void EmitWord(Assembly& a, int32_t value, const TOperand& operand = {}, const TOperand& second = {},
-              TWordListing listing = TWordListing::Listed);
-void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand = {});
+// A word without an operand passes kNoOperand, which no call has to build.
+inline constexpr TOperand kNoOperand{};
+void EmitWord(Assembly& a, int32_t value, const TOperand& operand = kNoOperand,
+              const TOperand& second = kNoOperand, TWordListing listing = TWordListing::Listed);
+void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand = kNoOperand);
 
 // Pass 1: the words of an instruction whose operands are left for pass 2, each as
 // EmitWord(a, 0) would emit it; where no check can fire they only move the location counter.
 // Inline, as pass 1 places most instructions so.
-inline void EmitUnevaluatedWords(Assembly& a, int words) {
+[[gnu::always_inline]] inline void EmitUnevaluatedWords(Assembly& a, int words) {
   // In pass 1 a word of value 0 is never cut, listed nor shown (the listing is pass 2's);
   // outside object mode or in a code section it is only stored.
   if (a.FirstPass && (!a.options.ObjectMode || (a.obj.CurrentSectionFlags & sfCode) != 0) && SkipCodeWords(a, words))

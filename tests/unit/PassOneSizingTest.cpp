@@ -196,6 +196,61 @@ TEST_F(PassOneSizing, ObjectModeAssemblesAsWithFullEncoding) {
   EXPECT_EQ(r.symbolsAfterPass1.count("_PROG_0004"), 1u);
 }
 
+// Data lists and MOVFF: pass 1 leaves their values unevaluated (their sizes do not depend on
+// them, except for MOVFF's destination), unless a section operator or, in object mode, a $
+// needs pass 1. Strings, character items, a byte list padded to a whole word, MOVFF's left-out
+// second word and a forward destination.
+TEST_F(PassOneSizing, DataListsAndMovffAsWithFullEncoding) {
+  Write("d.asm",
+        "        PROCESSOR KX16E\n"
+        "P0      DW      0x1234, FWD, \"ab\", 'c'\n"  // four words
+        "P1      DB      1, FWD, 3\n"                 // three bytes and a pad: two words
+        "P2      MOVFF   FWD, 2\n"
+        "P3      MOVFF   FWD, 0xFFF\n"                // error 172: no second word
+        "P4      MOVFF   1, FWD\n"
+        "P5      DE      1, 2\n"
+        "P6      DW      SCNSZ_LOW d1\n"
+        "FWD     NOP\n"
+        "        END\n");
+  Write("d14.asm",
+        "        PROCESSOR KX14\n"
+        "Q0      DT      1, Q3, 3\n"    // three RETLW words
+        "Q1      DA      \"abc\", 5\n"  // two characters a word, then a word for 5
+        "Q2      DW      Q3, Q0\n"
+        "Q3      NOP\n"
+        "        END\n");
+  Write("od.asm",
+        "        PROCESSOR KX16E\n"
+        "        EXTERN  EXT1\n"
+        "PROG    CODE\n"
+        "R0      DW      $, EXT1\n"
+        "R1      MOVFF   $, EXT1\n"
+        "R2      DW      FWD\n"
+        "FWD     NOP\n"
+        "        END\n");
+  const std::map<std::string, int32_t> enhanced = {
+      {"P0", 0x00}, {"P1", 0x08}, {"P2", 0x0C}, {"P3", 0x10}, {"P4", 0x12},
+      {"P5", 0x16}, {"P6", 0x18}, {"FWD", 0x1A},
+  };
+  const std::map<std::string, int32_t> core14 = {{"Q0", 0}, {"Q1", 3}, {"Q2", 6}, {"Q3", 8}};
+  for (const auto& [file, labels] : {std::pair{std::string("d.asm"), enhanced}, std::pair{std::string("d14.asm"), core14}}) {
+    const RunRecord r = AssembleByPasses(file, "", true);
+    for (const auto& [name, value] : labels) {
+      ASSERT_EQ(r.symbolsAfterPass1.count(name), 1u) << file << " " << name;
+      EXPECT_EQ(r.symbolsAfterPass1.at(name).second, value) << file << " " << name;
+    }
+    ExpectSameRuns(file, "");
+  }
+  const RunRecord r = AssembleByPasses("d.asm", "", true);
+  EXPECT_EQ(r.symbolsAfterPass1.count(".d1"), 1u);
+  ExpectSameRuns("od.asm", "/o");
+  ExpectSameRuns("od.asm", "/o /x");
+  // $ at R0 and R1 defines labels in pass 1.
+  const RunRecord o = AssembleByPasses("od.asm", "/o", true);
+  EXPECT_EQ(o.symbolsAfterPass1.count("_PROG_0000"), 1u);
+  EXPECT_EQ(o.symbolsAfterPass1.count("_PROG_0004"), 1u);
+}
+
 // A section operator anywhere in an operand, in either case, names its section in pass 1:
 // the scan for it must find the name at every offset.
 TEST_F(PassOneSizing, SectionOperatorAtAnyOffsetNamesItsSection) {
