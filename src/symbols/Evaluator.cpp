@@ -154,6 +154,13 @@ struct TToken {
   int Leaf = kNone;       // operand: its node
 };
 
+// Whether c, after a run of decimal digits, makes the number more than that run: a hex
+// digit, a radix suffix (H, O, Q) or the X of a 0x prefix.
+inline bool ContinuesNumber(char c) {
+  const char u = UpperChar(c);
+  return (u >= 'A' && u <= 'F') || u == 'H' || u == 'O' || u == 'Q' || u == 'X';
+}
+
 // The position just after the number that starts at position at (a digit): "0x" and hex
 // digits, or a run of hex digits with an optional H, O or Q suffix.
 int NumberEnd(std::string_view text, int at) {
@@ -783,20 +790,41 @@ bool TreeBuilder::EvaluateSimpleObject(std::string_view text, TRelocationKind re
 bool TreeBuilder::ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms) {
   // The shape first, with no side effect: number or symbol, then up to maxTerms - 1 times
   // (+|-) number or symbol, blanks around each part. Anything else is left to the tree.
-  // Indexes here are 0-based.
+  // A run of decimal digits that no letter continues is a number in the current radix; in
+  // the decimal and hex radixes every one of them is a digit, so its value is taken on the
+  // way. Indexes here are 0-based.
   const char* const t = text.data();
   const size_t len = text.size();
+  const int radix = a_.target.Radix;
+  const bool digitsOnly = radix == kRadixDecimal || radix == kRadixHex;
+  const uint32_t base = radix == kRadixHex ? 16 : 10;
   size_t starts[kMaxSimpleTerms], ends[kMaxSimpleTerms];
+  bool valued[kMaxSimpleTerms];
   int count = 0;
   size_t i = 0;
   for (;;) {
     while (i < len && t[i] == ' ') ++i;
     if (i == len) return false;
-    const size_t end = IsDigit(t[i]) ? static_cast<size_t>(NumberEnd(text, static_cast<int>(i) + 1) - 1)
-                                     : SymbolEnd(text, i);
-    if (end == 0) return false;
+    size_t end = i;
+    const bool number = IsDigit(t[i]);
+    bool known = false;
+    if (number) {
+      uint32_t value = 0;
+      for (; end < len && IsDigit(t[end]); ++end) value = value * base + static_cast<uint32_t>(t[end] - '0');
+      if (digitsOnly && (end == len || !ContinuesNumber(t[end]))) {
+        known = true;
+        terms.values[count] = S(value);
+      } else {
+        end = static_cast<size_t>(NumberEnd(text, static_cast<int>(i) + 1) - 1);
+      }
+    } else {
+      end = SymbolEnd(text, i);
+      if (end == 0) return false;
+    }
     starts[count] = i;
     ends[count] = end;
+    terms.numbers[count] = number;
+    valued[count] = known;
     ++count;
     i = end;
     while (i < len && t[i] == ' ') ++i;
@@ -808,31 +836,15 @@ bool TreeBuilder::ScanSimple(std::string_view text, int maxTerms, SimpleTerms& t
     ++i;
   }
 
-  // Then the operands in order, each with the diagnostics the tree would give.
+  // Then the other operands in order, each with the diagnostics the tree would give.
   terms.count = count;
   terms.op = count > 1 ? terms.ops[1] : 0;
-  const int radix = a_.target.Radix;
   for (int k = 0; k < count; ++k) {
-    const bool number = IsDigit(t[starts[k]]);
-    terms.numbers[k] = number;
     terms.symbols[k] = nullptr;
-    if (number) {
-      // A run of decimal digits alone is a number in the current radix; in the decimal
-      // and hex radixes every one of them is a digit, so its value needs no checks.
-      uint32_t value = 0;
-      bool plain = radix == kRadixDecimal || radix == kRadixHex;
-      const uint32_t base = radix == kRadixHex ? 16 : 10;
-      for (size_t p = starts[k]; plain && p < ends[k]; ++p) {
-        const char d = t[p];
-        plain = IsDigit(d);
-        value = value * base + static_cast<uint32_t>(d - '0');
-      }
-      if (plain) {
-        terms.values[k] = S(value);
-      } else {
-        int end = 0;
-        terms.values[k] = NumberValue(text, static_cast<int>(starts[k]) + 1, end);
-      }
+    if (valued[k]) continue;
+    if (terms.numbers[k]) {
+      int end = 0;
+      terms.values[k] = NumberValue(text, static_cast<int>(starts[k]) + 1, end);
     } else {
       const TSymbol* s = UseOperandSymbol(std::string_view(t + starts[k], ends[k] - starts[k]));
       terms.symbols[k] = s;
@@ -935,18 +947,14 @@ int32_t OperatorPrecedence(std::string_view op) {
   return -1;
 }
 
-TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind relocation) {
-  // Operand fields are at most kMaxLine characters; the cut also bounds the nesting depth.
-  if (text.size() > static_cast<size_t>(kMaxLine)) text = text.substr(0, kMaxLine);
+namespace {
+
+// Every operand but a simple one outside object mode: object mode's simple shapes, then
+// the tree.
+[[gnu::noinline]] TOperand EvaluateGeneral(Assembly& a, std::string_view text, TRelocationKind relocation) {
   const int32_t poolBase = a.expr.NodesInUse;
   TreeBuilder builder(a);
   TOperand operand;
-  // Outside object mode a simple operand needs no tree; its kind is the caller's, as a
-  // tree without an operator keyword at its root gives.
-  if (!a.options.ObjectMode && !a.expr.SectionOperandContext && builder.EvaluateSimple(text, operand.Value)) {
-    operand.Kind = relocation;
-    return operand;
-  }
   if (a.options.ObjectMode && !a.expr.SectionOperandContext && builder.EvaluateSimpleObject(text, relocation, operand))
     return operand;
   int position = 1;
@@ -969,6 +977,23 @@ TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind 
   }
   a.expr.NodesInUse = poolBase;
   return operand;
+}
+
+}  // namespace
+
+TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind relocation) {
+  // Operand fields are at most kMaxLine characters; the cut also bounds the nesting depth.
+  if (text.size() > static_cast<size_t>(kMaxLine)) text = text.substr(0, kMaxLine);
+  // Outside object mode a simple operand needs no tree; its kind is the caller's, as a
+  // tree without an operator keyword at its root gives.
+  if (!a.options.ObjectMode && !a.expr.SectionOperandContext) {
+    TOperand operand;
+    if (TreeBuilder(a).EvaluateSimple(text, operand.Value)) {
+      operand.Kind = relocation;
+      return operand;
+    }
+  }
+  return EvaluateGeneral(a, text, relocation);
 }
 
 }  // namespace korax

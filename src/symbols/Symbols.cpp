@@ -73,32 +73,59 @@ void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
 
 constexpr size_t kInitialSlots = 256;
 
-// Counts every name comparison in `comparisons`, the measure of lookup work. hash is
-// HashName(key).
-TSymbol* LookupHashed(SymbolState& t, std::string_view key, uint32_t hash) {
+// The record numbered record (TSymbol::Record, from 1).
+inline TSymbol* RecordAt(const SymbolState& t, uint32_t record) {
+  const size_t n = record - 1;
+  return &t.SymbolBlocks[n / SymbolState::kSymbolBlock][n % SymbolState::kSymbolBlock];
+}
+
+inline TSymbolSlot& RecentSlot(SymbolState& t, uint32_t hash) { return t.Recent[hash % SymbolState::kRecentSlots]; }
+
+// Starts loading the index's slot for hash, for a lookup a little later.
+inline void PrefetchSlot(const SymbolState& t, uint32_t hash) {
+  if (!t.Slots.empty()) __builtin_prefetch(&t.Slots[hash & (t.Slots.size() - 1)]);
+}
+
+// The symbol named key in the index; counts every name comparison in `comparisons`, the
+// measure of lookup work. hash is HashName(key).
+TSymbol* IndexFind(SymbolState& t, std::string_view key, uint32_t hash) {
   if (t.Slots.empty()) return nullptr;
   const size_t mask = t.Slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const TSymbolSlot& slot = t.Slots[i];
-    if (!slot.Symbol) return nullptr;
+    const TSymbolSlot slot = t.Slots[i];
+    if (!slot.Record) return nullptr;
     if (slot.Hash != hash) continue;
     ++t.Comparisons;
-    const std::string& name = slot.Symbol->Name;
-    if (name.size() == key.size() && SameBytes(name.data(), key.data(), key.size())) return slot.Symbol;
+    TSymbol* s = RecordAt(t, slot.Record);
+    if (SameName(s->Name, key)) return s;
   }
+}
+
+// The symbol named key: the recent table first, then the index, whose find goes into the
+// recent table.
+inline TSymbol* LookupHashed(SymbolState& t, std::string_view key, uint32_t hash) {
+  TSymbolSlot& recent = RecentSlot(t, hash);
+  if (recent.Hash == hash && recent.Record) {
+    ++t.Comparisons;
+    TSymbol* s = RecordAt(t, recent.Record);
+    if (SameName(s->Name, key)) return s;
+  }
+  TSymbol* s = IndexFind(t, key, hash);
+  if (s) recent = TSymbolSlot{hash, s->Record};
+  return s;
 }
 
 TSymbol* Lookup(SymbolState& t, std::string_view key) { return LookupHashed(t, key, HashName(key)); }
 
-// Puts s in the first free slot from its hash's home; IndexReserve has made room.
-void IndexPlace(SymbolState& t, uint32_t hash, TSymbol* s) {
+// Puts record in the first free slot from its hash's home; IndexReserve has made room.
+void IndexPlace(SymbolState& t, uint32_t hash, uint32_t record) {
   const size_t mask = t.Slots.size() - 1;
   size_t i = hash & mask;
-  while (t.Slots[i].Symbol) i = (i + 1) & mask;
-  t.Slots[i] = TSymbolSlot{hash, s};
+  while (t.Slots[i].Record) i = (i + 1) & mask;
+  t.Slots[i] = TSymbolSlot{hash, record};
 }
 
-void IndexAdd(SymbolState& t, TSymbol* s) { IndexPlace(t, s->Hash, s); }
+void IndexAdd(SymbolState& t, const TSymbol* s) { IndexPlace(t, s->Hash, s->Record); }
 
 // Makes room for one more symbol: the slots double when more than half of them would be used.
 void IndexReserve(SymbolState& t) {
@@ -106,20 +133,22 @@ void IndexReserve(SymbolState& t) {
   std::vector<TSymbolSlot> old(std::max(kInitialSlots, 2 * t.Slots.size()));
   old.swap(t.Slots);
   for (const TSymbolSlot& slot : old)
-    if (slot.Symbol) IndexPlace(t, slot.Hash, slot.Symbol);
+    if (slot.Record) IndexPlace(t, slot.Hash, slot.Record);
 }
 
 // Empties s's slot, then moves back each later symbol of the run whose home is not between
 // the hole and itself, so that no probe meets an empty slot before its symbol.
 void IndexRemove(SymbolState& t, TSymbol* s) {
+  TSymbolSlot& recent = RecentSlot(t, s->Hash);
+  if (recent.Record == s->Record) recent = TSymbolSlot{};
   if (t.Slots.empty()) return;
   const size_t mask = t.Slots.size() - 1;
   size_t hole = s->Hash & mask;
-  while (t.Slots[hole].Symbol != s) {
-    if (!t.Slots[hole].Symbol) return;
+  while (t.Slots[hole].Record != s->Record) {
+    if (!t.Slots[hole].Record) return;
     hole = (hole + 1) & mask;
   }
-  for (size_t j = (hole + 1) & mask; t.Slots[j].Symbol; j = (j + 1) & mask) {
+  for (size_t j = (hole + 1) & mask; t.Slots[j].Record; j = (j + 1) & mask) {
     const size_t home = t.Slots[j].Hash & mask;
     const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
     if (stays) continue;
@@ -203,32 +232,38 @@ TSymbol* NewSymbolRecord(SymbolState& t) {
   if (!t.FreeRecords.empty()) {
     TSymbol* s = t.FreeRecords.back();
     t.FreeRecords.pop_back();
+    const uint32_t record = s->Record;
     *s = TSymbol{};
+    s->Record = record;
     return s;
   }
   if (t.BlockUsed == SymbolState::kSymbolBlock) {
     t.SymbolBlocks.push_back(std::make_unique<TSymbol[]>(SymbolState::kSymbolBlock));
     t.BlockUsed = 0;
   }
-  return &t.SymbolBlocks.back()[t.BlockUsed++];
+  TSymbol* s = &t.SymbolBlocks.back()[t.BlockUsed++];
+  s->Record = static_cast<uint32_t>((t.SymbolBlocks.size() - 1) * SymbolState::kSymbolBlock + t.BlockUsed);
+  return s;
 }
 
-// Removes, in one walk, every symbol for which drop holds, and indexes the rest again;
-// linear in the size of the table.
+// Removes, in one walk, every symbol for which drop holds, each from the index as it goes
+// (the index of the rest is not touched, which a large table's cache would feel); linear
+// in the size of the table.
 template <typename Predicate>
 void RemoveWhere(Assembly& a, Predicate drop) {
   SymbolState& t = a.symbols;
+  size_t dropped = 0;
   for (TSymbol*& s : t.Ordered) {
     if (s && drop(*s)) {
+      IndexRemove(t, s);
       FreeSymbol(t, s);
       s = nullptr;
-      t.RemovedCount += 1;
+      ++dropped;
     }
   }
-  OrderCompact(t);
-  t.Count = static_cast<int32_t>(t.Ordered.size());
-  std::fill(t.Slots.begin(), t.Slots.end(), TSymbolSlot{});
-  for (TSymbol* s : t.Ordered) IndexAdd(t, s);
+  t.Count -= static_cast<int32_t>(dropped);
+  t.RemovedCount += dropped;
+  if (2 * t.RemovedCount > t.Ordered.size()) OrderCompact(t);
 }
 
 bool IsStandardSectionName(std::string_view name) {
@@ -274,28 +309,37 @@ inline void AddReference(Assembly& a, TSymbol& symbol, char mark) {
   if (ReferencesWanted(a)) AddReferenceEntry(a, symbol, mark);
 }
 
-}  // namespace
-
-size_t TEndingHash::operator()(std::string_view name) const noexcept { return HashName(name); }
-
-TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
-  return Lookup(a.symbols, CutName(name));
+// The symbol at SymbolState::NextDefinition when it is named key (hash is HashName(key)).
+TSymbol* PredictedDefinition(SymbolState& t, std::string_view key, uint32_t hash) {
+  if (t.NextDefinition >= t.Ordered.size()) return nullptr;
+  TSymbol* s = t.Ordered[t.NextDefinition];
+  if (!s || s->Hash != hash) return nullptr;
+  ++t.Comparisons;
+  return SameName(s->Name, key) ? s : nullptr;
 }
 
-TSymbol* FindSymbol(Assembly& a, std::string& name) {
-  if (a.symbols.LocalForms == 0) return FindSymbolExact(a, name);  // nothing local to find
-  // A qualified name that the cut leaves whole ends in the name itself (which starts with
-  // no digit): when no local form ends so, neither qualified name is there.
-  // (Such a name is shorter than kMaxName, so it is its own key.)
-  const bool whole = !name.empty() && !(name[0] >= '0' && name[0] <= '9') &&
-                     name.size() + 11 <= static_cast<size_t>(kMaxName);
-  if (whole) {
-    SymbolState& t = a.symbols;
-    const uint32_t hash = HashName(name);
-    if (t.EndingFilter[hash & (SymbolState::kEndingFilterSize - 1)] == 0 ||
-        t.LocalEndings.find(std::string_view(name)) == t.LocalEndings.end())
-      return LookupHashed(t, name, hash);
-  }
+// A name that a qualified name cut to kMaxName leaves whole at its end (it starts with no
+// digit, so the qualifier's digits end before it); such a name is its own key.
+bool IsWholeEnding(std::string_view name) {
+  return !name.empty() && !(name[0] >= '0' && name[0] <= '9') && name.size() + 11 <= static_cast<size_t>(kMaxName);
+}
+
+// Whether no local form ends in the whole-ending name (hash is HashName(name)): then neither
+// of its qualified names is in the table.
+bool NoLocalEndsIn(const SymbolState& t, std::string_view name, uint32_t hash) {
+  return t.EndingFilter[hash & (SymbolState::kEndingFilterSize - 1)] == 0 ||
+         t.LocalEndings.find(name) == t.LocalEndings.end();
+}
+
+// Whether FindSymbol looks key (at most kMaxName characters) up as it stands and nothing
+// else. hash is HashName(key).
+bool FindsOnlyExact(const SymbolState& t, std::string_view key, uint32_t hash) {
+  return t.LocalForms == 0 || (IsWholeEnding(key) && NoLocalEndsIn(t, key, hash));
+}
+
+// FindSymbol for a name that may be a local form's ending: the name qualified by the
+// running expansion, then by the top level, then the name itself.
+TSymbol* FindQualified(Assembly& a, std::string& name) {
   if (a.expansion.MacroDepth > 0) {
     QualifiedName local(ExpansionId(a, a.expansion.MacroDepth), name);
     if (TSymbol* s = Lookup(a.symbols, local.View())) {
@@ -308,7 +352,25 @@ TSymbol* FindSymbol(Assembly& a, std::string& name) {
     name.assign(topLevel.View());
     return s;
   }
-  return FindSymbolExact(a, name);
+  return Lookup(a.symbols, CutName(name));
+}
+
+}  // namespace
+
+size_t TEndingHash::operator()(std::string_view name) const noexcept { return HashName(name); }
+
+TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
+  return Lookup(a.symbols, CutName(name));
+}
+
+TSymbol* FindSymbol(Assembly& a, std::string& name) {
+  SymbolState& t = a.symbols;
+  if (t.LocalForms == 0) return FindSymbolExact(a, name);  // nothing local to find
+  if (IsWholeEnding(name)) {
+    const uint32_t hash = HashName(name);
+    if (NoLocalEndsIn(t, name, hash)) return LookupHashed(t, name, hash);
+  }
+  return FindQualified(a, name);
 }
 
 int32_t ExpansionId(const Assembly& a, int depth) {
@@ -321,13 +383,28 @@ void SetExpansionId(Assembly& a, int depth, int32_t id) {
 }
 
 void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value) {
+  SymbolState& t = a.symbols;
+  const std::string_view cut = CutName(name);
+  const uint32_t hash = HashName(cut);
+  // A second pass most often defines the symbol that follows the last one defined; any
+  // other name has its index slot loaded while the name is checked.
+  const bool exact = FindsOnlyExact(t, cut, hash);
+  TSymbol* predicted = exact ? PredictedDefinition(t, cut, hash) : nullptr;
+  if (exact && !predicted) PrefetchSlot(t, hash);
   const bool strict = kind != skDefineWithParams && kind != skDefine;
   if (!IsValidLabel(a, name, strict) && !(kind == skSection && IsStandardSectionName(name))) {
     ReportError(a, TError::e121IllegalLabel, name);
     return;
   }
-  std::string key(CutName(name));
-  TSymbol* node = FindSymbol(a, key);
+  std::string key(cut);
+  TSymbol* node = nullptr;
+  if (!exact)
+    node = FindQualified(a, key);
+  else if (predicted)
+    node = predicted;
+  else
+    node = LookupHashed(t, key, hash);
+  TSymbol* defined = node;
 
   // Object mode: pass 1 gives labels and externals their object-file entries; a section
   // name takes the entry its section directive wrote for the current section. Pass 2
@@ -377,23 +454,30 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   } else if (kind == skGlobal) {
     ReportError(a, TError::e113UndefinedSymbol, name);
   } else {
-    TSymbol* s = NewSymbolRecord(a.symbols);
+    TSymbol* s = NewSymbolRecord(t);
     s->Name = key;
     s->Kind = kind;
     s->Value = value;
-    s->Serial = a.symbols.NextSerial++;
-    s->Hash = HashName(key);
+    s->Serial = t.NextSerial++;
+    s->Hash = hash;  // key is cut as name was
     if (a.options.ObjectMode && a.FirstPass && objectKind) {
       s->SectionId = sectionNumber;
       s->ObjectSymbol = objectSymbol;
     }
-    OrderAdd(a.symbols, s);
-    IndexReserve(a.symbols);
-    IndexAdd(a.symbols, s);
-    a.symbols.Count += 1;
-    if (HasLocalForm(key)) CountLocalForm(a.symbols, key, 1);
+    OrderAdd(t, s);
+    IndexReserve(t);
+    IndexAdd(t, s);
+    t.Count += 1;
+    if (HasLocalForm(key)) CountLocalForm(t, key, 1);
+    defined = s;
   }
-  RecordReference(a, key, kDefinitionMark);
+  if (defined) {
+    // Its name is key: the next definition is expected after it, and a use soon after
+    // finds it in the recent table.
+    t.NextDefinition = defined->Position + 1;
+    RecentSlot(t, defined->Hash) = TSymbolSlot{defined->Hash, defined->Record};
+    AddReference(a, *defined, kDefinitionMark);
+  }
 }
 
 void DefineLabelHere(Assembly& a, std::string_view name) {
@@ -467,7 +551,7 @@ void PurgeForPass2(Assembly& a) {
 // its first digit is at most ExpansionCounter: longer digit prefixes give larger numbers.
 void PurgeLocalLabels(Assembly& a) {
   const int32_t last = a.expansion.ExpansionCounter;
-  if (last < 0) return;
+  if (last < 0 || a.symbols.LocalForms == 0) return;  // no name has the form
   RemoveWhere(a, [last](const TSymbol& s) {
     return s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9' &&
            s.Name[1] - '0' <= last;
@@ -534,6 +618,8 @@ void FreeSymbolTable(Assembly& a) {
   t.BlockUsed = SymbolState::kSymbolBlock;
   t.Count = 0;
   t.Slots.clear();
+  t.Recent.fill(TSymbolSlot{});
+  t.NextDefinition = 0;
   t.ReferenceKeys.clear();
   t.LocalForms = 0;
   t.LocalEndings.clear();

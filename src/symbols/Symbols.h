@@ -28,23 +28,26 @@ struct TSymbolRef {
 };
 
 struct TSymbol {
+  // The fields a lookup reads come first.
+  uint32_t Hash = 0;    // of Name, as in its slot of the hash index
   TSymbolKind Kind{};  // set when the symbol is defined
   int32_t Value = 0;
   uint32_t Position = 0;  // its entry in SymbolState::Ordered
   std::string Name;  // at most 32 characters; macro-local names qualified
+  uint32_t Record = 0;    // 1 + its record's number in SymbolState::SymbolBlocks
   int32_t SectionId = 0;
   int32_t ObjectSymbol = 0;
+  uint32_t Serial = 0;  // never reused within a run; keys the cross-reference duplicate check
   TSymbolRef* References = nullptr;  // in the order recorded
   TSymbolRef* LastReference = nullptr;
-  uint32_t Serial = 0;  // never reused within a run; keys the cross-reference duplicate check
-  uint32_t Hash = 0;    // of Name, as in its slot of the hash index
 };
 
-// One slot of the hash index: the name's hash beside the symbol, so that a probe that does
-// not match never reads the symbol record. An empty slot has no symbol.
+// One slot of the hash index: the name's hash beside the symbol's record number, eight
+// bytes, so that a probe that does not match never reads the symbol record and a cache
+// line holds eight slots. An empty slot has record 0.
 struct TSymbolSlot {
   uint32_t Hash = 0;
-  TSymbol* Symbol = nullptr;
+  uint32_t Record = 0;  // TSymbol::Record
 };
 
 // Which symbol was referenced on which line of which file: one reference entry per line.
@@ -87,6 +90,15 @@ struct SymbolState {
   // at most half of them used, so that a lookup compares about one name whatever the size of
   // the table.
   std::vector<TSymbolSlot> Slots;
+  // The symbols found or defined last, by the low bits of their hash: a label is most often
+  // used a few lines after it is defined or used, and this small table stays in the cache
+  // where the index's slot of a label of a large table does not. An entry is always a
+  // symbol of the table (removing a symbol clears its entry).
+  static constexpr size_t kRecentSlots = 256;
+  std::array<TSymbolSlot, kRecentSlots> Recent{};
+  // The entry of Ordered expected to be defined next: a second pass defines the symbols in
+  // the order the first one did, so a definition first compares its name with that one's.
+  uint32_t NextDefinition = 0;
   int32_t Count = 0;
   uint32_t NextSerial = 1;
   int32_t LocalForms = 0;  // symbols named "_" digit..., which macro-local lookups can find

@@ -62,6 +62,13 @@ const Case kCases[] = {
     {"12dh", D, 0x12D, {}},
     {"10b", O, 2, {}},
     {"0x10000 * 0x10000", D, 0, {}},
+    // Chains of plus and minus mix the notations: a digit run is a number of the radix
+    // only when no letter goes on with it.
+    {"0FFh + 1", D, 256, {}},
+    {"12 + 12h + 12o - 1x10", D, 12 + 18 + 10 - 16, {}},
+    {"1F + 10 - 1", H, 0x1F + 0x10 - 1, {}},
+    {"10 + 10", O, 16, {}},
+    {"101b + 11 + 1", D, 5 + 11 + 1, {}},
     // Bad digits are reported and skipped; the parse goes on.
     {".1F", H, 1, {107}},
     {"\\19", D, 1, {107}},

@@ -12,9 +12,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/NameHash.h"
 #include "output/CodFile.h"
 #include "output/Lister.h"
 #include "source/Substitute.h"
@@ -414,7 +417,7 @@ TEST_F(SymbolsTest, PurgesAndDeletionsKeepTheWalkInOrder) {
 void ExpectIndexMatchesTree(Assembly& a) {
   size_t indexed = 0;
   for (const TSymbolSlot& slot : a.symbols.Slots)
-    if (slot.Symbol) ++indexed;
+    if (slot.Record) ++indexed;
   EXPECT_EQ(indexed, static_cast<size_t>(a.symbols.Count));
   ForEachSymbol(a, [&](TSymbol& s) { EXPECT_EQ(FindSymbolExact(a, s.Name), &s) << s.Name; });
 }
@@ -459,6 +462,81 @@ TEST_F(SymbolsTest, HashIndexFollowsInsertDeleteAndPurges) {
   EXPECT_EQ(FindSymbolExact(a, "V3"), nullptr);
   DefineSymbol(a, "AFTER", skConstant, 1);
   EXPECT_EQ(FindSymbolExact(a, "AFTER")->Value, 1);
+}
+
+// Two different names of the same 32-bit hash, found by search (the hash is fixed, so the
+// pair is the same on every run).
+std::pair<std::string, std::string> NamesOfOneHash() {
+  std::unordered_map<uint32_t, std::string> seen;
+  for (int i = 0;; ++i) {
+    std::string n = "H" + std::to_string(i);
+    auto [it, fresh] = seen.emplace(HashName(n), n);
+    if (!fresh) return {it->second, n};
+  }
+}
+
+TEST_F(SymbolsTest, RecentLookupsFollowRemovalsAndNamesOfOneHash) {
+  const auto [x, y] = NamesOfOneHash();
+  ASSERT_NE(x, y);
+  DefineSymbol(a, x, skConstant, 1);
+  DefineSymbol(a, y, skConstant, 2);
+  // Found in turn: each lookup finds its own name where the other was found last.
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_NE(FindSymbolExact(a, x), nullptr);
+    EXPECT_EQ(FindSymbolExact(a, x)->Value, 1);
+    ASSERT_NE(FindSymbolExact(a, y), nullptr);
+    EXPECT_EQ(FindSymbolExact(a, y)->Value, 2);
+  }
+  DeleteSymbol(a, y);
+  EXPECT_EQ(FindSymbolExact(a, y), nullptr);
+  EXPECT_EQ(FindSymbolExact(a, x)->Value, 1);
+
+  // A removed symbol is not found after it was found last, also when its record is taken
+  // by the next symbol defined.
+  DefineSymbol(a, "V", skVariable, 3);
+  EXPECT_EQ(FindSymbolExact(a, "V")->Value, 3);
+  DeleteSymbol(a, "V");
+  EXPECT_EQ(FindSymbolExact(a, "V"), nullptr);
+  DefineSymbol(a, "W", skVariable, 4);
+  EXPECT_EQ(FindSymbolExact(a, "V"), nullptr);
+  EXPECT_EQ(FindSymbolExact(a, "W")->Value, 4);
+  PurgeForPass2(a);  // W is a variable
+  EXPECT_EQ(FindSymbolExact(a, "W"), nullptr);
+  EXPECT_EQ(FindSymbolExact(a, x)->Value, 1);
+  a.expansion.ExpansionCounter = 2;
+  DefineSymbol(a, "_1here", skAddress, 8);
+  EXPECT_EQ(FindSymbolExact(a, "_1here")->Value, 8);
+  PurgeLocalLabels(a);
+  EXPECT_EQ(FindSymbolExact(a, "_1here"), nullptr);
+  EXPECT_TRUE(fe.diagnostics.empty());
+}
+
+TEST_F(SymbolsTest, SecondPassDefinitionsInAnyOrder) {
+  // Labels defined again in the order of their first definition, out of it, and with a
+  // name of the same hash as the one that would come next: each is compared with its own
+  // first definition (error 116 when it moved).
+  const auto [x, y] = NamesOfOneHash();
+  struct Step {
+    std::string name;
+    int32_t value;
+    std::vector<int> diagnostics;
+  };
+  const Step steps[] = {
+      {"A", 0, {}}, {"B", 2, {}}, {x, 4, {}}, {y, 6, {}}, {"C", 8, {}},  // defined
+      {"A", 0, {}}, {"B", 2, {}}, {x, 4, {}}, {y, 6, {}}, {"C", 8, {}},  // in order
+      {"B", 2, {}}, {"A", 0, {}}, {"C", 8, {}}, {"B", 2, {}},            // out of order
+      {x, 4, {}}, {x, 4, {}},  // y, of the same hash, comes after x
+      {y, 6, {}}, {x, 6, {116}}, {y, 4, {116}}, {"C", 9, {116}}, {"A", 0, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name + " at " + std::to_string(step.value));
+    fe.diagnostics.clear();
+    DefineSymbol(a, step.name, skAddress, step.value);
+    EXPECT_EQ(fe.Numbers(), step.diagnostics);
+  }
+  const std::pair<std::string, int32_t> values[] = {{"A", 0}, {"B", 2}, {x, 4}, {y, 6}, {"C", 8}};
+  for (const auto& [name, value] : values) EXPECT_EQ(FindSymbolExact(a, name)->Value, value) << name;
+  EXPECT_EQ(a.symbols.Count, 5);
 }
 
 TEST_F(SymbolsTest, LookupsCompareAboutOneNameWhateverTheTableSize) {
