@@ -246,25 +246,43 @@ void LineTable(TBlocks& f, const TCodInputs& in, TTail& t) {
     f.Skip(static_cast<uint32_t>((in.Lines.size() + kCodLinesPerBlock - 1) / kCodLinesPerBlock), t.LineTableEnd);
     return;
   }
-  TCodBlock buffer{};
-  uint8_t* p = buffer.data();
-  uint8_t* const full = buffer.data() + 6 * kCodLinesPerBlock;
-  for (const TCodLineRecord& r : in.Lines) {
-    p[0] = r.File;
-    p[1] = r.Flags;
-    Put16(p + 2, r.Line);
-    Put16(p + 4, r.Address);
-    p += 6;
-    if (p == full) {
-      f.Append(buffer, t.LineTableEnd);
-      buffer.fill(0);
-      p = buffer.data();
-    }
-  }
-  if (p != buffer.data()) f.Append(buffer, t.LineTableEnd);
+  for (size_t i = 0; i < in.Lines.BlockCount(); ++i) f.Append(in.Lines.Block(i), t.LineTableEnd);
 }
 
 }  // namespace
+
+// ---- Line records ----
+
+void TCodLineTable::AddBlock() {
+  blocks_.push_back(std::make_unique<TCodBlock>());
+  inLast_ = 0;
+  next_ = blocks_.back()->data();
+}
+
+void TCodLineTable::resize(size_t count) {
+  if (count < size_) {
+    const size_t keep = (count + kCodLinesPerBlock - 1) / kCodLinesPerBlock;
+    blocks_.resize(keep);
+    size_ = count;
+    if (count == 0) {
+      inLast_ = kCodLinesPerBlock;
+      next_ = nullptr;
+      return;
+    }
+    inLast_ = static_cast<int>(count - (keep - 1) * kCodLinesPerBlock);
+    next_ = blocks_.back()->data() + kRecordBytes * inLast_;
+    // The dropped records of the last block are zeros again.
+    std::fill(next_, blocks_.back()->data() + kCodBlockSize, uint8_t{0});
+    return;
+  }
+  while (size_ < count) {
+    if (inLast_ == kCodLinesPerBlock) AddBlock();
+    const size_t taken = std::min<size_t>(count - size_, static_cast<size_t>(kCodLinesPerBlock - inLast_));
+    inLast_ += static_cast<int>(taken);
+    next_ += kRecordBytes * taken;
+    size_ += taken;
+  }
+}
 
 // ---- Layout ----
 

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +100,69 @@ struct TCodLineRecord {
   uint16_t Address = 0;
 };
 
+// The line records in the file's own form, gathered as they come: blocks of
+// kCodLinesPerBlock six-byte records (file, flags, line and address, low byte first) with
+// zero bytes after the last record, so that the writer hands the blocks on as they are.
+class TCodLineTable {
+ public:
+  static constexpr size_t kRecordBytes = 6;
+  void push_back(const TCodLineRecord& r) {
+    if (inLast_ == kCodLinesPerBlock) [[unlikely]]
+      AddBlock();
+    uint8_t* p = next_;
+    next_ += kRecordBytes;
+    ++inLast_;
+    ++size_;
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint32_t head = uint32_t{r.File} | uint32_t{r.Flags} << 8 | uint32_t{r.Line} << 16;
+      std::memcpy(p, &head, 4);
+      std::memcpy(p + 4, &r.Address, 2);
+    } else {
+      p[0] = r.File;
+      p[1] = r.Flags;
+      p[2] = static_cast<uint8_t>(r.Line & 0xFF);
+      p[3] = static_cast<uint8_t>(r.Line >> 8);
+      p[4] = static_cast<uint8_t>(r.Address & 0xFF);
+      p[5] = static_cast<uint8_t>(r.Address >> 8);
+    }
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { *this = TCodLineTable(); }
+  // Grows by records of zeros, or drops the last ones.
+  void resize(size_t count);
+  TCodLineRecord operator[](size_t i) const {
+    const uint8_t* p = blocks_[i / kCodLinesPerBlock]->data() + kRecordBytes * (i % kCodLinesPerBlock);
+    return {p[0], p[1], static_cast<uint16_t>(p[2] | p[3] << 8), static_cast<uint16_t>(p[4] | p[5] << 8)};
+  }
+  class const_iterator {
+   public:
+    const_iterator(const TCodLineTable* table, size_t i) : table_(table), i_(i) {}
+    TCodLineRecord operator*() const { return (*table_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator& other) const { return i_ == other.i_; }
+
+   private:
+    const TCodLineTable* table_;
+    size_t i_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size_}; }
+  // The blocks in order, the last one filled up to size() records.
+  size_t BlockCount() const { return blocks_.size(); }
+  const TCodBlock& Block(size_t i) const { return *blocks_[i]; }
+
+ private:
+  void AddBlock();
+  std::vector<std::unique_ptr<TCodBlock>> blocks_;
+  int inLast_ = kCodLinesPerBlock;  // records in the last block
+  uint8_t* next_ = nullptr;          // where the next record goes in it
+  size_t size_ = 0;
+};
+
 struct TCodSymbol {
   std::string Name;
   uint8_t Kind = 0;
@@ -132,7 +197,7 @@ struct TCodInputs {
   std::string Version;     // at most 19 characters
   bool Extended = false;   // extended mode of the enhanced core was on
   std::vector<TCodSourceName> SourceNames;
-  std::deque<TCodLineRecord> Lines;  // grows by pieces: a long listing needs no one large block
+  TCodLineTable Lines;  // grows by blocks: a long listing needs no one large piece of memory
   std::vector<TCodSymbol> Symbols;
   // When set, the symbols come from here instead (each call hands every symbol to the
   // visitor, in the order of the records), so that a large table is not copied.

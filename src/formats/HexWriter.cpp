@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Paths.h"
 #include "platform/Platform.h"
 
@@ -53,6 +57,27 @@ struct RecordBuilder {
   }
   // `count` bytes from `data` on, `step` apart.
   void Bytes(const uint8_t* data, int count, int step) {
+#if defined(__SSE2__)
+    // A record of 16 bytes in a row, the most common one, as 32 digits at once.
+    if (count == 16 && step == 1) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+      const __m128i low4 = _mm_set1_epi8(0x0F);
+      const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low4);
+      const __m128i low = _mm_and_si128(bytes, low4);
+      // A nibble n becomes '0' + n, and 7 more from 10 on ('A' = '0' + 17).
+      const auto digits = [](__m128i n) {
+        const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+        return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letters);
+      };
+      char* p = text + at;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), digits(_mm_unpacklo_epi8(high, low)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), digits(_mm_unpackhi_epi8(high, low)));
+      const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
+      sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+      at += 32;
+      return;
+    }
+#endif
     char* p = text + at;
     unsigned total = sum;
     for (int i = 0; i < count; ++i, data += step) {

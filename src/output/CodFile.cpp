@@ -73,10 +73,7 @@ void SetCodProcessor(Assembly& a, std::string_view name) {
 void CreateLineInfoFile(Assembly& a) { a.cod.Inputs.Lines.clear(); }
 
 void RecordListingLine(Assembly& a) {
-  if (a.FirstPass) return;
-  // The record keeps its byte-wide file number and 16-bit line number.
-  a.cod.Inputs.Lines.push_back({static_cast<uint8_t>(a.cursor.ListFileNumber), a.cursor.ListLineFlags,
-                                static_cast<uint16_t>(a.cursor.ListLineNumber), a.cursor.ListLineAddress});
+  if (!a.FirstPass) RecordListingLine(a.cod.Inputs, a.cursor);
 }
 
 void WriteDebugMessage(Assembly& a, char command, std::string_view text) {

@@ -13,6 +13,7 @@
 #include "formats/CodWriter.h"
 #include "formats/CodeImage.h"
 #include "platform/OutputFile.h"
+#include "primitives/SourceFiles.h"
 
 namespace korax {
 
@@ -42,7 +43,13 @@ void SetCodSourceName(Assembly& a, std::string_view name);
 std::string CodStoredName(Assembly& a, std::string_view name);
 void SetCodProcessor(Assembly& a, std::string_view name);
 void CreateLineInfoFile(Assembly& a);  // pass 2 starts: no line records yet
+// The record of a listing line just written, in pass 2: its byte-wide file number and
+// 16-bit line number, flags and address.
 void RecordListingLine(Assembly& a);
+inline void RecordListingLine(TCodInputs& in, const LineCursorState& line) {
+  in.Lines.push_back({static_cast<uint8_t>(line.ListFileNumber), line.ListLineFlags,
+                      static_cast<uint16_t>(line.ListLineNumber), line.ListLineAddress});
+}
 void WriteDebugMessage(Assembly& a, char command, std::string_view text);
 void StoreCodeWord(Assembly& a, uint16_t value);
 void StoreCodeByte(Assembly& a, uint8_t value);

@@ -248,7 +248,7 @@ void MakeRoomForLine(Assembly& a) {
 
 // A physical line has been written: its line record, and its place on the page.
 void CountListingLine(Assembly& a) {
-  RecordListingLine(a);
+  if (!a.FirstPass) RecordListingLine(a.cod.Inputs, a.cursor);
   if ((a.listing.ListPageLength & 0xFF) != 0) ++a.listing.PageLine;
 }
 
@@ -284,8 +284,50 @@ void ListLine(Assembly& a, std::string_view text) {
 
 void ListBlankLine(Assembly& a) { ListLine(a, ""); }
 
-void ListSourceLine(Assembly& a, std::string_view sourceText) {
-  if (a.FirstPass || !a.listing.ListingOn) return;
+namespace {
+
+// The object-code column of at most kObjectWidth characters, filled with blanks; the
+// column and what follows it take 24 bytes or more at `at`. The field's room is read in
+// whole words and the characters past its end replaced by blanks.
+inline void PutObjectColumn(char* at, const LineCursorState::TObjectField& field) {
+  static_assert(LineCursorState::TObjectField::kCapacity >= 24 && kObjectWidth <= 24);
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kBlanks = 0x2020202020202020u;
+    const size_t n = field.size();
+    for (size_t k = 0; k < 24; k += 8) {
+      uint64_t word;
+      std::memcpy(&word, field.data() + k, 8);
+      const size_t have = n > k ? n - k : 0;
+      const uint64_t keep = have >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * have)) - 1;
+      word = (word & keep) | (kBlanks & ~keep);
+      std::memcpy(at + k, &word, 8);
+    }
+  } else {
+    std::memset(at, ' ', kObjectWidth);
+    std::memcpy(at, field.data(), field.size());
+  }
+}
+
+// The five digits of line `number` (below 100000) and a blank: the last ones moved on by
+// one for the next line, as most listed lines follow the one before.
+const char* FiveDigitLineNumber(ListingState& l, uint32_t number) {
+  if (number != l.DigitsNumber) {
+    char* d = l.Digits;
+    if (number == l.DigitsNumber + 1) {
+      int i = 4;
+      while (d[i] == '9') d[i--] = '0';
+      ++d[i];
+    } else {
+      LineNumberDigits(d, number);
+    }
+    l.DigitsNumber = number;
+  }
+  return l.Digits;
+}
+
+// Every case of ListSourceLine: pieces that wrap, object code past the first piece,
+// macro lines and numbers of six digits or more.
+[[gnu::noinline]] void ListSourceLineFully(Assembly& a, std::string_view sourceText) {
   const std::string_view field = a.cursor.ListObjectField;
   const bool callLine = a.expansion.MacroCallLine && a.expansion.MacroDepth == 1;
   const bool shown = a.expansion.MacroDepth == 0 || a.listing.ListMacroExpansion || callLine;
@@ -293,49 +335,23 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
 
   // First piece: 22 characters of the object field, the line number, the source text.
   if (shown) {
-    // The line number and a blank, or the mark of a macro's line; a number of five digits
-    // (nearly every one) is written where it goes.
+    // The line number and a blank, or the mark of a macro's line.
     const uint32_t number = a.cursor.ListLineNumber;
     const bool numbered = (a.expansion.MacroDepth <= 0 || callLine) && !a.expansion.ExitmLine;
-    const bool fiveDigits = numbered && number < 100000;
     char mark[12];
     size_t markSize = 6;
     if (!numbered) {
       std::memcpy(mark, "    M ", 6);
-    } else if (!fiveDigits) {
+    } else {
       markSize = LineNumberDigits(mark, number);
       mark[markSize++] = ' ';
     }
     const size_t head = std::min<size_t>(field.size(), kObjectWidth);
-    const size_t size = kObjectWidth + markSize + sourceText.size();
-    const auto compose = [&](char* at) {
-      std::memset(at, ' ', kObjectWidth);
-      std::memcpy(at, field.data(), head);
-      if (fiveDigits) {
-        LineNumberDigits(at + kObjectWidth, number);
-        at[kObjectWidth + 5] = ' ';
-      } else {
-        std::memcpy(at + kObjectWidth, mark, markSize);
-      }
-      if (!sourceText.empty()) std::memcpy(at + kObjectWidth + markSize, sourceText.data(), sourceText.size());
-    };
-    // A piece that needs no wrapping is composed where the file's text gathers; a longer
-    // one goes the whole way through ListLine.
-    const int width = a.listing.ListLineWidth;
-    char* direct = nullptr;
-    if ((width <= 0 || size <= static_cast<size_t>(width)) && size <= TextWriter::kMaxDirectLine && ListingWritable(a)) {
-      MakeRoomForLine(a);
-      direct = a.listing.file.BeginLine(size);
-    }
-    if (direct) {
-      compose(direct);
-      a.listing.file.EndLine(size);
-      CountListingLine(a);
-    } else {
-      line.resize(size);
-      compose(line.data());
-      ListLine(a, line);
-    }
+    line.assign(kObjectWidth, ' ');
+    line.replace(0, head, field.data(), head);
+    line.append(mark, markSize);
+    line.append(sourceText);
+    ListLine(a, line);
   }
   a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
 
@@ -350,27 +366,57 @@ void ListSourceLine(Assembly& a, std::string_view sourceText) {
   }
 }
 
+}  // namespace
+
+void ListSourceLine(Assembly& a, std::string_view sourceText) {
+  if (a.FirstPass || !a.listing.ListingOn) return;
+  // Nearly every line: outside macros, numbered in five digits, its object code within the
+  // first piece and the piece within the line width. It is composed where the file's text
+  // gathers.
+  ListingState& l = a.listing;
+  const std::string_view field = a.cursor.ListObjectField;
+  const uint32_t number = a.cursor.ListLineNumber;
+  const size_t size = kObjectWidth + 6 + sourceText.size();
+  const int width = l.ListLineWidth;
+  if (a.expansion.MacroDepth == 0 && !a.expansion.ExitmLine && number < 100000 && field.size() <= kObjectWidth &&
+      (width <= 0 || size <= static_cast<size_t>(width)) && size <= TextWriter::kMaxDirectLine &&
+      a.options.ListFileWanted && l.ListingFileOpen) {
+    MakeRoomForLine(a);
+    if (char* at = l.file.BeginLine(size)) {
+      PutObjectColumn(at, a.cursor.ListObjectField);
+      std::memcpy(at + kObjectWidth, FiveDigitLineNumber(l, number), 6);
+      std::memcpy(at + kObjectWidth + 6, sourceText.data(), sourceText.size());
+      l.file.EndLine(size);
+      CountListingLine(a);
+      a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
+      return;
+    }
+  }
+  ListSourceLineFully(a, sourceText);
+}
+
 void SetListingAddress(Assembly& a) {
   if (!ObjectFieldWanted(a)) return;
-  // Composed in place and stored with one append: this runs for every listed line.
-  const int32_t lc = a.target.LocationCounter;
-  char text[9];
-  size_t n;
-  if (a.target.AddressesPerWord == 2) {
-    PutHexDigits<6>(text, static_cast<uint32_t>(lc));
-    n = 6;
-  } else {
-    PutHexDigits<4>(text, static_cast<uint32_t>(a.target.AddressesPerWord != 0 ? lc / 2 : lc));
-    n = 4;
-  }
-  text[n++] = ' ';
-  if (a.target.AddressesPerWord != 0 && a.target.AddressesPerWord != 2) {
-    text[n++] = ' ';
-    text[n++] = ' ';
-  }
-  std::string& field = a.cursor.ListObjectField;
+  // Composed in place: this runs for every listed line. Six digits and a blank for byte
+  // addresses, four and three blanks for word addresses, four and a blank for the
+  // byte-wide memory.
+  const uint32_t lc = static_cast<uint32_t>(a.target.LocationCounter);
+  auto& field = a.cursor.ListObjectField;
   field.clear();
-  field.append(text, n);
+  char* text = field.End();
+  if (a.target.AddressesPerWord == 2) {
+    PutHexDigits<6>(text, lc);
+    text[6] = ' ';
+    field.Grow(7);
+  } else if (a.target.AddressesPerWord != 0) {
+    PutHexDigits<4>(text, static_cast<uint32_t>(static_cast<int32_t>(lc) / 2));
+    std::memcpy(text + 4, "   ", 3);
+    field.Grow(7);
+  } else {
+    PutHexDigits<4>(text, lc);
+    text[4] = ' ';
+    field.Grow(5);
+  }
 }
 
 void SetListingHeadings(Assembly& a, std::string_view first, std::string_view second) {
@@ -461,7 +507,25 @@ void ListSymbolTable(Assembly& a) {
   SetListingHeadings(a, "SYMBOL TABLE", "  LABEL" + std::string(27, ' ') + "  VALUE ");
   StartListingPage(a, 0);
   std::string line;
+  ListingState& l = a.listing;
   ForEachSymbol(a, [&](TSymbol& s) {
+    const bool text = s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine;
+    // A value's line that fits the width is composed where the file's text gathers: the
+    // name, blanks up to column 34, eight hex digits.
+    const size_t size = std::max(s.Name.size(), size_t{34}) + 8;
+    const int width = l.ListLineWidth;
+    if (!text && (width <= 0 || size <= static_cast<size_t>(width)) && size <= TextWriter::kMaxDirectLine &&
+        ListingWritable(a)) {
+      MakeRoomForLine(a);
+      if (char* at = l.file.BeginLine(size)) {
+        std::memset(at + s.Name.size(), ' ', size - 8 - s.Name.size());
+        std::memcpy(at, s.Name.data(), s.Name.size());
+        PutHexDigits<8>(at + size - 8, static_cast<uint32_t>(s.Value));
+        l.file.EndLine(size);
+        CountListingLine(a);
+        return;
+      }
+    }
     line = s.Name;
     line.resize(std::max(line.size(), size_t{34}), ' ');
     if (s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine) {

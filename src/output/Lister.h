@@ -38,6 +38,9 @@ struct ListingState {
   // Reused from line to line, so that listing a line allocates nothing.
   std::string LineText;  // a source line's pieces
   std::string WrapText;  // a continuation line of a wrapped one
+  // The five digits and a blank of the line number listed last, and that number.
+  char Digits[6] = {'0', '0', '0', '0', '0', ' '};
+  uint32_t DigitsNumber = 0;
 };
 
 // The first line of a page header; the cross-reference file uses the same line.

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FixedText.h"
 #include "base/NameHash.h"
+#include "base/NewTypes.h"
 #include "platform/Platform.h"
 
 namespace korax {
@@ -120,12 +122,15 @@ inline uint32_t HashSourceName(std::string_view name) { return HashName(name); }
 // The line being listed: its number, file, address, flags and object-code text, set by
 // the reader and read by the listing, the diagnostics, the debug and object files.
 struct LineCursorState {
-  std::string ListObjectField;
   uint32_t ListLineNumber = 0;  // the true number; the debug file keeps its low 16 bits
   uint16_t ListLineAddress = 0;
   uint8_t ListLineFlags = 0;
   uint32_t ListFileNumber = 0;  // the true number; the debug file keeps its low 8 bits
   int32_t ListFileSymbolIndex = 0;
+  // Composed for every listed line; whoever appends cuts it to kMaxText characters, and
+  // the room beyond takes one append before the cut.
+  using TObjectField = TFixedText<kMaxText + 65>;
+  TObjectField ListObjectField;
 };
 
 // How deep the macro expansions run: kept by the macro processor, read by the symbol

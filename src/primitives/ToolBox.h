@@ -2,11 +2,13 @@
 // label characters, field scanners, range checks and keywords.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "base/FixedText.h"
 #include "base/NewTypes.h"
 
 namespace korax {
@@ -69,6 +71,24 @@ inline void PutHex(char* out, uint32_t value, int digits) {
   }
   for (int shift = 4 * digits - 8; shift >= 0; shift -= 8, out += 2)
     std::memcpy(out, &kHexPairs.Digits[2 * ((value >> shift) & 0xFF)], 2);
+}
+// AppendHex into a fixed text, the digits written where they go.
+template <size_t Capacity>
+[[gnu::always_inline]] inline void AppendHex(TFixedText<Capacity>& out, int32_t value, int digits) {
+  const int n = std::clamp(digits, 0, 8);
+  char text[8] = {};
+  char* at = out.HasRoom(8) ? out.End() : text;
+  const uint32_t v = static_cast<uint32_t>(value);
+  switch (n) {
+    case 2: PutHexDigits<2>(at, v); break;
+    case 4: PutHexDigits<4>(at, v); break;
+    case 8: PutHexDigits<8>(at, v); break;
+    default: PutHex(at, v, n); break;
+  }
+  if (at == text)
+    out.append(text, static_cast<size_t>(n));
+  else
+    out.Grow(static_cast<size_t>(n));
 }
 std::string IntToDecimal(int32_t value);
 std::string ValueToOctal(int32_t value);

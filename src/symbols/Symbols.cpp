@@ -3,6 +3,7 @@
 #include "symbols/Symbols.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -188,6 +189,41 @@ void OrderRemove(SymbolState& t, TSymbol* s) {
   if (2 * t.RemovedCount > t.Ordered.size()) OrderCompact(t);
 }
 
+// Entries by key, and by the whole name where keys are the same. A table of some size
+// goes through a radix sort of the key bytes, lowest byte first (each pass stable,
+// skipped where every key has the same byte), and then each run of equal keys is sorted
+// by name.
+void SortKeyed(std::vector<std::pair<uint64_t, TSymbol*>>& keyed) {
+  constexpr size_t kRadixFrom = 64;
+  const auto byName = [](const auto& x, const auto& y) { return CompareNames(x.second->Name, y.second->Name) < 0; };
+  const size_t n = keyed.size();
+  if (n < kRadixFrom) {
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& x, const auto& y) {
+      if (x.first != y.first) return x.first < y.first;
+      return byName(x, y);
+    });
+    return;
+  }
+  std::vector<std::array<uint32_t, 256>> counts(8);
+  for (const auto& e : keyed)
+    for (size_t b = 0; b < 8; ++b) ++counts[b][(e.first >> (8 * b)) & 0xFF];
+  std::vector<std::pair<uint64_t, TSymbol*>> moved(n);
+  for (size_t b = 0; b < 8; ++b) {
+    std::array<uint32_t, 256>& at = counts[b];
+    if (at[(keyed[0].first >> (8 * b)) & 0xFF] == n) continue;
+    uint32_t sum = 0;
+    for (uint32_t& c : at) sum += std::exchange(c, sum);
+    for (const auto& e : keyed) moved[at[(e.first >> (8 * b)) & 0xFF]++] = e;
+    keyed.swap(moved);
+  }
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && keyed[j].first == keyed[i].first) ++j;
+    if (j - i > 1) std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i), keyed.begin() + static_cast<std::ptrdiff_t>(j), byName);
+    i = j;
+  }
+}
+
 // Puts every entry in ascending name order: the unsorted tail is sorted and merged into
 // the sorted part. Names in the table are distinct, so the order is the same however
 // the symbols came in.
@@ -205,10 +241,7 @@ void OrderSort(SymbolState& t) {
     for (size_t j = 0; j < 8; ++j) key = (key << 8) | (j < name.size() ? static_cast<unsigned char>(name[j]) : 0u);
     keyed.emplace_back(key, t.Ordered[i]);
   }
-  std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
-    if (x.first != y.first) return x.first < y.first;
-    return CompareNames(x.second->Name, y.second->Name) < 0;
-  });
+  SortKeyed(keyed);
   for (size_t i = 0; i < keyed.size(); ++i) t.Ordered[t.SortedCount + i] = keyed[i].second;
   const auto less = [](const TSymbol* x, const TSymbol* y) { return CompareNames(x->Name, y->Name) < 0; };
   std::inplace_merge(t.Ordered.begin(), t.Ordered.begin() + static_cast<std::ptrdiff_t>(t.SortedCount),

@@ -79,7 +79,7 @@ void AppendObjectField(Assembly& a, std::string_view text) {
 // characters; the rest is cut.
 void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second) {
   const bool relocated = a.options.ObjectMode && (operand.Relocatable || second.Relocatable);
-  std::string& field = a.cursor.ListObjectField;
+  auto& field = a.cursor.ListObjectField;
   if (a.target.CurrentCore == cfMemory8) {
     if (relocated)
       field += "??";

@@ -281,6 +281,66 @@ TEST(HexWriter, WritesFilesFromAnImage) {
   EXPECT_EQ(result.FailedName, s.File("missing/out.HEX").string());
 }
 
+TEST(HexWriter, WholeRecordsOfSixteenBytes) {
+  TCodeImage image;
+  for (uint32_t i = 0; i < 16; ++i) {
+    image.Store(0x10 + i, static_cast<uint8_t>(i));
+    image.Store(0x20 + i, static_cast<uint8_t>(0xF0 + i));
+  }
+  const THexHeader header;
+  // 10+00+10+00 + (0+1+...+15 = 0x78) = 0x98: checksum 0x68. 10+00+20+00 + (16 * 0xF0 +
+  // 0x78 = 0xF78) = 0xFA8: checksum 0x58.
+  EXPECT_EQ(HexFileText(image, hfInhx8m, header),
+            ":10001000000102030405060708090A0B0C0D0E0F68\r\n"
+            ":10002000F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF58\r\n:00000001FF\r\n");
+  // S1: the count is 16 + 3; checksums ~(13+00+10+78) = 0x64 and ~(13+00+20+F78) = 0x54.
+  const std::string s1 = HexFileText(image, hfS1, header);
+  EXPECT_NE(s1.find("\r\nS1130010000102030405060708090A0B0C0D0E0F64\r\n"
+                    "S1130020F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF54\r\n"),
+            std::string::npos)
+      << s1;
+}
+
+// The line table keeps its records in the file's own blocks: 85 of six bytes each, file
+// and flags first, then line and address with the low byte first, zeros after the last.
+TEST(CodWriter, LineTableFillsBlocksOfEightyFive) {
+  TCodLineTable lines;
+  for (int i = 0; i < 86; ++i)
+    lines.push_back({static_cast<uint8_t>(i % 3), 0x90, static_cast<uint16_t>(0x0100 + i), static_cast<uint16_t>(2 * i)});
+  ASSERT_EQ(lines.size(), 86u);
+  ASSERT_EQ(lines.BlockCount(), 2u);
+  const TCodBlock& first = lines.Block(0);
+  // Record 84: file 0, flags 0x90, line 0x0154, address 0x00A8.
+  EXPECT_EQ(std::vector<uint8_t>(first.begin() + 6 * 84, first.end()),
+            (std::vector<uint8_t>{0x00, 0x90, 0x54, 0x01, 0xA8, 0x00, 0x00, 0x00}));
+  const TCodBlock& second = lines.Block(1);
+  EXPECT_EQ(std::vector<uint8_t>(second.begin(), second.begin() + 8),
+            (std::vector<uint8_t>{0x01, 0x90, 0x55, 0x01, 0xAA, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(lines[85].Line, 0x0155);
+  EXPECT_EQ(lines[85].Address, 0x00AA);
+  EXPECT_EQ(lines[1].File, 1);
+
+  // Cut back within the first block: the dropped records are zeros again, and the next
+  // record goes right after the kept ones.
+  lines.resize(2);
+  EXPECT_EQ(lines.BlockCount(), 1u);
+  lines.push_back({7, 0x10, 0x0203, 0x0405});
+  EXPECT_EQ(std::vector<uint8_t>(lines.Block(0).begin() + 12, lines.Block(0).begin() + 24),
+            (std::vector<uint8_t>{0x07, 0x10, 0x03, 0x02, 0x05, 0x04, 0, 0, 0, 0, 0, 0}));
+  // Grown by zero records up to a block's end and one past it.
+  lines.resize(86);
+  EXPECT_EQ(lines.BlockCount(), 2u);
+  EXPECT_EQ(lines[85].Line, 0);
+  lines.push_back({1, 2, 3, 4});
+  EXPECT_EQ(lines[86].Address, 4);
+  EXPECT_EQ(lines.Block(1)[6], 1);
+  lines.resize(0);
+  EXPECT_TRUE(lines.empty());
+  lines.push_back({9, 9, 9, 9});
+  EXPECT_EQ(lines.BlockCount(), 1u);
+  EXPECT_EQ(lines.Block(0)[0], 9);
+}
+
 TEST(CodWriter, NotesEachChunkOnceWhereverTheStoresGo) {
   // Stores that come back to a chunk, and to a segment, find the code block it was given.
   TCodeImage image;

@@ -235,6 +235,36 @@ TEST_F(ListerOutput, ObjectFieldSplitsOverLines) {
   EXPECT_EQ(RecordFlags(), (std::vector<int>{0x90, 0x90, 0x10, 0x10, 0x10}));
 }
 
+// Line numbers as they come: in sequence across every carry, jumping back (an included
+// file's lines) and past five digits.
+TEST_F(ListerOutput, LineNumbersInSequenceAndAfterJumps) {
+  const uint32_t numbers[] = {9, 10, 11, 99, 100, 9999, 10000, 10001, 5, 6, 99998, 99999, 100000, 100001, 7, 8};
+  const char* shown[] = {"00009", "00010", "00011", "00099", "00100", "09999", "10000", "10001",
+                         "00005", "00006", "99998", "99999", "100000", "100001", "00007", "00008"};
+  a.listing.ListPageLength = 0;
+  std::string expected;
+  for (size_t i = 0; i < std::size(numbers); ++i) {
+    a.cursor.ListLineNumber = numbers[i];
+    ListSourceLine(a, "x");
+    expected += Spaces(22) + shown[i] + " x\r\n";
+  }
+  EXPECT_EQ(Listing(), expected);
+}
+
+// The object-code column of every length, each one after a longer one: what the longer
+// one left beyond the end is blanks.
+TEST_F(ListerOutput, ObjectFieldOfEveryLengthIsPaddedWithBlanks) {
+  const std::string field = "0123456789ABCDEFGHIJKL";  // 22 characters
+  a.listing.ListPageLength = 0;
+  std::string expected;
+  for (size_t n = field.size() + 1; n-- > 0;) {
+    a.cursor.ListObjectField = std::string_view(field).substr(0, n);
+    ListSourceLine(a, "y");
+    expected += field.substr(0, n) + Spaces(static_cast<int>(22 - n)) + "00012 y\r\n";
+  }
+  EXPECT_EQ(Listing(), expected);
+}
+
 TEST_F(ListerOutput, MacroLines) {
   const struct {
     int depth;

@@ -138,6 +138,23 @@ TEST_F(SymbolsTest, WalkIsInByteOrder) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"?q", "AB", "ABC", "AC", "B", "_a", "a", "\xC0x"}));
 }
 
+// A table large enough for the radix sort of the names' first eight bytes: names that
+// share those bytes are put in order by the rest of them.
+TEST_F(SymbolsTest, LargeWalkOrdersNamesThatShareTheirFirstEightBytes) {
+  std::vector<std::string> expected = {"A", "LONGNAM", "LONGNAME"};
+  for (int i = 0; i < 70; ++i) expected.push_back("LONGNAME" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  expected.push_back("LONGNAMF");
+  expected.push_back("\xC0");
+  // Defined from the middle outwards, in neither order.
+  std::vector<std::string> defined = {"\xC0", "LONGNAME", "LONGNAMF", "A", "LONGNAM"};
+  for (int i = 0; i < 35; ++i) {
+    defined.push_back(expected[3 + 35 + i]);
+    defined.push_back(expected[3 + 34 - i]);
+  }
+  for (const std::string& n : defined) DefineSymbol(a, n, skVariable, 0);
+  EXPECT_EQ(Names(), expected);
+}
+
 TEST_F(SymbolsTest, LabelsTakeTheWordAddressOnWordAddressedCores) {
   a.target.LocationCounter = 0x20;
   DefineLabelHere(a, "w");
