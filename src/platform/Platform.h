@@ -126,31 +126,48 @@ class TextReader {
 template <char... Marks>
 bool TextReader::ReadLineMarked(ByteSet<Marks...>, std::string_view& line, size_t& mark) {
   static_assert(((Marks != '\0' && Marks != '\n' && Marks != '\r') && ...));
-  if (AtEnd()) return false;
+  if (!open_ || pos_ >= size_) return false;
   const char* begin = text_.data() + pos_;
   const size_t left = size_ - pos_;
-  // Block by block to the first CR or LF (the padding holds none), noting the first mark.
+  // Block by block to the first CR or LF (the padding holds none) or the first mark; past a
+  // mark only the end is looked for.
   size_t length = 0;
-  mark = left;
+  size_t found = left;
   for (;;) {
-    uint32_t hits = BlockMatches<'\n', '\r', Marks...>(begin + length);
-    for (; hits != 0; hits &= hits - 1) {
-      const size_t at = length + static_cast<size_t>(std::countr_zero(hits));
-      if (begin[at] != '\n' && begin[at] != '\r') {
-        if (mark > at) mark = at;
-        continue;
+    const uint32_t ends = BlockMatches<'\n', '\r'>(begin + length);
+    const uint32_t marks = BlockMatches<Marks...>(begin + length);
+    if (ends != 0) {
+      // A mark before the end (the end's own bit is no mark).
+      const uint32_t before = marks & (ends ^ (ends - 1));
+      if (before != 0) found = length + static_cast<size_t>(std::countr_zero(before));
+      length += static_cast<size_t>(std::countr_zero(ends));
+      break;
+    }
+    if (marks != 0) {
+      found = length + static_cast<size_t>(std::countr_zero(marks));
+      for (length += kScanBlock; length < left; length += kScanBlock) {
+        const uint32_t rest = BlockMatches<'\n', '\r'>(begin + length);
+        if (rest != 0) {
+          length += static_cast<size_t>(std::countr_zero(rest));
+          break;
+        }
       }
-      line = std::string_view(begin, std::min(at, kMaxKeptLine));
-      mark = std::min(mark, line.size());
-      StepOver(at);
-      return true;
+      break;
     }
     length += kScanBlock;
     if (length >= left) break;
   }
-  line = std::string_view(begin, std::min(left, kMaxKeptLine));
-  mark = std::min(mark, line.size());
-  StepOver(left);
+  if (length >= left) {
+    // The last line, without its end.
+    line = std::string_view(begin, std::min(left, kMaxKeptLine));
+    mark = std::min(found, line.size());
+    pos_ = size_;
+    return true;
+  }
+  line = std::string_view(begin, std::min(length, kMaxKeptLine));
+  mark = std::min(found, line.size());
+  // Over the end: CR LF is one, a lone CR or LF another (the padding after the text is no LF).
+  pos_ += length + 1 + static_cast<size_t>(begin[length] == '\r' && begin[length + 1] == '\n');
   return true;
 }
 

@@ -64,7 +64,10 @@ std::string_view BaseName(std::string_view path) {
 }
 
 void ShowProgress(Assembly& a, const TSourceFile& f) {
-  const int percent = f.TotalLines == 0 ? 100 : static_cast<int>(uint64_t{f.CurrentLine} * 100 / f.TotalLines);
+  if (ListingToConsole(a)) return;
+  const uint64_t total = f.TotalLines;
+  const uint64_t percent64 = total == 0 ? 100 : uint64_t{f.CurrentLine} * 100 / total;
+  const int percent = static_cast<int>(percent64);
   if (a.source.ShownFile != &f) {
     a.source.ShownFile = &f;
     a.ui.SetCurrentFile(BaseName(f.Name));
@@ -73,6 +76,22 @@ void ShowProgress(Assembly& a, const TSourceFile& f) {
     a.source.ShownPercent = percent;
     a.ui.SetProgress(percent);
   }
+  // The lines that show the same percentage: from the first whose share reaches it to the
+  // first whose share reaches the next (every line when the total is 0).
+  ReaderState& r = a.reader;
+  r.ProgressPercent = percent;
+  r.ProgressTotal = f.TotalLines;
+  const uint64_t from = total == 0 ? 0 : (percent64 * total + 99) / 100;
+  const uint64_t until = total == 0 ? UINT32_MAX : ((percent64 + 1) * total + 99) / 100;
+  r.ProgressFrom = static_cast<uint32_t>(std::min<uint64_t>(from, UINT32_MAX));
+  r.ProgressUntil = static_cast<uint32_t>(std::min<uint64_t>(until, UINT32_MAX));
+}
+
+// Whether the progress display already shows the line just counted in f as it should.
+[[gnu::always_inline]] inline bool ProgressShown(const Assembly& a, const TSourceFile& f) {
+  const ReaderState& r = a.reader;
+  return a.source.ShownFile == &f && a.source.ShownPercent == r.ProgressPercent && f.TotalLines == r.ProgressTotal &&
+         f.CurrentLine - r.ProgressFrom < r.ProgressUntil - r.ProgressFrom;
 }
 
 // Whether cutting the line to kMaxLine columns (tabs expanded) loses a character of its
@@ -148,15 +167,25 @@ TLineScan ScanFileLine(std::string_view raw, size_t from) {
   return scan;
 }
 
-// Bookkeeping for a line just read from a file: counts, progress, tabs, listing fields.
-void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, size_t mark, std::string& line, TLineScan& scan) {
+// Bookkeeping for a line just read from a file: counts, progress, listing fields.
+[[gnu::always_inline]] inline void CountFileLine(Assembly& a, TSourceFile& f) {
   f.CurrentLine += 1;
   if (a.FirstPass) {
     a.source.ShownFile = nullptr;
     a.source.ShownPercent = -1;
-  } else if (!ListingToConsole(a)) {
+  } else if (!ProgressShown(a, f)) {
     ShowProgress(a, f);
   }
+  a.cursor.ListLineFlags = kLineSource;
+  a.cursor.ListLineNumber = f.CurrentLine;
+  a.cursor.ListLineAddress = CurrentListAddress(a);
+  a.cursor.ListFileNumber = f.FileNumber;
+  a.cursor.ListFileSymbolIndex = f.ObjectSymbolIndex;
+}
+
+// A line just read from a file: its bookkeeping, its scan, tabs expanded.
+void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, size_t mark, std::string& line, TLineScan& scan) {
+  CountFileLine(a, f);
   // Lines are cut at kMaxLine; a cut into the statement is reported when it is processed.
   scan = ScanFileLine(raw, mark);
   const bool tabs = scan.Tabs;
@@ -170,11 +199,6 @@ void TakeFileLine(Assembly& a, TSourceFile& f, std::string_view raw, size_t mark
     a.reader.StatementCut = longLine && CutLosesStatement(raw, a.source.TabSize);
     ExpandTabsInto(raw.substr(0, std::min(raw.size(), static_cast<size_t>(kMaxLine))), a.source.TabSize, line);
   }
-  a.cursor.ListLineFlags = kLineSource;
-  a.cursor.ListLineNumber = f.CurrentLine;
-  a.cursor.ListLineAddress = CurrentListAddress(a);
-  a.cursor.ListFileNumber = f.FileNumber;
-  a.cursor.ListFileSymbolIndex = f.ObjectSymbolIndex;
 }
 
 // Removes the innermost include file's SourceKinds entry. Only conditional levels can lie
@@ -211,14 +235,25 @@ void DropLineSource(Assembly& a, TSourceKind kind) {
   }
 }
 
+// Whether the innermost line source, conditional levels aside, is a file (CurrentLineSource
+// neither a macro expansion nor a loop).
+[[gnu::always_inline]] inline bool FileIsLineSource(const Assembly& a) {
+  for (int32_t i = a.source.SourceKindDepth; i > 0; --i) {
+    const TSourceKind k = a.source.SourceKinds[i];
+    if (k != lsConditional) return k != lsMacroExpansion && k != lsWhileLoop;
+  }
+  const TSourceKind k = a.source.SourceKinds[0];
+  return k != lsMacroExpansion && k != lsWhileLoop;
+}
+
 // The next raw line from the innermost line source; false at the end of the main file.
 // `scan` tells what a line from a file was found to hold (its Comment is 0 for other lines).
 bool FetchRawLine(Assembly& a, std::string& line, TLineScan& scan) {
   a.reader.StatementCut = false;
   scan.Comment = 0;
   for (;;) {
-    const TSourceKind k = CurrentLineSource(a);
-    if (k == lsMacroExpansion || k == lsWhileLoop) {
+    if (!FileIsLineSource(a)) {
+      const TSourceKind k = CurrentLineSource(a);
       const int32_t depth = a.source.SourceKindDepth;
       const bool got = k == lsMacroExpansion ? NextMacroLine(a, line) : NextLoopLine(a, line);
       if (got) {
@@ -537,15 +572,10 @@ void PrepareFetchedLine(Assembly& a, std::string& line, std::string& statement, 
 
 }  // namespace
 
-void ReadSourceLine(Assembly& a, TSourceLine& source) {
-  TLineScan scan;
-  if (!FetchRawLine(a, source.LineText, scan)) {
-    source.LineText.clear();
-    source.StatementText.clear();
-    source.Line = source.Statement = std::string_view();
-    a.source.SourceExhausted = true;
-    return;
-  }
+namespace {
+
+// A line fetched into source.LineText (or, InPlace, seen in its file's text) made ready.
+void PrepareSourceLine(Assembly& a, TSourceLine& source, const TLineScan& scan) {
   // A line from a file none of whose pieces can be substituted is seen where it was read:
   // the statement is the line before its comment without the blanks that end it. What
   // SubstitutionStart said is kept for the full path otherwise.
@@ -571,6 +601,47 @@ void ReadSourceLine(Assembly& a, TSourceLine& source) {
   PrepareFetchedLine(a, source.LineText, source.StatementText, scan, from, fromKnown);
   source.Line = source.LineText;
   source.Statement = source.StatementText;
+}
+
+}  // namespace
+
+void ReadSourceLine(Assembly& a, TSourceLine& source) {
+  // The common line first: read from a file where nothing substitutes and the case is kept,
+  // short, without a tab, and without a quote or '#' before its comment. It is its own listed
+  // copy, and its statement is the part before the comment without the blanks that end it,
+  // as the full path below makes them.
+  if (!a.macros.DeliveredLine && a.options.CaseSensitive && a.defines.Table.empty() &&
+      a.expansion.MacroDepth <= 0 && FileIsLineSource(a)) {
+    TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
+    std::string_view raw;
+    size_t mark = 0;
+    if (f && f->File.ReadLineMarked(TLineMarks{}, raw, mark)) {
+      a.reader.StatementCut = false;
+      if (raw.size() <= static_cast<size_t>(kMaxLine) &&
+          (mark == raw.size() || (raw[mark] == ';' && !TabFrom(raw, mark + 1)))) {
+        CountFileLine(a, *f);
+        size_t end = mark;
+        while (end > 0 && IsBlank(raw[end - 1])) --end;
+        source.Line = raw;
+        source.Statement = raw.substr(0, end);
+        return;
+      }
+      TLineScan scan;
+      TakeFileLine(a, *f, raw, mark, source.LineText, scan);
+      PrepareSourceLine(a, source, scan);
+      return;
+    }
+    // The end of the file: the full path closes it and goes on with the next source.
+  }
+  TLineScan scan;
+  if (!FetchRawLine(a, source.LineText, scan)) {
+    source.LineText.clear();
+    source.StatementText.clear();
+    source.Line = source.Statement = std::string_view();
+    a.source.SourceExhausted = true;
+    return;
+  }
+  PrepareSourceLine(a, source, scan);
 }
 
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {

@@ -15,6 +15,11 @@ struct TMacro;
 
 struct ReaderState {
   bool StatementCut = false;  // the line just read lost part of its statement to the length limit
+  // The progress display's percentage stays ProgressPercent for the lines of the file shown
+  // from ProgressFrom up to (not including) ProgressUntil while its total is ProgressTotal:
+  // no line of them needs the percentage worked out again.
+  int ProgressPercent = -1;
+  uint32_t ProgressFrom = 0, ProgressUntil = 0, ProgressTotal = 0;
 };
 
 // A line as ReadSourceLine prepares it: Line is listed, Statement (the code before the

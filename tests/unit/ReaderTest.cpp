@@ -578,6 +578,45 @@ TEST_F(ReaderFiles, ProgressFollowsTheFileInPass2) {
   EXPECT_EQ(progress.percents, (std::vector<int>{25, 50, 75, 100}));
 }
 
+// Lines that share a percentage show it once, and a file read again at once shows its
+// share from its start again.
+TEST_F(ReaderFiles, ProgressIsShownWhenTheFileOrItsShareChanges) {
+  struct ProgressFrontEnd : SilentFrontEnd {
+    std::vector<std::string> files;
+    std::vector<int> percents;
+    void SetCurrentFile(std::string_view name) override { files.emplace_back(name); }
+    void SetProgress(int percent) override { percents.push_back(percent); }
+  };
+  std::string nops;
+  for (int i = 0; i < 299; ++i) nops += " nop\n";
+  std::vector<int> everyPercent;
+  for (int p = 0; p <= 100; ++p) everyPercent.push_back(p);
+  const struct {
+    const char* what;
+    std::string main;
+    std::vector<std::string> files;
+    std::vector<int> percents;
+  } cases[] = {
+      // Line L of 300 shows L * 100 / 300 percent: lines 1 and 2 show 0, line 300 shows 100.
+      {"300 lines", nops + " end\n", {"p.asm"}, everyPercent},
+      // Six lines; the macro reads the two lines of i.inc twice without a line of p.asm between.
+      {"a file read twice in a row",
+       "m macro\n include \"i.inc\"\n include \"i.inc\"\n endm\n m\n end\n",
+       {"p.asm", "i.inc", "p.asm"},
+       {16, 33, 50, 66, 83, 50, 100, 50, 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("i.inc", " nop\n nop\n");
+    dir.Write("p.asm", c.main);
+    ProgressFrontEnd fe;
+    Assembly run(&fe);
+    test::RunBothPasses(run, dir.File("p.asm"));
+    EXPECT_EQ(fe.files, c.files);
+    EXPECT_EQ(fe.percents, c.percents);
+  }
+}
+
 TEST_F(ReaderFiles, HostileInputGivesDiagnosticsOnly) {
   std::string junk;
   std::mt19937 rng(12345);
