@@ -594,6 +594,14 @@ void PrepareSourceLine(Assembly& a, TSourceLine& source, const TLineScan& scan) 
         source.Statement = code.substr(0, end);
         return;
       }
+      // A statement substituted on the way (outside a macro definition, which keeps its
+      // lines as they are) is that result, and the line, with no '#' before its comment, is
+      // its own listed copy.
+      if (!a.macros.DefiningMacro && TakePreparedStatement(a, code, source.StatementText)) {
+        source.Line = scan.Raw;
+        source.Statement = source.StatementText;
+        return;
+      }
     }
     source.LineText.clear();
     source.LineText.append(scan.Raw);

@@ -28,9 +28,7 @@ constexpr size_t kLineLimit = static_cast<size_t>(kMaxLine);
 constexpr int32_t kMaxNesting = 100;   // argument lists inside argument lists; a 200-character
                                        // line cannot nest more than 66 by itself
 constexpr int32_t kMaxLevelsRun = 4096;  // levels per statement
-// The #DEFINE names SubstituteWholeWords takes in one statement; a statement naming more
-// takes the full path.
-constexpr size_t kMaxQuickDefines = 64;
+constexpr size_t kNone = std::string_view::npos;
 
 // Shared by every nested level of one SubstituteText call.
 struct SubstitutionContext {
@@ -453,9 +451,8 @@ inline size_t PieceEnd(std::string_view text, size_t p) {
 }
 
 // NextChange's answer for a text without '#' outside an expansion: the first piece that
-// names a #DEFINE text, or npos. Out of line, so that SubstitutionStart, asked for every
-// statement, returns early without setting up this loop's frame.
-[[gnu::noinline]] size_t FirstDefinedPiece(Assembly& a, std::string_view text) {
+// names a #DEFINE text, or npos.
+size_t FirstDefinedPiece(Assembly& a, std::string_view text) {
   DefineState& d = a.defines;
   for (size_t p = PastBlanks(text, 0); p < text.size(); p = PastBlanks(text, p)) {
     const size_t end = PieceEnd(text, p);
@@ -463,22 +460,169 @@ inline size_t PieceEnd(std::string_view text, size_t p) {
     if (MayBeDefined(d, word) && FindPossibleDefine(d, word)) return p;
     p = end;
   }
-  return std::string_view::npos;
+  return kNone;
+}
+
+// The short way's result built piece by piece (see ShortWay), into w.
+class TShortWayBuilder {
+ public:
+  TShortWayBuilder(Assembly& a, std::string_view text, TShortWayResult& w) : a_(a), text_(text), w_(w) {}
+
+  // The piece [p, end) of the text, pieces given in order; false when the full path must
+  // take the text.
+  [[gnu::always_inline]] bool Piece(size_t p, size_t end) {
+    DefineState& d = a_.defines;
+    const std::string_view word(text_.data() + p, end - p);
+    if (!MayBeDefined(d, word)) return true;
+    TTextDefine* def = FindPossibleDefine(d, word);
+    if (!def) return true;
+    if (first_ == kNone) first_ = p;
+    if (!def->Params.empty() || count_ == w_.Found.size()) return false;
+    w_.Found[count_++] = def;
+    const std::string& body = def->Body;
+    if (body.size() == word.size() && std::memcmp(body.data(), word.data(), word.size()) == 0) return true;
+    const bool stays = def->BodyCheckedAt == d.Generation ? def->BodyStays : BodyStays(a_, *def);
+    if (!stays) return false;
+    const size_t before = p - copied_;
+    if (length_ + before + body.size() > kLineLimit) return false;
+    char* const out = w_.Result.data();
+    CopyShort(out + length_, text_.data() + copied_, before);
+    CopyShort(out + length_ + before, body.data(), body.size());
+    length_ += before + body.size();
+    copied_ = end;
+    bodyCharacters_ += body.size();
+    bodies_ += 1;
+    return true;
+  }
+
+  // After the last piece: false when the result would be longer than a line.
+  bool Finish() {
+    const size_t n = text_.size();
+    if (length_ + (n - copied_) > kLineLimit) return false;
+    CopyShort(w_.Result.data() + length_, text_.data() + copied_, n - copied_);
+    w_.ResultSize = length_ + (n - copied_);
+    w_.Count = count_;
+    w_.Bodies = bodies_;
+    w_.BodyCharacters = bodyCharacters_;
+    return true;
+  }
+
+  // The start of the first piece naming a text, npos when none was given.
+  size_t First() const { return first_; }
+
+ private:
+  Assembly& a_;
+  std::string_view text_;
+  TShortWayResult& w_;
+  size_t first_ = kNone;
+  size_t count_ = 0;
+  uint64_t bodyCharacters_ = 0;
+  int32_t bodies_ = 0;
+  size_t length_ = 0;  // of the result so far
+  size_t copied_ = 0;  // text before this index is in the result
+};
+
+// The short way over a text of at most a line from index p on: every piece that names a
+// #DEFINE text names one without parameters whose body is the name itself or stays as it
+// is, and the result fits in a line. Fills w but its Generation and Text; false when the full
+// path must take the text. `first` receives the start of the first piece naming a text (npos
+// when none) wherever the scan ended: with kHashFree the text holds no '#', and it ends
+// only at such a piece or at the end.
+template <bool kHashFree>
+bool ShortWay(Assembly& a, std::string_view text, size_t p, TShortWayResult& w, size_t& first) {
+  TShortWayBuilder build(a, text, w);
+  const size_t n = text.size();
+  bool taken = true;
+  for (p = PastBlanks(text, p); p < n; p = PastBlanks(text, p)) {
+    const size_t end = PieceEnd(text, p);
+    // A '#' matters only in a name ending in "#v" before '(': elsewhere it is part of a name.
+    if constexpr (!kHashFree) {
+      if (end < n && text[end] == '(' && EndsInHashV(text.substr(p, end - p))) {
+        taken = false;
+        break;
+      }
+    }
+    if (!build.Piece(p, end)) {
+      taken = false;
+      break;
+    }
+    p = end;
+  }
+  first = build.First();
+  return taken && build.Finish();
+}
+
+// The short way's result taken for a text of n characters: the levels and work the full
+// levels would count, the references they would record, the result.
+void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& result) {
+  SubstitutionState& s = a.substitution;
+  result.clear();  // the buffer is reused from statement to statement: append only copies
+  if (w.ResultSize > 0) result.append(w.Result.data(), w.ResultSize);
+  // What the full levels count: the statement's level and one level for each body.
+  s.LevelsRun = 1 + w.Bodies;
+  s.LevelsExhausted = false;
+  s.CharactersScanned += n + w.BodyCharacters;
+  for (size_t i = 0; i < w.Count; ++i) RecordReference(a, w.Found[i]->Name, kUseMark);
+}
+
+// SubstitutionStart for a text of at most a line without '#' outside an expansion: the
+// scan that finds the first piece naming a #DEFINE text goes on to make the short way's
+// result, kept for SubstituteStatement. Out of line, so that SubstitutionStart, asked for
+// every statement, returns early without setting up this loop's frame.
+[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text) {
+  TShortWayResult& w = a.substitution.Prepared;
+  w.Generation = 0;
+  size_t first = kNone;
+  if (ShortWay<true>(a, text, 0, w, first) && first != kNone) {
+    CopyShort(w.Text.data(), text.data(), text.size());
+    w.Source = text.data();
+    w.TextSize = text.size();
+    w.Generation = a.defines.Generation;
+  }
+  return first;
+}
+
+// Whether the first word of a text (up to a blank) is one of the directives that keep the
+// names they are given: IFDEF, IFNDEF, DEFINE or UNDEFINE, in any case.
+bool KeepsItsNames(std::string_view text) {
+  size_t b = PastBlanks(text, 0);
+  while (b < text.size() && IsBlank(text[b])) ++b;
+  if (b == text.size()) return false;
+  const char c = UpperChar(text[b]);
+  if (c != 'I' && c != 'D' && c != 'U') return false;
+  size_t e = b;
+  while (e < text.size() && !IsBlank(text[e])) ++e;
+  const std::string_view word = text.substr(b, e - b);
+  return SameNoCase(word, "IFDEF") || SameNoCase(word, "IFNDEF") || SameNoCase(word, "DEFINE") ||
+         SameNoCase(word, "UNDEFINE");
 }
 
 }  // namespace
 
 size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree) {
+  a.substitution.Prepared.Generation = 0;  // what the last text left is not for this one
   if (!hashFree && text.find('#') != std::string_view::npos) return 0;  // #v(...) and names holding '#'
-  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0) return std::string_view::npos;
+  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0) return kNone;
   // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
   // strings, and runs of anything else, between blanks.
+  if (a.expansion.MacroDepth <= 0)
+    return text.size() <= kLineLimit ? PrepareStatement(a, text) : FirstDefinedPiece(a, CutView(text, kLineLimit));
   text = CutView(text, kLineLimit);
-  if (a.expansion.MacroDepth <= 0) return FirstDefinedPiece(a, text);
   std::string argument;
   size_t lastEnd = 0;
   const Piece first = NextChange(a, text, 0, text.size(), false, argument, lastEnd);
-  return first.Kind == PieceKind::kStays ? std::string_view::npos : first.Start;
+  return first.Kind == PieceKind::kStays ? kNone : first.Start;
+}
+
+bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement) {
+  const SubstitutionState& s = a.substitution;
+  const TShortWayResult& w = s.Prepared;
+  if (w.Generation != a.defines.Generation || w.Source != text.data() || w.TextSize != text.size() ||
+      a.expansion.MacroDepth > 0 || s.Nesting != 0 || KeepsItsNames(text))
+    return false;
+  TakeShortWay(a, w, text.size(), statement);
+  while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
+  return true;
 }
 
 bool SubstitutionCanChange(Assembly& a, std::string_view text) {
@@ -535,68 +679,28 @@ std::string SubstituteText(Assembly& a, std::string_view text, int limit, bool e
 
 bool SubstituteWholeWords(Assembly& a, std::string_view text, size_t from, std::string& result) {
   SubstitutionState& s = a.substitution;
-  DefineState& d = a.defines;
-  if (a.expansion.MacroDepth > 0 || s.Nesting != 0 || d.Table.empty() || text.size() > kLineLimit) return false;
+  if (a.expansion.MacroDepth > 0 || s.Nesting != 0 || a.defines.Table.empty() || text.size() > kLineLimit) return false;
   // The full level copies the pieces before `from` as they are, and scans from the start when
   // `from` is not inside the text.
-  size_t p = from > 0 && from < text.size() ? from : 0;
-
-  // The texts found, in order: their references are recorded once the statement is known to
-  // take this path, as the full path records them.
-  std::array<TTextDefine*, kMaxQuickDefines> found;
-  size_t count = 0;
-  uint64_t bodyCharacters = 0;
-  int32_t bodies = 0;
-  // The result is built here; one longer than a line is left to the full path, which cuts
-  // it (with error 148).
-  char out[kLineLimit];
-  size_t length = 0;
-  size_t copied = 0;  // text before this index is in out
-  const size_t n = text.size();
-  for (p = PastBlanks(text, p); p < n; p = PastBlanks(text, p)) {
-    const size_t end = PieceEnd(text, p);
-    const std::string_view word = text.substr(p, end - p);
-    // A '#' matters only in a name ending in "#v" before '(': elsewhere it is part of a name.
-    if (end < n && text[end] == '(' && EndsInHashV(word)) return false;
-    if (MayBeDefined(d, word)) {
-      if (TTextDefine* def = FindPossibleDefine(d, word)) {
-        if (!def->Params.empty() || count == found.size()) return false;
-        found[count++] = def;
-        const std::string& body = def->Body;
-        if (body.size() != word.size() || std::memcmp(body.data(), word.data(), word.size()) != 0) {
-          const bool stays = def->BodyCheckedAt == d.Generation ? def->BodyStays : BodyStays(a, *def);
-          if (!stays) return false;
-          const size_t before = p - copied;
-          if (length + before + body.size() > kLineLimit) return false;
-          CopyShort(out + length, text.data() + copied, before);
-          CopyShort(out + length + before, body.data(), body.size());
-          length += before + body.size();
-          copied = end;
-          bodyCharacters += body.size();
-          bodies += 1;
-        }
-      }
-    }
-    p = end;
-  }
-  if (length + (n - copied) > kLineLimit) return false;
-  CopyShort(out + length, text.data() + copied, n - copied);
-  length += n - copied;
-  result.clear();  // the buffer is reused from statement to statement: append only copies
-  if (length > 0) result.append(out, length);
-
-  // What the full levels count: the statement's level and one level for each body.
-  s.LevelsRun = 1 + bodies;
-  s.LevelsExhausted = false;
-  s.CharactersScanned += n + bodyCharacters;
-  for (size_t i = 0; i < count; ++i) RecordReference(a, found[i]->Name, kUseMark);
+  const size_t p = from > 0 && from < text.size() ? from : 0;
+  TShortWayResult w;
+  size_t first = kNone;
+  if (!ShortWay<false>(a, text, p, w, first)) return false;
+  TakeShortWay(a, w, text.size(), result);
   return true;
 }
 
 void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool evaluate, size_t from) {
-  std::string& result = a.substitution.Statement;
-  if (limit != kWholeText || !SubstituteWholeWords(a, statement, from, result))
+  SubstitutionState& s = a.substitution;
+  std::string& result = s.Statement;
+  const TShortWayResult& w = s.Prepared;
+  if (limit == kWholeText && w.Generation == a.defines.Generation && w.TextSize == statement.size() &&
+      a.expansion.MacroDepth <= 0 && s.Nesting == 0 && SameBytes(w.Text.data(), statement.data(), statement.size())) {
+    // SubstitutionStart made this statement's short way.
+    TakeShortWay(a, w, statement.size(), result);
+  } else if (limit != kWholeText || !SubstituteWholeWords(a, statement, from, result)) {
     SubstituteTextInto(a, statement, limit, evaluate, from, result);
+  }
   statement.swap(result);
 }
 

@@ -1,14 +1,39 @@
 // Text substitution: macro parameters, #DEFINE texts and the #v(expression) construct.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "base/NewTypes.h"
+
 namespace korax {
 
 struct Assembly;
+struct TTextDefine;
+
+// The #DEFINE names the short way (SubstituteWholeWords) takes in one statement; a statement
+// naming more takes the full path.
+inline constexpr size_t kMaxQuickDefines = 64;
+
+// What the short way makes of a statement: the result, the texts it names in order (their
+// references are recorded when the result is taken) and what the full levels would count.
+// SubstitutionStart leaves the one for the statement it looked at here, valid for the same
+// text while the #DEFINE table stays at Generation.
+struct TShortWayResult {
+  uint64_t Generation = 0;  // 0: none
+  const char* Source = nullptr;  // where the text SubstitutionStart was given lies
+  size_t TextSize = 0;
+  size_t ResultSize = 0;
+  size_t Count = 0;
+  int32_t Bodies = 0;  // bodies copied in: a level each
+  uint64_t BodyCharacters = 0;
+  std::array<char, kMaxLine> Text;
+  std::array<char, kMaxLine> Result;
+  std::array<TTextDefine*, kMaxQuickDefines> Found;
+};
 
 // The bounds that keep one statement's substitution finite: argument lists substituted
 // inside argument lists, and the number of levels run since the outermost SubstituteText
@@ -19,6 +44,7 @@ struct SubstitutionState {
   bool LevelsExhausted = false;
   uint64_t CharactersScanned = 0;  // characters read by substitution levels: a measure of work done
   std::string Statement;  // SubstituteStatement's result, whose buffer the statements take turns in
+  TShortWayResult Prepared;  // the short way's result for the statement SubstitutionStart saw last
 };
 
 // `from`, when given, is SubstitutionStart's answer for the same text: the pieces before it
@@ -39,7 +65,15 @@ bool SubstitutionCanChange(Assembly& a, std::string_view text);
 // The 0-based index of the first piece of the text that SubstituteText could change (0 for
 // a text holding '#'); npos when SubstitutionCanChange is false. With hashFree the caller
 // knows the text holds no '#' (the reader's scan of the line saw none), and it is not searched.
+// A text without '#' outside an expansion is scanned once for both: where the short way
+// applies, its result is kept for SubstituteStatement of the same text.
 size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree = false);
+// The statement SubstitutionStart was just given, when it took the short way and its first
+// word is none of IFDEF, IFNDEF, DEFINE and UNDEFINE (which keep the names they are given):
+// `statement` receives what SubstituteStatement(text, whole text, evaluated) gives, without
+// the blanks that end it, with the same references and level counts, and true. Otherwise
+// false with nothing recorded. `text` must be the very view SubstitutionStart was given.
+bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement);
 void HandleDefine(Assembly& a, std::string_view label, std::string_view operands);
 void HandleUndefine(Assembly& a, std::string_view label, std::string_view operands);
 

@@ -799,6 +799,66 @@ TEST_F(ReaderFiles, OnlyALineThatCanChangeIsCopied) {
   }
 }
 
+// A line whose #DEFINE names are replaced on the way is listed as read; a directive that
+// keeps its names and a macro definition's lines keep them.
+TEST_F(ReaderFiles, AStatementSubstitutedOnTheWayReadsAsTheFullPathGivesIt) {
+  dir.Write("d.asm",
+            "#define X 1\n"
+            "#define T 2  \n"
+            " movlw X ; x\n"
+            " movwf T ; t\n"
+            " movlw T\n"
+            " ifdef X ; keeps X\n"
+            " IFNDEF X\n"
+            " endif\n"
+            " endif\n"
+            " ifdefs X ; a word longer than a directive\n"
+            " #undefine T ; '#' in the statement\n"
+            " movlw T ; T is gone\n"
+            " undefine X ; kept, and no directive\n"
+            " movlw X\n"
+            "#define Y 3\n"
+            "mac macro\n"
+            " movlw Y ; defined\n"
+            " endm\n"
+            " movlw Y ; y\n");
+  CreateMainSourceFile(a, dir.File("d.asm"));
+  test::StartPass2(a);
+  a.target.CurrentCore = cfCore14;
+  InstallInstructionTables(a, cfCore14);
+  const struct {
+    std::string_view line, statement;
+  } expected[] = {
+      {"#define X 1", "#define X 1"},
+      {"#define T 2  ", "#define T 2"},
+      {" movlw X ; x", " movlw 1"},
+      {" movwf T ; t", " movwf 2"},
+      {" movlw T", " movlw 2"},
+      {" ifdef X ; keeps X", " ifdef X"},
+      {" IFNDEF X", " IFNDEF X"},
+      {" endif", " endif"},
+      {" endif", " endif"},
+      {" ifdefs X ; a word longer than a directive", " ifdefs 1"},
+      {" #undefine T ; '#' in the statement", " #undefine T"},
+      {" movlw T ; T is gone", " movlw T"},
+      {" undefine X ; kept, and no directive", " undefine X"},
+      {" movlw X", " movlw 1"},
+      {"#define Y 3", "#define Y 3"},
+      {"mac macro", "mac macro"},
+      {" movlw Y ; defined", " movlw Y"},
+      {" endm", " endm"},
+      {" movlw Y ; y", " movlw 3"},
+  };
+  TSourceLine source;
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.line);
+    ReadSourceLine(a, source);
+    EXPECT_EQ(source.Line, e.line);
+    EXPECT_EQ(source.Statement, e.statement);
+    ProcessStatement(a, source.Line, source.Statement);
+  }
+}
+
 TEST_F(ReaderFiles, AMissingMainFileReadsAsEmpty) {
   test::RunBothPasses(a, dir.File("absent.asm"));
   EXPECT_TRUE(a.source.SourceExhausted);

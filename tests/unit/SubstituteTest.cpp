@@ -356,6 +356,8 @@ TEST_F(SubstituteFixture, SubstitutingFromTheFirstChangeableSpotGivesTheSameText
 // The reader's usual statement takes a short way: every #DEFINE name in it is a text without
 // parameters whose body needs nothing more. It must give what the full levels give, with the
 // same counts of work and levels, and decline, recording nothing, whenever it is not sure.
+// SubstitutionStart makes that result on its way for a text without '#', and hands it over
+// (without the blanks that end it) unless the text is a directive that keeps its names.
 TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
   const std::string longBody(150, 'A');
   for (const std::string& d : {std::string("K 7"), std::string("R 0x20"), std::string("SELF SELF"),
@@ -363,6 +365,7 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
                                std::string("'q' 'r'"), std::string("MIDDLE 0123456789ABCDEFGHIJ"),
                                "LONG " + longBody})
     HandleDefine(a, "", d);
+  DefineText(a, "TAIL", "", "5  ", false);  // a body ending in blanks
   std::string manyNames = "  DW K";  // 65 names: more than the short way keeps
   for (int i = 1; i < 65; ++i) manyNames += ",K";
   std::string manySevens = "  DW 7";
@@ -374,42 +377,62 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
     std::string text;
     bool expanding;
     bool shortWay;
+    bool handedOver;  // by TakePreparedStatement
     std::string expected;
     std::vector<int> diagnostics;
   };
   const Case cases[] = {
-      {"        MOVLW   K", false, true, "        MOVLW   7", {}},
-      {"        ADDWF   R, W", false, true, "        ADDWF   0x20, W", {}},
-      {"  DW K,R,K", false, true, "  DW 7,0x20,7", {}},
-      {"K  DW   R", false, true, "7  DW   0x20", {}},
-      {"  DW SELF", false, true, "  DW SELF", {}},
-      {"  DW EMPTY+1", false, true, "  DW +1", {}},
-      {"  DT 'K', K", false, true, "  DT 'K', 7", {}},
-      {"  DT 'q'", false, true, "  DT 'r'", {}},
-      {"  DW K1, KK, R_, K", false, true, "  DW K1, KK, R_, 7", {}},
+      {"        MOVLW   K", false, true, true, "        MOVLW   7", {}},
+      {"        ADDWF   R, W", false, true, true, "        ADDWF   0x20, W", {}},
+      {"  DW K,R,K", false, true, true, "  DW 7,0x20,7", {}},
+      {"K  DW   R", false, true, true, "7  DW   0x20", {}},
+      {"  DW SELF", false, true, true, "  DW SELF", {}},
+      {"  DW EMPTY+1", false, true, true, "  DW +1", {}},
+      {"  DT 'K', K", false, true, true, "  DT 'K', 7", {}},
+      {"  DT 'q'", false, true, true, "  DT 'r'", {}},
+      {"  DW K1, KK, R_, K", false, true, true, "  DW K1, KK, R_, 7", {}},
+      {"  MOVLW TAIL", false, true, true, "  MOVLW 5  ", {}},
+      {"  MOVLW K ", false, true, true, "  MOVLW 7 ", {}},
+      {"  MOVLW EMPTY", false, true, true, "  MOVLW ", {}},
       // Runs of every length are copied: before, in and after the replaced names.
-      {"    MOVLW   K", false, true, "    MOVLW   7", {}},
-      {"  DW MIDDLE, K, 1, 2, 3, 4, 5, 6, 7", false, true, "  DW 0123456789ABCDEFGHIJ, 7, 1, 2, 3, 4, 5, 6, 7", {}},
+      {"    MOVLW   K", false, true, true, "    MOVLW   7", {}},
+      {"  DW MIDDLE, K, 1, 2, 3, 4, 5, 6, 7", false, true, true, "  DW 0123456789ABCDEFGHIJ, 7, 1, 2, 3, 4, 5, 6, 7",
+       {}},
+      // The directives that keep their names are left to the reader; a longer word is none.
+      {"  IFDEF K", false, true, false, "  IFDEF 7", {}},
+      {"  ifndef K", false, true, false, "  ifndef 7", {}},
+      {"Define K 1", false, true, false, "Define 7 1", {}},
+      {"  UNDEFINE K", false, true, false, "  UNDEFINE 7", {}},
+      {"  IFDEFS K", false, true, true, "  IFDEFS 7", {}},
+      {"  UNDEF K", false, true, true, "  UNDEF 7", {}},
+      {"  DEFINE,K", false, true, true, "  DEFINE,7", {}},
       // A '#' outside a #v(...) construct is part of a name.
-      {"  DW #K, a#v, K", false, true, "  DW #K, a#v, 7", {}},
+      {"  DW #K, a#v, K", false, true, false, "  DW #K, a#v, 7", {}},
       // A body that names another text, parameters, '#', an expansion, too many names and
       // a result past the line's length take the full levels.
-      {"  MOVLW NEST", false, false, "  MOVLW 7+1", {}},
-      {"  MOVLW F(2)", false, false, "  MOVLW (2+1)", {}},
-      {"reg#v(2) K", false, false, "reg2 7", {}},
-      {"  DW p, K", true, false, "  DW 9, 7", {}},
-      {manyNames, false, false, manySevens, {}},
-      {"  DW LONG, LONG", false, false, "  DW " + longBody + ", " + std::string(43, 'A'), {148}},
+      {"  MOVLW NEST", false, false, false, "  MOVLW 7+1", {}},
+      {"  MOVLW F(2)", false, false, false, "  MOVLW (2+1)", {}},
+      {"reg#v(2) K", false, false, false, "reg2 7", {}},
+      {"  DW p, K", true, false, false, "  DW 9, 7", {}},
+      {manyNames, false, false, false, manySevens, {}},
+      {"  DW LONG, LONG", false, false, false, "  DW " + longBody + ", " + std::string(43, 'A'), {148}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     if (c.expanding) Expand(macro);
     else a.expansion.MacroDepth = 0;
     ui.diagnostics.clear();
-    const size_t from = SubstitutionStart(a, c.text);
+    const std::string_view text = c.text;
+    const size_t from = SubstitutionStart(a, text);
     ASSERT_NE(from, std::string::npos);
 
-    const uint64_t before = a.substitution.CharactersScanned;
+    uint64_t before = a.substitution.CharactersScanned;
+    std::string handed = "stale";
+    EXPECT_EQ(TakePreparedStatement(a, text, handed), c.handedOver);
+    const uint64_t handedWork = a.substitution.CharactersScanned - before;
+    const int32_t handedLevels = a.substitution.LevelsRun;
+
+    before = a.substitution.CharactersScanned;
     std::string quick;
     EXPECT_EQ(SubstituteWholeWords(a, c.text, from, quick), c.shortWay);
     const uint64_t quickWork = a.substitution.CharactersScanned - before;
@@ -419,19 +442,75 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
     const std::string full = SubstituteText(a, c.text, 201, true, from);
     EXPECT_EQ(full, c.expected);
     EXPECT_EQ(ui.Numbers(), c.diagnostics);
+    const uint64_t fullWork = a.substitution.CharactersScanned - before - quickWork;
     if (c.shortWay) {
       EXPECT_EQ(quick, full);
-      EXPECT_EQ(quickWork, a.substitution.CharactersScanned - before - quickWork);
+      EXPECT_EQ(quickWork, fullWork);
       EXPECT_EQ(quickLevels, a.substitution.LevelsRun);
     } else {
       EXPECT_EQ(quickWork, 0u);
     }
-    // The reader's call takes whichever way applies and gives the same text.
-    std::string statement = c.text;
-    SubstituteStatement(a, statement, 201, true, from);
-    EXPECT_EQ(statement, c.expected);
+    if (c.handedOver) {
+      std::string trimmed = full;
+      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      EXPECT_EQ(handed, trimmed);
+      EXPECT_EQ(handedWork, fullWork);
+      EXPECT_EQ(handedLevels, a.substitution.LevelsRun);
+    } else {
+      EXPECT_EQ(handed, "stale");
+      EXPECT_EQ(handedWork, 0u);
+    }
+    // The reader's call takes whichever way applies and gives the same text, also from the
+    // result SubstitutionStart made.
+    for (bool again : {false, true}) {
+      if (again) SubstitutionStart(a, text);
+      std::string statement = c.text;
+      before = a.substitution.CharactersScanned;
+      SubstituteStatement(a, statement, 201, true, from);
+      EXPECT_EQ(statement, c.expected);
+      EXPECT_EQ(a.substitution.CharactersScanned - before, fullWork);
+    }
   }
   a.expansion.MacroDepth = 0;
+}
+
+// What SubstitutionStart makes is for its text and the table as they were: a change of the
+// table, another text looked at since, or another text in the same place takes the full way.
+TEST_F(SubstituteFixture, APreparedResultHoldsOnlyForItsTextAndTable) {
+  DefineText(a, "K", "", "7", false);
+  const std::string text = "  MOVLW K";
+  std::string statement;
+
+  SubstitutionStart(a, text);
+  DefineText(a, "L", "", "8", false);
+  EXPECT_FALSE(TakePreparedStatement(a, text, statement));
+  UndefineText(a, "K");
+  DefineText(a, "K", "", "9", false);
+  statement = text;
+  SubstituteStatement(a, statement, 201, true, 0);
+  EXPECT_EQ(statement, "  MOVLW 9");
+
+  SubstitutionStart(a, text);
+  SubstitutionStart(a, "  MOVLW #v(1)");
+  EXPECT_FALSE(TakePreparedStatement(a, text, statement));
+  SubstitutionStart(a, text);
+  SubstitutionStart(a, "  MOVLW L");
+  EXPECT_FALSE(TakePreparedStatement(a, text, statement));
+  // The same text elsewhere is not the view SubstitutionStart was given; SubstituteStatement
+  // takes the result all the same, as the text is the same.
+  const std::string copy = text;
+  SubstitutionStart(a, text);
+  EXPECT_FALSE(TakePreparedStatement(a, copy, statement));
+  statement = copy;
+  SubstituteStatement(a, statement, 201, true, 0);
+  EXPECT_EQ(statement, "  MOVLW 9");
+  // Another statement of the same length in the same string.
+  statement = "  MOVLW K";
+  SubstitutionStart(a, statement);
+  statement = "  MOVLW L";
+  SubstituteStatement(a, statement, 201, true, 0);
+  EXPECT_EQ(statement, "  MOVLW 8");
+  EXPECT_TRUE(ui.diagnostics.empty());
 }
 
 // The table grows while texts are entered and closes the gaps #UNDEFINE leaves: every text
