@@ -183,8 +183,8 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
     id.Regular = S_ISREG(st.st_mode);
     if (id.Regular) id.Size = static_cast<int64_t>(st.st_size);
   }
-  id.Path = it->second;
-  id.Path += file;
+  id.Path.reserve(it->second.size() + file.size());
+  id.Path.append(it->second).append(file);
   return id;
 }
 

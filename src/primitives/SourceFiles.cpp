@@ -38,6 +38,14 @@ std::string_view KeepIn(std::pmr::memory_resource& pool, std::string_view text) 
 
 }  // namespace
 
+TKeyRecords& RecordsOfPath(Assembly& a, std::string_view path) {
+  // The Key is composed in a buffer kept for the next one: no text is made for a Key known already.
+  std::string& key = a.source.KeyBuffer;
+  key.assign(path);
+  for (char& c : key) c = UpperChar(c);
+  return RecordsOfKey(a, key);
+}
+
 TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key) {
   SourceState& s = a.source;
   const uint32_t hash = HashSourceName(key);

@@ -173,6 +173,7 @@ struct SourceState {
   std::string MainDirectorySource;
   std::string MainDirectory;
   bool MainDirectoryKnown = false;
+  std::string KeyBuffer;  // RecordsOfPath's Key, kept for its room
   const TSourceFile* ShownFile = nullptr;  // progress display: last file and percentage shown
   int ShownPercent = -1;
 };
@@ -186,6 +187,8 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKe
 // The records of a Key: an empty list when none was made yet. The list stays where it is
 // until the records are freed.
 TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key);
+// The records of the Key of a path: the path upper-cased (UpperText).
+TKeyRecords& RecordsOfPath(Assembly& a, std::string_view path);
 // A copy of text that lives as long as the run's source records.
 std::string_view KeepSourceName(Assembly& a, std::string_view text);
 // The identity of the INCLUDE name `written` (hash HashSourceName(written)), null when

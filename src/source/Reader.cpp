@@ -1004,7 +1004,7 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name
   id.Resolved = resolved == path ? id.Path : KeepSourceName(a, resolved);
   id.Name = resolved == path ? id.SearchedName : KeepSourceName(a, AbsolutePathIn(resolved, files.WorkingDirectory()));
   id.OpenPath = openPath.empty() ? id.Resolved : KeepSourceName(a, openPath);
-  id.Records = &RecordsOfKey(a, UpperText(path));
+  id.Records = &RecordsOfPath(a, path);
   if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = output->Description;
   return id;
 }
