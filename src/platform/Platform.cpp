@@ -183,13 +183,36 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
     id.Regular = S_ISREG(st.st_mode);
     if (id.Regular) id.Size = static_cast<int64_t>(st.st_size);
   }
-  id.Path = it->second;
-  id.Path += file;
+  id.Path.reserve(it->second.size() + file.size());
+  id.Path.append(it->second).append(file);
   return id;
 }
 
+namespace {
+
+// A name of one component made only of ASCII letters, digits, '_', '-' and '.', not ending
+// in '.': any file system finds such a name only under one of its case variants.
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name.back() == '.') return false;
+  for (const char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                       c == '-' || c == '.';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string FileIdentifier::Resolve(std::string_view name) {
   resolvedPlain_.clear();
+  // A plain name in the working directory, once its entries are known: one that is none of
+  // them under any case is not there, and the system is not asked again.
+  if (const auto here = listings_.find(std::string_view(".")); here != listings_.end() && IsPlainFileName(name)) {
+    if (here->second.exact.find(name) == here->second.exact.end() &&
+        here->second.byUpper.find(UpperName(name)) == here->second.byUpper.end())
+      return {};
+  }
   struct stat plain;
   plain.st_mode = 0;
   std::string resolved = ResolveWith(name, [this](const std::string& dir, std::string_view comp) -> std::string {
@@ -224,6 +247,11 @@ std::string FileIdentifier::Resolve(std::string_view name) {
 const std::string& FileIdentifier::WorkingDirectory() {
   if (workingDirectory_.empty()) workingDirectory_ = CurrentDirectoryPath();
   return workingDirectory_;
+}
+
+const std::string& FileIdentifier::ProgramDirectory() {
+  if (programDirectory_.empty()) programDirectory_ = korax::ProgramDirectory();
+  return programDirectory_;
 }
 
 // ---- TextReader ----
@@ -584,7 +612,45 @@ std::string AbsolutePath(std::string_view name) {
   return AbsolutePathIn(path, path.empty() || path.front() != '/' ? CurrentDirectoryPath() : std::string());
 }
 
+namespace {
+
+// Whether `path`, from its first byte on, is components that are neither empty nor "." nor
+// hold a '\\', each after a '/' (a leading '/' when `leadingSlash`), with no '/' at its end
+// unless `trailingSlash`: the text AbsolutePathIn would compose from it unchanged.
+bool IsPlainPath(std::string_view path, bool leadingSlash, bool trailingSlash) {
+  if (path.empty()) return false;
+  size_t i = 0;
+  if (leadingSlash) {
+    if (path[0] != '/') return false;
+    i = 1;
+  }
+  size_t component = i;  // where the current component starts
+  for (; i < path.size(); ++i) {
+    const char c = path[i];
+    if (c == '\\') return false;
+    if (c != '/') continue;
+    if (i == component || (i == component + 1 && path[component] == '.')) return false;
+    component = i + 1;
+  }
+  if (component == path.size()) return trailingSlash && path.size() > (leadingSlash ? 1u : 0u);
+  if (trailingSlash) return false;
+  return !(path.size() == component + 1 && path[component] == '.');
+}
+
+}  // namespace
+
 std::string AbsolutePathIn(std::string_view name, std::string_view currentDirectory) {
+  // A plain absolute name, or a plain relative one against a plain directory, comes out as
+  // it is (joined to the directory): the usual include path, composed without the walk below.
+  if (!name.empty() && name.front() == '/') {
+    if (IsPlainPath(name, true, false)) return std::string(name);
+  } else if (IsPlainPath(name, false, false) && IsPlainPath(currentDirectory, true, true)) {
+    std::string out;
+    out.reserve(currentDirectory.size() + name.size());
+    out.append(currentDirectory);
+    out.append(name);
+    return out;
+  }
   // One pass over the current directory (a relative name only) followed by the name, as if
   // they were one text: a '\\' of the name separates as '/' does, one of the directory does
   // not. Each component not empty and not "." goes out after a '/'.

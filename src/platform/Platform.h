@@ -36,7 +36,9 @@ bool SameExistingFile(std::string_view first, std::string_view second);
 
 // Identifies files as IdentifyFile does, resolving each directory once: a run that reads
 // many files of a few directories resolves the links of each directory path one time.
-// (A directory renamed or relinked during the run keeps the path first found for it.)
+// (A directory renamed or relinked during the run keeps the path first found for it, and
+// a plain name found in none of the working directory's entries, once they were read for
+// a case variant, is not there for the rest of the run.)
 class FileIdentifier {
  public:
   FileIdentity Identify(std::string_view name);
@@ -44,6 +46,8 @@ class FileIdentifier {
   std::string Resolve(std::string_view name);
   // CurrentDirectoryPath(), asked of the system once.
   const std::string& WorkingDirectory();
+  // ProgramDirectory(), asked of the system once.
+  const std::string& ProgramDirectory();
 
  private:
   // Texts found by a string_view without a copy.
@@ -57,6 +61,7 @@ class FileIdentifier {
   };
   std::unordered_map<std::string, Listing, TextHash, std::equal_to<>> listings_;  // per directory searched
   std::string workingDirectory_;
+  std::string programDirectory_;
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> directories_;  // as written -> resolved, '/' at its end
   // The name the last Resolve found as written, a regular file and no link, with its lstat:
   // an Identify of that name next uses it instead of asking the system again.

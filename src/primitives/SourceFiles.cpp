@@ -38,6 +38,14 @@ std::string_view KeepIn(std::pmr::memory_resource& pool, std::string_view text) 
 
 }  // namespace
 
+TKeyRecords& RecordsOfPath(Assembly& a, std::string_view path) {
+  // The Key is composed in a buffer kept for the next one: no text is made for a Key known already.
+  std::string& key = a.source.KeyBuffer;
+  key.assign(path);
+  for (char& c : key) c = UpperChar(c);
+  return RecordsOfKey(a, key);
+}
+
 TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key) {
   SourceState& s = a.source;
   const uint32_t hash = HashSourceName(key);
@@ -88,7 +96,7 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name) {
 }
 
 bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::string_view resolved,
-                    int64_t knownSize) {
+                    int64_t knownSize, std::string_view openPath) {
   if (a.options.Documents && !a.options.Documents->empty()) {
     const std::string found = resolved.empty() ? ResolveExistingFile(name) : std::string(resolved);
     const std::string path = found.empty() ? NativePath(name) : found;
@@ -96,7 +104,8 @@ bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::s
     for (const auto& [documentPath, text] : *a.options.Documents)
       if (documentPath == absolute) return file.OpenText(path, text);
   }
-  return resolved.empty() ? file.Open(name) : file.OpenResolved(resolved, knownSize);
+  if (resolved.empty()) return file.Open(name);
+  return file.OpenResolved(openPath.empty() ? resolved : openPath, knownSize);
 }
 
 void FreeSourceFiles(Assembly& a) {
@@ -116,6 +125,9 @@ void FreeSourceFiles(Assembly& a) {
   s.TextPool.release();
   s.NamePool.release();
   s.Identifier = FileIdentifier();
+  s.MainDirectoryKnown = false;
+  s.MainDirectorySource.clear();
+  s.MainDirectory.clear();
   s.ShownFile = nullptr;
   s.ShownPercent = -1;
   a.source.SourceFiles.fill(nullptr);

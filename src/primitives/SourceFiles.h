@@ -58,6 +58,7 @@ struct TIncludeIdentity {
   std::string_view Path;          // the path the search found (as searched)
   std::string_view SearchedName;  // Path made absolute
   std::string_view Resolved;      // the path the file opens under, its case on disk
+  std::string_view OpenPath;      // Resolved, or a shorter path from the working directory to it
   std::string_view Name;          // Resolved made absolute
   std::string OutputDescription;  // not empty when the file is one of the run's outputs
   FileIdentity Identity;          // of Resolved
@@ -173,6 +174,11 @@ struct SourceState {
   // includes in the same order as a rule and tries that one before a lookup.
   std::vector<const TIncludeIdentity*> IncludeByNumber;
   FileIdentifier Identifier;  // the include files' directories, resolved once
+  // The main source's directory, of the main source name MainDirectorySource (MainSourceDirectory).
+  std::string MainDirectorySource;
+  std::string MainDirectory;
+  bool MainDirectoryKnown = false;
+  std::string KeyBuffer;  // RecordsOfPath's Key, kept for its room
   const TSourceFile* ShownFile = nullptr;  // progress display: last file and percentage shown
   int ShownPercent = -1;
 };
@@ -186,6 +192,8 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKe
 // The records of a Key: an empty list when none was made yet. The list stays where it is
 // until the records are freed.
 TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key);
+// The records of the Key of a path: the path upper-cased (UpperText).
+TKeyRecords& RecordsOfPath(Assembly& a, std::string_view path);
 // A copy of text that lives as long as the run's source records.
 std::string_view KeepSourceName(Assembly& a, std::string_view text);
 // The identity of the INCLUDE name `written` (hash HashSourceName(written)), null when
@@ -200,9 +208,10 @@ void FreeSourceFiles(Assembly& a);
 // Opens a main or include file for reading: the text a run inside a program was given for
 // that path when there is one, otherwise the file on disk. resolved, when not empty, is
 // the path the include search already resolved for name, and knownSize the size it found
-// (TextReader::OpenResolved).
+// (TextReader::OpenResolved); openPath, when not empty, a shorter path of the same file
+// that the disk is asked by.
 bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::string_view resolved = {},
-                    int64_t knownSize = -1);
+                    int64_t knownSize = -1, std::string_view openPath = {});
 TSourceFile* FindSourceFile(Assembly& a, uint32_t fileNumber);
 
 }  // namespace korax

@@ -301,12 +301,31 @@ bool Exists(Assembly& a, const std::string& path, std::string& resolved, FileIde
   return true;
 }
 
+// Whether a name has a directory part (a '/', '\\' or ':').
+bool HasDirectoryPart(std::string_view name) {
+  for (const char c : name)
+    if (c == '/' || c == '\\' || c == ':') return true;
+  return false;
+}
+
+// The directory of the main source file (DirectoryOf its name as opened), worked out once
+// for each name it has.
+const std::string& MainSourceDirectory(Assembly& a) {
+  SourceState& s = a.source;
+  const TSourceFile* main = s.SourceFiles[0];
+  const std::string_view source = main ? std::string_view(main->OpenName) : std::string_view(a.options.SourceFileName);
+  if (!s.MainDirectoryKnown || s.MainDirectorySource != source) {
+    s.MainDirectorySource.assign(source);
+    s.MainDirectory = DirectoryOf(source);
+    s.MainDirectoryKnown = true;
+  }
+  return s.MainDirectory;
+}
+
 // The main source's directory, then the program's.
 bool SearchBesideSources(Assembly& a, const std::string& name, std::string& found, std::string& resolved,
                          FileIdentity& identity) {
-  const TSourceFile* main = a.source.SourceFiles[0];
-  const std::string mainDirectory = DirectoryOf(main ? std::string_view(main->OpenName)
-                                                     : std::string_view(a.options.SourceFileName));
+  const std::string& mainDirectory = MainSourceDirectory(a);
   if (!mainDirectory.empty()) {
     std::string beside = mainDirectory + name;
     if (Exists(a, beside, resolved, identity)) {
@@ -314,7 +333,7 @@ bool SearchBesideSources(Assembly& a, const std::string& name, std::string& foun
       return true;
     }
   }
-  std::string beside = ProgramDirectory() + name;
+  std::string beside = a.source.Identifier.ProgramDirectory() + name;
   if (Exists(a, beside, resolved, identity)) {
     found = std::move(beside);
     return true;
@@ -325,10 +344,12 @@ bool SearchBesideSources(Assembly& a, const std::string& name, std::string& foun
 // Finds an include file: as written (a name with a directory only there), then beside the
 // main source, then beside the program; a relative name not found there is looked for in
 // each directory named with /i, in command-line order. The found path replaces the name;
-// `resolved` is the path it opens under, `identity` what it is.
+// `resolved` is the path it opens under, `identity` what it is. `openPath` is set when a
+// shorter path than `resolved` opens the same file: the name's component as found, from
+// the working directory.
 bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std::string& resolved,
-                   FileIdentity& identity) {
-  const bool hasDirectory = name.find_first_of("/\\:") != std::string::npos;
+                   FileIdentity& identity, std::string& openPath) {
+  const bool hasDirectory = HasDirectoryPart(name);
   if (Exists(a, name, resolved, identity)) {
     // A bare name found in the current directory: both paths from there (the resolved
     // one is the name's single component as found on disk). The identity taken of that
@@ -336,6 +357,7 @@ bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std
     if (!hasDirectory) {
       const std::string& here = a.source.Identifier.WorkingDirectory();
       found = here + name;
+      openPath = resolved;
       resolved.insert(0, here);
       if (here.empty() || here.front() != '/') identity = a.source.Identifier.Identify(resolved);
     }
@@ -1079,15 +1101,16 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name
     s.IncludeByNumber[number] = &id;
   }
   if (!added) return id;
-  std::string path, resolved;
-  id.Found = SearchInclude(a, name, path, resolved, id.Identity);
+  std::string path, resolved, openPath;
+  id.Found = SearchInclude(a, name, path, resolved, id.Identity, openPath);
   if (!id.Found) return id;
   FileIdentifier& files = a.source.Identifier;
   id.Path = KeepSourceName(a, path);
   id.SearchedName = KeepSourceName(a, AbsolutePathIn(path, files.WorkingDirectory()));
   id.Resolved = resolved == path ? id.Path : KeepSourceName(a, resolved);
   id.Name = resolved == path ? id.SearchedName : KeepSourceName(a, AbsolutePathIn(resolved, files.WorkingDirectory()));
-  id.Records = &RecordsOfKey(a, UpperText(path));
+  id.OpenPath = openPath.empty() ? id.Resolved : KeepSourceName(a, openPath);
+  id.Records = &RecordsOfPath(a, path);
   if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = output->Description;
   return id;
 }
@@ -1132,7 +1155,7 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     }
   }
   const int64_t knownSize = include.Identity.Regular ? include.Identity.Size : -1;
-  if (!OpenSourceText(a, f->File, include.Resolved, include.Resolved, knownSize)) {
+  if (!OpenSourceText(a, f->File, include.Resolved, include.Resolved, knownSize, include.OpenPath)) {
     ReportError(a, TError::e105CannotOpenFile, "Include File \"" + std::string(f->Name) + "\"");
     a.source.IncludeDepth -= 1;
     return;

@@ -219,8 +219,15 @@ TEST_F(PlatformTest, AFileIdentifierAgreesWithTheLookupsThatAskEveryTime) {
   fs::create_directory_symlink("Real", "linked");
   fs::create_symlink("other.inc", "Real/Inc/alias.inc");
   korax::FileIdentifier files;
+  // Plain names in the working directory: after the first miss its entries are known.
+  Write("Top.Inc", "t\n");
+  Write("a-b_c.1.inc", "a\n");
+  fs::create_symlink("Real/Inc/Defs.Inc", "link.inc");
+  fs::create_symlink("gone.inc", "dangling.inc");
   const char* names[] = {"Real/Inc/Defs.Inc", "linked/Inc/Defs.Inc", "LINKED/inc/defs.INC", "real/INC/Other.inc",
-                         "linked/Inc/alias.inc", "Real/Inc/missing.inc", "Real/Inc", "nodir/defs.inc", ""};
+                         "linked/Inc/alias.inc", "Real/Inc/missing.inc", "Real/Inc", "nodir/defs.inc", "",
+                         "missing.inc", "Top.Inc", "TOP.INC", "top.inc", "A-B_C.1.INC", "link.inc", "LINK.INC",
+                         "dangling.inc", "gone.inc", "Real", "real", "top.inc.", "missing.inc."};
   for (int round = 0; round < 2; ++round) {  // the second time from what was kept
     for (const char* name : names) {
       EXPECT_EQ(files.Resolve(name), korax::ResolveExistingFile(name)) << name;
@@ -364,6 +371,20 @@ TEST_F(PlatformTest, AbsoluteAndRelativePaths) {
       {"a/.b/", "/w/", "/w/a/.b/"},
       {"..", "/", "/.."},
       {"", "", "/"},
+      // Names and directories already in that form, and ones just short of it.
+      {"inc/x.inc", "/w/src/", "/w/src/inc/x.inc"},
+      {"/a/b/x.inc", "/w/", "/a/b/x.inc"},
+      {"a/../x.inc", "/w/", "/w/a/../x.inc"},
+      {"x.inc", "/", "/x.inc"},
+      {"x.inc", "/w//src/", "/w/src/x.inc"},
+      {"x.inc", "/w/./src/", "/w/src/x.inc"},
+      {"x.inc", "w/src/", "/w/src/x.inc"},
+      {"a//x.inc", "/w/", "/w/a/x.inc"},
+      {"a/", "/w/", "/w/a/"},
+      {"/a/./x.inc", "/w/", "/a/x.inc"},
+      {"//a/x.inc", "/w/", "/a/x.inc"},
+      {"/a/b/.", "/w/", "/a/b"},
+      {"/a\\x.inc", "/w/", "/a/x.inc"},
   };
   for (const InCase& c : in)
     EXPECT_EQ(korax::AbsolutePathIn(c.name, c.directory), c.absolute) << c.name << " in " << c.directory;

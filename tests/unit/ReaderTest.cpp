@@ -469,6 +469,65 @@ TEST_F(ReaderFiles, IncludeInTheCurrentDirectoryWinsAndKeepsItsFullPath) {
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
+// The working directory's entries, once read for a case variant, tell which plain names are
+// not there; a name that is one of them (a case variant, a link, a dangling link) is still
+// looked at. Each record keeps its full path, and a new run looks again.
+TEST_F(ReaderFiles, IncludesFromTheWorkingDirectoryAfterAMissFollowTheSameSearch) {
+  dir.Write("src/main.asm",
+            "  INCLUDE \"nothere.inc\"\n  INCLUDE \"top.inc\"\n  INCLUDE \"beside.inc\"\n"
+            "  INCLUDE \"alias.inc\"\n  INCLUDE \"dangling.inc\"\n  INCLUDE \"sub\"\n  END\n");
+  dir.Write("TOP.INC", "fromtop = 1\n");
+  dir.Write("src/beside.inc", "frombeside = 2\n");
+  dir.Write("src/dangling.inc", "fromdangling = 3\n");
+  dir.Write("src/sub.ASM", "fromsub = 4\n");
+  std::filesystem::create_directory(dir.Path() / "sub.ASM");  // a directory is no include file
+  std::filesystem::create_symlink("TOP.INC", dir.Path() / "alias.inc");
+  std::filesystem::create_symlink("missing.inc", dir.Path() / "dangling.inc");
+  const std::string here = std::filesystem::canonical(dir.Path()).string() + "/";
+  {
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    test::RunBothPasses(a, "src/main.asm");
+  }
+  ASSERT_EQ(NumbersAndLines(), (std::vector<std::pair<int, int>>{{105, 1}}));
+  EXPECT_EQ(ui.diagnostics[0].text, "Cannot open file (Include File \"nothere.inc\" not found)");
+  struct Found {
+    uint32_t number;
+    std::string name, openName, symbol;
+    int value;
+  };
+  const Found found[] = {
+      {1, here + "TOP.INC", here + "TOP.INC", "fromtop", 1},  // the case on disk
+      {2, here + "src/beside.inc", "src/beside.inc", "frombeside", 2},
+      {3, here + "alias.inc", here + "alias.inc", "fromtop", 1},  // the link's own name
+      {4, here + "src/dangling.inc", "src/dangling.inc", "fromdangling", 3},
+      {5, here + "src/sub.ASM", "src/sub.ASM", "fromsub", 4},
+  };
+  for (const Found& f : found) {
+    const TSourceFile* record = FindSourceFile(a, f.number);
+    ASSERT_NE(record, nullptr) << f.number;
+    EXPECT_EQ(record->Name, f.name);
+    EXPECT_EQ(record->OpenName, f.openName);
+    EXPECT_EQ(record->TotalLines, 1u) << f.name;
+    std::string symbol = f.symbol;
+    EXPECT_EQ(SymbolValue(a, symbol), f.value) << f.symbol;
+  }
+  EXPECT_EQ(FindSourceFile(a, 6), nullptr);
+
+  // Made between two runs: the next run finds it.
+  dir.Write("nothere.inc", "fromnothere = 5\n");
+  ui.diagnostics.clear();
+  Assembly next{&ui};
+  {
+    test::ScopedCurrentDirectory cwd(dir.Path());
+    test::RunBothPasses(next, "src/main.asm");
+  }
+  EXPECT_TRUE(ui.diagnostics.empty());
+  ASSERT_NE(FindSourceFile(next, 1), nullptr);
+  EXPECT_EQ(FindSourceFile(next, 1)->Name, here + "nothere.inc");
+  std::string symbol = "fromnothere";
+  EXPECT_EQ(SymbolValue(next, symbol), 5);
+}
+
 TEST_F(ReaderFiles, IncludeDirectoriesAreSearchedInOrderAfterTheUsualPlaces) {
   // Each include file defines the symbol "from" with a number telling where it was found.
   dir.Write("src/main.asm",
