@@ -234,6 +234,10 @@ class TreeBuilder {
     const TSymbol* symbols[kMaxSimpleTerms];  // null for a number or an undefined name
   };
   bool ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms);
+  // ScanSimple for the commonest operands, a text that is one symbol or one run of decimal
+  // digits in the decimal or hex radix: its value, and its symbol (null for a number or an
+  // undefined name); false, with nothing done, for every other text.
+  [[gnu::always_inline]] inline bool ScanSingle(std::string_view text, int32_t& value, const TSymbol*& symbol);
 
   void InsertGroup(std::string_view text, int& position, bool& ok, int& root);
   void InsertOperand(int leaf, bool& ok, int& root);
@@ -736,7 +740,31 @@ int32_t TreeBuilder::EvaluateTree(int node) {
   }
 }
 
+inline bool TreeBuilder::ScanSingle(std::string_view text, int32_t& value, const TSymbol*& symbol) {
+  const size_t len = text.size();
+  if (len == 0) return false;
+  const char* const t = text.data();
+  if (IsDigit(t[0])) {
+    const int radix = a_.target.Radix;
+    if (radix != kRadixDecimal && radix != kRadixHex) return false;
+    const uint32_t base = radix == kRadixHex ? 16 : 10;
+    uint32_t v = 0;
+    size_t end = 0;
+    for (; end < len && IsDigit(t[end]); ++end) v = v * base + static_cast<uint32_t>(t[end] - '0');
+    if (end != len) return false;
+    symbol = nullptr;
+    value = S(v);
+    return true;
+  }
+  if (SymbolEnd(text, 0) != len) return false;
+  symbol = UseOperandSymbol(text);
+  value = symbol ? symbol->Value : 0;
+  return true;
+}
+
 bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
+  const TSymbol* symbol = nullptr;
+  if (ScanSingle(text, value, symbol)) return true;
   SimpleTerms terms;
   if (!ScanSimple(text, kMaxSimpleTerms, terms)) return false;
   uint32_t sum = U(terms.values[0]);
@@ -747,7 +775,13 @@ bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
 
 bool TreeBuilder::EvaluateSimpleObject(std::string_view text, TRelocationKind relocation, TOperand& operand) {
   SimpleTerms terms;
-  if (!ScanSimple(text, 2, terms)) return false;
+  if (ScanSingle(text, terms.values[0], terms.symbols[0])) {
+    terms.count = 1;
+    terms.op = 0;
+    terms.numbers[0] = !terms.symbols[0] && IsDigit(text[0]);
+  } else if (!ScanSimple(text, 2, terms)) {
+    return false;
+  }
   operand.Kind = relocation;
   auto kind = [&](int i) { return terms.symbols[i] ? terms.symbols[i]->Kind : terms.numbers[i] ? skConstant : skUndefined; };
   auto relocatable = [&](int i) {

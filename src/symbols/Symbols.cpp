@@ -19,7 +19,7 @@ namespace korax {
 
 namespace {
 
-std::string_view CutName(std::string_view name) {
+[[gnu::always_inline]] inline std::string_view CutName(std::string_view name) {
   return name.substr(0, std::min(name.size(), static_cast<size_t>(kMaxName)));
 }
 
@@ -89,7 +89,7 @@ inline void PrefetchSlot(const SymbolState& t, uint32_t hash) {
 
 // The symbol named key in the index; counts every name comparison in `comparisons`, the
 // measure of lookup work. hash is HashName(key).
-TSymbol* IndexFind(SymbolState& t, std::string_view key, uint32_t hash) {
+[[gnu::noinline]] TSymbol* IndexFind(SymbolState& t, std::string_view key, uint32_t hash) {
   if (t.Slots.empty()) return nullptr;
   const size_t mask = t.Slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -104,7 +104,7 @@ TSymbol* IndexFind(SymbolState& t, std::string_view key, uint32_t hash) {
 
 // The symbol named key: the recent table first, then the index, whose find goes into the
 // recent table.
-inline TSymbol* LookupHashed(SymbolState& t, std::string_view key, uint32_t hash) {
+[[gnu::always_inline]] inline TSymbol* LookupHashed(SymbolState& t, std::string_view key, uint32_t hash) {
   TSymbolSlot& recent = RecentSlot(t, hash);
   if (recent.Hash == hash && recent.Record) {
     ++t.Comparisons;
@@ -342,6 +342,11 @@ inline void AddReference(Assembly& a, TSymbol& symbol, char mark) {
   if (ReferencesWanted(a)) AddReferenceEntry(a, symbol, mark);
 }
 
+// The kinds of symbol that the second pass starts with.
+bool KeptForPass2(uint8_t kind) {
+  return kind == skAddress || kind == skConstant || kind == skExternal || kind == skSection;
+}
+
 // The symbol at SymbolState::NextDefinition when it is named key (hash is HashName(key)).
 TSymbol* PredictedDefinition(SymbolState& t, std::string_view key, uint32_t hash) {
   if (t.NextDefinition >= t.Ordered.size()) return nullptr;
@@ -505,9 +510,10 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
     defined = s;
   }
   if (defined) {
-    // Its name is key: the next definition is expected after it, and a use soon after
-    // finds it in the recent table.
-    t.NextDefinition = defined->Position + 1;
+    // Its name is key. The next definition is expected after it when it keeps its place in
+    // the second pass (the purge before it removes the other kinds); a use soon after finds
+    // it in the recent table.
+    if (KeptForPass2(defined->Kind)) t.NextDefinition = defined->Position + 1;
     RecentSlot(t, defined->Hash) = TSymbolSlot{defined->Hash, defined->Record};
     AddReference(a, *defined, kDefinitionMark);
   }
@@ -533,7 +539,8 @@ TSymbol* UseSymbol(Assembly& a, std::string& name) {
 }
 
 TSymbol* UseSymbolUnqualified(Assembly& a, std::string_view name, std::string& scratch) {
-  TSymbol* s = FindSymbolExact(a, name);
+  const std::string_view key = CutName(name);
+  TSymbol* s = LookupHashed(a.symbols, key, HashName(key));
   if (!s) {
     scratch.assign(CutName(name));
     ReportError(a, TError::e113UndefinedSymbol, scratch);
@@ -575,9 +582,7 @@ void DeleteSymbol(Assembly& a, std::string_view name) {
 }
 
 void PurgeForPass2(Assembly& a) {
-  RemoveWhere(a, [](const TSymbol& s) {
-    return s.Kind != skAddress && s.Kind != skConstant && s.Kind != skExternal && s.Kind != skSection;
-  });
+  RemoveWhere(a, [](const TSymbol& s) { return !KeptForPass2(s.Kind); });
 }
 
 // A name starts with "_" + the decimal form of some n in 0..ExpansionCounter exactly when
