@@ -105,13 +105,13 @@ std::array<uint8_t, 8> InlineName(std::string_view name) {
 
 constexpr size_t kPartBufferSize = 1 << 16;
 
-void DrainPart(DataFile& part, std::string& pending) {
+void DrainPart(DataFile& part, TPartBuffer& pending) {
   if (!pending.empty()) part.Write(pending.data(), pending.size());
   pending.clear();
 }
 
-void AppendToPart(DataFile& part, std::string& pending, const void* data, size_t bytes) {
-  pending.append(static_cast<const char*>(data), bytes);
+[[gnu::always_inline]] inline void AppendToPart(DataFile& part, TPartBuffer& pending, const void* data, size_t bytes) {
+  pending.append(data, bytes);
   if (pending.size() >= kPartBufferSize) DrainPart(part, pending);
 }
 

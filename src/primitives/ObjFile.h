@@ -5,8 +5,10 @@
 // WriteObjectFile puts them together behind the headers.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +41,28 @@ struct TSection {
   int32_t SymbolIndex = 0;  // the section's own symbol entry
 };
 
+// Bytes waiting to be appended to a part of the object file: one block, grown only when an
+// append would not fit (the callers drain it long before), so that the few bytes of an
+// entry are copied inline.
+class TPartBuffer {
+ public:
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  const char* data() const { return bytes_.data(); }
+  void clear() { size_ = 0; }
+  void append(const void* data, size_t n) {
+    if (bytes_.size() - size_ < n) [[unlikely]]
+      bytes_.resize(std::max({size_ + n, 2 * bytes_.size(), kFirstBlock}));
+    std::memcpy(bytes_.data() + size_, data, n);
+    size_ += n;
+  }
+
+ private:
+  static constexpr size_t kFirstBlock = 4096;
+  std::vector<char> bytes_;
+  size_t size_ = 0;
+};
+
 struct ObjectState {
   int32_t OrgSectionCounter = 0;  // NextOrgSectionName (Sections); never reset between passes
   int32_t CurrentSection = -1;  // index of the current object-mode section, -1 none
@@ -51,7 +75,7 @@ struct ObjectState {
   DataFile Contents, LineNumbers, Relocations, Strings, Symbols;
   // Contents, line numbers and relocations come a few bytes at a time: gathered here and
   // appended to their parts in large writes.
-  std::string ContentsPending, LineNumbersPending, RelocationsPending;
+  TPartBuffer ContentsPending, LineNumbersPending, RelocationsPending;
   bool PartsOpen = false;
   uint32_t ContentsBytes = 0;
   uint32_t LineNumberBytes = 0;

@@ -306,16 +306,23 @@ std::string_view ScanField(std::string_view text, int& pos, std::string_view del
   };
   const bool single = delimiters.size() == 1;
   const char only = single ? delimiters[0] : '\0';
-  while (pos <= len) {
-    const char c = text[static_cast<size_t>(pos - 1)];
+  // 0-based from here: i is pos - 1.
+  const size_t n = text.size();
+  size_t i = static_cast<size_t>(pos - 1);
+  while (i < n) {
+    const char c = text[i];
     if (single ? c == only : isDelimiter(c)) break;
     if (skip == TSkip::kParens && c == '(')
-      pos = FindMatchingParen(text, pos);
+      i = static_cast<size_t>(FindMatchingParen(text, static_cast<int>(i) + 1) - 1);
     else if (skip == TSkip::kQuotes && IsQuote(c))
-      pos = FindClosingQuote(text, pos);
-    ++pos;
+      i = static_cast<size_t>(FindClosingQuote(text, static_cast<int>(i) + 1) - 1);
+    ++i;
   }
-  std::string_view field = Slice(text, start, pos - 1);
+  pos = static_cast<int>(i) + 1;
+  // The characters from start up to pos - 1, clipped to the text (Slice).
+  const size_t to = i < n ? i : n;  // one past the last character, 0-based
+  const size_t from = static_cast<size_t>(start - 1);
+  std::string_view field = to > from ? text.substr(from, to - from) : std::string_view();
   while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
   while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
   if (field.size() > static_cast<size_t>(kMaxLine)) field = field.substr(0, static_cast<size_t>(kMaxLine));

@@ -210,6 +210,24 @@ struct TAccessOperand {
   TOperand AccessBit;  // object mode, no access operand: the linker sets the access bit too
 };
 
+// IsAccessAddress and ParseAccessBit, inline for the access forms.
+[[gnu::always_inline]] inline bool InAccessBank(const Assembly& a, int32_t address) {
+  if (a.target.ExtendedMode == 1)
+    return (address >= 0x60 && address <= a.device.AccessSplit) ||
+           address >= a.device.AccessSfrStart;
+  return address <= a.device.AccessSplit || address >= a.device.AccessSfrStart;
+}
+
+[[gnu::always_inline]] inline int AccessBitOf(Assembly& a, std::string_view text, int32_t registerValue,
+                                              bool registerRelocatable) {
+  if (text.empty()) return InAccessBank(a, registerValue) ? 0 : 1;
+  const int32_t access = ParseSmallValue(a, text, 0, 1);
+  if (a.target.ExtendedMode == 1 && !registerRelocatable && access == 0 &&
+      (registerValue & 0xFF) <= 0x5F)
+    ReportError(a, TError::e171NotInAccessRam);
+  return access;
+}
+
 // The register operand f of the access forms with its access bit, given the text of the
 // "a" operand. In extended mode a bracketed f is an index offset 0..95 with access bit 0.
 [[gnu::always_inline]] inline TAccessOperand ParseAccessOperand(Assembly& a, std::string_view fText,
@@ -228,7 +246,7 @@ struct TAccessOperand {
     // Where the register lies decides the access bit: that is the linker's to set.
     return {f, 0, WithKind(f, rkAccessBit)};
   } else {
-    access = ParseAccessBit(a, aText, f.Value, f.Relocatable);
+    access = AccessBitOf(a, aText, f.Value, f.Relocatable);
   }
   return {f, access, {}};
 }
@@ -668,21 +686,11 @@ std::span<const TOpcodeInfo> Core16BasicTable() { return kCore16BasicTable; }
 std::span<const TOpcodeInfo> Core16Table() { return kCore16Table; }
 std::span<const TOpcodeInfo> Core16EnhancedTable() { return kCore16EnhancedTable; }
 
-bool IsAccessAddress(const Assembly& a, int32_t address) {
-  if (a.target.ExtendedMode == 1)
-    return (address >= 0x60 && address <= a.device.AccessSplit) ||
-           address >= a.device.AccessSfrStart;
-  return address <= a.device.AccessSplit || address >= a.device.AccessSfrStart;
-}
+bool IsAccessAddress(const Assembly& a, int32_t address) { return InAccessBank(a, address); }
 
 int ParseAccessBit(Assembly& a, std::string_view text, int32_t registerValue,
                    bool registerRelocatable) {
-  if (text.empty()) return IsAccessAddress(a, registerValue) ? 0 : 1;
-  const int32_t access = ParseSmallValue(a, text, 0, 1);
-  if (a.target.ExtendedMode == 1 && !registerRelocatable && access == 0 &&
-      (registerValue & 0xFF) <= 0x5F)
-    ReportError(a, TError::e171NotInAccessRam);
-  return access;
+  return AccessBitOf(a, text, registerValue, registerRelocatable);
 }
 
 int ParseFastBit(Assembly& a, std::string_view text) {

@@ -185,12 +185,13 @@ namespace {
 
 void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
               TWordListing listing) {
-  // The common word: pass 2 into the code image, a value that fits the core's word, no
-  // listing (whose object-code column ObjectFieldWanted asks for only when a listing is
-  // written). Everything else takes the full path.
+  // The common word: pass 2 into the code image or a code section, a value that fits the
+  // core's word, no listing (whose object-code column ObjectFieldWanted asks for only when a
+  // listing is written). Everything else takes the full path.
   const uint8_t core = a.target.CurrentCore;
-  if (a.FirstPass || a.options.ObjectMode || a.options.ListFileWanted || listing != TWordListing::Listed ||
-      core == cfNone || core >= std::size(kWordWidths))
+  const bool object = a.options.ObjectMode;
+  if (a.FirstPass || a.options.ListFileWanted || listing != TWordListing::Listed || core == cfNone ||
+      core >= std::size(kWordWidths) || (object && (a.obj.CurrentSectionFlags & sfCode) == 0))
     return EmitWordInFull(a, value, operand, second, listing);
   const TWordWidth& w = kWordWidths[core];
   if (static_cast<uint32_t>(value) - static_cast<uint32_t>(w.Low) >
@@ -198,7 +199,10 @@ void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
     return EmitWordInFull(a, value, operand, second, listing);
   const uint16_t word = static_cast<uint16_t>(value & w.Mask);
   a.ui.WordEmitted(word, operand, second);
-  if (!StoreQuietCodeWord(a, word)) StoreCodeWord(a, word);
+  if (object)
+    PlaceSectionWord(a, word, operand, second);
+  else if (!StoreQuietCodeWord(a, word))
+    StoreCodeWord(a, word);
 }
 
 void EmitDataByte(Assembly& a, int32_t value, const TOperand& operand) {

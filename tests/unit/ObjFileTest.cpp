@@ -16,6 +16,7 @@
 #include "SourceRunner.h"
 #include "TestSupport.h"
 #include "base/KoraxRun.h"
+#include "primitives/ObjFile.h"
 
 namespace fs = std::filesystem;
 
@@ -113,6 +114,30 @@ ObjectRun Assemble(const std::string& source, const std::string& switches = "", 
     }
   }
   return run;
+}
+
+// The buffer of a part keeps every byte in order across its first block and each growth,
+// and starts again empty after clear().
+TEST(ObjectFile, PartBufferKeepsBytesInOrderAcrossGrowth) {
+  korax::TPartBuffer buffer;
+  EXPECT_TRUE(buffer.empty());
+  std::string expected;
+  // Entries of 1, 2, 10 and 12 bytes (a content byte, a word, a line number, a relocation),
+  // 30 000 bytes each, well past the first block and several doublings.
+  for (size_t entry : {1u, 2u, 10u, 12u}) {
+    for (size_t i = 0; i < 30000 / entry; ++i) {
+      char bytes[12];
+      for (size_t k = 0; k < entry; ++k) bytes[k] = static_cast<char>('a' + (expected.size() + k) % 26);
+      buffer.append(bytes, entry);
+      expected.append(bytes, entry);
+    }
+  }
+  ASSERT_EQ(buffer.size(), 120000u);
+  EXPECT_EQ(std::string(buffer.data(), buffer.size()), expected);
+  buffer.clear();
+  EXPECT_TRUE(buffer.empty());
+  buffer.append("xyz", 3);
+  EXPECT_EQ(std::string(buffer.data(), buffer.size()), "xyz");
 }
 
 TEST(ObjectFile, CodeSectionWithAGotoToItsOwnLabel) {
