@@ -107,24 +107,11 @@ class TCodLineTable {
  public:
   static constexpr size_t kRecordBytes = 6;
   void push_back(const TCodLineRecord& r) {
-    if (inLast_ == kCodLinesPerBlock) [[unlikely]]
-      AddBlock();
-    uint8_t* p = next_;
-    next_ += kRecordBytes;
-    ++inLast_;
-    ++size_;
-    if constexpr (std::endian::native == std::endian::little) {
-      const uint32_t head = uint32_t{r.File} | uint32_t{r.Flags} << 8 | uint32_t{r.Line} << 16;
-      std::memcpy(p, &head, 4);
-      std::memcpy(p + 4, &r.Address, 2);
-    } else {
-      p[0] = r.File;
-      p[1] = r.Flags;
-      p[2] = static_cast<uint8_t>(r.Line & 0xFF);
-      p[3] = static_cast<uint8_t>(r.Line >> 8);
-      p[4] = static_cast<uint8_t>(r.Address & 0xFF);
-      p[5] = static_cast<uint8_t>(r.Address >> 8);
+    if (inLast_ == kCodLinesPerBlock) [[unlikely]] {
+      PushIntoNewBlock(r);
+      return;
     }
+    Put(r);
   }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -156,7 +143,29 @@ class TCodLineTable {
   const TCodBlock& Block(size_t i) const { return *blocks_[i]; }
 
  private:
+  void Put(const TCodLineRecord& r) {
+    uint8_t* p = next_;
+    next_ += kRecordBytes;
+    ++inLast_;
+    ++size_;
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint32_t head = uint32_t{r.File} | uint32_t{r.Flags} << 8 | uint32_t{r.Line} << 16;
+      std::memcpy(p, &head, 4);
+      std::memcpy(p + 4, &r.Address, 2);
+    } else {
+      p[0] = r.File;
+      p[1] = r.Flags;
+      p[2] = static_cast<uint8_t>(r.Line & 0xFF);
+      p[3] = static_cast<uint8_t>(r.Line >> 8);
+      p[4] = static_cast<uint8_t>(r.Address & 0xFF);
+      p[5] = static_cast<uint8_t>(r.Address >> 8);
+    }
+  }
   void AddBlock();
+  [[gnu::noinline]] void PushIntoNewBlock(const TCodLineRecord& r) {
+    AddBlock();
+    Put(r);
+  }
   std::vector<std::unique_ptr<TCodBlock>> blocks_;
   int inLast_ = kCodLinesPerBlock;  // records in the last block
   uint8_t* next_ = nullptr;          // where the next record goes in it

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Assembly.h"
 #include "base/Version.h"
 #include "output/CodFile.h"
@@ -110,17 +114,18 @@ uint64_t EvenBits(uint64_t x) {
   return x;
 }
 
-// One line of the memory map for the segment address `start`; adds its used
+// One line of the memory map for the segment address `start`, into `line`; adds its used
 // addresses within program memory to `used`.
-std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t& used) {
+void MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t& used, std::string& line) {
   const bool words = a.target.AddressesPerWord == 1;
   const uint32_t high = segment << 16;
   uint32_t label = high + start;
   if (words) label /= 2;
   // "hhhh :" and four groups of a blank and 16 marks, filled in place.
-  std::string line = WordToHex(static_cast<int32_t>(label & 0xFFFF)) + " :";
-  const size_t headSize = line.size();
+  constexpr size_t headSize = 6;
   line.resize(headSize + 4 * 17);
+  PutHexDigits<4>(line.data(), label & 0xFFFF);
+  std::memcpy(line.data() + 4, " :", 2);
   // One mark per word (tested at its first byte) or per byte: 64 of them, bit k for the
   // k-th. A line covers 128 or 64 bytes from a multiple of its size, so it lies within
   // one chunk of the image and one or two of the chunk's words of used bits.
@@ -146,7 +151,6 @@ std::string MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t
     for (int k = 0; k < 64; ++k)
       if ((marks >> k) & 1 && address(k) <= a.device.MaxRomAddress) ++used;
   }
-  return line;
 }
 
 // The page header line up to its page number.
@@ -291,6 +295,17 @@ namespace {
 // whole words and the characters past its end replaced by blanks.
 inline void PutObjectColumn(char* at, const LineCursorState::TObjectField& field) {
   static_assert(LineCursorState::TObjectField::kCapacity >= 24 && kObjectWidth <= 24);
+#if defined(__SSE2__)
+  // Bytes 0..15 and 8..23, each kept where its index is below the field's size.
+  const __m128i size = _mm_set1_epi8(static_cast<char>(field.size()));
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (int k = 0; k <= 8; k += 8) {
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field.data() + k));
+    const __m128i keep = _mm_cmpgt_epi8(size, _mm_add_epi8(index, _mm_set1_epi8(static_cast<char>(k))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k), _mm_or_si128(_mm_and_si128(keep, text), _mm_andnot_si128(keep, blanks)));
+  }
+#else
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kBlanks = 0x2020202020202020u;
     const size_t n = field.size();
@@ -306,22 +321,28 @@ inline void PutObjectColumn(char* at, const LineCursorState::TObjectField& field
     std::memset(at, ' ', kObjectWidth);
     std::memcpy(at, field.data(), field.size());
   }
+#endif
 }
 
-// The five digits of line `number` (below 100000) and a blank: the last ones moved on by
-// one for the next line, as most listed lines follow the one before.
-const char* FiveDigitLineNumber(ListingState& l, uint32_t number) {
+// The digits of line `number` and a blank, their count in `size`: the last ones moved on
+// by one for the next line, as most listed lines follow the one before.
+const char* LineNumberField(ListingState& l, uint32_t number, size_t& size) {
   if (number != l.DigitsNumber) {
     char* d = l.Digits;
-    if (number == l.DigitsNumber + 1) {
-      int i = 4;
-      while (d[i] == '9') d[i--] = '0';
+    const bool next = number != 0 && number - 1 == l.DigitsNumber;
+    int i = l.DigitsSize - 1;
+    if (next)
+      while (i >= 0 && d[i] == '9') d[i--] = '0';
+    if (next && i >= 0) {
       ++d[i];
     } else {
-      LineNumberDigits(d, number);
+      // Another number, or one more digit.
+      l.DigitsSize = static_cast<uint8_t>(LineNumberDigits(d, number));
+      d[l.DigitsSize] = ' ';
     }
     l.DigitsNumber = number;
   }
+  size = l.DigitsSize + size_t{1};
   return l.Digits;
 }
 
@@ -370,26 +391,31 @@ const char* FiveDigitLineNumber(ListingState& l, uint32_t number) {
 
 void ListSourceLine(Assembly& a, std::string_view sourceText) {
   if (a.FirstPass || !a.listing.ListingOn) return;
-  // Nearly every line: outside macros, numbered in five digits, its object code within the
-  // first piece and the piece within the line width. It is composed where the file's text
-  // gathers.
+  // Nearly every line: outside macros, its object code within the first piece and the
+  // piece within the line width. It is composed where the file's text gathers.
   ListingState& l = a.listing;
   const std::string_view field = a.cursor.ListObjectField;
-  const uint32_t number = a.cursor.ListLineNumber;
-  const size_t size = kObjectWidth + 6 + sourceText.size();
   const int width = l.ListLineWidth;
-  if (a.expansion.MacroDepth == 0 && !a.expansion.ExitmLine && number < 100000 && field.size() <= kObjectWidth &&
-      (width <= 0 || size <= static_cast<size_t>(width)) && size <= TextWriter::kMaxDirectLine &&
+  if (a.expansion.MacroDepth == 0 && !a.expansion.ExitmLine && field.size() <= kObjectWidth &&
       a.options.ListFileWanted && l.ListingFileOpen) {
-    MakeRoomForLine(a);
-    if (char* at = l.file.BeginLine(size)) {
-      PutObjectColumn(at, a.cursor.ListObjectField);
-      std::memcpy(at + kObjectWidth, FiveDigitLineNumber(l, number), 6);
-      std::memcpy(at + kObjectWidth + 6, sourceText.data(), sourceText.size());
-      l.file.EndLine(size);
-      CountListingLine(a);
-      a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
-      return;
+    size_t markSize;
+    const char* mark = LineNumberField(l, a.cursor.ListLineNumber, markSize);
+    const size_t size = kObjectWidth + markSize + sourceText.size();
+    if ((width <= 0 || size <= static_cast<size_t>(width)) && size <= TextWriter::kMaxDirectLine) {
+      MakeRoomForLine(a);
+      if (char* at = l.file.BeginLine(size)) {
+        PutObjectColumn(at, a.cursor.ListObjectField);
+        // The line's room takes 8 bytes here: the mark is 6 or more, and CR LF follows.
+        if (markSize <= 8)
+          std::memcpy(at + kObjectWidth, mark, 8);
+        else
+          std::memcpy(at + kObjectWidth, mark, markSize);
+        std::memcpy(at + kObjectWidth + markSize, sourceText.data(), sourceText.size());
+        l.file.EndLine(size);
+        CountListingLine(a);
+        a.cursor.ListLineFlags &= static_cast<uint8_t>(~kLineFirstPhysical);
+        return;
+      }
     }
   }
   ListSourceLineFully(a, sourceText);
@@ -468,7 +494,8 @@ void ListMemoryMap(Assembly& a) {
     const uint32_t base = segment << 16;
     for (uint32_t start = 0; start < 65536; start += perLine) {
       if (!a.cod.Image.AnyUsed(base + start, base + start + perLine - 1)) continue;
-      std::string line = MemoryMapLine(a, segment, start, used);
+      std::string& line = a.listing.LineText;
+      MemoryMapLine(a, segment, start, used, line);
       StartListingPage(a, 8);
       ListLine(a, line);
     }

@@ -38,8 +38,9 @@ struct ListingState {
   // Reused from line to line, so that listing a line allocates nothing.
   std::string LineText;  // a source line's pieces
   std::string WrapText;  // a continuation line of a wrapped one
-  // The five digits and a blank of the line number listed last, and that number.
-  char Digits[6] = {'0', '0', '0', '0', '0', ' '};
+  // The digits and a blank of the line number listed last, their count, and that number.
+  char Digits[16] = {'0', '0', '0', '0', '0', ' '};
+  uint8_t DigitsSize = 5;
   uint32_t DigitsNumber = 0;
 };
 

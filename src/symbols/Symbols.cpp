@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -189,39 +190,55 @@ void OrderRemove(SymbolState& t, TSymbol* s) {
   if (2 * t.RemovedCount > t.Ordered.size()) OrderCompact(t);
 }
 
-// Entries by key, and by the whole name where keys are the same. A table of some size
-// goes through a radix sort of the key bytes, lowest byte first (each pass stable,
-// skipped where every key has the same byte), and then each run of equal keys is sorted
-// by name.
-void SortKeyed(std::vector<std::pair<uint64_t, TSymbol*>>& keyed) {
-  constexpr size_t kRadixFrom = 64;
-  const auto byName = [](const auto& x, const auto& y) { return CompareNames(x.second->Name, y.second->Name) < 0; };
-  const size_t n = keyed.size();
-  if (n < kRadixFrom) {
-    std::sort(keyed.begin(), keyed.end(), [&](const auto& x, const auto& y) {
+// Entries by key, and by the whole name where keys are the same. A large part goes
+// through a radix sort in place, the highest key byte first: its entries are put in
+// buckets by that byte (a byte that every entry shares is passed over) and each bucket
+// sorted by the next byte; a small bucket, or one whose keys are all the same, is sorted
+// by comparing.
+using TKeyedSymbol = std::pair<uint64_t, TSymbol*>;
+
+void SortKeyedFrom(TKeyedSymbol* first, TKeyedSymbol* last, int byte) {
+  constexpr ptrdiff_t kRadixFrom = 64;
+  const ptrdiff_t n = last - first;
+  if (n < kRadixFrom || byte < 0) {
+    std::sort(first, last, [](const TKeyedSymbol& x, const TKeyedSymbol& y) {
       if (x.first != y.first) return x.first < y.first;
-      return byName(x, y);
+      return CompareNames(x.second->Name, y.second->Name) < 0;
     });
     return;
   }
-  std::vector<std::array<uint32_t, 256>> counts(8);
-  for (const auto& e : keyed)
-    for (size_t b = 0; b < 8; ++b) ++counts[b][(e.first >> (8 * b)) & 0xFF];
-  std::vector<std::pair<uint64_t, TSymbol*>> moved(n);
-  for (size_t b = 0; b < 8; ++b) {
-    std::array<uint32_t, 256>& at = counts[b];
-    if (at[(keyed[0].first >> (8 * b)) & 0xFF] == n) continue;
-    uint32_t sum = 0;
-    for (uint32_t& c : at) sum += std::exchange(c, sum);
-    for (const auto& e : keyed) moved[at[(e.first >> (8 * b)) & 0xFF]++] = e;
-    keyed.swap(moved);
+  const int shift = 8 * byte;
+  const auto digit = [shift](const TKeyedSymbol& e) { return static_cast<size_t>((e.first >> shift) & 0xFF); };
+  std::array<ptrdiff_t, 256> count{};
+  for (const TKeyedSymbol* e = first; e != last; ++e) ++count[digit(*e)];
+  if (count[digit(*first)] == n) {
+    SortKeyedFrom(first, last, byte - 1);
+    return;
   }
-  for (size_t i = 0; i < n;) {
-    size_t j = i + 1;
-    while (j < n && keyed[j].first == keyed[i].first) ++j;
-    if (j - i > 1) std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(i), keyed.begin() + static_cast<std::ptrdiff_t>(j), byName);
-    i = j;
+  std::array<ptrdiff_t, 256> next{}, end{};
+  ptrdiff_t sum = 0;
+  for (size_t b = 0; b < 256; ++b) {
+    next[b] = sum;
+    sum += count[b];
+    end[b] = sum;
   }
+  // Each entry is moved to its bucket's next free place; the one found there moves on.
+  for (size_t b = 0; b < 256; ++b) {
+    while (next[b] < end[b]) {
+      TKeyedSymbol e = first[next[b]];
+      for (size_t d = digit(e); d != b; d = digit(e)) std::swap(e, first[next[d]++]);
+      first[next[b]++] = e;
+    }
+  }
+  ptrdiff_t start = 0;
+  for (size_t b = 0; b < 256; ++b) {
+    if (end[b] - start > 1) SortKeyedFrom(first + start, first + end[b], byte - 1);
+    start = end[b];
+  }
+}
+
+void SortKeyed(std::vector<TKeyedSymbol>& keyed) {
+  if (!keyed.empty()) SortKeyedFrom(keyed.data(), keyed.data() + keyed.size(), 7);
 }
 
 // Puts every entry in ascending name order: the unsorted tail is sorted and merged into
@@ -238,7 +255,12 @@ void OrderSort(SymbolState& t) {
   for (size_t i = t.SortedCount; i < t.Ordered.size(); ++i) {
     const std::string& name = t.Ordered[i]->Name;
     uint64_t key = 0;
-    for (size_t j = 0; j < 8; ++j) key = (key << 8) | (j < name.size() ? static_cast<unsigned char>(name[j]) : 0u);
+    if (name.size() >= 8 && std::endian::native == std::endian::little) {
+      std::memcpy(&key, name.data(), 8);
+      key = __builtin_bswap64(key);
+    } else {
+      for (size_t j = 0; j < 8; ++j) key = (key << 8) | (j < name.size() ? static_cast<unsigned char>(name[j]) : 0u);
+    }
     keyed.emplace_back(key, t.Ordered[i]);
   }
   SortKeyed(keyed);

@@ -238,9 +238,11 @@ TEST_F(ListerOutput, ObjectFieldSplitsOverLines) {
 // Line numbers as they come: in sequence across every carry, jumping back (an included
 // file's lines) and past five digits.
 TEST_F(ListerOutput, LineNumbersInSequenceAndAfterJumps) {
-  const uint32_t numbers[] = {9, 10, 11, 99, 100, 9999, 10000, 10001, 5, 6, 99998, 99999, 100000, 100001, 7, 8};
-  const char* shown[] = {"00009", "00010", "00011", "00099", "00100", "09999", "10000", "10001",
-                         "00005", "00006", "99998", "99999", "100000", "100001", "00007", "00008"};
+  const uint32_t numbers[] = {9,     10,     11,     99,      100,     9999,    10000, 10001, 5, 6, 99998, 99999,
+                              100000, 100001, 199999, 200000, 999999, 1000000, 7,     8};
+  const char* shown[] = {"00009",  "00010",  "00011",  "00099",  "00100",  "09999",   "10000",
+                         "10001",  "00005",  "00006",  "99998",  "99999",  "100000",  "100001",
+                         "199999", "200000", "999999", "1000000", "00007", "00008"};
   a.listing.ListPageLength = 0;
   std::string expected;
   for (size_t i = 0; i < std::size(numbers); ++i) {
