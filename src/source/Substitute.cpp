@@ -420,7 +420,7 @@ void SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view inp
   ctx.depth -= 1;
 }
 
-// memcpy for the short runs of a statement: up to 16 bytes as two overlapping halves, in
+// memcpy for the short runs of a statement: up to 32 bytes as two overlapping halves, in
 // line, without a library call.
 inline void CopyShort(char* to, const char* from, size_t n) {
   if (n >= 8 && n <= 16) {
@@ -435,7 +435,13 @@ inline void CopyShort(char* to, const char* from, size_t n) {
     std::memcpy(&tail, from + n - 4, 4);
     std::memcpy(to, &head, 4);
     std::memcpy(to + n - 4, &tail, 4);
-  } else if (n > 16) {
+  } else if (n > 16 && n <= 32) {
+    uint64_t head[2], tail[2];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + n - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + n - 16, tail, 16);
+  } else if (n > 32) {
     std::memcpy(to, from, n);
   } else {
     for (size_t i = 0; i < n; ++i) to[i] = from[i];

@@ -63,6 +63,7 @@ void InsertSlot(TDefineTable& t, std::unique_ptr<TTextDefine> def) {
   if (2 * (t.Count + 1) > t.Slots.size()) {
     std::vector<TDefineSlot> old(std::max(kInitialSlots, 2 * t.Slots.size()));
     old.swap(t.Slots);
+    t.Mask = t.Slots.size() - 1;
     for (TDefineSlot& slot : old)
       if (slot.Define) PlaceSlot(t.Slots, std::move(slot));
   }
@@ -145,6 +146,7 @@ void UndefineText(Assembly& a, std::string_view name) {
 
 void DiscardDefines(Assembly& a) {
   a.defines.Table.Slots.clear();
+  a.defines.Table.Mask = 0;
   a.defines.Table.Count = 0;
   a.defines.Generation += 1;
   a.defines.FirstBytes.fill(0);

@@ -51,6 +51,7 @@ struct TDefineSlot {
 };
 struct TDefineTable {
   std::vector<TDefineSlot> Slots;  // a power of two in size, or none
+  size_t Mask = 0;                 // the number of slots less one, while there are any
   size_t Count = 0;
   bool empty() const { return Count == 0; }
 };
@@ -87,11 +88,11 @@ TTextDefine* FindDefineByHash(DefineState& d, std::string_view key);
 // The same lookup in line, for a word that passed MayBeDefined, without remembering it.
 [[gnu::always_inline]] inline TTextDefine* LookUpDefine(const DefineState& d, std::string_view word) {
   const std::string_view key = word.size() > static_cast<size_t>(kMaxName) ? word.substr(0, kMaxName) : word;
-  const std::vector<TDefineSlot>& slots = d.Table.Slots;
-  if (slots.empty()) return nullptr;
+  if (d.Table.Count == 0) return nullptr;
+  const TDefineSlot* const slots = d.Table.Slots.data();
   const uint32_t hash = HashDefineName(key);
   const uint64_t head = DefineNameHead(key);
-  const size_t mask = slots.size() - 1;
+  const size_t mask = d.Table.Mask;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const TDefineSlot& slot = slots[i];
     if (!slot.Define) return nullptr;
