@@ -420,7 +420,7 @@ void SubstituteLevel(Assembly& a, SubstitutionContext& ctx, std::string_view inp
   ctx.depth -= 1;
 }
 
-// memcpy for the short runs of a statement: up to 16 bytes as two overlapping halves, in
+// memcpy for the short runs of a statement: up to 32 bytes as two overlapping halves, in
 // line, without a library call.
 inline void CopyShort(char* to, const char* from, size_t n) {
   if (n >= 8 && n <= 16) {
@@ -435,7 +435,13 @@ inline void CopyShort(char* to, const char* from, size_t n) {
     std::memcpy(&tail, from + n - 4, 4);
     std::memcpy(to, &head, 4);
     std::memcpy(to + n - 4, &tail, 4);
-  } else if (n > 16) {
+  } else if (n > 16 && n <= 32) {
+    uint64_t head[2], tail[2];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + n - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + n - 16, tail, 16);
+  } else if (n > 32) {
     std::memcpy(to, from, n);
   } else {
     for (size_t i = 0; i < n; ++i) to[i] = from[i];
@@ -474,7 +480,7 @@ class TShortWayBuilder {
     DefineState& d = a_.defines;
     const std::string_view word(text_.data() + p, end - p);
     if (!MayBeDefined(d, word)) return true;
-    TTextDefine* def = FindPossibleDefine(d, word);
+    TTextDefine* def = LookUpDefine(d, word);
     if (!def) return true;
     if (first_ == kNone) first_ = p;
     if (!def->Params.empty() || count_ == w_.Found.size()) return false;
@@ -533,7 +539,9 @@ bool ShortWay(Assembly& a, std::string_view text, size_t p, TShortWayResult& w, 
   TShortWayBuilder build(a, text, w);
   const size_t n = text.size();
   bool taken = true;
-  for (p = PastBlanks(text, p); p < n; p = PastBlanks(text, p)) {
+  p = PastBlanks(text, p);
+  w.Lead = p;
+  for (; p < n; p = PastBlanks(text, p)) {
     const size_t end = PieceEnd(text, p);
     // A '#' matters only in a name ending in "#v" before '(': elsewhere it is part of a name.
     if constexpr (!kHashFree) {
@@ -554,15 +562,21 @@ bool ShortWay(Assembly& a, std::string_view text, size_t p, TShortWayResult& w, 
 
 // The short way's result taken for a text of n characters: the levels and work the full
 // levels would count, the references they would record, the result.
-void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& result) {
+// The bookkeeping of the short way's result taken for a text of n characters: the levels
+// and work the full levels would count, the references they would record.
+[[gnu::always_inline]] inline void CountShortWay(Assembly& a, const TShortWayResult& w, size_t n) {
   SubstitutionState& s = a.substitution;
-  result.clear();  // the buffer is reused from statement to statement: append only copies
-  if (w.ResultSize > 0) result.append(w.Result.data(), w.ResultSize);
   // What the full levels count: the statement's level and one level for each body.
   s.LevelsRun = 1 + w.Bodies;
   s.LevelsExhausted = false;
   s.CharactersScanned += n + w.BodyCharacters;
   for (size_t i = 0; i < w.Count; ++i) RecordReference(a, w.Found[i]->Name, kUseMark);
+}
+
+// The short way's result taken for a text of n characters, into result.
+void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& result) {
+  result.assign(w.Result.data(), w.ResultSize);  // the buffer is reused from statement to statement
+  CountShortWay(a, w, n);
 }
 
 // SubstitutionStart for a text of at most a line without '#' outside an expansion: the
@@ -618,10 +632,17 @@ bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& stat
   const SubstitutionState& s = a.substitution;
   const TShortWayResult& w = s.Prepared;
   if (w.Generation != a.defines.Generation || w.Source != text.data() || w.TextSize != text.size() ||
-      a.expansion.MacroDepth > 0 || s.Nesting != 0 || KeepsItsNames(text))
+      a.expansion.MacroDepth > 0 || s.Nesting != 0)
     return false;
-  TakeShortWay(a, w, text.size(), statement);
-  while (!statement.empty() && IsBlank(statement.back())) statement.pop_back();
+  // The first piece starts after the spaces: only a word from there starting with I, D or U
+  // (or after a tab) can be a directive that keeps its names.
+  const char c = UpperChar(text[w.Lead]);
+  if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text)) return false;
+  size_t n = w.ResultSize;
+  while (n > 0 && IsBlank(w.Result[n - 1])) --n;
+  statement.clear();  // the buffer is reused from line to line: append only copies
+  statement.append(w.Result.data(), n);
+  CountShortWay(a, w, text.size());
   return true;
 }
 

@@ -26,6 +26,7 @@ struct TShortWayResult {
   uint64_t Generation = 0;  // 0: none
   const char* Source = nullptr;  // where the text SubstitutionStart was given lies
   size_t TextSize = 0;
+  size_t Lead = 0;  // where the text's first piece starts
   size_t ResultSize = 0;
   size_t Count = 0;
   int32_t Bodies = 0;  // bodies copied in: a level each

@@ -38,34 +38,41 @@ constexpr size_t kInitialSlots = 64;
 constexpr size_t kNoSlot = static_cast<size_t>(-1);
 
 // The slot holding the text of that name, or kNoSlot.
-[[gnu::always_inline]] inline size_t FindSlot(const TDefineTable& t, std::string_view name, size_t hash) {
+[[gnu::always_inline]] inline size_t FindSlot(const TDefineTable& t, std::string_view name, uint32_t hash) {
   if (t.Slots.empty()) return kNoSlot;
+  const uint64_t head = DefineNameHead(name);
   const size_t mask = t.Slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const TDefineSlot& slot = t.Slots[i];
     if (!slot.Define) return kNoSlot;
-    if (slot.Hash == hash && SameDefineName(slot.Define->Name, name)) return i;
+    if (slot.Hash == hash && slot.Head == head && SameDefineName(slot.Define->Name, name)) return i;
   }
 }
 
-void PlaceSlot(std::vector<TDefineSlot>& slots, size_t hash, std::unique_ptr<TTextDefine> def) {
+// Puts a text in the first free slot from its home.
+void PlaceSlot(std::vector<TDefineSlot>& slots, TDefineSlot&& from) {
   const size_t mask = slots.size() - 1;
-  size_t i = hash & mask;
+  size_t i = from.Hash & mask;
   while (slots[i].Define) i = (i + 1) & mask;
-  slots[i].Hash = hash;
-  slots[i].Define = std::move(def);
+  slots[i] = std::move(from);
 }
 
 // Enters a text not yet in the table, doubling the slots first when it would be more than
 // half full.
-void InsertSlot(TDefineTable& t, size_t hash, std::unique_ptr<TTextDefine> def) {
+void InsertSlot(TDefineTable& t, std::unique_ptr<TTextDefine> def) {
   if (2 * (t.Count + 1) > t.Slots.size()) {
     std::vector<TDefineSlot> old(std::max(kInitialSlots, 2 * t.Slots.size()));
     old.swap(t.Slots);
+    t.Mask = t.Slots.size() - 1;
     for (TDefineSlot& slot : old)
-      if (slot.Define) PlaceSlot(t.Slots, slot.Hash, std::move(slot.Define));
+      if (slot.Define) PlaceSlot(t.Slots, std::move(slot));
   }
-  PlaceSlot(t.Slots, hash, std::move(def));
+  TDefineSlot slot;
+  slot.Hash = HashDefineName(def->Name);
+  slot.Length = static_cast<uint32_t>(def->Name.size());
+  slot.Head = DefineNameHead(def->Name);
+  slot.Define = std::move(def);
+  PlaceSlot(t.Slots, std::move(slot));
   t.Count += 1;
 }
 
@@ -78,8 +85,7 @@ void RemoveSlot(TDefineTable& t, size_t hole) {
     const size_t home = t.Slots[j].Hash & mask;
     const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
     if (stays) continue;
-    t.Slots[hole].Hash = t.Slots[j].Hash;
-    t.Slots[hole].Define = std::move(t.Slots[j].Define);
+    t.Slots[hole] = std::move(t.Slots[j]);
     hole = j;
   }
   t.Count -= 1;
@@ -121,7 +127,7 @@ void DefineText(Assembly& a, std::string_view name, std::string_view params, std
   if (registerSymbol) DefineSymbol(a, key, def->Params.empty() ? skDefine : skDefineWithParams, 1);
   Tally(a.defines, key, 1);
   a.defines.Generation += 1;
-  InsertSlot(a.defines.Table, HashDefineName(key), std::move(def));
+  InsertSlot(a.defines.Table, std::move(def));
 }
 
 void UndefineText(Assembly& a, std::string_view name) {
@@ -140,6 +146,7 @@ void UndefineText(Assembly& a, std::string_view name) {
 
 void DiscardDefines(Assembly& a) {
   a.defines.Table.Slots.clear();
+  a.defines.Table.Mask = 0;
   a.defines.Table.Count = 0;
   a.defines.Generation += 1;
   a.defines.FirstBytes.fill(0);

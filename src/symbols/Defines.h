@@ -28,20 +28,30 @@ struct TTextDefine {
 
 // The hash of a substitution name: names are short and every word of a statement that
 // passes the tallies below is hashed, so it takes eight bytes a step.
-inline size_t HashDefineName(std::string_view name) { return HashName(name); }
+inline uint32_t HashDefineName(std::string_view name) { return HashName(name); }
 
 // Whether two names are equal, compared eight bytes a step.
 inline bool SameDefineName(std::string_view x, std::string_view y) { return SameName(x, y); }
 
+// A name's length and first eight bytes (as LoadShort reads fewer) as a slot keeps them:
+// they tell a name of up to eight characters from every other one.
+inline uint64_t DefineNameHead(std::string_view name) {
+  return name.size() >= 8 ? Load8(name.data()) : LoadShort(name.data(), name.size());
+}
+
 // The substitution table: every word of a statement may be looked up in it, so it is an
-// open-addressing index of (hash, text) slots with linear probing, at most half full. Each
-// text lives in its own allocation: a pointer to it stays valid until it is removed.
+// open-addressing index of (hash, length, head, text) slots with linear probing, at most
+// half full: a name of up to eight characters is found without reading its text's record.
+// Each text lives in its own allocation: a pointer to it stays valid until it is removed.
 struct TDefineSlot {
-  size_t Hash = 0;
+  uint32_t Hash = 0;
+  uint32_t Length = 0;
+  uint64_t Head = 0;
   std::unique_ptr<TTextDefine> Define;  // null: the slot is free
 };
 struct TDefineTable {
   std::vector<TDefineSlot> Slots;  // a power of two in size, or none
+  size_t Mask = 0;                 // the number of slots less one, while there are any
   size_t Count = 0;
   bool empty() const { return Count == 0; }
 };
@@ -72,8 +82,25 @@ inline bool MayBeDefined(const DefineState& d, std::string_view word) {
   const size_t n = word.size() < static_cast<size_t>(kMaxName) ? word.size() : static_cast<size_t>(kMaxName);
   return d.Lengths[n] != 0 && (n == 0 || d.FirstBytes[static_cast<unsigned char>(word[0])] != 0);
 }
-// The text named by a name already cut to 32 characters, looked up by its hash.
+// The text named by a name already cut to 32 characters, looked up by its hash; it is
+// remembered as the text last found.
 TTextDefine* FindDefineByHash(DefineState& d, std::string_view key);
+// The same lookup in line, for a word that passed MayBeDefined, without remembering it.
+[[gnu::always_inline]] inline TTextDefine* LookUpDefine(const DefineState& d, std::string_view word) {
+  const std::string_view key = word.size() > static_cast<size_t>(kMaxName) ? word.substr(0, kMaxName) : word;
+  if (d.Table.Count == 0) return nullptr;
+  const TDefineSlot* const slots = d.Table.Slots.data();
+  const uint32_t hash = HashDefineName(key);
+  const uint64_t head = DefineNameHead(key);
+  const size_t mask = d.Table.Mask;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TDefineSlot& slot = slots[i];
+    if (!slot.Define) return nullptr;
+    if (slot.Hash == hash && slot.Head == head && slot.Length == key.size() &&
+        (key.size() <= 8 || SameBytes(slot.Define->Name.data() + 8, key.data() + 8, key.size() - 8)))
+      return slot.Define.get();
+  }
+}
 // FindDefine for a word that passed MayBeDefined: the text last found is tried first, here,
 // as the reader finds the same word twice in a row.
 inline TTextDefine* FindPossibleDefine(DefineState& d, std::string_view word) {

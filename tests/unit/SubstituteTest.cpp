@@ -537,6 +537,50 @@ TEST_F(SubstituteFixture, TextsAreFoundAfterTheTableGrowsAndAfterRemovals) {
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
+// A slot tells names apart by their length and first eight bytes, and a longer name by the
+// rest of its text too: names alike in those are each found with their own body, by the
+// table's lookup and by the statement's substitution, also after one of them is removed.
+TEST_F(SubstituteFixture, NamesAlikeInTheirFirstBytesAreToldApart) {
+  const std::string name32 = "N234567890123456789012345678901X";
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"AB", "1"},        {"ABB", "2"},        {"ABBB", "3"},        {"ABCDEFG", "4"},
+      {"ABCDEFGH", "5"},  {"ABCDEFGHI", "6"},  {"ABCDEFGHJ", "7"},  {"ABCDEFGHIJKLMNOPQ", "8"},
+      {"ABCDEFGHIJKLMNOPR", "9"}, {name32, "10"},
+  };
+  for (const auto& [name, body] : texts) DefineText(a, name, "", body, false);
+  auto check = [&](const std::string& removed) {
+    for (const auto& [name, body] : texts) {
+      SCOPED_TRACE(name);
+      const TTextDefine* d = FindDefine(a, name);
+      const std::string text = "  DW " + name;
+      std::string statement = text;
+      SubstitutionStart(a, text);
+      SubstituteStatement(a, statement, 201, true, 0);
+      if (name == removed) {
+        EXPECT_EQ(d, nullptr);
+        EXPECT_EQ(statement, text);
+      } else {
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Body, body);
+        EXPECT_EQ(statement, "  DW " + body);
+      }
+    }
+    // Words alike in their first bytes that name no text, and a longer word cut to a name.
+    for (const std::string& word : {std::string("ABA"), std::string("BB"), std::string("ABCDEFGHK"),
+                                    std::string("ABCDEFGHIJKLMNOPS"), name32 + "Y"}) {
+      SCOPED_TRACE(word);
+      std::string statement = "  DW " + word;
+      SubstitutionStart(a, statement);
+      SubstituteStatement(a, statement, 201, true, 0);
+      EXPECT_EQ(statement, word.size() > 32 ? "  DW 10" : "  DW " + word);
+    }
+  };
+  check("");
+  UndefineText(a, "ABCDEFGHI");
+  check("ABCDEFGHI");
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
 TEST_F(SubstituteFixture, WorkGrowsWithTheLengthOfTheLine) {
   DefineText(a, "A", "", "B", false);
   DefineText(a, "B", "", "C", false);
