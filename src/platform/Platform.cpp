@@ -218,7 +218,8 @@ std::string FileIdentifier::Resolve(std::string_view name) {
   resolvedPlain_.clear();
   // A plain name in the working directory, once its entries are known: one that is none of
   // them under any case is not there, and the system is not asked again.
-  if (const auto here = IsPlainFileName(name) ? listings_.find(std::string_view(".")) : listings_.end();
+  if (const auto here =
+          !listings_.empty() && IsPlainFileName(name) ? listings_.find(std::string_view(".")) : listings_.end();
       here != listings_.end() && here->second.ascii) {
     if (here->second.exact.find(name) == here->second.exact.end() &&
         here->second.byUpper.find(UpperName(name)) == here->second.byUpper.end())
