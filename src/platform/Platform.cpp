@@ -190,8 +190,18 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
 
 namespace {
 
+// Whether UpperName changes exactly the ASCII lower-case letters, and those to upper case,
+// among the bytes a plain file name holds (the program's locale decides).
+bool UpperNameIsAscii() {
+  for (int c = 0; c < 0x80; ++c) {
+    const bool lower = c >= 'a' && c <= 'z';
+    if (std::toupper(c) != (lower ? c - 'a' + 'A' : c)) return false;
+  }
+  return true;
+}
+
 // A name of one component made only of ASCII letters, digits, '_', '-' and '.', not ending
-// in '.': any file system finds such a name only under one of its case variants.
+// in '.': among ASCII names a file system finds it only under one of its case variants.
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.back() == '.') return false;
   for (const char c : name) {
@@ -208,7 +218,9 @@ std::string FileIdentifier::Resolve(std::string_view name) {
   resolvedPlain_.clear();
   // A plain name in the working directory, once its entries are known: one that is none of
   // them under any case is not there, and the system is not asked again.
-  if (const auto here = listings_.find(std::string_view(".")); here != listings_.end() && IsPlainFileName(name)) {
+  if (const auto here =
+          !listings_.empty() && IsPlainFileName(name) ? listings_.find(std::string_view(".")) : listings_.end();
+      here != listings_.end() && here->second.ascii) {
     if (here->second.exact.find(name) == here->second.exact.end() &&
         here->second.byUpper.find(UpperName(name)) == here->second.byUpper.end())
       return {};
@@ -221,10 +233,13 @@ std::string FileIdentifier::Resolve(std::string_view name) {
       // The entries of the directory by upper-cased name; of several case variants the one
       // MatchInDirectory finds (the last one read), an exact match before them all.
       Listing listing;
+      listing.ascii = UpperNameIsAscii();
       if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
           listing.exact.emplace(e->d_name);
           listing.byUpper[UpperName(e->d_name)] = e->d_name;
+          for (const char* c = e->d_name; *c != '\0' && listing.ascii; ++c)
+            listing.ascii = static_cast<unsigned char>(*c) < 0x80;
         }
         ::closedir(d);
       }

@@ -38,7 +38,7 @@ bool SameExistingFile(std::string_view first, std::string_view second);
 // many files of a few directories resolves the links of each directory path one time.
 // (A directory renamed or relinked during the run keeps the path first found for it, and
 // a plain name found in none of the working directory's entries, once they were read for
-// a case variant, is not there for the rest of the run.)
+// a case variant and all are ASCII, is not there for the rest of the run.)
 class FileIdentifier {
  public:
   FileIdentity Identify(std::string_view name);
@@ -58,6 +58,9 @@ class FileIdentifier {
   struct Listing {
     std::unordered_set<std::string, TextHash, std::equal_to<>> exact;
     std::unordered_map<std::string, std::string> byUpper;
+    // Every entry's name is ASCII and upper-cased the ASCII way: a file system that finds a
+    // plain name under another spelling finds it under one of byUpper's.
+    bool ascii = true;
   };
   std::unordered_map<std::string, Listing, TextHash, std::equal_to<>> listings_;  // per directory searched
   std::string workingDirectory_;
