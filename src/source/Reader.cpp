@@ -605,7 +605,10 @@ void PrepareSourceLine(Assembly& a, TSourceLine& source, const TLineScan& scan) 
 
 }  // namespace
 
-void ReadSourceLine(Assembly& a, TSourceLine& source) {
+namespace {
+
+// ReadSourceLine itself, inlined into the line loop.
+[[gnu::always_inline]] inline void ReadSourceLineHere(Assembly& a, TSourceLine& source) {
   // The common line first: read from a file where nothing substitutes and the case is kept,
   // short, without a tab, and without a quote or '#' before its comment. It is its own listed
   // copy, and its statement is the part before the comment without the blanks that end it,
@@ -620,8 +623,9 @@ void ReadSourceLine(Assembly& a, TSourceLine& source) {
       if (raw.size() <= static_cast<size_t>(kMaxLine) &&
           (mark == raw.size() || (raw[mark] == ';' && !TabFrom(raw, mark + 1)))) {
         CountFileLine(a, *f);
+        // No tab in the line: only spaces end the statement.
         size_t end = mark;
-        while (end > 0 && IsBlank(raw[end - 1])) --end;
+        while (end > 0 && raw[end - 1] == ' ') --end;
         source.Line = raw;
         source.Statement = raw.substr(0, end);
         return;
@@ -642,6 +646,25 @@ void ReadSourceLine(Assembly& a, TSourceLine& source) {
     return;
   }
   PrepareSourceLine(a, source, scan);
+}
+
+}  // namespace
+
+void ReadSourceLine(Assembly& a, TSourceLine& source) { ReadSourceLineHere(a, source); }
+
+void ProcessSourceLines(Assembly& a) {
+  TSourceLine source;
+  source.LineText.reserve(kMaxText + 1);
+  source.StatementText.reserve(kMaxText + 1);
+  for (;;) {
+    ReadSourceLineHere(a, source);
+    if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
+    ProcessStatement(a, source.Line, source.Statement);
+    if (a.ui.PumpMessages()) {
+      a.UserAbort = true;
+      a.Aborted = true;
+    }
+  }
 }
 
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
