@@ -574,14 +574,24 @@ void PrepareFetchedLine(Assembly& a, std::string& line, std::string& statement, 
 
 namespace {
 
+// A line seen in its file's text (InPlace) some piece of whose statement, from `from` on,
+// may be substituted: copied and prepared the full way.
+void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, size_t from, bool fromKnown) {
+  source.LineText.clear();
+  source.LineText.append(scan.Raw);
+  PrepareFetchedLine(a, source.LineText, source.StatementText, scan, from, fromKnown);
+  source.Line = source.LineText;
+  source.Statement = source.StatementText;
+}
+
 // A line fetched into source.LineText (or, InPlace, seen in its file's text) made ready.
 void PrepareSourceLine(Assembly& a, TSourceLine& source, const TLineScan& scan) {
   // A line from a file none of whose pieces can be substituted is seen where it was read:
   // the statement is the line before its comment without the blanks that end it. What
   // SubstitutionStart said is kept for the full path otherwise.
-  size_t from = 0;
-  bool fromKnown = false;
   if (scan.InPlace) {
+    size_t from = 0;
+    bool fromKnown = false;
     if (scan.Comment != 0 && !a.macros.DeliveredLine && a.options.CaseSensitive) {
       const std::string_view code = scan.Raw.substr(0, static_cast<size_t>(scan.Comment - 1));
       from = !scan.Hash && a.defines.Table.empty() && a.expansion.MacroDepth <= 0 ? std::string_view::npos
@@ -595,10 +605,10 @@ void PrepareSourceLine(Assembly& a, TSourceLine& source, const TLineScan& scan) 
         return;
       }
     }
-    source.LineText.clear();
-    source.LineText.append(scan.Raw);
+    PrepareCopiedLine(a, source, scan, from, fromKnown);
+    return;
   }
-  PrepareFetchedLine(a, source.LineText, source.StatementText, scan, from, fromKnown);
+  PrepareFetchedLine(a, source.LineText, source.StatementText, scan, 0, false);
   source.Line = source.LineText;
   source.Statement = source.StatementText;
 }
@@ -613,8 +623,7 @@ namespace {
   // short, without a tab, and without a quote or '#' before its comment. It is its own listed
   // copy, and its statement is the part before the comment without the blanks that end it,
   // as the full path below makes them.
-  if (!a.macros.DeliveredLine && a.options.CaseSensitive && a.defines.Table.empty() &&
-      a.expansion.MacroDepth <= 0 && FileIsLineSource(a)) {
+  if (!a.macros.DeliveredLine && a.options.CaseSensitive && FileIsLineSource(a)) {
     TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
     std::string_view raw;
     size_t mark = 0;
@@ -623,6 +632,21 @@ namespace {
       if (raw.size() <= static_cast<size_t>(kMaxLine) &&
           (mark == raw.size() || (raw[mark] == ';' && !TabFrom(raw, mark + 1)))) {
         CountFileLine(a, *f);
+        if (!a.defines.Table.empty() || a.expansion.MacroDepth > 0) {
+          // A #DEFINE or a macro parameter may name a piece of the statement.
+          const size_t from = SubstitutionStart(a, raw.substr(0, mark), true);
+          if (from != std::string_view::npos) {
+            // The scan TakeFileLine makes of this line.
+            TLineScan scan;
+            scan.Stop = mark;
+            scan.StopChar = mark == raw.size() ? '\0' : ';';
+            scan.Comment = static_cast<int>(mark) + 1;
+            scan.Raw = raw;
+            scan.InPlace = true;
+            PrepareCopiedLine(a, source, scan, from, true);
+            return;
+          }
+        }
         // No tab in the line: only spaces end the statement.
         size_t end = mark;
         while (end > 0 && raw[end - 1] == ' ') --end;
