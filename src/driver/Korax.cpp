@@ -62,20 +62,7 @@ void RunPass2(Assembly& a) {
   }
 }
 
-void RunLineLoop(Assembly& a) {
-  TSourceLine source;
-  source.LineText.reserve(kMaxText + 1);
-  source.StatementText.reserve(kMaxText + 1);
-  for (;;) {
-    ReadSourceLine(a, source);
-    if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
-    ProcessStatement(a, source.Line, source.Statement);
-    if (a.ui.PumpMessages()) {
-      a.UserAbort = true;
-      a.Aborted = true;
-    }
-  }
-}
+void RunLineLoop(Assembly& a) { ProcessSourceLines(a); }
 
 void ResetPassState(Assembly& a) {
   // Where the pass starts.

@@ -132,50 +132,37 @@ class TextReader {
 };
 
 template <char... Marks>
-bool TextReader::ReadLineMarked(ByteSet<Marks...>, std::string_view& line, size_t& mark) {
+[[gnu::always_inline]] inline bool TextReader::ReadLineMarked(ByteSet<Marks...>, std::string_view& line, size_t& mark) {
   static_assert(((Marks != '\0' && Marks != '\n' && Marks != '\r') && ...));
   if (!open_ || pos_ >= size_) return false;
   const char* begin = text_.data() + pos_;
   const size_t left = size_ - pos_;
-  // Block by block to the first CR or LF (the padding holds none) or the first mark; past a
-  // mark only the end is looked for.
+  // Block by block to the first CR or LF (the padding holds none), noting the first mark on
+  // the way. One scan finds both and every other byte up to CR as well (the control
+  // characters other than tab rarely occur), each hit told apart by its byte.
   size_t length = 0;
   size_t found = left;
   for (;;) {
-    const uint32_t ends = BlockMatches<'\n', '\r'>(begin + length);
-    const uint32_t marks = BlockMatches<Marks...>(begin + length);
-    if (ends != 0) {
-      // A mark before the end (the end's own bit is no mark).
-      const uint32_t before = marks & (ends ^ (ends - 1));
-      if (before != 0) found = length + static_cast<size_t>(std::countr_zero(before));
-      length += static_cast<size_t>(std::countr_zero(ends));
-      break;
-    }
-    if (marks != 0) {
-      found = length + static_cast<size_t>(std::countr_zero(marks));
-      for (length += kScanBlock; length < left; length += kScanBlock) {
-        const uint32_t rest = BlockMatches<'\n', '\r'>(begin + length);
-        if (rest != 0) {
-          length += static_cast<size_t>(std::countr_zero(rest));
-          break;
-        }
+    uint32_t hits = BlockMatchesLow<'\r', Marks...>(begin + length);
+    for (; hits != 0; hits &= hits - 1) {
+      const size_t at = length + static_cast<size_t>(std::countr_zero(hits));
+      const char c = begin[at];
+      if (c == '\n' || c == '\r') {
+        line = std::string_view(begin, std::min(at, kMaxKeptLine));
+        mark = std::min(found, line.size());
+        // Over the end: CR LF is one, a lone CR or LF another (the padding is no LF).
+        pos_ += at + 1 + static_cast<size_t>(c == '\r' && begin[at + 1] == '\n');
+        return true;
       }
-      break;
+      if (found == left && ((c == Marks) || ...)) found = at;
     }
     length += kScanBlock;
     if (length >= left) break;
   }
-  if (length >= left) {
-    // The last line, without its end.
-    line = std::string_view(begin, std::min(left, kMaxKeptLine));
-    mark = std::min(found, line.size());
-    pos_ = size_;
-    return true;
-  }
-  line = std::string_view(begin, std::min(length, kMaxKeptLine));
+  // The last line, without its end.
+  line = std::string_view(begin, std::min(left, kMaxKeptLine));
   mark = std::min(found, line.size());
-  // Over the end: CR LF is one, a lone CR or LF another (the padding after the text is no LF).
-  pos_ += length + 1 + static_cast<size_t>(begin[length] == '\r' && begin[length + 1] == '\n');
+  pos_ = size_;
   return true;
 }
 

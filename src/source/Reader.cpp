@@ -235,25 +235,24 @@ void DropLineSource(Assembly& a, TSourceKind kind) {
   }
 }
 
-// Whether the innermost line source, conditional levels aside, is a file (CurrentLineSource
-// neither a macro expansion nor a loop).
-[[gnu::always_inline]] inline bool FileIsLineSource(const Assembly& a) {
-  for (int32_t i = a.source.SourceKindDepth; i > 0; --i) {
-    const TSourceKind k = a.source.SourceKinds[i];
-    if (k != lsConditional) return k != lsMacroExpansion && k != lsWhileLoop;
-  }
-  const TSourceKind k = a.source.SourceKinds[0];
-  return k != lsMacroExpansion && k != lsWhileLoop;
+// CurrentLineSource inlined: the innermost line source, conditional levels aside.
+[[gnu::always_inline]] inline TSourceKind LineSourceHere(const Assembly& a) {
+  for (int32_t i = a.source.SourceKindDepth; i > 0; --i)
+    if (a.source.SourceKinds[i] != lsConditional) return a.source.SourceKinds[i];
+  return a.source.SourceKinds[0];
 }
 
-// The next raw line from the innermost line source; false at the end of the main file.
-// `scan` tells what a line from a file was found to hold (its Comment is 0 for other lines).
-bool FetchRawLine(Assembly& a, std::string& line, TLineScan& scan) {
+[[gnu::always_inline]] inline bool IsFileSource(TSourceKind k) { return k != lsMacroExpansion && k != lsWhileLoop; }
+
+// The next raw line from the innermost line source, `kind` (CurrentLineSource); false at the
+// end of the main file. `scan` tells what a line from a file was found to hold (its Comment
+// is 0 for other lines).
+[[gnu::always_inline]] inline bool FetchRawLine(Assembly& a, std::string& line, TLineScan& scan, TSourceKind kind) {
   a.reader.StatementCut = false;
   scan.Comment = 0;
-  for (;;) {
-    if (!FileIsLineSource(a)) {
-      const TSourceKind k = CurrentLineSource(a);
+  for (bool first = true;; first = false) {
+    const TSourceKind k = first ? kind : CurrentLineSource(a);
+    if (!IsFileSource(k)) {
       const int32_t depth = a.source.SourceKindDepth;
       const bool got = k == lsMacroExpansion ? NextMacroLine(a, line) : NextLoopLine(a, line);
       if (got) {
@@ -487,7 +486,7 @@ namespace {
 
 // Prepares the line just fetched into `line`: the line as listed in `line`, the code in
 // `statement`. `from`, when fromKnown, is what SubstitutionStart said of the statement.
-void PrepareFetchedLine(Assembly& a, std::string& line, std::string& statement, const TLineScan& scan,
+[[gnu::always_inline]] inline void PrepareFetchedLine(Assembly& a, std::string& line, std::string& statement, const TLineScan& scan,
                         size_t from, bool fromKnown) {
   // A line from a file with no '#' before its comment, read where no #DEFINE and no macro
   // parameter can replace a piece of it, is its own listed copy: the statement is the
@@ -596,14 +595,24 @@ void PrepareFetchedLine(Assembly& a, std::string& line, std::string& statement, 
 
 namespace {
 
+// A line seen in its file's text (InPlace) some piece of whose statement, from `from` on,
+// may be substituted: copied and prepared the full way.
+void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, size_t from, bool fromKnown) {
+  source.LineText.clear();
+  source.LineText.append(scan.Raw);
+  PrepareFetchedLine(a, source.LineText, source.StatementText, scan, from, fromKnown);
+  source.Line = source.LineText;
+  source.Statement = source.StatementText;
+}
+
 // A line fetched into source.LineText (or, InPlace, seen in its file's text) made ready.
-void PrepareSourceLine(Assembly& a, TSourceLine& source, const TLineScan& scan) {
+[[gnu::always_inline]] inline void PrepareSourceLine(Assembly& a, TSourceLine& source, const TLineScan& scan) {
   // A line from a file none of whose pieces can be substituted is seen where it was read:
   // the statement is the line before its comment without the blanks that end it. What
   // SubstitutionStart said is kept for the full path otherwise.
-  size_t from = 0;
-  bool fromKnown = false;
   if (scan.InPlace) {
+    size_t from = 0;
+    bool fromKnown = false;
     if (scan.Comment != 0 && !a.macros.DeliveredLine && a.options.CaseSensitive) {
       const std::string_view code = scan.Raw.substr(0, static_cast<size_t>(scan.Comment - 1));
       from = !scan.Hash && a.defines.Table.empty() && a.expansion.MacroDepth <= 0 ? std::string_view::npos
@@ -625,23 +634,44 @@ void PrepareSourceLine(Assembly& a, TSourceLine& source, const TLineScan& scan) 
         return;
       }
     }
-    source.LineText.clear();
-    source.LineText.append(scan.Raw);
+    PrepareCopiedLine(a, source, scan, from, fromKnown);
+    return;
   }
-  PrepareFetchedLine(a, source.LineText, source.StatementText, scan, from, fromKnown);
+  PrepareFetchedLine(a, source.LineText, source.StatementText, scan, 0, false);
   source.Line = source.LineText;
   source.Statement = source.StatementText;
 }
 
-}  // namespace
+// A file line that the quick read does not take: scanned again and prepared the full way.
+[[gnu::noinline]] void ReadOtherFileLine(Assembly& a, TSourceFile& f, std::string_view raw, size_t mark,
+                                         TSourceLine& source) {
+  TLineScan scan;
+  TakeFileLine(a, f, raw, mark, source.LineText, scan);
+  PrepareSourceLine(a, source, scan);
+}
 
-void ReadSourceLine(Assembly& a, TSourceLine& source) {
+// Any other line: from a macro expansion or a loop (the innermost line source, `kind`), or
+// the first after a file's end.
+[[gnu::noinline]] void ReadOtherLine(Assembly& a, TSourceLine& source, TSourceKind kind) {
+  TLineScan scan;
+  if (!FetchRawLine(a, source.LineText, scan, kind)) {
+    source.LineText.clear();
+    source.StatementText.clear();
+    source.Line = source.Statement = std::string_view();
+    a.source.SourceExhausted = true;
+    return;
+  }
+  PrepareSourceLine(a, source, scan);
+}
+
+// ReadSourceLine itself, inlined into the line loop.
+[[gnu::always_inline]] inline void ReadSourceLineHere(Assembly& a, TSourceLine& source) {
   // The common line first: read from a file where nothing substitutes and the case is kept,
   // short, without a tab, and without a quote or '#' before its comment. It is its own listed
   // copy, and its statement is the part before the comment without the blanks that end it,
   // as the full path below makes them.
-  if (!a.macros.DeliveredLine && a.options.CaseSensitive && a.defines.Table.empty() &&
-      a.expansion.MacroDepth <= 0 && FileIsLineSource(a)) {
+  const TSourceKind kind = LineSourceHere(a);
+  if (IsFileSource(kind) && !a.macros.DeliveredLine && a.options.CaseSensitive) {
     TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
     std::string_view raw;
     size_t mark = 0;
@@ -650,28 +680,53 @@ void ReadSourceLine(Assembly& a, TSourceLine& source) {
       if (raw.size() <= static_cast<size_t>(kMaxLine) &&
           (mark == raw.size() || (raw[mark] == ';' && !TabFrom(raw, mark + 1)))) {
         CountFileLine(a, *f);
+        if (!a.defines.Table.empty() || a.expansion.MacroDepth > 0) {
+          // A #DEFINE or a macro parameter may name a piece of the statement.
+          const size_t from = SubstitutionStart(a, raw.substr(0, mark), true);
+          if (from != std::string_view::npos) {
+            // The scan TakeFileLine makes of this line.
+            TLineScan scan;
+            scan.Stop = mark;
+            scan.StopChar = mark == raw.size() ? '\0' : ';';
+            scan.Comment = static_cast<int>(mark) + 1;
+            scan.Raw = raw;
+            scan.InPlace = true;
+            PrepareCopiedLine(a, source, scan, from, true);
+            return;
+          }
+        }
+        // No tab in the line: only spaces end the statement.
         size_t end = mark;
-        while (end > 0 && IsBlank(raw[end - 1])) --end;
+        while (end > 0 && raw[end - 1] == ' ') --end;
         source.Line = raw;
         source.Statement = raw.substr(0, end);
         return;
       }
-      TLineScan scan;
-      TakeFileLine(a, *f, raw, mark, source.LineText, scan);
-      PrepareSourceLine(a, source, scan);
+      ReadOtherFileLine(a, *f, raw, mark, source);
       return;
     }
     // The end of the file: the full path closes it and goes on with the next source.
   }
-  TLineScan scan;
-  if (!FetchRawLine(a, source.LineText, scan)) {
-    source.LineText.clear();
-    source.StatementText.clear();
-    source.Line = source.Statement = std::string_view();
-    a.source.SourceExhausted = true;
-    return;
+  ReadOtherLine(a, source, kind);
+}
+
+}  // namespace
+
+void ReadSourceLine(Assembly& a, TSourceLine& source) { ReadSourceLineHere(a, source); }
+
+void ProcessSourceLines(Assembly& a) {
+  TSourceLine source;
+  source.LineText.reserve(kMaxText + 1);
+  source.StatementText.reserve(kMaxText + 1);
+  for (;;) {
+    ReadSourceLineHere(a, source);
+    if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
+    ProcessStatement(a, source.Line, source.Statement);
+    if (a.ui.PumpMessages()) {
+      a.UserAbort = true;
+      a.Aborted = true;
+    }
   }
-  PrepareSourceLine(a, source, scan);
 }
 
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {

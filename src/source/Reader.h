@@ -35,6 +35,9 @@ void ReadSourceLine(Assembly& a, TSourceLine& source);
 // The same line, always copied into the two strings.
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement);
 void ProcessStatement(Assembly& a, const std::string_view& line, const std::string_view& statement);
+// Reads and processes lines until the sources end, END is read or the run stops (an abort,
+// or the front end asking for it after a statement): the line loop of each pass.
+void ProcessSourceLines(Assembly& a);
 void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::string_view operands);
 void HandleInclude(Assembly& a, std::string_view label, std::string_view operands);
 // The search for an include file named `name` (as written, its extension supplied), done

@@ -101,6 +101,8 @@ TEST_F(PlatformTest, AMarkIsTheFirstOfItsBytesInTheLine) {
       {"a mark in the next line does not count", "abcd\n;\n", {4, 0}},
       {"past 16 bytes", std::string(20, 'a') + ";" + std::string(20, 'b') + "\n", {20}},
       {"in a last line without its end", "ab\r" + std::string(17, 'c') + "#", {2, 17}},
+      {"control bytes other than CR and LF end no line and are no mark",
+       std::string("a\0\x01\x0B\x0C\t#\n\x0B;\n", 11), {6, 1}},
       {"beyond the part handed out", std::string(korax::TextReader::kMaxKeptLine + 5, 'a') + ";\n",
        {korax::TextReader::kMaxKeptLine}},
   };
