@@ -684,6 +684,12 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
           // A #DEFINE or a macro parameter may name a piece of the statement.
           const size_t from = SubstitutionStart(a, raw.substr(0, mark), true);
           if (from != std::string_view::npos) {
+            // Substituted on the way, as PrepareSourceLine takes it.
+            if (!a.macros.DefiningMacro && TakePreparedStatement(a, raw.substr(0, mark), source.StatementText)) {
+              source.Line = raw;
+              source.Statement = source.StatementText;
+              return;
+            }
             // The scan TakeFileLine makes of this line.
             TLineScan scan;
             scan.Stop = mark;
