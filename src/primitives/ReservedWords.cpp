@@ -73,13 +73,7 @@ bool IsReservedWord(const Assembly& a, std::string_view key) {
   if (key.empty()) return false;
   const TReservedWord* w = FindPackedReservedWord(a.reserved, key, PackHead(key));
   if (!w || w->Word != key) return false;  // only the upper-case form is a key
-  return w->Directive != 0 || w->Pseudo != 0 || (w->Opcode != 0 && (!w->ExtendedOnly || a.target.ExtendedMode == 1));
-}
-
-bool IsReservedName(const Assembly& a, std::string_view name, uint64_t head) {
-  if (name.empty()) return false;
-  const TReservedWord* w = FindPackedReservedWord(a.reserved, name, head);
-  return w && (w->Directive != 0 || w->Pseudo != 0 || (w->Opcode != 0 && (!w->ExtendedOnly || a.target.ExtendedMode == 1)));
+  return Reserves(w, a.target.ExtendedMode);
 }
 
 }  // namespace korax

@@ -47,10 +47,12 @@ void ClearInstructionWords(Assembly& a);
 const TReservedWord* FindReservedWord(const Assembly& a, std::string_view word);
 // key: the upper-cased name. Extended-only mnemonics count while ExtendedMode is 1.
 bool IsReservedWord(const Assembly& a, std::string_view key);
-// Whether a name written in any case is a reserved word (what IsReservedWord answers for
-// its upper-cased form); head is its packed head (PackNameHead), which the caller made
-// while it checked the name's characters.
-bool IsReservedName(const Assembly& a, std::string_view name, uint64_t head);
+// Whether entry w (null for a word that has none) makes its word reserved while
+// TargetState::ExtendedMode is extendedMode: an extended-only mnemonic counts only in
+// extended mode (1).
+inline bool Reserves(const TReservedWord* w, uint8_t extendedMode) {
+  return w && (w->Directive != 0 || w->Pseudo != 0 || (w->Opcode != 0 && (!w->ExtendedOnly || extendedMode == 1)));
+}
 
 // The first kHeadChars characters of a name, upper-cased, one a byte from the lowest,
 // 0-padded: names that differ only in case pack alike.

@@ -177,7 +177,9 @@ bool IsValidLabel(const Assembly& a, std::string_view name, bool strict) {
   if (f == 'U' || f == 'H' || f == 'S' || f == 'P' || f == 'B')
     for (std::string_view reserved : kReservedNames)
       if (reserved.size() == key.size() && reserved[0] == f && SameNoCase(key, reserved)) return false;
-  return !strict || !IsReservedName(a, key, head);
+  // The reserved words are compared case-blind: the head is upper-cased already, and
+  // the probe folds the characters after it.
+  return !strict || !Reserves(FindPackedReservedWord(a.reserved, key, head), a.target.ExtendedMode);
 }
 
 std::string UpperText(std::string_view text) {

@@ -775,6 +775,40 @@ namespace {
   return i;
 }
 
+// The same for an operand field, in a text of eight characters or more: the field's first
+// eight characters (or the text's last eight, shifted so that the field starts the word)
+// are compared at once, without a branch on the field's length, which varies from line
+// to line. A tab, and more than seven blanks, take the walk above.
+[[gnu::always_inline]] inline size_t SkipBlanksInField(std::string_view text, size_t from) {
+  const size_t n = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 8 && from < n) {
+      constexpr uint64_t kEightSpaces = 0x2020202020202020ULL;
+      // 0 for a field of eight characters or more; a shorter one is read from n - 8 and
+      // its bytes shifted down, the zero bytes above it ending the blanks.
+      const size_t shortBy = 8 - std::min<size_t>(n - from, 8);
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + (from - shortBy), sizeof eight);
+      eight >>= shortBy * 8;
+      const uint64_t differ = eight ^ kEightSpaces;
+      if (differ != 0) {
+        const size_t i = from + static_cast<size_t>(std::countr_zero(differ)) / 8;  // at most n
+        if (i >= n || text[i] != '\t') return i;
+      }
+    }
+  }
+  return SkipBlanks(text, from);
+}
+
+// The operands after a mnemonic that ends at `end`: the rest of the text without its
+// blanks at either end.
+[[gnu::always_inline]] inline std::string_view OperandsAfter(std::string_view text, size_t end) {
+  const size_t begin = SkipBlanksInField(text, end);
+  size_t last = text.size();
+  while (last > begin && IsBlank(text[last - 1])) --last;
+  return std::string_view(text.data() + begin, last - begin);
+}
+
 // The operands after a mnemonic: rest without its blanks at either end.
 [[gnu::always_inline]] inline std::string_view TrimmedRest(std::string_view rest) {
   rest.remove_prefix(SkipBlanks(rest, 0));
@@ -917,7 +951,7 @@ packedName:
   st.Index = row;
   st.Mnemonic = CutView(word, kMaxName);
   if (separate) {
-    st.Operands = CutView(TrimmedRest(rest), kMaxLine);
+    st.Operands = CutView(OperandsAfter(statement, token.End), kMaxLine);
     if (st.Operands.empty() && required) {
       ReportError(a, TError::e128MissingArgument);
       st.Ok = false;

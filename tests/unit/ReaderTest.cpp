@@ -210,6 +210,21 @@ TEST_F(ReaderParse, LabelsMnemonicsOperandsAndColumnRules) {
       {"  errorlevex 1", true, false, "errorlevex", "", "", stNone, {207, 108}},
       {"  NOEXPANDS", true, true, "NOEXPANDS", "", "", stNone, {207}},
       {"x errorlevelerrorl", true, false, "x", "", "", stNone, {122}},
+      // Operand fields of one to eight characters after one to nine blanks, a tab, blanks
+      // at the end, and a text shorter than eight characters.
+      {"        MOVLW 1", true, true, "", "MOVLW", "1", stInstruction, {}},
+      {"        MOVLW  12", true, true, "", "MOVLW", "12", stInstruction, {}},
+      {"        MOVLW       1234567", true, true, "", "MOVLW", "1234567", stInstruction, {}},
+      {"        MOVLW        12345678", true, true, "", "MOVLW", "12345678", stInstruction, {}},
+      {"        MOVLW         9", true, true, "", "MOVLW", "9", stInstruction, {}},
+      {"        MOVLW\t3", true, true, "", "MOVLW", "3", stInstruction, {}},
+      {"        MOVLW \t 3", true, true, "", "MOVLW", "3", stInstruction, {}},
+      {"        MOVLW   0x10 \t ", true, true, "", "MOVLW", "0x10", stInstruction, {}},
+      {"        MOVLW        ", true, false, "", "MOVLW", "", stInstruction, {128}},
+      {"MOVLW 1", false, true, "", "MOVLW", "1", stInstruction, {}},
+      {"        addwf,1", true, true, "", "addwf", ",1", stInstruction, {}},
+      {"        ADDWF   BASE+0, w", true, true, "", "ADDWF", "BASE+0, w", stInstruction, {}},
+      {"        __CONFIG 0x3FF1", true, true, "", "__CONFIG", "0x3FF1", stDirective, {}},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.text);
