@@ -470,12 +470,18 @@ void AppendSectionByte(Assembly& a, uint8_t value) {
   ++o.ContentsBytes;
 }
 
-// The line-number entry of the current line at the current address, in section s.
-static void PutLineNumber(Assembly& a, ObjectState& o, TSection* s) {
-  uint8_t l[kObjLineNumberSize] = {};
+// The line-number entry of the current line at the current address.
+static void FillLineNumber(const Assembly& a, uint8_t (&l)[kObjLineNumberSize]) {
+  std::memset(l, 0, sizeof l);
   Put32(l, static_cast<uint32_t>(a.cursor.ListFileSymbolIndex));
   Put16(l + 4, a.cursor.ListLineNumber);
   Put32(l + 6, CoreAddress(a));
+}
+
+// The line-number entry of the current line at the current address, in section s.
+static void PutLineNumber(Assembly& a, ObjectState& o, TSection* s) {
+  uint8_t l[kObjLineNumberSize];
+  FillLineNumber(a, l);
   if (o.PartsOpen) AppendToPart(o.LineNumbers, o.LineNumbersPending, l, sizeof l);
   o.LineNumberBytes += kObjLineNumberSize;
   ++s->LineNumberCount;
@@ -490,6 +496,22 @@ void AppendSectionWord(Assembly& a, uint8_t first, uint8_t second, bool paired) 
   ObjectState& o = a.obj;
   TSection* s = CurrentSectionRecord(a);
   if (!s) return;
+  // The common word: a pair of bytes for an initialised section, with neither buffer
+  // reaching its drain, so the entry and the bytes are written straight into them.
+  if (paired && o.PartsOpen && (s->Flags & sfUninitData) == 0 &&
+      o.LineNumbersPending.size() + kObjLineNumberSize < kPartBufferSize &&
+      o.ContentsPending.size() + 2 < kPartBufferSize) {
+    uint8_t l[kObjLineNumberSize];
+    FillLineNumber(a, l);
+    std::memcpy(o.LineNumbersPending.extend(sizeof l), l, sizeof l);
+    o.LineNumberBytes += kObjLineNumberSize;
+    ++s->LineNumberCount;
+    uint8_t* bytes = o.ContentsPending.extend(2);
+    bytes[0] = first;
+    bytes[1] = second;
+    o.ContentsBytes += 2;
+    return;
+  }
   PutLineNumber(a, o, s);
   if (s->Flags & sfUninitData) return;
   if (o.PartsOpen) {

@@ -56,6 +56,14 @@ class TPartBuffer {
     std::memcpy(bytes_.data() + size_, data, n);
     size_ += n;
   }
+  // Room for n more bytes, which the caller fills in: append without the copy.
+  uint8_t* extend(size_t n) {
+    if (bytes_.size() - size_ < n) [[unlikely]]
+      bytes_.resize(std::max({size_ + n, 2 * bytes_.size(), kFirstBlock}));
+    uint8_t* at = reinterpret_cast<uint8_t*>(bytes_.data() + size_);
+    size_ += n;
+    return at;
+  }
 
  private:
   static constexpr size_t kFirstBlock = 4096;

@@ -983,14 +983,11 @@ int32_t OperatorPrecedence(std::string_view op) {
 
 namespace {
 
-// Every operand but a simple one outside object mode: object mode's simple shapes, then
-// the tree.
-[[gnu::noinline]] TOperand EvaluateGeneral(Assembly& a, std::string_view text, TRelocationKind relocation) {
+// The tree of an operand.
+[[gnu::noinline]] TOperand EvaluateByTree(Assembly& a, std::string_view text, TRelocationKind relocation) {
   const int32_t poolBase = a.expr.NodesInUse;
   TreeBuilder builder(a);
   TOperand operand;
-  if (a.options.ObjectMode && !a.expr.SectionOperandContext && builder.EvaluateSimpleObject(text, relocation, operand))
-    return operand;
   int position = 1;
   bool ok = true;
   int tree = builder.ParseExpression(text, position, ok);
@@ -1011,6 +1008,17 @@ namespace {
   }
   a.expr.NodesInUse = poolBase;
   return operand;
+}
+
+// Every operand but a simple one outside object mode: object mode's simple shapes, then
+// the tree. The simple shapes come first in a frame of their own, which the tree's
+// registers do not weigh on.
+[[gnu::noinline]] TOperand EvaluateGeneral(Assembly& a, std::string_view text, TRelocationKind relocation) {
+  if (a.options.ObjectMode && !a.expr.SectionOperandContext) {
+    TOperand operand;
+    if (TreeBuilder(a).EvaluateSimpleObject(text, relocation, operand)) return operand;
+  }
+  return EvaluateByTree(a, text, relocation);
 }
 
 }  // namespace

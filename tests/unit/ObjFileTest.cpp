@@ -561,6 +561,8 @@ TEST(ObjectFile, MemoryDeviceWordsAreOneByteEach) {
 // The contents are buffered on their way into the object file. One byte of initialised data
 // ahead of a code section puts every word of the code across a buffer's end at an odd
 // offset: the bytes still come out whole and in order, the low byte of each word first.
+// The line numbers, one entry of 16 bytes a word, cross their own buffer's end eight times:
+// every word keeps its entry, each at the word's byte address.
 TEST(ObjectFile, CodeBytesCrossingTheContentsBufferStayInOrder) {
   const ObjectRun run = Assemble("\tprocessor K16E550\n\tIDATA\n\tdb 1\n\tCODE\n\tfill 0x0E12, 0x10000\n\tEND\n");
   ASSERT_TRUE(run.objectMade) << run.Describe();
@@ -573,6 +575,13 @@ TEST(ObjectFile, CodeBytesCrossingTheContentsBufferStayInOrder) {
     char offset[32];
     std::snprintf(offset, sizeof offset, "+0x%04zX", i * 16);
     ASSERT_EQ(code[i], "contents 2 " + std::string(offset) + pairs);
+  }
+  const std::vector<std::string> lines = run.Lines("line 2 ");
+  ASSERT_EQ(lines.size(), 0x10000u / 2);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "line 2 file=0 line=5 address=0x%06zX flags=0 function=0", i * 2);
+    ASSERT_EQ(lines[i], expected);
   }
 }
 
