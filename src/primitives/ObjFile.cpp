@@ -471,7 +471,7 @@ void AppendSectionByte(Assembly& a, uint8_t value) {
 }
 
 // The line-number entry of the current line at the current address.
-static void FillLineNumber(const Assembly& a, uint8_t (&l)[kObjLineNumberSize]) {
+[[gnu::always_inline]] static inline void FillLineNumber(const Assembly& a, uint8_t (&l)[kObjLineNumberSize]) {
   std::memset(l, 0, sizeof l);
   Put32(l, static_cast<uint32_t>(a.cursor.ListFileSymbolIndex));
   Put16(l + 4, a.cursor.ListLineNumber);
@@ -492,26 +492,10 @@ void AddLineNumber(Assembly& a) {
   if (s) PutLineNumber(a, a.obj, s);
 }
 
-void AppendSectionWord(Assembly& a, uint8_t first, uint8_t second, bool paired) {
+// AppendSectionWord for every word of a current section.
+[[gnu::noinline]] static void AppendSectionWordInFull(Assembly& a, TSection* s, uint8_t first, uint8_t second,
+                                                      bool paired) {
   ObjectState& o = a.obj;
-  TSection* s = CurrentSectionRecord(a);
-  if (!s) return;
-  // The common word: a pair of bytes for an initialised section, with neither buffer
-  // reaching its drain, so the entry and the bytes are written straight into them.
-  if (paired && o.PartsOpen && (s->Flags & sfUninitData) == 0 &&
-      o.LineNumbersPending.size() + kObjLineNumberSize < kPartBufferSize &&
-      o.ContentsPending.size() + 2 < kPartBufferSize) {
-    uint8_t l[kObjLineNumberSize];
-    FillLineNumber(a, l);
-    std::memcpy(o.LineNumbersPending.extend(sizeof l), l, sizeof l);
-    o.LineNumberBytes += kObjLineNumberSize;
-    ++s->LineNumberCount;
-    uint8_t* bytes = o.ContentsPending.extend(2);
-    bytes[0] = first;
-    bytes[1] = second;
-    o.ContentsBytes += 2;
-    return;
-  }
   PutLineNumber(a, o, s);
   if (s->Flags & sfUninitData) return;
   if (o.PartsOpen) {
@@ -526,6 +510,29 @@ void AppendSectionWord(Assembly& a, uint8_t first, uint8_t second, bool paired) 
     }
   }
   o.ContentsBytes += paired ? 2 : 1;
+}
+
+void AppendSectionWord(Assembly& a, uint8_t first, uint8_t second, bool paired) {
+  ObjectState& o = a.obj;
+  TSection* s = CurrentSectionRecord(a);
+  if (!s) return;
+  // The common word: a pair of bytes for an initialised section, with neither buffer
+  // reaching its drain, so the entry and the bytes are written straight into them.
+  if (paired && o.PartsOpen && (s->Flags & sfUninitData) == 0 &&
+      o.LineNumbersPending.size() + kObjLineNumberSize < kPartBufferSize &&
+      o.ContentsPending.size() + 2 < kPartBufferSize) [[likely]] {
+    uint8_t l[kObjLineNumberSize];
+    FillLineNumber(a, l);
+    std::memcpy(o.LineNumbersPending.extend(sizeof l), l, sizeof l);
+    o.LineNumberBytes += kObjLineNumberSize;
+    ++s->LineNumberCount;
+    uint8_t* bytes = o.ContentsPending.extend(2);
+    bytes[0] = first;
+    bytes[1] = second;
+    o.ContentsBytes += 2;
+    return;
+  }
+  AppendSectionWordInFull(a, s, first, second, paired);
 }
 
 bool AddRelocation(Assembly& a, const TOperand& operand, uint32_t byteOffset) {
