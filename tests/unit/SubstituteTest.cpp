@@ -554,6 +554,34 @@ TEST_F(SubstituteFixture, AResultMadeForTheReaderHoldsOnlyWhereItsTextIsKept) {
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
+// Names of every length up to past the cut at 32 characters, differing only in their last
+// character or only in their length, are each found with their own body, also by the
+// statement scan; a word longer than 32 characters names the text of its first 32.
+TEST_F(SubstituteFixture, NamesOfEveryLengthAreFoundByTheirWholeText) {
+  for (size_t n = 1; n <= 32; ++n) {
+    DefineText(a, std::string(n, 'Q'), "", "q" + std::to_string(n), false);
+    DefineText(a, std::string(n - 1, 'Q') + "Z", "", "z" + std::to_string(n), false);
+  }
+  for (size_t n = 1; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    const size_t cut = n < 32 ? n : 32;
+    const TTextDefine* q = FindDefine(a, std::string(n, 'Q'));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Body, "q" + std::to_string(cut));
+    std::string statement = "  DW " + std::string(n, 'Q');
+    SubstitutionStart(a, statement);
+    SubstituteStatement(a, statement, 201, true, 0);
+    EXPECT_EQ(statement, "  DW q" + std::to_string(cut));
+    if (n <= 32) {
+      const TTextDefine* z = FindDefine(a, std::string(n - 1, 'Q') + "Z");
+      ASSERT_NE(z, nullptr);
+      EXPECT_EQ(z->Body, "z" + std::to_string(n));
+    }
+  }
+  EXPECT_EQ(FindDefine(a, "QQQQQQQQZ1"), nullptr);
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
 // The table grows while texts are entered and closes the gaps #UNDEFINE leaves: every text
 // entered and not removed is found with its own body, and no removed one is.
 TEST_F(SubstituteFixture, TextsAreFoundAfterTheTableGrowsAndAfterRemovals) {
