@@ -443,8 +443,12 @@ inline void CopyShort(char* to, const char* from, size_t n) {
     std::memcpy(to + n - 16, tail, 16);
   } else if (n > 32) {
     std::memcpy(to, from, n);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else if (n > 0) {
+    // One to three bytes: the first, middle and last are all of them.
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
   }
 }
 
@@ -541,7 +545,7 @@ bool ShortWay(Assembly& a, std::string_view text, size_t p, TShortWayResult& w, 
   bool taken = true;
   p = PastBlanks(text, p);
   w.Lead = p;
-  for (; p < n; p = PastBlanks(text, p)) {
+  while (p < n) {
     const size_t end = PieceEnd(text, p);
     // A '#' matters only in a name ending in "#v" before '(': elsewhere it is part of a name.
     if constexpr (!kHashFree) {
@@ -554,7 +558,13 @@ bool ShortWay(Assembly& a, std::string_view text, size_t p, TShortWayResult& w, 
       taken = false;
       break;
     }
+    // Pieces are mostly followed by the end, another piece, or a single blank: those go
+    // over without the scan of a blank run.
     p = end;
+    if (p < n && text[p] == ' ') {
+      ++p;
+      if (p < n && text[p] == ' ') p = PastBlanks(text, p);
+    }
   }
   first = build.First();
   return taken && build.Finish();
@@ -583,12 +593,15 @@ void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& 
 // scan that finds the first piece naming a #DEFINE text goes on to make the short way's
 // result, kept for SubstituteStatement. Out of line, so that SubstitutionStart, asked for
 // every statement, returns early without setting up this loop's frame.
-[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text) {
+// With toTake the caller goes on with TakePreparedStatement, which keeps the text only
+// when it does not take the result.
+[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, bool toTake) {
   TShortWayResult& w = a.substitution.Prepared;
   w.Generation = 0;
   size_t first = kNone;
   if (ShortWay<true>(a, text, 0, w, first) && first != kNone) {
-    CopyShort(w.Text.data(), text.data(), text.size());
+    w.TextKept = !toTake;
+    if (!toTake) CopyShort(w.Text.data(), text.data(), text.size());
     w.Source = text.data();
     w.TextSize = text.size();
     w.Generation = a.defines.Generation;
@@ -613,14 +626,14 @@ bool KeepsItsNames(std::string_view text) {
 
 }  // namespace
 
-size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree) {
+size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree, bool toTake) {
   a.substitution.Prepared.Generation = 0;  // what the last text left is not for this one
   if (!hashFree && text.find('#') != std::string_view::npos) return 0;  // #v(...) and names holding '#'
   if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0) return kNone;
   // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
   // strings, and runs of anything else, between blanks.
   if (a.expansion.MacroDepth <= 0)
-    return text.size() <= kLineLimit ? PrepareStatement(a, text) : FirstDefinedPiece(a, CutView(text, kLineLimit));
+    return text.size() <= kLineLimit ? PrepareStatement(a, text, toTake) : FirstDefinedPiece(a, CutView(text, kLineLimit));
   text = CutView(text, kLineLimit);
   std::string argument;
   size_t lastEnd = 0;
@@ -629,15 +642,22 @@ size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree) {
 }
 
 bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement) {
-  const SubstitutionState& s = a.substitution;
-  const TShortWayResult& w = s.Prepared;
+  SubstitutionState& s = a.substitution;
+  TShortWayResult& w = s.Prepared;
   if (w.Generation != a.defines.Generation || w.Source != text.data() || w.TextSize != text.size() ||
       a.expansion.MacroDepth > 0 || s.Nesting != 0)
     return false;
   // The first piece starts after the spaces: only a word from there starting with I, D or U
   // (or after a tab) can be a directive that keeps its names.
   const char c = UpperChar(text[w.Lead]);
-  if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text)) return false;
+  if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text)) {
+    // SubstituteStatement of the same text may still take the result.
+    if (!w.TextKept) {
+      CopyShort(w.Text.data(), text.data(), text.size());
+      w.TextKept = true;
+    }
+    return false;
+  }
   size_t n = w.ResultSize;
   while (n > 0 && IsBlank(w.Result[n - 1])) --n;
   statement.clear();  // the buffer is reused from line to line: append only copies
@@ -715,7 +735,7 @@ void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool ev
   SubstitutionState& s = a.substitution;
   std::string& result = s.Statement;
   const TShortWayResult& w = s.Prepared;
-  if (limit == kWholeText && w.Generation == a.defines.Generation && w.TextSize == statement.size() &&
+  if (limit == kWholeText && w.Generation == a.defines.Generation && w.TextKept && w.TextSize == statement.size() &&
       a.expansion.MacroDepth <= 0 && s.Nesting == 0 && SameBytes(w.Text.data(), statement.data(), statement.size())) {
     // SubstitutionStart made this statement's short way.
     TakeShortWay(a, w, statement.size(), result);

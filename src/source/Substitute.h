@@ -26,6 +26,7 @@ struct TShortWayResult {
   uint64_t Generation = 0;  // 0: none
   const char* Source = nullptr;  // where the text SubstitutionStart was given lies
   size_t TextSize = 0;
+  bool TextKept = false;  // Text holds the text
   size_t Lead = 0;  // where the text's first piece starts
   size_t ResultSize = 0;
   size_t Count = 0;
@@ -67,8 +68,10 @@ bool SubstitutionCanChange(Assembly& a, std::string_view text);
 // a text holding '#'); npos when SubstitutionCanChange is false. With hashFree the caller
 // knows the text holds no '#' (the reader's scan of the line saw none), and it is not searched.
 // A text without '#' outside an expansion is scanned once for both: where the short way
-// applies, its result is kept for SubstituteStatement of the same text.
-size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree = false);
+// applies, its result is kept for SubstituteStatement of the same text. With toTake the
+// caller offers the very same view to TakePreparedStatement next, and only when that
+// declines is the result kept for SubstituteStatement.
+size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree = false, bool toTake = false);
 // The statement SubstitutionStart was just given, when it took the short way and its first
 // word is none of IFDEF, IFNDEF, DEFINE and UNDEFINE (which keep the names they are given):
 // `statement` receives what SubstituteStatement(text, whole text, evaluated) gives, without

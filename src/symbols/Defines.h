@@ -26,18 +26,36 @@ struct TTextDefine {
   bool BodyStays = false;
 };
 
-// The hash of a substitution name: names are short and every word of a statement that
-// passes the tallies below is hashed, so it takes eight bytes a step.
-inline uint32_t HashDefineName(std::string_view name) { return HashName(name); }
-
-// Whether two names are equal, compared eight bytes a step.
-inline bool SameDefineName(std::string_view x, std::string_view y) { return SameName(x, y); }
-
 // A name's length and first eight bytes (as LoadShort reads fewer) as a slot keeps them:
 // they tell a name of up to eight characters from every other one.
 inline uint64_t DefineNameHead(std::string_view name) {
   return name.size() >= 8 ? Load8(name.data()) : LoadShort(name.data(), name.size());
 }
+
+// The hash of a substitution name whose head is known: every word of a statement that
+// passes the tallies below is hashed, so a name of up to eight characters is mixed from its
+// head and length alone; a longer one takes the rest eight bytes a step.
+inline uint32_t HashDefineName(std::string_view name, uint64_t head) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const size_t n = name.size();
+  uint64_t h = (head ^ (uint64_t{n} * kMultiplier)) * kMultiplier;
+  h ^= h >> 29;
+  if (n > 8) {
+    size_t i = 8;
+    for (; i + 8 <= n; i += 8) {
+      h = (h ^ Load8(name.data() + i)) * kMultiplier;
+      h ^= h >> 29;
+    }
+    h = (h ^ LoadShort(name.data() + i, n - i)) * kMultiplier;
+    h ^= h >> 29;
+  }
+  h *= kMultiplier;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+inline uint32_t HashDefineName(std::string_view name) { return HashDefineName(name, DefineNameHead(name)); }
+
+// Whether two names are equal, compared eight bytes a step.
+inline bool SameDefineName(std::string_view x, std::string_view y) { return SameName(x, y); }
 
 // The substitution table: every word of a statement may be looked up in it, so it is an
 // open-addressing index of (hash, length, head, text) slots with linear probing, at most
@@ -90,8 +108,8 @@ TTextDefine* FindDefineByHash(DefineState& d, std::string_view key);
   const std::string_view key = word.size() > static_cast<size_t>(kMaxName) ? word.substr(0, kMaxName) : word;
   if (d.Table.Count == 0) return nullptr;
   const TDefineSlot* const slots = d.Table.Slots.data();
-  const uint32_t hash = HashDefineName(key);
   const uint64_t head = DefineNameHead(key);
+  const uint32_t hash = HashDefineName(key, head);
   const size_t mask = d.Table.Mask;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const TDefineSlot& slot = slots[i];

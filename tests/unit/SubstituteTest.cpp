@@ -513,6 +513,75 @@ TEST_F(SubstituteFixture, APreparedResultHoldsOnlyForItsTextAndTable) {
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
+// A result made for TakePreparedStatement keeps no copy of its text unless that declines it:
+// SubstituteStatement then takes it for that text only, never for an older text of the same
+// length whose copy is still kept.
+TEST_F(SubstituteFixture, AResultMadeForTheReaderHoldsOnlyWhereItsTextIsKept) {
+  DefineText(a, "K", "", "7", false);
+  DefineText(a, "L", "", "8", false);
+  struct Case {
+    std::string older;      // looked at first, its text kept
+    std::string text;       // looked at for TakePreparedStatement
+    bool offered;           // whether the reader's call is made
+    bool taken;             // what it answers
+    std::string statement;  // substituted next
+    std::string expected;
+  };
+  const Case cases[] = {
+      // Not taken: the older text's copy must not stand for the newer result.
+      {"  MOVLW K", "  MOVLW L", false, false, "  MOVLW K", "  MOVLW 7"},
+      {"  MOVLW K", "  MOVLW L", false, false, "  MOVLW L", "  MOVLW 8"},
+      // Declined by the reader's call: the text is kept and the result still holds.
+      {"  MOVLW K", "  IFDEF L", true, false, "  IFDEF L", "  IFDEF 8"},
+      {"  IFDEF K", "  IFDEF L", true, false, "  IFDEF K", "  IFDEF 7"},
+      // Taken: the statement after it of the same length has its own substitution.
+      {"  MOVLW L", "  MOVLW K", true, true, "  MOVLW L", "  MOVLW 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " / " + c.statement);
+    SubstitutionStart(a, c.older);
+    const std::string text = c.text;
+    ASSERT_NE(SubstitutionStart(a, text, true, true), std::string::npos);
+    std::string handed = "stale";
+    if (c.offered) {
+      EXPECT_EQ(TakePreparedStatement(a, text, handed), c.taken);
+      EXPECT_EQ(handed, c.taken ? "  MOVLW 7" : "stale");
+    }
+    std::string statement = c.statement;
+    SubstituteStatement(a, statement, 201, true, 0);
+    EXPECT_EQ(statement, c.expected);
+  }
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
+// Names of every length up to past the cut at 32 characters, differing only in their last
+// character or only in their length, are each found with their own body, also by the
+// statement scan; a word longer than 32 characters names the text of its first 32.
+TEST_F(SubstituteFixture, NamesOfEveryLengthAreFoundByTheirWholeText) {
+  for (size_t n = 1; n <= 32; ++n) {
+    DefineText(a, std::string(n, 'Q'), "", "q" + std::to_string(n), false);
+    DefineText(a, std::string(n - 1, 'Q') + "Z", "", "z" + std::to_string(n), false);
+  }
+  for (size_t n = 1; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    const size_t cut = n < 32 ? n : 32;
+    const TTextDefine* q = FindDefine(a, std::string(n, 'Q'));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Body, "q" + std::to_string(cut));
+    std::string statement = "  DW " + std::string(n, 'Q');
+    SubstitutionStart(a, statement);
+    SubstituteStatement(a, statement, 201, true, 0);
+    EXPECT_EQ(statement, "  DW q" + std::to_string(cut));
+    if (n <= 32) {
+      const TTextDefine* z = FindDefine(a, std::string(n - 1, 'Q') + "Z");
+      ASSERT_NE(z, nullptr);
+      EXPECT_EQ(z->Body, "z" + std::to_string(n));
+    }
+  }
+  EXPECT_EQ(FindDefine(a, "QQQQQQQQZ1"), nullptr);
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
 // The table grows while texts are entered and closes the gaps #UNDEFINE leaves: every text
 // entered and not removed is found with its own body, and no removed one is.
 TEST_F(SubstituteFixture, TextsAreFoundAfterTheTableGrowsAndAfterRemovals) {
