@@ -63,14 +63,54 @@ std::string_view LocalEnding(std::string_view name) {
   return name.substr(i);
 }
 
+constexpr size_t kInitialEndingSlots = 16;
+
+// The slot of the ending name (hash is HashName(name)) in the ending table: its entry, or the
+// free slot where it would go. The table is not empty and has a free slot.
+TLocalEnding& EndingSlot(std::vector<TLocalEnding>& table, std::string_view name, uint32_t hash) {
+  const size_t mask = table.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    TLocalEnding& e = table[i];
+    if (e.Name.empty() || (e.Hash == hash && SameName(e.Name, name))) return e;
+  }
+}
+
+// How many local forms end in the ending name; hash is HashName(name).
+int32_t LocalEndingCount(const SymbolState& t, std::string_view name, uint32_t hash) {
+  if (t.LocalEndings.empty() || name.empty()) return 0;
+  const size_t mask = t.LocalEndings.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TLocalEnding& e = t.LocalEndings[i];
+    if (e.Name.empty()) return 0;
+    if (e.Hash == hash && SameName(e.Name, name)) return e.Count;
+  }
+}
+
+// Room for one more ending: the table doubles when half of it would be used.
+void ReserveEnding(SymbolState& t) {
+  if (!t.LocalEndings.empty() && 2 * (t.LocalEndingsUsed + 1) <= t.LocalEndings.size()) return;
+  std::vector<TLocalEnding> grown(t.LocalEndings.empty() ? kInitialEndingSlots : 2 * t.LocalEndings.size());
+  for (TLocalEnding& e : t.LocalEndings)
+    if (!e.Name.empty()) EndingSlot(grown, e.Name, e.Hash) = std::move(e);
+  t.LocalEndings = std::move(grown);
+}
+
 void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
   t.LocalForms += change;
   const std::string_view ending = LocalEnding(name);
-  t.EndingFilter[HashName(ending) & (SymbolState::kEndingFilterSize - 1)] += change;
-  auto it = t.LocalEndings.find(ending);
-  if (it == t.LocalEndings.end()) it = t.LocalEndings.emplace(std::string(ending), 0).first;
-  it->second += change;
-  if (it->second <= 0) t.LocalEndings.erase(it);
+  const uint32_t hash = HashName(ending);
+  t.EndingFilter[hash & (SymbolState::kEndingFilterSize - 1)] += change;
+  if (ending.empty()) return;  // no name ends in nothing: a lookup never asks for it
+  if (change > 0) ReserveEnding(t);
+  if (t.LocalEndings.empty()) return;
+  TLocalEnding& e = EndingSlot(t.LocalEndings, ending, hash);
+  if (e.Name.empty()) {
+    if (change <= 0) return;
+    e.Name.assign(ending);
+    e.Hash = hash;
+    ++t.LocalEndingsUsed;
+  }
+  e.Count = e.Count + change > 0 ? e.Count + change : 0;
 }
 
 constexpr size_t kInitialSlots = 256;
@@ -387,8 +427,7 @@ bool IsWholeEnding(std::string_view name) {
 // Whether no local form ends in the whole-ending name (hash is HashName(name)): then neither
 // of its qualified names is in the table.
 bool NoLocalEndsIn(const SymbolState& t, std::string_view name, uint32_t hash) {
-  return t.EndingFilter[hash & (SymbolState::kEndingFilterSize - 1)] == 0 ||
-         t.LocalEndings.find(name) == t.LocalEndings.end();
+  return t.EndingFilter[hash & (SymbolState::kEndingFilterSize - 1)] == 0 || LocalEndingCount(t, name, hash) <= 0;
 }
 
 // Whether FindSymbol looks key (at most kMaxName characters) up as it stands and nothing
@@ -416,8 +455,6 @@ TSymbol* FindQualified(Assembly& a, std::string& name) {
 }
 
 }  // namespace
-
-size_t TEndingHash::operator()(std::string_view name) const noexcept { return HashName(name); }
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
   return Lookup(a.symbols, CutName(name));
@@ -635,7 +672,7 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
     const QualifiedName cut(expansion, word);
     const bool whole = cut.View().size() == word.size() + 1 + Digits(expansion);
     const bool possible = expansion < 0 || (a.symbols.LocalForms > 0 &&
-                          (!whole || a.symbols.LocalEndings.find(word) != a.symbols.LocalEndings.end()));
+                          (!whole || !NoLocalEndsIn(a.symbols, word, HashName(word))));
     if (possible && Lookup(a.symbols, cut.View())) {
       // The whole qualified word goes into the text; lookups cut it to kMaxName themselves.
       std::string qualified = "_";
@@ -683,6 +720,7 @@ void FreeSymbolTable(Assembly& a) {
   t.ReferenceKeys.clear();
   t.LocalForms = 0;
   t.LocalEndings.clear();
+  t.LocalEndingsUsed = 0;
   t.EndingFilter.fill(0);
 }
 

@@ -63,11 +63,13 @@ struct TReferenceKeyHash {
   }
 };
 
-// The hash of the symbol index, for the endings of macro-local names, which every symbol
-// use asks for while such names exist.
-struct TEndingHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view name) const noexcept;
+// One ending of macro-local names in SymbolState::LocalEndings: how many symbols of the
+// table end in it. An entry stays when its count falls to 0, so that the next expansion
+// finds its slot again; the entries are at most the distinct endings of the run.
+struct TLocalEnding {
+  uint32_t Hash = 0;  // HashName(Name)
+  int32_t Count = 0;
+  std::string Name;  // empty: a free slot
 };
 
 // The table owns its symbols and their references; FreeSymbolTable releases them.
@@ -104,7 +106,10 @@ struct SymbolState {
   int32_t LocalForms = 0;  // symbols named "_" digit..., which macro-local lookups can find
   // Of those, how many end in each name after the "_" and the digits: a symbol use whose
   // name no local form ends in is looked up once, not under its qualified names first.
-  std::unordered_map<std::string, int32_t, TEndingHash, std::equal_to<>> LocalEndings;
+  // Open addressing with linear probing over a power-of-two number of slots, at most half
+  // of them used, probed with the hash its caller already has.
+  std::vector<TLocalEnding> LocalEndings;
+  size_t LocalEndingsUsed = 0;
   // The same endings counted by the low bits of their hash: a name whose count is 0 is no
   // ending, which spares most symbol uses the look into LocalEndings.
   static constexpr size_t kEndingFilterSize = 1024;
