@@ -653,6 +653,15 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
 // Any other line: from a macro expansion or a loop (the innermost line source, `kind`), or
 // the first after a file's end.
 [[gnu::noinline]] void ReadOtherLine(Assembly& a, TSourceLine& source, TSourceKind kind) {
+  if (kind == lsMacroExpansion) {
+    if (TakeBodyLine(a, source)) return;
+    // An expansion that has given its last line ends here, and the next line is read from
+    // the source it was called in, as the full path below would go on.
+    if (EndFinishedExpansion(a)) {
+      ReadSourceLine(a, source);
+      return;
+    }
+  }
   TLineScan scan;
   if (!FetchRawLine(a, source.LineText, scan, kind)) {
     source.LineText.clear();
