@@ -3,6 +3,7 @@
 #include "source/Macros.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Assembly.h"
 #include "directives/DataDirectives.h"
@@ -505,12 +506,14 @@ bool TakeBodyLine(Assembly& a, TSourceLine& source) {
       if (defines && FindDefine(a, word)) return false;
     }
   }
-  size_t growth = 0;
+  size_t growth = 0;               // the most that replacing parameters can lengthen the text
+  size_t length = statement.size();  // the length once they are replaced
   for (const TBodyPiece& piece : plan.Named) {
     const std::string& arg = m->Args[static_cast<size_t>(piece.Param)];
     if (!m->ArgsPlain[static_cast<size_t>(piece.Param)] || (defines && NamesDefine(a, arg))) return false;
     const size_t name = static_cast<size_t>(piece.End - piece.Start);
     if (arg.size() > name) growth += arg.size() - name;
+    length = length + arg.size() - name;
   }
   if (statement.size() + growth > static_cast<size_t>(kMaxLine)) return false;
 
@@ -522,16 +525,22 @@ bool TakeBodyLine(Assembly& a, TSourceLine& source) {
     source.Statement = text.substr(0, body.StatementEnd);
     return true;
   }
+  // The statement composed in place: the text between the pieces and the arguments.
   std::string& out = source.StatementText;
-  out.clear();
+  out.resize(length);
+  char* to = out.data();
   size_t p = 0;
   for (const TBodyPiece& piece : plan.Named) {
-    out.append(statement.substr(p, piece.Start - p));
-    out.append(m->Args[static_cast<size_t>(piece.Param)]);
+    std::memcpy(to, statement.data() + p, piece.Start - p);
+    to += piece.Start - p;
+    const std::string& arg = m->Args[static_cast<size_t>(piece.Param)];
+    std::memcpy(to, arg.data(), arg.size());
+    to += arg.size();
     p = piece.End;
   }
-  out.append(statement.substr(p));
-  while (!out.empty() && IsBlank(out.back())) out.pop_back();
+  std::memcpy(to, statement.data() + p, statement.size() - p);
+  while (length > 0 && IsBlank(out[length - 1])) --length;
+  out.resize(length);
   source.Statement = out;
   if (a.FirstPass || !a.options.ListFileWanted || a.loops.CollectingWhile) {
     source.Line = text;
