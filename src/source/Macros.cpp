@@ -137,7 +137,8 @@ bool StartsWithDefineOrIfdef(std::string_view statement) {
          SameNoCase(word, "UNDEFINE");
 }
 
-// kept: statement is the body line's text before its comment, as it stands.
+// kept: statement is the body line's text before its comment, as it stands, and the line's
+// Comment and StatementEnd are set.
 void MakePlan(TBodyLinePlan& plan, std::string_view statement, const std::vector<std::string>& params, bool kept) {
   plan.Statement.assign(statement);
   plan.Made = true;
@@ -408,7 +409,7 @@ TBodyLineResult SubstituteBodyLine(Assembly& a, std::string& statement, std::str
       plan.Seen = true;
       return TBodyLineResult::kFullPath;
     }
-    MakePlan(plan, statement, m->Params, a.options.CaseSensitive);
+    MakePlan(plan, statement, m->Params, false);
   }
   if (!plan.Simple) return TBodyLineResult::kFullPath;
   // Arguments are bound to every parameter, or to none after an error.
@@ -468,6 +469,11 @@ TBodyLineResult SubstituteBodyLine(Assembly& a, std::string& statement, std::str
   return TBodyLineResult::kChanged;
 }
 
+namespace {
+bool MakeKeptPlan(TMacroLine& body, const TMacro& m);
+void ListBodyLine(std::string_view text, size_t comment, const TBodyLinePlan& plan, const TMacro& m, std::string& listed);
+}  // namespace
+
 bool TakeBodyLine(Assembly& a, TSourceLine& source) {
   if (!a.options.CaseSensitive || a.macros.DefiningMacro || a.expansion.MacroDepth <= 0) return false;
   const int depth = InnerDepth(a);
@@ -476,19 +482,13 @@ bool TakeBodyLine(Assembly& a, TSourceLine& source) {
   if (!m || frame.NextLine >= m->Body.size()) return false;
   TMacroLine& body = frame.Macro->Body[frame.NextLine];
   TBodyLinePlan& plan = body.Plan;
-  // As SubstituteBodyLine: a line's first expansion takes the full path.
-  if (!plan.Seen) return false;
-  const std::string_view text = body.Text;
+  // As SubstituteBodyLine: a line's first expansion takes the full path (a plan is made
+  // only once a line has been seen).
   if (!plan.Made || !plan.Kept) {
-    if (text.size() > static_cast<size_t>(kMaxLine)) return false;
-    const int c = FindCommentStart(text);  // 1-based
-    size_t end = static_cast<size_t>(c - 1);
-    while (end > 0 && IsBlank(text[end - 1])) --end;
-    body.Comment = static_cast<uint16_t>(c);
-    body.StatementEnd = static_cast<uint16_t>(end);
-    MakePlan(plan, text.substr(0, static_cast<size_t>(c - 1)), m->Params, true);
+    if (!plan.Seen || !MakeKeptPlan(body, *m)) return false;
   }
   if (!plan.Simple) return false;
+  const std::string_view text = body.Text;
   if (plan.NamesParameter && (m->Args.size() != m->Params.size() || m->ArgsPlain.size() != m->Args.size()))
     return false;
 
@@ -547,10 +547,34 @@ bool TakeBodyLine(Assembly& a, TSourceLine& source) {
     return true;
   }
 
-  // The listed copy: parameters replaced, each run of blanks after a piece starting in its
-  // input column when the text before it has become shorter, and the comment pulled back
-  // toward the column where it started over the spaces before it, one kept.
-  std::string& listed = source.LineText;
+  ListBodyLine(text, comment, plan, *m, source.LineText);
+  source.Line = source.LineText;
+  return true;
+}
+
+namespace {
+
+// The plan of a body line made for its text as it stands, with its comment start and the
+// end of its statement; false when the line is too long for one.
+[[gnu::noinline]] bool MakeKeptPlan(TMacroLine& body, const TMacro& m) {
+  const std::string_view text = body.Text;
+  if (text.size() > static_cast<size_t>(kMaxLine)) return false;
+  const int c = FindCommentStart(text);  // 1-based
+  size_t end = static_cast<size_t>(c - 1);
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  body.Comment = static_cast<uint16_t>(c);
+  body.StatementEnd = static_cast<uint16_t>(end);
+  MakePlan(body.Plan, text.substr(0, static_cast<size_t>(c - 1)), m.Params, true);
+  return true;
+}
+
+// The listed copy of a body line `text` whose comment starts at column `comment`, into
+// listed: parameters replaced, each run of blanks after a piece starting in its input column
+// when the text before it has become shorter, and the comment pulled back toward the column
+// where it started over the spaces before it, one kept.
+[[gnu::noinline]] void ListBodyLine(std::string_view text, size_t comment, const TBodyLinePlan& plan, const TMacro& m,
+                                    std::string& listed) {
+  const std::string_view statement = text.substr(0, comment - 1);
   listed.clear();
   auto copy = [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
@@ -559,10 +583,10 @@ bool TakeBodyLine(Assembly& a, TSourceLine& source) {
       listed.push_back(statement[i]);
     }
   };
-  p = 0;
+  size_t p = 0;
   for (const TBodyPiece& piece : plan.Named) {
     copy(p, piece.Start);
-    listed.append(m->Args[static_cast<size_t>(piece.Param)]);
+    listed.append(m.Args[static_cast<size_t>(piece.Param)]);
     p = piece.End;
   }
   copy(p, statement.size());
@@ -573,8 +597,8 @@ bool TakeBodyLine(Assembly& a, TSourceLine& source) {
   listed.resize(listed.size() - spaces);
   listed.append(text.substr(comment - 1));
   if (listed.size() > static_cast<size_t>(kMaxLine)) listed.resize(kMaxLine);
-  source.Line = listed;
-  return true;
 }
+
+}  // namespace
 
 }  // namespace korax

@@ -29,7 +29,7 @@ struct TBodyLinePlan {
   std::string Statement;           // the statement the plan was made for
   bool Seen = false;               // expanded once already
   bool Made = false;
-  bool Kept = false;               // Statement is the line's own text before its comment (case kept)
+  bool Kept = false;               // made by TakeBodyLine for the line's text as it stands
   bool Simple = false;             // no '#', not an IFDEF/IFNDEF/DEFINE/UNDEFINE line, short
   bool NamesParameter = false;     // some piece names a parameter
   std::vector<TBodyPiece> Pieces;  // every piece, in order
@@ -39,7 +39,7 @@ struct TBodyLinePlan {
 struct TMacroLine {
   std::string Text;
   uint32_t LineNumber = 0;
-  // Found with a plan that is Kept: the 1-based column where the comment starts, and the
+  // Found when a Kept plan is made: the 1-based column where the comment starts, and the
   // length of the statement without the blanks that end it.
   uint16_t Comment = 0, StatementEnd = 0;
   TBodyLinePlan Plan;
