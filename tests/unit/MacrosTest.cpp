@@ -515,6 +515,33 @@ uint64_t AssemblyWork(const std::string& source, std::string* listing = nullptr)
   return a.symbols.Comparisons + a.substitution.CharactersScanned;
 }
 
+// A plan SubstituteBodyLine made for a line (here from its second expansion, called
+// directly) does not stand for the text the short read takes apart: the next read makes its
+// own and finds the comment.
+TEST(MacroBodyLines, APlanOfTheFullPathIsNotTakenForOneOfTheText) {
+  test::RecordingFrontEnd ui;
+  Assembly a{&ui};
+  test::StartPass2(a);
+  a.options.ListFileWanted = true;
+  HandleMacro(a, "M", "reg, k");
+  RecordMacroLine(a, "        movlw   k    ; k");
+  RecordMacroLine(a, "        ENDM");
+  std::string line, statement;
+  for (int expansion = 1; expansion <= 2; ++expansion) {
+    ExpandMacro(a, "M", "B, 1234");
+    ASSERT_TRUE(NextMacroLine(a, line));
+    statement = line.substr(0, static_cast<size_t>(FindCommentStart(line) - 1));
+    std::string listed;
+    EXPECT_EQ(SubstituteBodyLine(a, statement, &listed),
+              expansion == 1 ? TBodyLineResult::kFullPath : TBodyLineResult::kChanged);
+    EXPECT_FALSE(NextMacroLine(a, line));
+  }
+  ExpandMacro(a, "M", "B, 1234");
+  ReadSourceLine(a, line, statement);
+  EXPECT_EQ(statement, "        movlw   1234");
+  EXPECT_EQ(line, "        movlw   1234 ; k");
+}
+
 // Expansions that end into the file and into an enclosing expansion, each body line expanded
 // several times: the listing shows every line with its parameters replaced and its code, and
 // the lines after each expansion with their own line numbers.
