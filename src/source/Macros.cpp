@@ -3,6 +3,7 @@
 #include "source/Macros.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Assembly.h"
 #include "directives/DataDirectives.h"
@@ -10,6 +11,7 @@
 #include "primitives/SourceFiles.h"
 #include "primitives/ToolBox.h"
 #include "source/Conditionals.h"
+#include "source/Reader.h"
 #include "symbols/Defines.h"
 #include "symbols/Evaluator.h"
 #include "symbols/Symbols.h"
@@ -135,12 +137,16 @@ bool StartsWithDefineOrIfdef(std::string_view statement) {
          SameNoCase(word, "UNDEFINE");
 }
 
-void MakePlan(TBodyLinePlan& plan, std::string_view statement, const std::vector<std::string>& params) {
+// kept: statement is the body line's text before its comment, as it stands, and the line's
+// Comment and StatementEnd are set.
+void MakePlan(TBodyLinePlan& plan, std::string_view statement, const std::vector<std::string>& params, bool kept) {
   plan.Statement.assign(statement);
   plan.Made = true;
+  plan.Kept = kept;
   plan.Simple = false;
   plan.NamesParameter = false;
   plan.Pieces.clear();
+  plan.Named.clear();
   // The listed copy scans the whole statement only while its comment starts before the
   // last column; '#' may start #v(...) or be part of a name.
   if (statement.size() + 2 > static_cast<size_t>(kMaxLine)) return;
@@ -154,12 +160,29 @@ void MakePlan(TBodyLinePlan& plan, std::string_view statement, const std::vector
       if (params[i] == word) {
         piece.Param = static_cast<int16_t>(i);
         plan.NamesParameter = true;
+        plan.Named.push_back(piece);
         break;
       }
     }
     plan.Pieces.push_back(piece);
   });
   plan.Simple = true;
+}
+
+// Moves the frame past its next body line and points the listing's cursor at that line.
+void DeliverBodyLine(Assembly& a, TMacroFrame& frame) {
+  const TMacroLine& body = frame.Macro->Body[frame.NextLine++];
+  a.cursor.ListLineFlags = kLineSource;
+  a.cursor.ListLineNumber = body.LineNumber;
+  if (a.options.ObjectMode) {
+    TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
+    a.cursor.ListFileNumber = f ? f->FileNumber : 0;
+  } else {
+    a.cursor.ListFileNumber = frame.Macro->FileNumber;
+  }
+  a.cursor.ListLineAddress = static_cast<uint16_t>(a.target.CurrentCore == cfCore16Enhanced ? a.target.LocationCounter
+                                                                              : a.target.LocationCounter / 2);
+  a.cursor.ListFileSymbolIndex = frame.Macro->FileSymbolIndex;
 }
 
 }  // namespace
@@ -214,7 +237,10 @@ void RecordMacroLine(Assembly& a, std::string_view line) {
   }
   if (!a.macros.MacroBeingDefined) return;
   TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
-  a.macros.MacroBeingDefined->Body.push_back({Cut(line, kMaxLine), f ? f->CurrentLine : uint32_t{0}, {}});
+  TMacroLine body;
+  body.Text = Cut(line, kMaxLine);
+  body.LineNumber = f ? f->CurrentLine : uint32_t{0};
+  a.macros.MacroBeingDefined->Body.push_back(std::move(body));
 }
 
 void HandleEndm(Assembly& a, std::string_view, std::string_view) {
@@ -281,20 +307,19 @@ bool NextMacroLine(Assembly& a, std::string& line) {
     EndExpansion(a);
     return false;
   }
-  TMacroLine& body = frame.Macro->Body[frame.NextLine++];
+  TMacroLine& body = frame.Macro->Body[frame.NextLine];
   line = body.Text;
+  DeliverBodyLine(a, frame);
   a.macros.DeliveredLine = &body;
-  a.cursor.ListLineFlags = kLineSource;
-  a.cursor.ListLineNumber = body.LineNumber;
-  if (a.options.ObjectMode) {
-    TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
-    a.cursor.ListFileNumber = f ? f->FileNumber : 0;
-  } else {
-    a.cursor.ListFileNumber = frame.Macro->FileNumber;
-  }
-  a.cursor.ListLineAddress = static_cast<uint16_t>(a.target.CurrentCore == cfCore16Enhanced ? a.target.LocationCounter
-                                                                              : a.target.LocationCounter / 2);
-  a.cursor.ListFileSymbolIndex = frame.Macro->FileSymbolIndex;
+  return true;
+}
+
+bool EndFinishedExpansion(Assembly& a) {
+  if (a.expansion.MacroDepth <= 0) return false;
+  const TMacroFrame& frame = a.macros.MacroStack[InnerDepth(a)];
+  if (!frame.Macro || frame.NextLine < frame.Macro->Body.size()) return false;
+  if (a.source.SourceKindDepth <= 0 || a.source.SourceKinds[a.source.SourceKindDepth] != lsMacroExpansion) return false;
+  EndExpansion(a);
   return true;
 }
 
@@ -384,7 +409,7 @@ TBodyLineResult SubstituteBodyLine(Assembly& a, std::string& statement, std::str
       plan.Seen = true;
       return TBodyLineResult::kFullPath;
     }
-    MakePlan(plan, statement, m->Params);
+    MakePlan(plan, statement, m->Params, false);
   }
   if (!plan.Simple) return TBodyLineResult::kFullPath;
   // Arguments are bound to every parameter, or to none after an error.
@@ -443,5 +468,137 @@ TBodyLineResult SubstituteBodyLine(Assembly& a, std::string& statement, std::str
   statement.swap(out);
   return TBodyLineResult::kChanged;
 }
+
+namespace {
+bool MakeKeptPlan(TMacroLine& body, const TMacro& m);
+void ListBodyLine(std::string_view text, size_t comment, const TBodyLinePlan& plan, const TMacro& m, std::string& listed);
+}  // namespace
+
+bool TakeBodyLine(Assembly& a, TSourceLine& source) {
+  if (!a.options.CaseSensitive || a.macros.DefiningMacro || a.expansion.MacroDepth <= 0) return false;
+  const int depth = InnerDepth(a);
+  TMacroFrame& frame = a.macros.MacroStack[depth];
+  const TMacro* m = frame.Macro;
+  if (!m || frame.NextLine >= m->Body.size()) return false;
+  TMacroLine& body = frame.Macro->Body[frame.NextLine];
+  TBodyLinePlan& plan = body.Plan;
+  // As SubstituteBodyLine: a line's first expansion takes the full path (a plan is made
+  // only once a line has been seen).
+  if (!plan.Made || !plan.Kept) {
+    if (!plan.Seen || !MakeKeptPlan(body, *m)) return false;
+  }
+  if (!plan.Simple) return false;
+  const std::string_view text = body.Text;
+  if (plan.NamesParameter && (m->Args.size() != m->Params.size() || m->ArgsPlain.size() != m->Args.size()))
+    return false;
+
+  // The checks of SubstituteBodyLine: no other piece names a parameter of an enclosing
+  // expansion or a #DEFINE, every argument put in needs no further substitution, and the
+  // result fits in a line.
+  const bool defines = !a.defines.Table.empty();
+  const size_t comment = static_cast<size_t>(body.Comment);
+  const std::string_view statement = text.substr(0, comment - 1);
+  if (depth > 1 || defines) {
+    for (const TBodyPiece& piece : plan.Pieces) {
+      if (piece.Param >= 0) continue;
+      const std::string_view word = statement.substr(piece.Start, static_cast<size_t>(piece.End - piece.Start));
+      if (depth > 1 && NamesParameterUpTo(a, depth - 1, word)) return false;
+      if (defines && FindDefine(a, word)) return false;
+    }
+  }
+  size_t growth = 0;               // the most that replacing parameters can lengthen the text
+  size_t length = statement.size();  // the length once they are replaced
+  for (const TBodyPiece& piece : plan.Named) {
+    const std::string& arg = m->Args[static_cast<size_t>(piece.Param)];
+    if (!m->ArgsPlain[static_cast<size_t>(piece.Param)] || (defines && NamesDefine(a, arg))) return false;
+    const size_t name = static_cast<size_t>(piece.End - piece.Start);
+    if (arg.size() > name) growth += arg.size() - name;
+    length = length + arg.size() - name;
+  }
+  if (statement.size() + growth > static_cast<size_t>(kMaxLine)) return false;
+
+  DeliverBodyLine(a, frame);
+  a.macros.DeliveredLine = nullptr;
+  a.reader.StatementCut = false;
+  if (!plan.NamesParameter) {
+    source.Line = text;
+    source.Statement = text.substr(0, body.StatementEnd);
+    return true;
+  }
+  // The statement composed in place: the text between the pieces and the arguments.
+  std::string& out = source.StatementText;
+  out.resize(length);
+  char* to = out.data();
+  size_t p = 0;
+  for (const TBodyPiece& piece : plan.Named) {
+    std::memcpy(to, statement.data() + p, piece.Start - p);
+    to += piece.Start - p;
+    const std::string& arg = m->Args[static_cast<size_t>(piece.Param)];
+    std::memcpy(to, arg.data(), arg.size());
+    to += arg.size();
+    p = piece.End;
+  }
+  std::memcpy(to, statement.data() + p, statement.size() - p);
+  while (length > 0 && IsBlank(out[length - 1])) --length;
+  out.resize(length);
+  source.Statement = out;
+  if (a.FirstPass || !a.options.ListFileWanted || a.loops.CollectingWhile) {
+    source.Line = text;
+    return true;
+  }
+
+  ListBodyLine(text, comment, plan, *m, source.LineText);
+  source.Line = source.LineText;
+  return true;
+}
+
+namespace {
+
+// The plan of a body line made for its text as it stands, with its comment start and the
+// end of its statement; false when the line is too long for one.
+[[gnu::noinline]] bool MakeKeptPlan(TMacroLine& body, const TMacro& m) {
+  const std::string_view text = body.Text;
+  if (text.size() > static_cast<size_t>(kMaxLine)) return false;
+  const int c = FindCommentStart(text);  // 1-based
+  size_t end = static_cast<size_t>(c - 1);
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  body.Comment = static_cast<uint16_t>(c);
+  body.StatementEnd = static_cast<uint16_t>(end);
+  MakePlan(body.Plan, text.substr(0, static_cast<size_t>(c - 1)), m.Params, true);
+  return true;
+}
+
+// The listed copy of a body line `text` whose comment starts at column `comment`, into
+// listed: parameters replaced, each run of blanks after a piece starting in its input column
+// when the text before it has become shorter, and the comment pulled back toward the column
+// where it started over the spaces before it, one kept.
+[[gnu::noinline]] void ListBodyLine(std::string_view text, size_t comment, const TBodyLinePlan& plan, const TMacro& m,
+                                    std::string& listed) {
+  const std::string_view statement = text.substr(0, comment - 1);
+  listed.clear();
+  auto copy = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (statement[i] == ' ' && i > 0 && statement[i - 1] != ' ' && listed.size() < i)
+        listed.append(i - listed.size(), ' ');
+      listed.push_back(statement[i]);
+    }
+  };
+  size_t p = 0;
+  for (const TBodyPiece& piece : plan.Named) {
+    copy(p, piece.Start);
+    listed.append(m.Args[static_cast<size_t>(piece.Param)]);
+    p = piece.End;
+  }
+  copy(p, statement.size());
+  size_t at = listed.size() + 1;  // 1-based column of the comment
+  size_t spaces = 0;
+  while (at - spaces > comment && at - spaces >= 3 && listed[at - 2 - spaces] == ' ' && listed[at - 3 - spaces] == ' ')
+    ++spaces;
+  listed.resize(listed.size() - spaces);
+  listed.append(text.substr(comment - 1));
+  if (listed.size() > static_cast<size_t>(kMaxLine)) listed.resize(kMaxLine);
+}
+
+}  // namespace
 
 }  // namespace korax

@@ -14,6 +14,7 @@
 namespace korax {
 
 struct Assembly;
+struct TSourceLine;
 
 
 // A piece of a body line's statement that substitution looks up: a run of label characters,
@@ -28,14 +29,19 @@ struct TBodyLinePlan {
   std::string Statement;           // the statement the plan was made for
   bool Seen = false;               // expanded once already
   bool Made = false;
+  bool Kept = false;               // made by TakeBodyLine for the line's text as it stands
   bool Simple = false;             // no '#', not an IFDEF/IFNDEF/DEFINE/UNDEFINE line, short
   bool NamesParameter = false;     // some piece names a parameter
   std::vector<TBodyPiece> Pieces;  // every piece, in order
+  std::vector<TBodyPiece> Named;   // the pieces that name a parameter, in order
 };
 
 struct TMacroLine {
   std::string Text;
   uint32_t LineNumber = 0;
+  // Found when a Kept plan is made: the 1-based column where the comment starts, and the
+  // length of the statement without the blanks that end it.
+  uint16_t Comment = 0, StatementEnd = 0;
   TBodyLinePlan Plan;
 };
 
@@ -94,6 +100,15 @@ TMacro* FindMacro(Assembly& a, std::string_view name);
 // found: the macro named `name` when the caller has looked it up already.
 void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, TMacro* found = nullptr);
 bool NextMacroLine(Assembly& a, std::string& line);
+// The next line of the innermost expansion, taken the short way when the full path (NextMacroLine
+// and the reader's preparation with SubstituteBodyLine) would only replace the line's own
+// parameters, with the case kept: source receives the line and its statement as that path
+// makes them, seen in the body's text where nothing changes them. False, with nothing taken
+// and nothing changed, whenever the full path must deliver the line.
+bool TakeBodyLine(Assembly& a, TSourceLine& source);
+// Ends the innermost expansion when it has given all its lines and is the innermost line
+// source, as NextMacroLine does then; false, with nothing changed, otherwise.
+bool EndFinishedExpansion(Assembly& a);
 void EndExpansion(Assembly& a);
 // The argument bound to a parameter of the innermost expansion; false when word is none.
 bool FindParameter(Assembly& a, std::string_view word, std::string& argument);

@@ -650,9 +650,8 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
   PrepareSourceLine(a, source, scan);
 }
 
-// Any other line: from a macro expansion or a loop (the innermost line source, `kind`), or
-// the first after a file's end.
-[[gnu::noinline]] void ReadOtherLine(Assembly& a, TSourceLine& source, TSourceKind kind) {
+// A line fetched from the innermost line source, `kind`, and prepared the full way.
+[[gnu::noinline]] void ReadFetchedLine(Assembly& a, TSourceLine& source, TSourceKind kind) {
   TLineScan scan;
   if (!FetchRawLine(a, source.LineText, scan, kind)) {
     source.LineText.clear();
@@ -662,6 +661,21 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
     return;
   }
   PrepareSourceLine(a, source, scan);
+}
+
+// Any other line: from a macro expansion or a loop (the innermost line source, `kind`), or
+// the first after a file's end.
+[[gnu::noinline]] void ReadOtherLine(Assembly& a, TSourceLine& source, TSourceKind kind) {
+  if (kind == lsMacroExpansion) {
+    if (TakeBodyLine(a, source)) return;
+    // An expansion that has given its last line ends here, and the next line is read from
+    // the source it was called in, as the full path would go on.
+    if (EndFinishedExpansion(a)) {
+      ReadSourceLine(a, source);
+      return;
+    }
+  }
+  ReadFetchedLine(a, source, kind);
 }
 
 // ReadSourceLine itself, inlined into the line loop.

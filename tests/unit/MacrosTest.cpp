@@ -424,6 +424,77 @@ TEST(MacroBodyLines, TheShortWayAndTheFullSubstitutionAgree) {
   }
 }
 
+// A body line of M (parameters reg and k) read with the case kept, from its second
+// expansion on, when it is taken from the body's text: the statement, and the line as
+// listed in pass 2 with a listing (`listed`) and without one, or in pass 1 (`line`, the body
+// line itself when only the statement changes). Lines that need more than M's own parameters
+// replaced take the full substitution and must read the same.
+TEST(MacroBodyLines, ALineTakenFromTheBodyReadsAsTheFullPathMakesIt) {
+  struct Case {
+    std::string body, call;
+    std::string statement, listed;
+    bool full = false;  // the full substitution, whose pass 2 lists the line with a listing or not
+    std::vector<int> diagnostics = {};
+    const char* define = nullptr;  // #DEFINE B 0x20 first
+    bool outer = false;            // M called inside O (parameter p, argument 9)
+  } cases[] = {
+      {"        movwf   reg", "BASE+3, 7", "        movwf   BASE+3", "        movwf   BASE+3"},
+      // Nothing to replace: statement without its comment, the line as it stands.
+      {"        local   skip   ; here", "B, 1", "        local   skip", "        local   skip   ; here"},
+      {"skip", "B, 1", "skip", "skip"},
+      // The case is kept: REG and K are not parameters.
+      {"        addwf   REG, K", "B, 1", "        addwf   REG, K", "        addwf   REG, K"},
+      // A shorter argument: the next field keeps its column.
+      {"        addwf   reg, f   ; add", "B, 7", "        addwf   B, f", "        addwf   B,   f   ; add"},
+      // A longer one: the comment is pulled back to one blank after the code.
+      {"        movlw   k    ; k", "B, 1234", "        movlw   1234", "        movlw   1234 ; k"},
+      // The comment starts after a string holding a ';'.
+      {"        dt      \"a;b\", k ; c", "B, 5", "        dt      \"a;b\", 5", "        dt      \"a;b\", 5 ; c"},
+      // An empty argument: the blanks that end the statement go, the listed copy keeps them.
+      {"        movlw   k   ", "B,", "        movlw", "        movlw       "},
+      // Full substitution: an argument naming a parameter, a #DEFINE in an argument, an
+      // enclosing expansion's parameter, arguments left unbound after an error.
+      {"        movwf   reg", "k, 5", "        movwf   5", "        movwf   5", true},
+      {"        movwf   reg", "B, 1", "        movwf   0x20", "        movwf   B", true, {}, "0x20"},
+      {"        movlw   p+k", "B, 1", "        movlw   9+1", "        movlw   9+1", true, {}, nullptr, true},
+      {"        movwf   reg", "B", "        movwf   reg", "        movwf   reg", true, {128}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body + " / " + c.call);
+    for (int run = 0; run < 3; ++run) {  // pass 2 with a listing, pass 2 without, pass 1
+      test::RecordingFrontEnd ui;
+      Assembly a{&ui};
+      if (run == 2) test::StartPass1(a); else test::StartPass2(a);
+      a.options.CaseSensitive = true;
+      a.options.ListFileWanted = run == 0;
+      if (c.define) DefineText(a, "B", "", c.define, true);
+      if (c.outer) {
+        HandleMacro(a, "O", "p");
+        RecordMacroLine(a, "        ENDM");
+        ExpandMacro(a, "O", "9");
+      }
+      HandleMacro(a, "M", "reg, k");
+      RecordMacroLine(a, c.body);
+      RecordMacroLine(a, "        ENDM");
+      for (int expansion = 1; expansion <= 3; ++expansion) {
+        SCOPED_TRACE("run " + std::to_string(run) + ", expansion " + std::to_string(expansion));
+        ui.diagnostics.clear();
+        ExpandMacro(a, "M", c.call);
+        std::string line, statement;
+        ReadSourceLine(a, line, statement);
+        EXPECT_EQ(statement, c.statement);
+        // The full path, which every line takes on its first expansion, makes the listed
+        // copy in pass 2 with a listing or not.
+        const bool full = c.full || expansion == 1;
+        EXPECT_EQ(line, run == 0 || (run == 1 && full) ? c.listed : c.body);
+        EXPECT_EQ(ui.Numbers(), run == 2 ? std::vector<int>{} : c.diagnostics);  // errors show in pass 2
+        EXPECT_EQ(a.cursor.ListLineFlags, kLineSource);
+        EndExpansion(a);
+      }
+    }
+  }
+}
+
 // ---- Whole assemblies ----
 
 std::string ReadText(const std::string& path) {
@@ -442,6 +513,91 @@ uint64_t AssemblyWork(const std::string& source, std::string* listing = nullptr)
   EXPECT_EQ(Assemble(a, "korax m.asm /pKX14 /q", ""), 0);
   if (listing) *listing = ReadText(dir.File("m.LST"));
   return a.symbols.Comparisons + a.substitution.CharactersScanned;
+}
+
+// A plan SubstituteBodyLine made for a line (here from its second expansion, called
+// directly) does not stand for the text the short read takes apart: the next read makes its
+// own and finds the comment.
+TEST(MacroBodyLines, APlanOfTheFullPathIsNotTakenForOneOfTheText) {
+  test::RecordingFrontEnd ui;
+  Assembly a{&ui};
+  test::StartPass2(a);
+  a.options.ListFileWanted = true;
+  HandleMacro(a, "M", "reg, k");
+  RecordMacroLine(a, "        movlw   k    ; k");
+  RecordMacroLine(a, "        ENDM");
+  std::string line, statement;
+  for (int expansion = 1; expansion <= 2; ++expansion) {
+    ExpandMacro(a, "M", "B, 1234");
+    ASSERT_TRUE(NextMacroLine(a, line));
+    statement = line.substr(0, static_cast<size_t>(FindCommentStart(line) - 1));
+    std::string listed;
+    EXPECT_EQ(SubstituteBodyLine(a, statement, &listed),
+              expansion == 1 ? TBodyLineResult::kFullPath : TBodyLineResult::kChanged);
+    EXPECT_FALSE(NextMacroLine(a, line));
+  }
+  ExpandMacro(a, "M", "B, 1234");
+  ReadSourceLine(a, line, statement);
+  EXPECT_EQ(statement, "        movlw   1234");
+  EXPECT_EQ(line, "        movlw   1234 ; k");
+}
+
+// Expansions that end into the file and into an enclosing expansion, each body line expanded
+// several times: the listing shows every line with its parameters replaced and its code, and
+// the lines after each expansion with their own line numbers.
+TEST(MacroBodyLines, ExpansionsEndIntoTheSourceThatCalledThem) {
+  const std::string source =
+      "put     MACRO   reg, k\n"
+      "        movlw   k       ; load\n"
+      "        movwf   reg\n"
+      "        ENDM\n"
+      "twice   MACRO   a\n"
+      "        put     a, 1\n"
+      "        put     a+1, 2\n"
+      "        ENDM\n"
+      "        put     0x20, 3\n"
+      "        nop\n"
+      "        twice   0x30\n"
+      "        clrw\n"
+      "        twice   0x40\n"
+      "        END\n";
+  test::TempDir dir;
+  dir.Write("m.asm", source);
+  test::RecordingFrontEnd ui;
+  Assembly a(&ui);
+  test::ScopedCurrentDirectory cwd(dir.Path());
+  ASSERT_EQ(Assemble(a, "korax m.asm /pKX14 /q", ""), 0);
+  const std::string listing = ReadText(dir.File("m.LST"));
+  // MOVLW k is 30kk, MOVWF f 0080|f, NOP 0000, CLRW 0103; listing lines end in CR LF.
+  const char* expected[] = {
+      "                      00009         put     0x20, 3\r\n",
+      "0000   3003               M         movlw   3       ; load\r\n",
+      "0001   00A0               M         movwf   0x20\r\n",
+      "0002   0000           00010         nop\r\n",
+      "                      00011         twice   0x30\r\n",
+      "                          M         put     0x30, 1\r\n",
+      "0003   3001               M         movlw   1       ; load\r\n",
+      "0004   00B0               M         movwf   0x30\r\n",
+      "                          M         put     0x30+1, 2\r\n",
+      "0005   3002               M         movlw   2       ; load\r\n",
+      "0006   00B1               M         movwf   0x30+1\r\n",
+      "0007   0103           00012         clrw\r\n",
+      "                      00013         twice   0x40\r\n",
+      "                          M         put     0x40, 1\r\n",
+      "0008   3001               M         movlw   1       ; load\r\n",
+      "0009   00C0               M         movwf   0x40\r\n",
+      "                          M         put     0x40+1, 2\r\n",
+      "000A   3002               M         movlw   2       ; load\r\n",
+      "000B   00C1               M         movwf   0x40+1\r\n",
+      "                      00014         END\r\n",
+  };
+  size_t at = listing.find(expected[0]);  // the lines follow each other from there
+  ASSERT_NE(at, std::string::npos) << listing;
+  for (const char* line : expected) {
+    const size_t found = listing.find(line, at);
+    EXPECT_EQ(found, at) << line;
+    if (found != std::string::npos) at = found + std::string_view(line).size();
+  }
 }
 
 // A macro with a LOCAL name, an argument and a conditional, called `calls` times.
