@@ -70,6 +70,18 @@ TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written, uint
 
 std::string_view KeepSourceName(Assembly& a, std::string_view text) { return KeepIn(a.source.NamePool, text); }
 
+std::string_view KeepAbsoluteName(Assembly& a, std::string_view path, std::string_view asIs) {
+  FileIdentifier& files = a.source.Identifier;
+  if (!files.JoinsPlainly(path)) return KeepSourceName(a, AbsolutePathIn(path, files.WorkingDirectory()));
+  if (path.front() == '/') return asIs.data() != nullptr && asIs == path ? asIs : KeepSourceName(a, path);
+  // The working directory and the name, composed in place.
+  const std::string& here = files.WorkingDirectory();
+  char* kept = static_cast<char*>(a.source.NamePool.allocate(here.size() + path.size(), 1));
+  std::memcpy(kept, here.data(), here.size());
+  std::memcpy(kept + here.size(), path.data(), path.size());
+  return {kept, here.size() + path.size()};
+}
+
 TSourceFile* FindRecordForPass2(Assembly& a, const TKeyRecords& ofKey) {
   for (TSourceFile* f = ofKey.First; f; f = f->NextOfKey) {
     bool reading = false;

@@ -120,6 +120,33 @@ class TNameIndex {
 // The hash TNameIndex keys a name by.
 inline uint32_t HashSourceName(std::string_view name) { return HashName(name); }
 
+// The progress display's percentage for line `line` of a file of `total` lines, and the
+// lines that show the same one: from the first whose share reaches it to the first whose
+// share reaches the next (100 for every line when the total is 0).
+struct TProgressRange {
+  uint32_t Percent = 100;
+  uint32_t From = 0;
+  uint32_t Until = UINT32_MAX;
+};
+// Files of at most this many lines are worked out in 32 bits: such a line number times 100,
+// plus the total, stays below 2^32.
+inline constexpr uint32_t kNarrowProgressLines = 1u << 24;
+inline TProgressRange ProgressRange(uint32_t line, uint32_t total) {
+  TProgressRange r;
+  if (total == 0) return r;
+  if (total <= kNarrowProgressLines && line <= kNarrowProgressLines) {
+    r.Percent = line * 100u / total;
+    r.From = (r.Percent * total + 99u) / 100u;
+    r.Until = ((r.Percent + 1u) * total + 99u) / 100u;
+    return r;
+  }
+  const uint64_t percent = uint64_t{line} * 100 / total;
+  r.Percent = static_cast<uint32_t>(percent);
+  r.From = static_cast<uint32_t>(std::min<uint64_t>((percent * total + 99) / 100, UINT32_MAX));
+  r.Until = static_cast<uint32_t>(std::min<uint64_t>(((percent + 1) * total + 99) / 100, UINT32_MAX));
+  return r;
+}
+
 // The line being listed: its number, file, address, flags and object-code text, set by
 // the reader and read by the listing, the diagnostics, the debug and object files.
 struct LineCursorState {
@@ -196,6 +223,9 @@ TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key);
 TKeyRecords& RecordsOfPath(Assembly& a, std::string_view path);
 // A copy of text that lives as long as the run's source records.
 std::string_view KeepSourceName(Assembly& a, std::string_view text);
+// KeepSourceName of AbsolutePathIn(path, the working directory), composed without a walk
+// when the path joins plainly; `asIs` (a kept text, or empty) stands for it when they agree.
+std::string_view KeepAbsoluteName(Assembly& a, std::string_view path, std::string_view asIs = {});
 // The identity of the INCLUDE name `written` (hash HashSourceName(written)), null when
 // there is none yet.
 TIncludeIdentity* FindIncludeIdentity(Assembly& a, std::string_view written, uint32_t hash);

@@ -59,15 +59,20 @@ bool ListingToConsole(const Assembly& a) {
 }
 
 std::string_view BaseName(std::string_view path) {
-  size_t slash = path.find_last_of("/\\:");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  // From the end back to the last '/', '\\' or ':' (a path is mostly short past it).
+  size_t start = path.size();
+  while (start > 0) {
+    const char c = path[start - 1];
+    if (c == '/' || c == '\\' || c == ':') break;
+    --start;
+  }
+  return path.substr(start);
 }
 
 void ShowProgress(Assembly& a, const TSourceFile& f) {
   if (ListingToConsole(a)) return;
-  const uint64_t total = f.TotalLines;
-  const uint64_t percent64 = total == 0 ? 100 : uint64_t{f.CurrentLine} * 100 / total;
-  const int percent = static_cast<int>(percent64);
+  const TProgressRange range = ProgressRange(f.CurrentLine, f.TotalLines);
+  const int percent = static_cast<int>(range.Percent);
   if (a.source.ShownFile != &f) {
     a.source.ShownFile = &f;
     a.ui.SetCurrentFile(BaseName(f.Name));
@@ -76,15 +81,11 @@ void ShowProgress(Assembly& a, const TSourceFile& f) {
     a.source.ShownPercent = percent;
     a.ui.SetProgress(percent);
   }
-  // The lines that show the same percentage: from the first whose share reaches it to the
-  // first whose share reaches the next (every line when the total is 0).
   ReaderState& r = a.reader;
   r.ProgressPercent = percent;
   r.ProgressTotal = f.TotalLines;
-  const uint64_t from = total == 0 ? 0 : (percent64 * total + 99) / 100;
-  const uint64_t until = total == 0 ? UINT32_MAX : ((percent64 + 1) * total + 99) / 100;
-  r.ProgressFrom = static_cast<uint32_t>(std::min<uint64_t>(from, UINT32_MAX));
-  r.ProgressUntil = static_cast<uint32_t>(std::min<uint64_t>(until, UINT32_MAX));
+  r.ProgressFrom = range.From;
+  r.ProgressUntil = range.Until;
 }
 
 // Whether the progress display already shows the line just counted in f as it should.
@@ -1199,11 +1200,10 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name
   std::string path, resolved, openPath;
   id.Found = SearchInclude(a, name, path, resolved, id.Identity, openPath);
   if (!id.Found) return id;
-  FileIdentifier& files = a.source.Identifier;
   id.Path = KeepSourceName(a, path);
-  id.SearchedName = KeepSourceName(a, AbsolutePathIn(path, files.WorkingDirectory()));
+  id.SearchedName = KeepAbsoluteName(a, path, id.Path);
   id.Resolved = resolved == path ? id.Path : KeepSourceName(a, resolved);
-  id.Name = resolved == path ? id.SearchedName : KeepSourceName(a, AbsolutePathIn(resolved, files.WorkingDirectory()));
+  id.Name = resolved == path ? id.SearchedName : KeepAbsoluteName(a, resolved, id.Resolved);
   id.OpenPath = openPath.empty() ? id.Resolved : KeepSourceName(a, openPath);
   id.Records = &RecordsOfPath(a, path);
   if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = output->Description;
