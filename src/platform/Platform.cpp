@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -160,13 +161,22 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
       (!known && (::lstat(native.c_str(), &st) != 0 || S_ISLNK(st.st_mode))))
     return IdentifyFile(path);
   const std::string_view dir = slash == std::string::npos ? std::string_view(".") : path.substr(0, slash + 1);
-  auto it = directories_.find(dir);
-  if (it == directories_.end()) {
-    char resolved[PATH_MAX];
-    if (!::realpath(std::string(dir).c_str(), resolved)) return IdentifyFile(path);
-    std::string real(resolved);
-    if (real.back() != '/') real += '/';
-    it = directories_.emplace(std::string(dir), std::move(real)).first;
+  // Files come mostly one directory after another: the last one's resolved path first.
+  const std::string* real = nullptr;
+  if (lastDirectory_.has_value() && *lastDirectory_ == dir) {
+    real = &lastResolved_;
+  } else {
+    auto it = directories_.find(dir);
+    if (it == directories_.end()) {
+      char resolved[PATH_MAX];
+      if (!::realpath(std::string(dir).c_str(), resolved)) return IdentifyFile(path);
+      std::string made(resolved);
+      if (made.back() != '/') made += '/';
+      it = directories_.emplace(std::string(dir), std::move(made)).first;
+    }
+    lastDirectory_.emplace(dir);
+    lastResolved_ = it->second;
+    real = &lastResolved_;
   }
   FileIdentity id;
   id.Exists = true;
@@ -183,8 +193,8 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
     id.Regular = S_ISREG(st.st_mode);
     if (id.Regular) id.Size = static_cast<int64_t>(st.st_size);
   }
-  id.Path.reserve(it->second.size() + file.size());
-  id.Path.append(it->second).append(file);
+  id.Path.reserve(real->size() + file.size());
+  id.Path.append(*real).append(file);
   return id;
 }
 
@@ -202,13 +212,18 @@ bool UpperNameIsAscii() {
 
 // A name of one component made only of ASCII letters, digits, '_', '-' and '.', not ending
 // in '.': among ASCII names a file system finds it only under one of its case variants.
+constexpr std::array<bool, 256> kPlainNameBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0; c < 256; ++c)
+    plain[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                    c == '_' || c == '-' || c == '.';
+  return plain;
+}();
+
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.back() == '.') return false;
-  for (const char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                       c == '-' || c == '.';
-    if (!plain) return false;
-  }
+  for (const char c : name)
+    if (!kPlainNameBytes[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 

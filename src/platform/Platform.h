@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,6 +71,9 @@ class FileIdentifier {
   bool workingDirectoryPlain_ = false;  // IsPlainPath of it as a directory
   std::string programDirectory_;
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> directories_;  // as written -> resolved, '/' at its end
+  // The directory Identify found last (none yet when empty), with its entry's resolved path.
+  std::optional<std::string> lastDirectory_;
+  std::string lastResolved_;
   // The name the last Resolve found as written, a regular file and no link, with its lstat:
   // an Identify of that name next uses it instead of asking the system again.
   std::string resolvedPlain_;

@@ -54,15 +54,15 @@ struct TKeyRecords {
 // state's name pool.
 struct TIncludeIdentity {
   std::string_view Written;       // the name as written, its extension supplied
-  bool Found = false;
   std::string_view Path;          // the path the search found (as searched)
   std::string_view SearchedName;  // Path made absolute
   std::string_view Resolved;      // the path the file opens under, its case on disk
   std::string_view OpenPath;      // Resolved, or a shorter path from the working directory to it
   std::string_view Name;          // Resolved made absolute
-  std::string OutputDescription;  // not empty when the file is one of the run's outputs
+  std::string_view OutputDescription;  // not empty when the file is one of the run's outputs
   FileIdentity Identity;          // of Resolved
   TKeyRecords* Records = nullptr;  // of Path upper-cased, the Key
+  bool Found = false;
 };
 
 // Finds entries by a name they hold (`Name` of the entry type) and keeps them in the order
@@ -182,7 +182,10 @@ struct SourceState {
   int32_t SourceKindDepth = 0;
   std::unique_ptr<TSourceFile> FirstFile;  // the list of all records, main file first
   TSourceFile* LastFile = nullptr;
-  std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first
+  std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first made apart
+  // The include files' records (AddIncludeRecord), made one after another in RecordPool.
+  std::vector<TSourceFile*> PooledRecords;
+  std::pmr::monotonic_buffer_resource RecordPool;
   std::vector<TSourceFile*> ByNumber;  // first record of each file number
   FileIdentity MainIdentity;           // the main file's record points to it
   // The include files' identities with their names and paths (NamePool, in the order met),
@@ -216,6 +219,9 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name);
 // Links a new record in at the end of the list and indexes it by number and by its Key,
 // whose records are `ofKey` (RecordsOfKey).
 TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKeyRecords& ofKey);
+// A new include file's record of that number and name (a text kept as long as the records),
+// its file's text held in the run's pool, linked in as AddSourceFile links one.
+TSourceFile* AddIncludeRecord(Assembly& a, uint32_t fileNumber, std::string_view name, TKeyRecords& ofKey);
 // The records of a Key: an empty list when none was made yet. The list stays where it is
 // until the records are freed.
 TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key);

@@ -1178,7 +1178,7 @@ void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::
 
 // ---- INCLUDE and END ----
 
-const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name) {
+const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, std::string_view name) {
   SourceState& s = a.source;
   const size_t number = s.FileCounter + 1u;  // the file number this include takes when it is read
   // Pass 2 meets the includes in pass 1's order as a rule: the identity that took the
@@ -1198,7 +1198,7 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name
   }
   if (!added) return id;
   std::string path, resolved, openPath;
-  id.Found = SearchInclude(a, name, path, resolved, id.Identity, openPath);
+  id.Found = SearchInclude(a, std::string(name), path, resolved, id.Identity, openPath);
   if (!id.Found) return id;
   id.Path = KeepSourceName(a, path);
   id.SearchedName = KeepAbsoluteName(a, path, id.Path);
@@ -1206,7 +1206,7 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name
   id.Name = resolved == path ? id.SearchedName : KeepAbsoluteName(a, resolved, id.Resolved);
   id.OpenPath = openPath.empty() ? id.Resolved : KeepSourceName(a, openPath);
   id.Records = &RecordsOfPath(a, path);
-  if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = output->Description;
+  if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = KeepSourceName(a, output->Description);
   return id;
 }
 
@@ -1215,32 +1215,37 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     ReportError(a, TError::e138IncludesTooDeep);
     return;
   }
-  std::string name = Cut(operands, kMaxLine);
+  // The name as written (up to kMaxLine characters, without its quotes or angle brackets),
+  // ".ASM" supplied when it has no extension: a view of the line unless it is supplied.
+  std::string_view name = operands.substr(0, std::min(operands.size(), static_cast<size_t>(kMaxLine)));
   if (!name.empty() && ((name.front() == '"' && name.back() == '"') ||
                         (name.front() == '<' && name.back() == '>'))) {
-    name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
+    name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string_view();
   }
-  if (LacksExtension(name)) name += ".ASM";
+  std::string supplied;
+  if (LacksExtension(name)) {
+    supplied.reserve(name.size() + 4);
+    supplied.append(name).append(".ASM");
+    name = supplied;
+  }
 
   const TIncludeIdentity& include = IdentifyIncludeFile(a, name);
   if (!include.Found) {
-    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" not found");
+    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + std::string(name) + "\" not found");
     return;
   }
   // One of this run's own outputs: reading it would read what the run is writing (or an
   // earlier run's copy), and the output must not replace it.
   if (!include.OutputDescription.empty()) {
-    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" is the " + include.OutputDescription);
+    ReportError(a, TError::e105CannotOpenFile,
+                "Include File \"" + std::string(name) + "\" is the " + std::string(include.OutputDescription));
     return;
   }
   a.source.IncludeDepth += 1;
   a.source.FileCounter += 1;
   TSourceFile* f = nullptr;
   if (a.FirstPass) {
-    auto record = std::make_unique<TSourceFile>(&a.source.TextPool);
-    record->FileNumber = a.source.FileCounter;
-    record->Name = include.SearchedName;
-    f = AddSourceFile(a, std::move(record), *include.Records);
+    f = AddIncludeRecord(a, a.source.FileCounter, include.SearchedName, *include.Records);
   } else {
     f = FindRecordForPass2(a, *include.Records);
     if (!f) {
