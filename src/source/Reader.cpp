@@ -344,7 +344,8 @@ bool SearchBesideSources(Assembly& a, const std::string& name, std::string& foun
 // Finds an include file: as written (a name with a directory only there), then beside the
 // main source, then beside the program; a relative name not found there is looked for in
 // each directory named with /i, in command-line order. The found path replaces the name;
-// `resolved` is the path it opens under, `identity` what it is. `openPath` is set when a
+// `resolved` is the path it opens under (left empty when that is the found path itself),
+// `identity` what it is. `openPath` is set when a
 // shorter path than `resolved` opens the same file: the name's component as found, from
 // the working directory.
 bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std::string& resolved,
@@ -358,8 +359,12 @@ bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std
       const std::string& here = a.source.Identifier.WorkingDirectory();
       found = here + name;
       openPath = resolved;
-      resolved.insert(0, here);
-      if (here.empty() || here.front() != '/') identity = a.source.Identifier.Identify(resolved);
+      // Found as written (the common case): the resolved path is the found one, left empty.
+      if (resolved == name)
+        resolved.clear();
+      else
+        resolved.insert(0, here);
+      if (here.empty() || here.front() != '/') identity = a.source.Identifier.Identify(resolved.empty() ? found : resolved);
     }
     return true;
   }
@@ -1202,8 +1207,9 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, std::string_view name) 
   if (!id.Found) return id;
   id.Path = KeepSourceName(a, path);
   id.SearchedName = KeepAbsoluteName(a, path, id.Path);
-  id.Resolved = resolved == path ? id.Path : KeepSourceName(a, resolved);
-  id.Name = resolved == path ? id.SearchedName : KeepAbsoluteName(a, resolved, id.Resolved);
+  const bool resolvedAsFound = resolved.empty() || resolved == path;
+  id.Resolved = resolvedAsFound ? id.Path : KeepSourceName(a, resolved);
+  id.Name = resolvedAsFound ? id.SearchedName : KeepAbsoluteName(a, resolved, id.Resolved);
   id.OpenPath = openPath.empty() ? id.Resolved : KeepSourceName(a, openPath);
   id.Records = &RecordsOfPath(a, path);
   if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = KeepSourceName(a, output->Description);
