@@ -357,7 +357,8 @@ bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std
     // component is the one of the longer path when the directory is known absolutely.
     if (!hasDirectory) {
       const std::string& here = a.source.Identifier.WorkingDirectory();
-      found = here + name;
+      found.reserve(here.size() + name.size());
+      found.assign(here).append(name);
       openPath = resolved;
       // Found as written (the common case): the resolved path is the found one, left empty.
       if (resolved == name)
