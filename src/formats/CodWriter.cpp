@@ -3,6 +3,7 @@
 #include "formats/CodWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 
 #include "base/Version.h"
@@ -20,7 +21,7 @@ void Put16(uint8_t* p, uint16_t v) {
 void PutShortString(uint8_t* p, std::string_view text, size_t maxLength) {
   const size_t n = std::min(text.size(), maxLength);
   p[0] = static_cast<uint8_t>(n);
-  std::copy_n(text.begin(), n, p + 1);
+  if (n != 0) std::memcpy(p + 1, text.data(), n);
 }
 
 // Directory layout (byte offsets within the block).

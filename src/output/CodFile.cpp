@@ -221,6 +221,9 @@ void CollectCodRecords(Assembly& a) {
     });
   };
   in.SourceNames.clear();
+  size_t files = 0;
+  for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) ++files;
+  in.SourceNames.reserve(files);
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
     in.SourceNames.push_back({static_cast<int32_t>(f->FileNumber), CodStoredName(a, f->Name)});
 }

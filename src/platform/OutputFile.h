@@ -78,10 +78,10 @@ class OutputFile {
 // frees inode numbers for reuse) meanwhile cannot make two names look alike.
 struct FileIdentity {
   bool Exists = false;
+  bool Regular = false;  // an existing regular file
   dev_t Device = 0;
   ino_t Inode = 0;
   nlink_t Links = 0;
-  bool Regular = false;  // an existing regular file
   int64_t Size = -1;     // a regular file's size when it was identified: a hint for reading it
   std::string Path;      // absolute, links resolved where they exist
 };

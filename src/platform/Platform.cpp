@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -160,13 +161,22 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
       (!known && (::lstat(native.c_str(), &st) != 0 || S_ISLNK(st.st_mode))))
     return IdentifyFile(path);
   const std::string_view dir = slash == std::string::npos ? std::string_view(".") : path.substr(0, slash + 1);
-  auto it = directories_.find(dir);
-  if (it == directories_.end()) {
-    char resolved[PATH_MAX];
-    if (!::realpath(std::string(dir).c_str(), resolved)) return IdentifyFile(path);
-    std::string real(resolved);
-    if (real.back() != '/') real += '/';
-    it = directories_.emplace(std::string(dir), std::move(real)).first;
+  // Files come mostly one directory after another: the last one's resolved path first.
+  const std::string* real = nullptr;
+  if (lastDirectory_.has_value() && *lastDirectory_ == dir) {
+    real = &lastResolved_;
+  } else {
+    auto it = directories_.find(dir);
+    if (it == directories_.end()) {
+      char resolved[PATH_MAX];
+      if (!::realpath(std::string(dir).c_str(), resolved)) return IdentifyFile(path);
+      std::string made(resolved);
+      if (made.back() != '/') made += '/';
+      it = directories_.emplace(std::string(dir), std::move(made)).first;
+    }
+    lastDirectory_.emplace(dir);
+    lastResolved_ = it->second;
+    real = &lastResolved_;
   }
   FileIdentity id;
   id.Exists = true;
@@ -183,8 +193,8 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
     id.Regular = S_ISREG(st.st_mode);
     if (id.Regular) id.Size = static_cast<int64_t>(st.st_size);
   }
-  id.Path.reserve(it->second.size() + file.size());
-  id.Path.append(it->second).append(file);
+  id.Path.reserve(real->size() + file.size());
+  id.Path.append(*real).append(file);
   return id;
 }
 
@@ -202,13 +212,18 @@ bool UpperNameIsAscii() {
 
 // A name of one component made only of ASCII letters, digits, '_', '-' and '.', not ending
 // in '.': among ASCII names a file system finds it only under one of its case variants.
+constexpr std::array<bool, 256> kPlainNameBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0; c < 256; ++c)
+    plain[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                    c == '_' || c == '-' || c == '.';
+  return plain;
+}();
+
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.back() == '.') return false;
-  for (const char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                       c == '-' || c == '.';
-    if (!plain) return false;
-  }
+  for (const char c : name)
+    if (!kPlainNameBytes[static_cast<unsigned char>(c)]) return false;
   return true;
 }
 
@@ -218,12 +233,15 @@ std::string FileIdentifier::Resolve(std::string_view name) {
   resolvedPlain_.clear();
   // A plain name in the working directory, once its entries are known: one that is none of
   // them under any case is not there, and the system is not asked again.
+  // Every entry is under its upper-cased name in byUpper, so one lookup tells; with all of
+  // them ASCII, UpperName of a plain name is its ASCII upper case.
   if (const auto here =
           !listings_.empty() && IsPlainFileName(name) ? listings_.find(std::string_view(".")) : listings_.end();
       here != listings_.end() && here->second.ascii) {
-    if (here->second.exact.find(name) == here->second.exact.end() &&
-        here->second.byUpper.find(UpperName(name)) == here->second.byUpper.end())
-      return {};
+    std::string upper(name);
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (here->second.byUpper.find(upper) == here->second.byUpper.end()) return {};
   }
   struct stat plain;
   plain.st_mode = 0;
@@ -260,8 +278,17 @@ std::string FileIdentifier::Resolve(std::string_view name) {
 }
 
 const std::string& FileIdentifier::WorkingDirectory() {
-  if (workingDirectory_.empty()) workingDirectory_ = CurrentDirectoryPath();
+  if (workingDirectory_.empty()) {
+    workingDirectory_ = CurrentDirectoryPath();
+    workingDirectoryPlain_ = IsPlainPath(workingDirectory_, true, true);
+  }
   return workingDirectory_;
+}
+
+bool FileIdentifier::JoinsPlainly(std::string_view name) {
+  if (!name.empty() && name.front() == '/') return IsPlainPath(name, true, false);
+  WorkingDirectory();
+  return workingDirectoryPlain_ && IsPlainPath(name, false, false);
 }
 
 const std::string& FileIdentifier::ProgramDirectory() {
@@ -279,8 +306,18 @@ bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize) {
   Close();
   if (resolved.empty()) return false;
   if (!loaded_ || resolved != path_) {
-    std::string path(resolved);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The path with its NUL, in place for the common short one.
+    char small[kShortPath];
+    std::string large;
+    const char* path = small;
+    if (resolved.size() < sizeof small) {
+      std::memcpy(small, resolved.data(), resolved.size());
+      small[resolved.size()] = '\0';
+    } else {
+      large.assign(resolved);
+      path = large.c_str();
+    }
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     // One read of the size the file has (a byte more, to see its end), more while it grows.
     // A regular file's read returns less than asked for only at its end.
@@ -320,7 +357,7 @@ bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize) {
     size_ = text.size();
     text.append(kPadding, '\0');
     text_ = std::move(text);
-    path_.assign(path);
+    path_.assign(resolved);
     loaded_ = true;
   }
   pos_ = 0;
@@ -627,11 +664,6 @@ std::string AbsolutePath(std::string_view name) {
   return AbsolutePathIn(path, path.empty() || path.front() != '/' ? CurrentDirectoryPath() : std::string());
 }
 
-namespace {
-
-// Whether `path`, from its first byte on, is components that are neither empty nor "." nor
-// hold a '\\', each after a '/' (a leading '/' when `leadingSlash`), with no '/' at its end
-// unless `trailingSlash`: the text AbsolutePathIn would compose from it unchanged.
 bool IsPlainPath(std::string_view path, bool leadingSlash, bool trailingSlash) {
   if (path.empty()) return false;
   size_t i = 0;
@@ -651,8 +683,6 @@ bool IsPlainPath(std::string_view path, bool leadingSlash, bool trailingSlash) {
   if (trailingSlash) return false;
   return !(path.size() == component + 1 && path[component] == '.');
 }
-
-}  // namespace
 
 std::string AbsolutePathIn(std::string_view name, std::string_view currentDirectory) {
   // A plain absolute name, or a plain relative one against a plain directory, comes out as

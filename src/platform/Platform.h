@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,9 @@ class FileIdentifier {
   std::string Resolve(std::string_view name);
   // CurrentDirectoryPath(), asked of the system once.
   const std::string& WorkingDirectory();
+  // Whether AbsolutePathIn(name, WorkingDirectory()) is the working directory followed by
+  // the name (a plain relative name) or the name itself (a plain absolute one).
+  bool JoinsPlainly(std::string_view name);
   // ProgramDirectory(), asked of the system once.
   const std::string& ProgramDirectory();
 
@@ -64,8 +68,12 @@ class FileIdentifier {
   };
   std::unordered_map<std::string, Listing, TextHash, std::equal_to<>> listings_;  // per directory searched
   std::string workingDirectory_;
+  bool workingDirectoryPlain_ = false;  // IsPlainPath of it as a directory
   std::string programDirectory_;
   std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> directories_;  // as written -> resolved, '/' at its end
+  // The directory Identify found last (none yet when empty), with its entry's resolved path.
+  std::optional<std::string> lastDirectory_;
+  std::string lastResolved_;
   // The name the last Resolve found as written, a regular file and no link, with its lstat:
   // an Identify of that name next uses it instead of asking the system again.
   std::string resolvedPlain_;
@@ -85,6 +93,8 @@ class TextReader {
  public:
   static constexpr size_t kMaxKeptLine = 4096;
   static constexpr size_t kPadding = kScanBlock;
+  // A path shorter than this is handed to the system from a buffer on the stack.
+  static constexpr size_t kShortPath = 256;
   TextReader() = default;
   // A reader that holds its texts in `memory` (a run's pool for its source files, say).
   explicit TextReader(std::pmr::memory_resource* memory) : path_(memory), text_(memory) {}
@@ -268,6 +278,10 @@ std::string CurrentDirectoryPath();
 std::string AbsolutePath(std::string_view name);
 // The same against a given current directory (absolute, with a '/' at its end).
 std::string AbsolutePathIn(std::string_view name, std::string_view currentDirectory);
+// Whether `path`, from its first byte on, is components that are neither empty nor "." nor
+// hold a '\\', each after a '/' (a leading '/' when `leadingSlash`), with no '/' at its end
+// unless `trailingSlash`: the text AbsolutePathIn would compose from it unchanged.
+bool IsPlainPath(std::string_view path, bool leadingSlash, bool trailingSlash);
 // The absolute path `path` written relative to the absolute directory `directory`
 // ("/w/fw/src/a.inc" from "/w/fw/build" is "../src/a.inc").
 std::string RelativePath(std::string_view path, std::string_view directory);

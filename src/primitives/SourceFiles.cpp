@@ -9,15 +9,11 @@
 
 namespace korax {
 
-TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKeyRecords& ofKey) {
-  TSourceFile* f = record.get();
-  SourceState& s = a.source;
-  if (!s.FirstFile) {
-    s.FirstFile = std::move(record);
-  } else {
-    s.IncludeRecords.push_back(std::move(record));
-    if (s.LastFile) s.LastFile->Next = f;
-  }
+namespace {
+
+// Links a record in at the end of the list and indexes it by number and by its Key.
+TSourceFile* LinkSourceFile(SourceState& s, TSourceFile* f, TKeyRecords& ofKey) {
+  if (s.LastFile) s.LastFile->Next = f;
   s.LastFile = f;
   if (s.ByNumber.size() <= f->FileNumber) s.ByNumber.resize(f->FileNumber + 1u, nullptr);
   if (!s.ByNumber[f->FileNumber]) s.ByNumber[f->FileNumber] = f;
@@ -25,6 +21,35 @@ TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKe
   else ofKey.First = f;
   ofKey.Last = f;
   return f;
+}
+
+}  // namespace
+
+TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKeyRecords& ofKey) {
+  TSourceFile* f = record.get();
+  SourceState& s = a.source;
+  if (!s.FirstFile) {
+    s.FirstFile = std::move(record);
+    s.LastFile = nullptr;
+  } else {
+    s.IncludeRecords.push_back(std::move(record));
+  }
+  return LinkSourceFile(s, f, ofKey);
+}
+
+TSourceFile* AddIncludeRecord(Assembly& a, uint32_t fileNumber, std::string_view name, TKeyRecords& ofKey) {
+  SourceState& s = a.source;
+  if (!s.FirstFile) {
+    auto record = std::make_unique<TSourceFile>(&s.TextPool);
+    record->FileNumber = fileNumber;
+    record->Name = name;
+    return AddSourceFile(a, std::move(record), ofKey);
+  }
+  TSourceFile* f = std::pmr::polymorphic_allocator<>(&s.RecordPool).new_object<TSourceFile>(&s.TextPool);
+  s.PooledRecords.push_back(f);
+  f->FileNumber = fileNumber;
+  f->Name = name;
+  return LinkSourceFile(s, f, ofKey);
 }
 
 namespace {
@@ -70,6 +95,18 @@ TIncludeIdentity& AddIncludeIdentity(Assembly& a, std::string_view written, uint
 
 std::string_view KeepSourceName(Assembly& a, std::string_view text) { return KeepIn(a.source.NamePool, text); }
 
+std::string_view KeepAbsoluteName(Assembly& a, std::string_view path, std::string_view asIs) {
+  FileIdentifier& files = a.source.Identifier;
+  if (!files.JoinsPlainly(path)) return KeepSourceName(a, AbsolutePathIn(path, files.WorkingDirectory()));
+  if (path.front() == '/') return asIs.data() != nullptr && asIs == path ? asIs : KeepSourceName(a, path);
+  // The working directory and the name, composed in place.
+  const std::string& here = files.WorkingDirectory();
+  char* kept = static_cast<char*>(a.source.NamePool.allocate(here.size() + path.size(), 1));
+  std::memcpy(kept, here.data(), here.size());
+  std::memcpy(kept + here.size(), path.data(), path.size());
+  return {kept, here.size() + path.size()};
+}
+
 TSourceFile* FindRecordForPass2(Assembly& a, const TKeyRecords& ofKey) {
   for (TSourceFile* f = ofKey.First; f; f = f->NextOfKey) {
     bool reading = false;
@@ -111,6 +148,9 @@ bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::s
 void FreeSourceFiles(Assembly& a) {
   SourceState& s = a.source;
   s.IncludeRecords.clear();
+  for (TSourceFile* f : s.PooledRecords) std::destroy_at(f);
+  std::vector<TSourceFile*>().swap(s.PooledRecords);
+  s.RecordPool.release();
   s.FirstFile.reset();
   s.LastFile = nullptr;
   s.ByNumber.clear();

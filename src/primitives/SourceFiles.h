@@ -54,15 +54,15 @@ struct TKeyRecords {
 // state's name pool.
 struct TIncludeIdentity {
   std::string_view Written;       // the name as written, its extension supplied
-  bool Found = false;
   std::string_view Path;          // the path the search found (as searched)
   std::string_view SearchedName;  // Path made absolute
   std::string_view Resolved;      // the path the file opens under, its case on disk
   std::string_view OpenPath;      // Resolved, or a shorter path from the working directory to it
   std::string_view Name;          // Resolved made absolute
-  std::string OutputDescription;  // not empty when the file is one of the run's outputs
+  std::string_view OutputDescription;  // not empty when the file is one of the run's outputs
   FileIdentity Identity;          // of Resolved
   TKeyRecords* Records = nullptr;  // of Path upper-cased, the Key
+  bool Found = false;
 };
 
 // Finds entries by a name they hold (`Name` of the entry type) and keeps them in the order
@@ -120,6 +120,33 @@ class TNameIndex {
 // The hash TNameIndex keys a name by.
 inline uint32_t HashSourceName(std::string_view name) { return HashName(name); }
 
+// The progress display's percentage for line `line` of a file of `total` lines, and the
+// lines that show the same one: from the first whose share reaches it to the first whose
+// share reaches the next (100 for every line when the total is 0).
+struct TProgressRange {
+  uint32_t Percent = 100;
+  uint32_t From = 0;
+  uint32_t Until = UINT32_MAX;
+};
+// Files of at most this many lines are worked out in 32 bits: such a line number times 100,
+// plus the total, stays below 2^32.
+inline constexpr uint32_t kNarrowProgressLines = 1u << 24;
+inline TProgressRange ProgressRange(uint32_t line, uint32_t total) {
+  TProgressRange r;
+  if (total == 0) return r;
+  if (total <= kNarrowProgressLines && line <= kNarrowProgressLines) {
+    r.Percent = line * 100u / total;
+    r.From = (r.Percent * total + 99u) / 100u;
+    r.Until = ((r.Percent + 1u) * total + 99u) / 100u;
+    return r;
+  }
+  const uint64_t percent = uint64_t{line} * 100 / total;
+  r.Percent = static_cast<uint32_t>(percent);
+  r.From = static_cast<uint32_t>(std::min<uint64_t>((percent * total + 99) / 100, UINT32_MAX));
+  r.Until = static_cast<uint32_t>(std::min<uint64_t>(((percent + 1) * total + 99) / 100, UINT32_MAX));
+  return r;
+}
+
 // The line being listed: its number, file, address, flags and object-code text, set by
 // the reader and read by the listing, the diagnostics, the debug and object files.
 struct LineCursorState {
@@ -155,7 +182,10 @@ struct SourceState {
   int32_t SourceKindDepth = 0;
   std::unique_ptr<TSourceFile> FirstFile;  // the list of all records, main file first
   TSourceFile* LastFile = nullptr;
-  std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first
+  std::vector<std::unique_ptr<TSourceFile>> IncludeRecords;  // owns the records after the first made apart
+  // The include files' records (AddIncludeRecord), made one after another in RecordPool.
+  std::vector<TSourceFile*> PooledRecords;
+  std::pmr::monotonic_buffer_resource RecordPool;
   std::vector<TSourceFile*> ByNumber;  // first record of each file number
   FileIdentity MainIdentity;           // the main file's record points to it
   // The include files' identities with their names and paths (NamePool, in the order met),
@@ -189,6 +219,9 @@ TSourceFile* CreateMainSourceFile(Assembly& a, std::string_view name);
 // Links a new record in at the end of the list and indexes it by number and by its Key,
 // whose records are `ofKey` (RecordsOfKey).
 TSourceFile* AddSourceFile(Assembly& a, std::unique_ptr<TSourceFile> record, TKeyRecords& ofKey);
+// A new include file's record of that number and name (a text kept as long as the records),
+// its file's text held in the run's pool, linked in as AddSourceFile links one.
+TSourceFile* AddIncludeRecord(Assembly& a, uint32_t fileNumber, std::string_view name, TKeyRecords& ofKey);
 // The records of a Key: an empty list when none was made yet. The list stays where it is
 // until the records are freed.
 TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key);
@@ -196,6 +229,9 @@ TKeyRecords& RecordsOfKey(Assembly& a, std::string_view key);
 TKeyRecords& RecordsOfPath(Assembly& a, std::string_view path);
 // A copy of text that lives as long as the run's source records.
 std::string_view KeepSourceName(Assembly& a, std::string_view text);
+// KeepSourceName of AbsolutePathIn(path, the working directory), composed without a walk
+// when the path joins plainly; `asIs` (a kept text, or empty) stands for it when they agree.
+std::string_view KeepAbsoluteName(Assembly& a, std::string_view path, std::string_view asIs = {});
 // The identity of the INCLUDE name `written` (hash HashSourceName(written)), null when
 // there is none yet.
 TIncludeIdentity* FindIncludeIdentity(Assembly& a, std::string_view written, uint32_t hash);

@@ -59,15 +59,20 @@ bool ListingToConsole(const Assembly& a) {
 }
 
 std::string_view BaseName(std::string_view path) {
-  size_t slash = path.find_last_of("/\\:");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  // From the end back to the last '/', '\\' or ':' (a path is mostly short past it).
+  size_t start = path.size();
+  while (start > 0) {
+    const char c = path[start - 1];
+    if (c == '/' || c == '\\' || c == ':') break;
+    --start;
+  }
+  return path.substr(start);
 }
 
 void ShowProgress(Assembly& a, const TSourceFile& f) {
   if (ListingToConsole(a)) return;
-  const uint64_t total = f.TotalLines;
-  const uint64_t percent64 = total == 0 ? 100 : uint64_t{f.CurrentLine} * 100 / total;
-  const int percent = static_cast<int>(percent64);
+  const TProgressRange range = ProgressRange(f.CurrentLine, f.TotalLines);
+  const int percent = static_cast<int>(range.Percent);
   if (a.source.ShownFile != &f) {
     a.source.ShownFile = &f;
     a.ui.SetCurrentFile(BaseName(f.Name));
@@ -76,15 +81,11 @@ void ShowProgress(Assembly& a, const TSourceFile& f) {
     a.source.ShownPercent = percent;
     a.ui.SetProgress(percent);
   }
-  // The lines that show the same percentage: from the first whose share reaches it to the
-  // first whose share reaches the next (every line when the total is 0).
   ReaderState& r = a.reader;
   r.ProgressPercent = percent;
   r.ProgressTotal = f.TotalLines;
-  const uint64_t from = total == 0 ? 0 : (percent64 * total + 99) / 100;
-  const uint64_t until = total == 0 ? UINT32_MAX : ((percent64 + 1) * total + 99) / 100;
-  r.ProgressFrom = static_cast<uint32_t>(std::min<uint64_t>(from, UINT32_MAX));
-  r.ProgressUntil = static_cast<uint32_t>(std::min<uint64_t>(until, UINT32_MAX));
+  r.ProgressFrom = range.From;
+  r.ProgressUntil = range.Until;
 }
 
 // Whether the progress display already shows the line just counted in f as it should.
@@ -343,7 +344,8 @@ bool SearchBesideSources(Assembly& a, const std::string& name, std::string& foun
 // Finds an include file: as written (a name with a directory only there), then beside the
 // main source, then beside the program; a relative name not found there is looked for in
 // each directory named with /i, in command-line order. The found path replaces the name;
-// `resolved` is the path it opens under, `identity` what it is. `openPath` is set when a
+// `resolved` is the path it opens under (left empty when that is the found path itself),
+// `identity` what it is. `openPath` is set when a
 // shorter path than `resolved` opens the same file: the name's component as found, from
 // the working directory.
 bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std::string& resolved,
@@ -355,10 +357,15 @@ bool SearchInclude(Assembly& a, const std::string& name, std::string& found, std
     // component is the one of the longer path when the directory is known absolutely.
     if (!hasDirectory) {
       const std::string& here = a.source.Identifier.WorkingDirectory();
-      found = here + name;
+      found.reserve(here.size() + name.size());
+      found.assign(here).append(name);
       openPath = resolved;
-      resolved.insert(0, here);
-      if (here.empty() || here.front() != '/') identity = a.source.Identifier.Identify(resolved);
+      // Found as written (the common case): the resolved path is the found one, left empty.
+      if (resolved == name)
+        resolved.clear();
+      else
+        resolved.insert(0, here);
+      if (here.empty() || here.front() != '/') identity = a.source.Identifier.Identify(resolved.empty() ? found : resolved);
     }
     return true;
   }
@@ -1191,7 +1198,7 @@ void AssignSymbol(Assembly& a, std::string_view name, std::string_view op, std::
 
 // ---- INCLUDE and END ----
 
-const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name) {
+const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, std::string_view name) {
   SourceState& s = a.source;
   const size_t number = s.FileCounter + 1u;  // the file number this include takes when it is read
   // Pass 2 meets the includes in pass 1's order as a rule: the identity that took the
@@ -1211,16 +1218,16 @@ const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name
   }
   if (!added) return id;
   std::string path, resolved, openPath;
-  id.Found = SearchInclude(a, name, path, resolved, id.Identity, openPath);
+  id.Found = SearchInclude(a, std::string(name), path, resolved, id.Identity, openPath);
   if (!id.Found) return id;
-  FileIdentifier& files = a.source.Identifier;
   id.Path = KeepSourceName(a, path);
-  id.SearchedName = KeepSourceName(a, AbsolutePathIn(path, files.WorkingDirectory()));
-  id.Resolved = resolved == path ? id.Path : KeepSourceName(a, resolved);
-  id.Name = resolved == path ? id.SearchedName : KeepSourceName(a, AbsolutePathIn(resolved, files.WorkingDirectory()));
+  id.SearchedName = KeepAbsoluteName(a, path, id.Path);
+  const bool resolvedAsFound = resolved.empty() || resolved == path;
+  id.Resolved = resolvedAsFound ? id.Path : KeepSourceName(a, resolved);
+  id.Name = resolvedAsFound ? id.SearchedName : KeepAbsoluteName(a, resolved, id.Resolved);
   id.OpenPath = openPath.empty() ? id.Resolved : KeepSourceName(a, openPath);
   id.Records = &RecordsOfPath(a, path);
-  if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = output->Description;
+  if (const TRunOutput* output = IncludedRunOutput(a, id.Identity)) id.OutputDescription = KeepSourceName(a, output->Description);
   return id;
 }
 
@@ -1229,32 +1236,37 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
     ReportError(a, TError::e138IncludesTooDeep);
     return;
   }
-  std::string name = Cut(operands, kMaxLine);
+  // The name as written (up to kMaxLine characters, without its quotes or angle brackets),
+  // ".ASM" supplied when it has no extension: a view of the line unless it is supplied.
+  std::string_view name = operands.substr(0, std::min(operands.size(), static_cast<size_t>(kMaxLine)));
   if (!name.empty() && ((name.front() == '"' && name.back() == '"') ||
                         (name.front() == '<' && name.back() == '>'))) {
-    name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
+    name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string_view();
   }
-  if (LacksExtension(name)) name += ".ASM";
+  std::string supplied;
+  if (LacksExtension(name)) {
+    supplied.reserve(name.size() + 4);
+    supplied.append(name).append(".ASM");
+    name = supplied;
+  }
 
   const TIncludeIdentity& include = IdentifyIncludeFile(a, name);
   if (!include.Found) {
-    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" not found");
+    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + std::string(name) + "\" not found");
     return;
   }
   // One of this run's own outputs: reading it would read what the run is writing (or an
   // earlier run's copy), and the output must not replace it.
   if (!include.OutputDescription.empty()) {
-    ReportError(a, TError::e105CannotOpenFile, "Include File \"" + name + "\" is the " + include.OutputDescription);
+    ReportError(a, TError::e105CannotOpenFile,
+                "Include File \"" + std::string(name) + "\" is the " + std::string(include.OutputDescription));
     return;
   }
   a.source.IncludeDepth += 1;
   a.source.FileCounter += 1;
   TSourceFile* f = nullptr;
   if (a.FirstPass) {
-    auto record = std::make_unique<TSourceFile>(&a.source.TextPool);
-    record->FileNumber = a.source.FileCounter;
-    record->Name = include.SearchedName;
-    f = AddSourceFile(a, std::move(record), *include.Records);
+    f = AddIncludeRecord(a, a.source.FileCounter, include.SearchedName, *include.Records);
   } else {
     f = FindRecordForPass2(a, *include.Records);
     if (!f) {

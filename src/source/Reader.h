@@ -43,7 +43,7 @@ void HandleInclude(Assembly& a, std::string_view label, std::string_view operand
 // The search for an include file named `name` (as written, its extension supplied), done
 // once per name and run; the result stays in the run's source state for every later
 // INCLUDE of that name, in either pass.
-const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, const std::string& name);
+const TIncludeIdentity& IdentifyIncludeFile(Assembly& a, std::string_view name);
 void HandleEnd(Assembly& a, std::string_view label, std::string_view operands);
 
 // ---- Line preparation and statement parsing (positions count from 1) ----

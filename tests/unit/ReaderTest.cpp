@@ -691,6 +691,69 @@ TEST_F(ReaderFiles, ProgressIsShownWhenTheFileOrItsShareChanges) {
   }
 }
 
+// Line L of T lines shows L * 100 / T percent, and the same percentage holds from the first
+// line whose share reaches it to the line before the first whose share reaches the next. Files
+// of up to 2^24 lines are worked out in 32 bits, longer ones in 64: both give the same.
+TEST(ProgressRange, PercentAndItsLinesFromSmallToHugeFiles) {
+  const struct {
+    uint32_t line, total, percent, from, until;
+  } cases[] = {
+      {0, 0, 100, 0, UINT32_MAX},  // no total: every line shows 100
+      {7, 0, 100, 0, UINT32_MAX},
+      {1, 4, 25, 1, 2},  // 1/4: 25 % from line 1 (25 * 4 / 100) to 2 (26 * 4 / 100, rounded up)
+      {4, 4, 100, 4, 5},
+      {1, 300, 0, 0, 3},     // lines 0..2 show 0 (line 3 is 1 %)
+      {299, 300, 99, 297, 300},
+      {300, 300, 100, 300, 303},
+      {5, 3, 166, 5, 6},  // read past its total (a file that grew): 166 % from 4.98 -> 5 to 5.01 -> 6
+      // At the end of the narrow range and just past it, the same arithmetic.
+      {16777216, 16777216, 100, 16777216, 16944989},  // 101 * 2^24 / 100 = 16944988.16
+      {16777217, 16777217, 100, 16777217, 16944990},  // 101 * (2^24 + 1) / 100 = 16944989.17
+      {8388608, 16777216, 50, 8388608, 8556381},      // 51 * 2^24 / 100 = 8556380.16
+      {8388609, 16777218, 50, 8388609, 8556382},      // 51 * (2^24 + 2) / 100 = 8556381.18
+      {16777217, 1, 1677721700, 16777217, 16777218},  // the share itself past 2^24
+      {4294967295u, 4294967295u, 100, 4294967295u, UINT32_MAX},  // the next share's first line is cut to 2^32 - 1
+      {100, 4294967295u, 0, 0, 42949673},  // 1 % of 2^32 - 1 is 42949672.95
+  };
+  for (const auto& c : cases) {
+    const TProgressRange r = ProgressRange(c.line, c.total);
+    EXPECT_EQ(r.Percent, c.percent) << c.line << " of " << c.total;
+    EXPECT_EQ(r.From, c.from) << c.line << " of " << c.total;
+    EXPECT_EQ(r.Until, c.until) << c.line << " of " << c.total;
+  }
+}
+
+// The absolute name an include is known by: composed from the working directory and the
+// name when both are plain, made by the full walk otherwise; a plain absolute name kept once
+// stands for itself.
+TEST_F(ReaderFiles, AbsoluteNamesOfIncludesAreTheWorkingDirectoryAndTheName) {
+  const std::string here = a.source.Identifier.WorkingDirectory();
+  ASSERT_FALSE(here.empty());
+  ASSERT_EQ(here.back(), '/');
+  const struct {
+    std::string name, absolute;
+  } cases[] = {
+      {"x.inc", here + "x.inc"},
+      {"inc/x.inc", here + "inc/x.inc"},
+      {"inc//x.inc", here + "inc/x.inc"},
+      {"./x.inc", here + "x.inc"},
+      {"inc\\x.inc", here + "inc/x.inc"},
+      {"a/../x.inc", here + "a/../x.inc"},
+      {"/w/src/x.inc", "/w/src/x.inc"},
+      {"/w/./x.inc", "/w/x.inc"},
+      {"//w/x.inc", "/w/x.inc"},
+      {"inc/", here + "inc/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeepAbsoluteName(a, c.name), c.absolute) << c.name;
+    EXPECT_EQ(KeepAbsoluteName(a, c.name), AbsolutePathIn(c.name, here)) << c.name;
+  }
+  const std::string_view kept = KeepSourceName(a, "/w/src/x.inc");
+  EXPECT_EQ(KeepAbsoluteName(a, kept, kept).data(), kept.data());
+  const std::string_view other = KeepSourceName(a, "/w/src/y.inc");
+  EXPECT_EQ(KeepAbsoluteName(a, kept, other), "/w/src/x.inc");
+}
+
 TEST_F(ReaderFiles, HostileInputGivesDiagnosticsOnly) {
   std::string junk;
   std::mt19937 rng(12345);
