@@ -208,9 +208,11 @@ struct TCodInputs {
   std::vector<TCodSourceName> SourceNames;
   TCodLineTable Lines;  // grows by blocks: a long listing needs no one large piece of memory
   std::vector<TCodSymbol> Symbols;
-  // When set, the symbols come from here instead (each call hands every symbol to the
-  // visitor, in the order of the records), so that a large table is not copied.
-  std::function<void(const std::function<void(const TCodSymbolView&)>&)> SymbolSource;
+  // When set, the symbols come from here instead, in the order of the records, a batch at
+  // a time, so that a large table is neither copied nor visited one call per symbol: each
+  // call fills up to `room` views with the symbols from `position` on, moves `position`
+  // past those it read and returns how many it filled (0 once all are read).
+  std::function<size_t(size_t& position, TCodSymbolView* out, size_t room)> SymbolBatches;
   std::vector<TCodDebugMessage> DebugMessages;
 };
 

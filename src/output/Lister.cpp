@@ -535,7 +535,8 @@ void ListSymbolTable(Assembly& a) {
   StartListingPage(a, 0);
   std::string line;
   ListingState& l = a.listing;
-  ForEachSymbol(a, [&](TSymbol& s) {
+  for (TSymbol* symbol : SymbolsInOrder(a)) {
+    const TSymbol& s = *symbol;
     const bool text = s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine;
     // A value's line that fits the width is composed where the file's text gathers: the
     // name, blanks up to column 34, eight hex digits.
@@ -550,7 +551,7 @@ void ListSymbolTable(Assembly& a) {
         PutHexDigits<8>(at + size - 8, static_cast<uint32_t>(s.Value));
         l.file.EndLine(size);
         CountListingLine(a);
-        return;
+        continue;
       }
     }
     line = s.Name;
@@ -561,7 +562,7 @@ void ListSymbolTable(Assembly& a) {
       AppendHex(line, s.Value, 8);
     }
     ListLine(a, line);
-  });
+  }
 }
 
 }  // namespace korax
