@@ -235,10 +235,10 @@ bool StartListingPage(Assembly& a, int linesNeeded) {
     // next source line is read.
     a.cursor.ListLineFlags = kLineFirstPage;
     a.cursor.ListLineAddress = kHeaderLines;
-    RecordListingLine(a);
+    RecordListingLine(a.cod.Inputs, a.cursor);
   } else {
     a.cursor.ListLineFlags = kLineListingOnly;
-    for (int i = 0; i < kHeaderLines; ++i) RecordListingLine(a);
+    for (int i = 0; i < kHeaderLines; ++i) RecordListingLine(a.cod.Inputs, a.cursor);
   }
   a.cursor.ListLineFlags = savedFlags;
   return true;
