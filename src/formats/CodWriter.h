@@ -107,10 +107,10 @@ class TCodLineTable {
  public:
   static constexpr size_t kRecordBytes = 6;
   void push_back(const TCodLineRecord& r) {
-    if (inLast_ == kCodLinesPerBlock) [[unlikely]] {
-      PushIntoNewBlock(r);
-      return;
-    }
+    // A full last block is followed by a new one; the record itself is put in place here,
+    // so that its fields go from registers straight into the block.
+    if (inLast_ == kCodLinesPerBlock) [[unlikely]]
+      AddBlock();
     Put(r);
   }
   size_t size() const { return size_; }
@@ -161,11 +161,7 @@ class TCodLineTable {
       p[5] = static_cast<uint8_t>(r.Address >> 8);
     }
   }
-  void AddBlock();
-  [[gnu::noinline]] void PushIntoNewBlock(const TCodLineRecord& r) {
-    AddBlock();
-    Put(r);
-  }
+  [[gnu::noinline]] void AddBlock();
   std::vector<std::unique_ptr<TCodBlock>> blocks_;
   int inLast_ = kCodLinesPerBlock;  // records in the last block
   uint8_t* next_ = nullptr;          // where the next record goes in it
