@@ -147,12 +147,19 @@ TCodBlock EncodeDirectory(const TCodLayout::TSegment& s, uint16_t next, const TC
   return b;
 }
 
-void ForEachCodSymbol(const TCodInputs& in, const std::function<void(const TCodSymbolView&)>& visit) {
-  if (in.SymbolSource) {
-    in.SymbolSource(visit);
+// Symbols asked of the source in one call.
+constexpr size_t kSymbolBatch = 128;
+
+template <typename Visit>
+void ForEachCodSymbol(const TCodInputs& in, Visit&& visit) {
+  if (in.SymbolBatches) {
+    std::array<TCodSymbolView, kSymbolBatch> batch;
+    size_t position = 0;
+    while (const size_t n = in.SymbolBatches(position, batch.data(), batch.size()))
+      for (size_t i = 0; i < n && i < batch.size(); ++i) visit(batch[i]);
     return;
   }
-  for (const TCodSymbol& s : in.Symbols) visit({s.Name, s.Kind, s.Value});
+  for (const TCodSymbol& s : in.Symbols) visit(TCodSymbolView{s.Name, s.Kind, s.Value});
 }
 
 void ShortSymbols(TBlocks& f, const TCodInputs& in, TTail& t) {

@@ -107,10 +107,10 @@ class TCodLineTable {
  public:
   static constexpr size_t kRecordBytes = 6;
   void push_back(const TCodLineRecord& r) {
-    if (inLast_ == kCodLinesPerBlock) [[unlikely]] {
-      PushIntoNewBlock(r);
-      return;
-    }
+    // A full last block is followed by a new one; the record itself is put in place here,
+    // so that its fields go from registers straight into the block.
+    if (inLast_ == kCodLinesPerBlock) [[unlikely]]
+      AddBlock();
     Put(r);
   }
   size_t size() const { return size_; }
@@ -161,11 +161,7 @@ class TCodLineTable {
       p[5] = static_cast<uint8_t>(r.Address >> 8);
     }
   }
-  void AddBlock();
-  [[gnu::noinline]] void PushIntoNewBlock(const TCodLineRecord& r) {
-    AddBlock();
-    Put(r);
-  }
+  [[gnu::noinline]] void AddBlock();
   std::vector<std::unique_ptr<TCodBlock>> blocks_;
   int inLast_ = kCodLinesPerBlock;  // records in the last block
   uint8_t* next_ = nullptr;          // where the next record goes in it
@@ -208,9 +204,11 @@ struct TCodInputs {
   std::vector<TCodSourceName> SourceNames;
   TCodLineTable Lines;  // grows by blocks: a long listing needs no one large piece of memory
   std::vector<TCodSymbol> Symbols;
-  // When set, the symbols come from here instead (each call hands every symbol to the
-  // visitor, in the order of the records), so that a large table is not copied.
-  std::function<void(const std::function<void(const TCodSymbolView&)>&)> SymbolSource;
+  // When set, the symbols come from here instead, in the order of the records, a batch at
+  // a time, so that a large table is neither copied nor visited one call per symbol: each
+  // call fills up to `room` views with the symbols from `position` on, moves `position`
+  // past those it read and returns how many it filled (0 once all are read).
+  std::function<size_t(size_t& position, TCodSymbolView* out, size_t room)> SymbolBatches;
   std::vector<TCodDebugMessage> DebugMessages;
 };
 

@@ -210,15 +210,15 @@ void MarkExtendedMode(Assembly& a) {
 void CollectCodRecords(Assembly& a) {
   TCodInputs& in = a.cod.Inputs;
   // The symbol table is still there when the file is written: it is read then, not copied.
-  in.SymbolSource = [&a](const std::function<void(const TCodSymbolView&)>& visit) {
-    TCodSymbolView record;
-    ForEachSymbol(a, [&](TSymbol& s) {
-      if (!InSymbolRecords(s)) return;
-      record.Name = s.Name;
-      record.Kind = s.Kind;
-      record.Value = s.Value;
-      visit(record);
-    });
+  in.SymbolBatches = [&a](size_t& position, TCodSymbolView* out, size_t room) {
+    const std::vector<TSymbol*>& ordered = SymbolsInOrder(a);
+    size_t filled = 0, i = position;
+    for (; i < ordered.size() && filled < room; ++i) {
+      const TSymbol& s = *ordered[i];
+      if (InSymbolRecords(s)) out[filled++] = {s.Name, s.Kind, s.Value};
+    }
+    position = i;
+    return filled;
   };
   in.SourceNames.clear();
   size_t files = 0;
@@ -246,7 +246,7 @@ void CloseCodeImage(Assembly& a) {
   c.file.Close();
   c.Inputs.Lines = {};
   c.Inputs.DebugMessages = {};
-  c.Inputs.SymbolSource = nullptr;
+  c.Inputs.SymbolBatches = nullptr;
 }
 
 void DeleteCodeImage(Assembly& a) {
@@ -256,7 +256,7 @@ void DeleteCodeImage(Assembly& a) {
   a.cod.Created = false;
   a.cod.Inputs.Lines = {};
   a.cod.Inputs.DebugMessages = {};
-  a.cod.Inputs.SymbolSource = nullptr;
+  a.cod.Inputs.SymbolBatches = nullptr;
 }
 
 }  // namespace korax

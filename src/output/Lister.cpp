@@ -114,9 +114,10 @@ uint64_t EvenBits(uint64_t x) {
   return x;
 }
 
-// One line of the memory map for the segment address `start`, into `line`; adds its used
-// addresses within program memory to `used`.
-void MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t& used, std::string& line) {
+// One line of the memory map for the segment address `start`, which lies in `chunk`, into
+// `line`; adds its used addresses within program memory to `used`.
+void MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, const TCodeImage::TChunk& chunk, int32_t& used,
+                   std::string& line) {
   const bool words = a.target.AddressesPerWord == 1;
   const uint32_t high = segment << 16;
   uint32_t label = high + start;
@@ -129,11 +130,8 @@ void MemoryMapLine(Assembly& a, uint32_t segment, uint32_t start, int32_t& used,
   // One mark per word (tested at its first byte) or per byte: 64 of them, bit k for the
   // k-th. A line covers 128 or 64 bytes from a multiple of its size, so it lies within
   // one chunk of the image and one or two of the chunk's words of used bits.
-  uint64_t marks = 0;
-  if (const TCodeImage::TChunk* chunk = a.cod.Image.Chunk((high + start) / TCodeImage::kChunkBytes)) {
-    const uint32_t word = start % TCodeImage::kChunkBytes / 64;
-    marks = words ? EvenBits(chunk->Used[word]) | EvenBits(chunk->Used[word + 1]) << 32 : chunk->Used[word];
-  }
+  const uint32_t word = start % TCodeImage::kChunkBytes / 64;
+  const uint64_t marks = words ? EvenBits(chunk.Used[word]) | EvenBits(chunk.Used[word + 1]) << 32 : chunk.Used[word];
   char* mark = line.data() + headSize;
   for (int group = 0; group < 4; ++group) {
     *mark++ = ' ';
@@ -217,7 +215,11 @@ bool StartListingPage(Assembly& a, int linesNeeded) {
   if (l.PageNumber > 1) l.file.Write("\f");
   if (l.PageHeaderHead.empty()) l.PageHeaderHead = PageHeaderHead(a);
   const size_t headSize = l.PageHeaderHead.size();
-  l.PageHeaderHead += Number(l.PageNumber, 2);
+  // The page number right-aligned in two characters, or wider.
+  char digits[16];
+  size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, l.PageNumber).ptr - digits);
+  if (count < 2) l.PageHeaderHead += ' ';
+  l.PageHeaderHead.append(digits, count);
   l.file.WriteLine(l.PageHeaderHead);
   l.PageHeaderHead.resize(headSize);
   l.file.WriteLine(a.listing.ListTitle);
@@ -233,10 +235,10 @@ bool StartListingPage(Assembly& a, int linesNeeded) {
     // next source line is read.
     a.cursor.ListLineFlags = kLineFirstPage;
     a.cursor.ListLineAddress = kHeaderLines;
-    RecordListingLine(a);
+    RecordListingLine(a.cod.Inputs, a.cursor);
   } else {
     a.cursor.ListLineFlags = kLineListingOnly;
-    for (int i = 0; i < kHeaderLines; ++i) RecordListingLine(a);
+    for (int i = 0; i < kHeaderLines; ++i) RecordListingLine(a.cod.Inputs, a.cursor);
   }
   a.cursor.ListLineFlags = savedFlags;
   return true;
@@ -251,7 +253,7 @@ void MakeRoomForLine(Assembly& a) {
 }
 
 // A physical line has been written: its line record, and its place on the page.
-void CountListingLine(Assembly& a) {
+[[gnu::always_inline]] inline void CountListingLine(Assembly& a) {
   if (!a.FirstPass) RecordListingLine(a.cod.Inputs, a.cursor);
   if ((a.listing.ListPageLength & 0xFF) != 0) ++a.listing.PageLine;
 }
@@ -484,18 +486,16 @@ void ListMemoryMap(Assembly& a) {
   }
 
   int32_t used = 0;
-  // Segments in address order, segment 0 first.
-  std::vector<uint32_t> segments = {0};
+  // A line for each run of perLine bytes with a byte used, in address order. A run lies
+  // within one chunk of the image and one or two of its words of used bits.
+  static_assert(TCodeImage::kChunkBytes % 128 == 0);
   for (const auto& [index, chunk] : a.cod.Image.Chunks()) {
-    const uint32_t segment = index * TCodeImage::kChunkBytes >> 16;
-    if (segment != segments.back()) segments.push_back(segment);
-  }
-  for (uint32_t segment : segments) {
-    const uint32_t base = segment << 16;
-    for (uint32_t start = 0; start < 65536; start += perLine) {
-      if (!a.cod.Image.AnyUsed(base + start, base + start + perLine - 1)) continue;
+    const uint32_t address = index * TCodeImage::kChunkBytes;
+    for (uint32_t offset = 0; offset < TCodeImage::kChunkBytes; offset += perLine) {
+      const uint32_t word = offset / 64;
+      if ((chunk.Used[word] | (perLine == 128 ? chunk.Used[word + 1] : 0)) == 0) continue;
       std::string& line = a.listing.LineText;
-      MemoryMapLine(a, segment, start, used, line);
+      MemoryMapLine(a, address >> 16, (address & 0xFFFF) + offset, chunk, used, line);
       StartListingPage(a, 8);
       ListLine(a, line);
     }
@@ -535,7 +535,8 @@ void ListSymbolTable(Assembly& a) {
   StartListingPage(a, 0);
   std::string line;
   ListingState& l = a.listing;
-  ForEachSymbol(a, [&](TSymbol& s) {
+  for (TSymbol* symbol : SymbolsInOrder(a)) {
+    const TSymbol& s = *symbol;
     const bool text = s.Kind == skDefineWithParams || s.Kind == skMacro || s.Kind == skDefine;
     // A value's line that fits the width is composed where the file's text gathers: the
     // name, blanks up to column 34, eight hex digits.
@@ -550,7 +551,7 @@ void ListSymbolTable(Assembly& a) {
         PutHexDigits<8>(at + size - 8, static_cast<uint32_t>(s.Value));
         l.file.EndLine(size);
         CountListingLine(a);
-        return;
+        continue;
       }
     }
     line = s.Name;
@@ -561,7 +562,7 @@ void ListSymbolTable(Assembly& a) {
       AppendHex(line, s.Value, 8);
     }
     ListLine(a, line);
-  });
+  }
 }
 
 }  // namespace korax

@@ -703,6 +703,11 @@ void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action) {
   for (size_t i = 0, n = ordered.size(); i < n; ++i) action(*ordered[i]);
 }
 
+const std::vector<TSymbol*>& SymbolsInOrder(Assembly& a) {
+  OrderSort(a.symbols);
+  return a.symbols.Ordered;
+}
+
 void FreeSymbolTable(Assembly& a) {
   SymbolState& t = a.symbols;
   for (TSymbol* s : t.Ordered)

@@ -151,6 +151,9 @@ void QualifyLocalLabels(Assembly& a, std::string& text);
 void RecordReference(Assembly& a, std::string_view name, char mark);
 // Visits every symbol in ascending name order. The action must not add or remove symbols.
 void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action);
+// Every symbol in ascending name order (sorted now if need be); the list holds while no
+// symbol is added or removed.
+const std::vector<TSymbol*>& SymbolsInOrder(Assembly& a);
 void FreeSymbolTable(Assembly& a);
 
 }  // namespace korax

@@ -181,16 +181,38 @@ namespace {
     StoreCodeWord(a, word);
 }
 
+// EmitWord's common word when a listing is written: its digits in the object-code column,
+// then where it goes, as EmitWordInFull does it.
+[[gnu::noinline]] void EmitListedWord(Assembly& a, uint16_t word, const TOperand& operand, const TOperand& second) {
+  // Most words: four digits and a blank, well within the column's limit.
+  auto& field = a.cursor.ListObjectField;
+  const bool object = a.options.ObjectMode;
+  if (a.target.CurrentCore != cfMemory8 && !(object && (operand.Relocatable || second.Relocatable)) &&
+      field.size() + 5 <= static_cast<size_t>(kMaxText)) {
+    char* at = field.End();
+    PutHexDigits<4>(at, word);
+    at[4] = ' ';
+    field.Grow(5);
+  } else {
+    ListWord(a, word, operand, second);
+  }
+  a.ui.WordEmitted(word, operand, second);
+  if (object)
+    PlaceSectionWord(a, word, operand, second);
+  else if (!StoreQuietCodeWord(a, word))
+    StoreCodeWord(a, word);
+}
+
 }  // namespace
 
 void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperand& second,
               TWordListing listing) {
   // The common word: pass 2 into the code image or a code section, a value that fits the
-  // core's word, no listing (whose object-code column ObjectFieldWanted asks for only when a
-  // listing is written). Everything else takes the full path.
+  // core's word, listed in the object-code column when a listing is written (as
+  // ObjectFieldWanted asks in pass 2). Everything else takes the full path.
   const uint8_t core = a.target.CurrentCore;
   const bool object = a.options.ObjectMode;
-  if (a.FirstPass || a.options.ListFileWanted || listing != TWordListing::Listed || core == cfNone ||
+  if (a.FirstPass || listing != TWordListing::Listed || core == cfNone ||
       core >= std::size(kWordWidths) || (object && (a.obj.CurrentSectionFlags & sfCode) == 0))
     return EmitWordInFull(a, value, operand, second, listing);
   const TWordWidth& w = kWordWidths[core];
@@ -198,6 +220,7 @@ void EmitWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
       static_cast<uint32_t>(w.High) - static_cast<uint32_t>(w.Low))
     return EmitWordInFull(a, value, operand, second, listing);
   const uint16_t word = static_cast<uint16_t>(value & w.Mask);
+  if (a.options.ListFileWanted) return EmitListedWord(a, word, operand, second);
   a.ui.WordEmitted(word, operand, second);
   if (object)
     PlaceSectionWord(a, word, operand, second);

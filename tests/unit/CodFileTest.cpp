@@ -647,6 +647,43 @@ TEST_F(CodImage, SymbolRecordsThatDoNotFitStartTheNextBlock) {
   EXPECT_EQ(Block(6)[38], 26);  // symbol 26 opens the third block
 }
 
+TEST_F(CodImage, EverySymbolIsRecordedOnceInNameOrderPastTheSymbolTablesOwnBatches) {
+  // Three hundred labels, with macros and substitutions among them in name order (left out
+  // of the records), more than the writer asks of the symbol table at once.
+  auto label = [](int i) {
+    std::string name = "S000";
+    name[1] = static_cast<char>('0' + i / 100);
+    name[2] = static_cast<char>('0' + i / 10 % 10);
+    name[3] = static_cast<char>('0' + i % 10);
+    return name;
+  };
+  for (int i = 299; i >= 0; --i) {
+    DefineSymbol(a, label(i), skAddress, i);
+    if (i % 3 == 0) DefineSymbol(a, label(i) + "M", skMacro, 0);
+    if (i % 5 == 0) DefineSymbol(a, label(i) + "D", skDefine, 0);
+  }
+  Complete();
+  Bytes d = Block(0);
+  // 32 short records a block: ten blocks; long records of 11 bytes, 46 a block: seven.
+  ASSERT_EQ(At16(d, 426), 2);
+  ASSERT_EQ(At16(d, 428), 11);
+  ASSERT_EQ(At16(d, 462), 12);
+  ASSERT_EQ(At16(d, 464), 18);
+  for (int k = 0; k < 300; ++k) {
+    const Bytes b = Block(2 + k / 32);
+    const size_t at = 16 * static_cast<size_t>(k % 32);
+    ASSERT_EQ(b[at], 4) << k;
+    EXPECT_EQ(std::string(b.begin() + static_cast<std::ptrdiff_t>(at) + 1, b.begin() + static_cast<std::ptrdiff_t>(at) + 5),
+              label(k));
+    EXPECT_EQ(At16(b, at + 14), k);
+  }
+  const Bytes lastShort = Block(11);
+  EXPECT_EQ(lastShort[16 * 12], 0);  // 300 = 9 * 32 + 12 records
+  const Bytes lastLong = Block(18);
+  EXPECT_EQ(std::string(lastLong.begin() + 1, lastLong.begin() + 5), label(276));
+  EXPECT_EQ(lastLong[24 * 11], 0);  // 300 = 6 * 46 + 24 records
+}
+
 struct SourceNameCase {
   std::string name;
   std::string stored;
