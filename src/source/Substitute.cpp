@@ -589,21 +589,63 @@ void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& 
   CountShortWay(a, w, n);
 }
 
+// The index of the first byte from p on that is not a space, in a text followed by a byte
+// that is none within TShortWayResult::kTextStops bytes: eight are tested at a time.
+[[gnu::always_inline]] inline size_t SkipSpaces(const char* t, size_t p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
+    for (;;) {
+      uint64_t eight;
+      std::memcpy(&eight, t + p, sizeof eight);
+      const uint64_t differ = eight ^ kEightBlanks;
+      if (differ != 0) return p + static_cast<size_t>(std::countr_zero(differ) / 8);
+      p += 8;
+    }
+  }
+  while (t[p] == ' ') ++p;
+  return p;
+}
+
 // SubstitutionStart for a text of at most a line without '#' outside an expansion: the
 // scan that finds the first piece naming a #DEFINE text goes on to make the short way's
 // result, kept for SubstituteStatement. Out of line, so that SubstitutionStart, asked for
 // every statement, returns early without setting up this loop's frame.
-// With toTake the caller goes on with TakePreparedStatement, which keeps the text only
-// when it does not take the result.
-[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, bool toTake) {
+// The text is copied first and followed by a blank and a NUL: the scan of a piece then
+// stops at its end without a test of the length (as ShortWay<true> from index 0 finds
+// the pieces). TakePreparedStatement, which the caller calls next with toTake, has the
+// copy for SubstituteStatement when it declines.
+[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, bool) {
   TShortWayResult& w = a.substitution.Prepared;
   w.Generation = 0;
-  size_t first = kNone;
-  if (ShortWay<true>(a, text, 0, w, first) && first != kNone) {
-    w.TextKept = !toTake;
-    if (!toTake) CopyShort(w.Text.data(), text.data(), text.size());
+  const size_t n = text.size();
+  char* const t = w.Text.data();
+  CopyShort(t, text.data(), n);
+  t[n] = ' ';
+  t[n + 1] = '\0';
+  const std::string_view copy(t, n);
+  TShortWayBuilder build(a, copy, w);
+  bool taken = true;
+  size_t p = SkipSpaces(t, 0);
+  w.Lead = p;
+  while (p < n) {
+    size_t end = p + 1;
+    if (IsLabelChar(t[p])) {
+      while (IsLabelChar(t[end])) ++end;
+    } else if (IsQuote(t[p])) {
+      end = PastQuote(copy, p);
+    } else {
+      while (t[end] != ' ' && !IsQuote(t[end]) && !IsLabelChar(t[end])) ++end;
+    }
+    if (!build.Piece(p, end)) {
+      taken = false;
+      break;
+    }
+    p = SkipSpaces(t, end);
+  }
+  const size_t first = build.First();
+  if (taken && first != kNone && build.Finish()) {
     w.Source = text.data();
-    w.TextSize = text.size();
+    w.TextSize = n;
     w.Generation = a.defines.Generation;
   }
   return first;
@@ -651,12 +693,7 @@ bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& stat
   // (or after a tab) can be a directive that keeps its names.
   const char c = UpperChar(text[w.Lead]);
   if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text)) {
-    // SubstituteStatement of the same text may still take the result.
-    if (!w.TextKept) {
-      CopyShort(w.Text.data(), text.data(), text.size());
-      w.TextKept = true;
-    }
-    return false;
+    return false;  // SubstituteStatement of the same text may still take the result
   }
   size_t n = w.ResultSize;
   while (n > 0 && IsBlank(w.Result[n - 1])) --n;
@@ -735,7 +772,7 @@ void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool ev
   SubstitutionState& s = a.substitution;
   std::string& result = s.Statement;
   const TShortWayResult& w = s.Prepared;
-  if (limit == kWholeText && w.Generation == a.defines.Generation && w.TextKept && w.TextSize == statement.size() &&
+  if (limit == kWholeText && w.Generation == a.defines.Generation && w.TextSize == statement.size() &&
       a.expansion.MacroDepth <= 0 && s.Nesting == 0 && SameBytes(w.Text.data(), statement.data(), statement.size())) {
     // SubstitutionStart made this statement's short way.
     TakeShortWay(a, w, statement.size(), result);

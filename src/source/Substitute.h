@@ -26,13 +26,13 @@ struct TShortWayResult {
   uint64_t Generation = 0;  // 0: none
   const char* Source = nullptr;  // where the text SubstitutionStart was given lies
   size_t TextSize = 0;
-  bool TextKept = false;  // Text holds the text
   size_t Lead = 0;  // where the text's first piece starts
   size_t ResultSize = 0;
   size_t Count = 0;
   int32_t Bodies = 0;  // bodies copied in: a level each
   uint64_t BodyCharacters = 0;
-  std::array<char, kMaxLine> Text;
+  static constexpr size_t kTextStops = 16;  // a blank, a NUL, and room to read eight bytes at a time
+  std::array<char, kMaxLine + kTextStops> Text;  // a copy of the text, then a blank and a NUL
   std::array<char, kMaxLine> Result;
   std::array<TTextDefine*, kMaxQuickDefines> Found;
 };
