@@ -462,7 +462,7 @@ inline size_t PieceEnd(std::string_view text, size_t p) {
 
 // NextChange's answer for a text without '#' outside an expansion: the first piece that
 // names a #DEFINE text, or npos.
-size_t FirstDefinedPiece(Assembly& a, std::string_view text) {
+[[gnu::noinline]] size_t FirstDefinedPiece(Assembly& a, std::string_view text) {
   DefineState& d = a.defines;
   for (size_t p = PastBlanks(text, 0); p < text.size(); p = PastBlanks(text, p)) {
     const size_t end = PieceEnd(text, p);
@@ -589,6 +589,37 @@ void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& 
   CountShortWay(a, w, n);
 }
 
+// Whether the first word of a text (up to a blank) is one of the directives that keep the
+// names they are given: IFDEF, IFNDEF, DEFINE or UNDEFINE, in any case.
+bool KeepsItsNames(std::string_view text) {
+  size_t b = PastBlanks(text, 0);
+  while (b < text.size() && IsBlank(text[b])) ++b;
+  if (b == text.size()) return false;
+  const char c = UpperChar(text[b]);
+  if (c != 'I' && c != 'D' && c != 'U') return false;
+  size_t e = b;
+  while (e < text.size() && !IsBlank(text[e])) ++e;
+  const std::string_view word = text.substr(b, e - b);
+  return SameNoCase(word, "IFDEF") || SameNoCase(word, "IFNDEF") || SameNoCase(word, "DEFINE") ||
+         SameNoCase(word, "UNDEFINE");
+}
+
+// The prepared result handed over as the statement, as TakePreparedStatement does; false
+// when the text is a directive that keeps its names.
+[[gnu::always_inline]] inline bool HandOver(Assembly& a, const TShortWayResult& w, std::string_view text,
+                                            std::string& statement) {
+  // The first piece starts after the spaces: only a word from there starting with I, D or U
+  // (or after a tab) can be a directive that keeps its names.
+  const char c = UpperChar(text[w.Lead]);
+  if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text)) return false;
+  size_t n = w.ResultSize;
+  while (n > 0 && IsBlank(w.Result[n - 1])) --n;
+  statement.clear();  // the buffer is reused from line to line: append only copies
+  statement.append(w.Result.data(), n);
+  CountShortWay(a, w, text.size());
+  return true;
+}
+
 // The index of the first byte from p on that is not a space, in a text followed by a byte
 // that is none within TShortWayResult::kTextStops bytes: eight are tested at a time.
 [[gnu::always_inline]] inline size_t SkipSpaces(const char* t, size_t p) {
@@ -612,9 +643,10 @@ void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& 
 // every statement, returns early without setting up this loop's frame.
 // The text is copied first and followed by a blank and a NUL: the scan of a piece then
 // stops at its end without a test of the length (as ShortWay<true> from index 0 finds
-// the pieces). TakePreparedStatement, which the caller calls next with toTake, has the
-// copy for SubstituteStatement when it declines.
-[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, bool) {
+// the pieces). The copy stays for SubstituteStatement. With `statement`, the result is
+// handed over there at once where TakePreparedStatement would hand it over outside a
+// macro definition, and `taken` says so.
+[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, std::string* statement, bool& taken) {
   TShortWayResult& w = a.substitution.Prepared;
   w.Generation = 0;
   const size_t n = text.size();
@@ -624,7 +656,7 @@ void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& 
   t[n + 1] = '\0';
   const std::string_view copy(t, n);
   TShortWayBuilder build(a, copy, w);
-  bool taken = true;
+  bool whole = true;
   size_t p = SkipSpaces(t, 0);
   w.Lead = p;
   while (p < n) {
@@ -637,50 +669,67 @@ void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& 
       while (t[end] != ' ' && !IsQuote(t[end]) && !IsLabelChar(t[end])) ++end;
     }
     if (!build.Piece(p, end)) {
-      taken = false;
+      whole = false;
       break;
     }
     p = SkipSpaces(t, end);
   }
   const size_t first = build.First();
-  if (taken && first != kNone && build.Finish()) {
+  if (whole && first != kNone && build.Finish()) {
     w.Source = text.data();
     w.TextSize = n;
     w.Generation = a.defines.Generation;
+    if (statement && a.substitution.Nesting == 0 && !a.macros.DefiningMacro) taken = HandOver(a, w, copy, *statement);
   }
   return first;
 }
 
-// Whether the first word of a text (up to a blank) is one of the directives that keep the
-// names they are given: IFDEF, IFNDEF, DEFINE or UNDEFINE, in any case.
-bool KeepsItsNames(std::string_view text) {
-  size_t b = PastBlanks(text, 0);
-  while (b < text.size() && IsBlank(text[b])) ++b;
-  if (b == text.size()) return false;
-  const char c = UpperChar(text[b]);
-  if (c != 'I' && c != 'D' && c != 'U') return false;
-  size_t e = b;
-  while (e < text.size() && !IsBlank(text[e])) ++e;
-  const std::string_view word = text.substr(b, e - b);
-  return SameNoCase(word, "IFDEF") || SameNoCase(word, "IFNDEF") || SameNoCase(word, "DEFINE") ||
-         SameNoCase(word, "UNDEFINE");
-}
-
-}  // namespace
-
-size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree, bool toTake) {
-  a.substitution.Prepared.Generation = 0;  // what the last text left is not for this one
-  if (!hashFree && text.find('#') != std::string_view::npos) return 0;  // #v(...) and names holding '#'
-  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0) return kNone;
-  // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
-  // strings, and runs of anything else, between blanks.
-  if (a.expansion.MacroDepth <= 0)
-    return text.size() <= kLineLimit ? PrepareStatement(a, text, toTake) : FirstDefinedPiece(a, CutView(text, kLineLimit));
+// SubstitutionStart for a text of an expansion. Out of line, so that SubstitutionStart
+// needs no frame of its own.
+[[gnu::noinline]] size_t FirstChangeInExpansion(Assembly& a, std::string_view text) {
   text = CutView(text, kLineLimit);
   std::string argument;
   size_t lastEnd = 0;
   const Piece first = NextChange(a, text, 0, text.size(), false, argument, lastEnd);
   return first.Kind == PieceKind::kStays ? kNone : first.Start;
+}
+
+}  // namespace
+
+namespace {
+
+// SubstitutionStart for a text without '#'.
+[[gnu::always_inline]] inline size_t HashFreeStart(Assembly& a, std::string_view text) {
+  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0) return kNone;
+  // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
+  // strings, and runs of anything else, between blanks.
+  if (a.expansion.MacroDepth > 0) return FirstChangeInExpansion(a, text);
+  if (text.size() > kLineLimit) return FirstDefinedPiece(a, CutView(text, kLineLimit));
+  bool taken = false;
+  return PrepareStatement(a, text, nullptr, taken);
+}
+
+// SubstitutionStart for a text that may hold '#', out of line: the reader's texts mostly
+// come with hashFree.
+[[gnu::noinline]] size_t StartLookingForHash(Assembly& a, std::string_view text) {
+  if (text.find('#') != std::string_view::npos) return 0;  // #v(...) and names holding '#'
+  return HashFreeStart(a, text);
+}
+
+}  // namespace
+
+size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree) {
+  a.substitution.Prepared.Generation = 0;  // what the last text left is not for this one
+  return hashFree ? HashFreeStart(a, text) : StartLookingForHash(a, text);
+}
+
+size_t SubstituteReadStatement(Assembly& a, std::string_view text, std::string& statement, bool& taken) {
+  taken = false;
+  a.substitution.Prepared.Generation = 0;
+  if (a.expansion.MacroDepth > 0) return FirstChangeInExpansion(a, text);
+  if (a.defines.Table.empty()) return kNone;
+  if (text.size() > kLineLimit) return FirstDefinedPiece(a, CutView(text, kLineLimit));
+  return PrepareStatement(a, text, &statement, taken);
 }
 
 bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement) {
@@ -689,18 +738,7 @@ bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& stat
   if (w.Generation != a.defines.Generation || w.Source != text.data() || w.TextSize != text.size() ||
       a.expansion.MacroDepth > 0 || s.Nesting != 0)
     return false;
-  // The first piece starts after the spaces: only a word from there starting with I, D or U
-  // (or after a tab) can be a directive that keeps its names.
-  const char c = UpperChar(text[w.Lead]);
-  if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text)) {
-    return false;  // SubstituteStatement of the same text may still take the result
-  }
-  size_t n = w.ResultSize;
-  while (n > 0 && IsBlank(w.Result[n - 1])) --n;
-  statement.clear();  // the buffer is reused from line to line: append only copies
-  statement.append(w.Result.data(), n);
-  CountShortWay(a, w, text.size());
-  return true;
+  return HandOver(a, w, text, statement);
 }
 
 bool SubstitutionCanChange(Assembly& a, std::string_view text) {

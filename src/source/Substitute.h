@@ -68,16 +68,20 @@ bool SubstitutionCanChange(Assembly& a, std::string_view text);
 // a text holding '#'); npos when SubstitutionCanChange is false. With hashFree the caller
 // knows the text holds no '#' (the reader's scan of the line saw none), and it is not searched.
 // A text without '#' outside an expansion is scanned once for both: where the short way
-// applies, its result is kept for SubstituteStatement of the same text. With toTake the
-// caller offers the very same view to TakePreparedStatement next, and only when that
-// declines is the result kept for SubstituteStatement.
-size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree = false, bool toTake = false);
+// applies, its result is kept for SubstituteStatement (and TakePreparedStatement) of the
+// same text.
+size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree = false);
 // The statement SubstitutionStart was just given, when it took the short way and its first
 // word is none of IFDEF, IFNDEF, DEFINE and UNDEFINE (which keep the names they are given):
 // `statement` receives what SubstituteStatement(text, whole text, evaluated) gives, without
 // the blanks that end it, with the same references and level counts, and true. Otherwise
 // false with nothing recorded. `text` must be the very view SubstitutionStart was given.
 bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement);
+// SubstitutionStart(a, text, true) for a text without '#' and then, where its answer is not
+// npos and no macro is being defined, TakePreparedStatement(a, text, statement), in one
+// call: the reader's file lines. `taken` receives what TakePreparedStatement answers
+// (false when it is not called).
+size_t SubstituteReadStatement(Assembly& a, std::string_view text, std::string& statement, bool& taken);
 void HandleDefine(Assembly& a, std::string_view label, std::string_view operands);
 void HandleUndefine(Assembly& a, std::string_view label, std::string_view operands);
 

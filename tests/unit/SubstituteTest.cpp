@@ -541,7 +541,7 @@ TEST_F(SubstituteFixture, AResultMadeForTheReaderHoldsOnlyWhereItsTextIsKept) {
     SCOPED_TRACE(c.text + " / " + c.statement);
     SubstitutionStart(a, c.older);
     const std::string text = c.text;
-    ASSERT_NE(SubstitutionStart(a, text, true, true), std::string::npos);
+    ASSERT_NE(SubstitutionStart(a, text, true), std::string::npos);
     std::string handed = "stale";
     if (c.offered) {
       EXPECT_EQ(TakePreparedStatement(a, text, handed), c.taken);
