@@ -398,6 +398,14 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
       {"    MOVLW   K", false, true, true, "    MOVLW   7", {}},
       {"  DW MIDDLE, K, 1, 2, 3, 4, 5, 6, 7", false, true, true, "  DW 0123456789ABCDEFGHIJ, 7, 1, 2, 3, 4, 5, 6, 7",
        {}},
+      // A tab, a NUL and any other byte that is no name's character is a piece of its own;
+      // only spaces lie between pieces, and the blanks that end the text go with the handing over.
+      {"\tMOVLW\tK", false, true, true, "\tMOVLW\t7", {}},
+      {std::string("  DW K") + '\0' + "K", false, true, true, std::string("  DW 7") + '\0' + "7", {}},
+      {"  MOVLW K \t ", false, true, true, "  MOVLW 7 \t ", {}},
+      {"  DW K+R-K", false, true, true, "  DW 7+0x20-7", {}},
+      // A name at the very end of a line of the longest length.
+      {"  DW " + std::string(193, '1') + ",K", false, true, true, "  DW " + std::string(193, '1') + ",7", {}},
       // The directives that keep their names are left to the reader; a longer word is none.
       {"  IFDEF K", false, true, false, "  IFDEF 7", {}},
       {"  ifndef K", false, true, false, "  ifndef 7", {}},
@@ -452,13 +460,30 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
     }
     if (c.handedOver) {
       std::string trimmed = full;
-      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.pop_back();
       EXPECT_EQ(handed, trimmed);
       EXPECT_EQ(handedWork, fullWork);
       EXPECT_EQ(handedLevels, a.substitution.LevelsRun);
     } else {
       EXPECT_EQ(handed, "stale");
       EXPECT_EQ(handedWork, 0u);
+    }
+    // The reader's one call for a file line without '#' hands over what TakePreparedStatement
+    // hands over, with the same counts.
+    if (c.text.find('#') == std::string::npos) {
+      std::string read = "stale";
+      bool taken = !c.handedOver;
+      before = a.substitution.CharactersScanned;
+      EXPECT_EQ(SubstituteReadStatement(a, text, read, taken), from);
+      EXPECT_EQ(taken, c.handedOver);
+      if (c.handedOver) {
+        EXPECT_EQ(read, handed);
+        EXPECT_EQ(a.substitution.CharactersScanned - before, fullWork);
+        EXPECT_EQ(a.substitution.LevelsRun, handedLevels);
+      } else {
+        EXPECT_EQ(read, "stale");
+        EXPECT_EQ(a.substitution.CharactersScanned, before);
+      }
     }
     // The reader's call takes whichever way applies and gives the same text, also from the
     // result SubstitutionStart made.
@@ -510,6 +535,34 @@ TEST_F(SubstituteFixture, APreparedResultHoldsOnlyForItsTextAndTable) {
   statement = "  MOVLW L";
   SubstituteStatement(a, statement, 201, true, 0);
   EXPECT_EQ(statement, "  MOVLW 8");
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
+// The reader's one call hands nothing over while a macro is being defined (its lines are kept
+// as they are) or for a directive that keeps its names; SubstituteStatement of the same
+// text still takes the result. With no #DEFINE it finds nothing to change.
+TEST_F(SubstituteFixture, TheReadersCallHandsOverOnlyWhatTheReaderTakes) {
+  const std::string text = "  MOVLW K";
+  std::string statement = "stale";
+  bool taken = true;
+  EXPECT_EQ(SubstituteReadStatement(a, text, statement, taken), std::string::npos);
+  EXPECT_FALSE(taken);
+  DefineText(a, "K", "", "7", false);
+  for (const std::string& t : {text, std::string("  IFDEF K")}) {
+    SCOPED_TRACE(t);
+    a.macros.DefiningMacro = t == text;
+    taken = true;
+    EXPECT_EQ(SubstituteReadStatement(a, t, statement, taken), 8u);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(statement, "stale");
+    std::string again = t;
+    SubstituteStatement(a, again, 201, true, 8);
+    EXPECT_EQ(again, t.substr(0, 8) + "7");
+  }
+  a.macros.DefiningMacro = false;
+  EXPECT_EQ(SubstituteReadStatement(a, text, statement, taken), 8u);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(statement, "  MOVLW 7");
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
