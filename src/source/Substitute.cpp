@@ -452,6 +452,13 @@ inline void CopyShort(char* to, const char* from, size_t n) {
   }
 }
 
+// memcpy of n bytes in blocks of 16: up to 15 bytes more are read and written, so both
+// sides must have room for them.
+constexpr size_t kCopyBlock = 16;
+inline void CopyBlocks(char* to, const char* from, size_t n) {
+  for (size_t i = 0; i < n; i += kCopyBlock) std::memcpy(to + i, from + i, kCopyBlock);
+}
+
 // 0-based index just past the piece starting at index p (as PastPiece; names inline).
 inline size_t PieceEnd(std::string_view text, size_t p) {
   if (!IsLabelChar(text[p])) return PastPiece(text, p);
@@ -473,7 +480,9 @@ inline size_t PieceEnd(std::string_view text, size_t p) {
   return kNone;
 }
 
-// The short way's result built piece by piece (see ShortWay), into w.
+// The short way's result built piece by piece (see ShortWay), into w. With kCopiedText the
+// text is the copy in w.Text, whose runs are copied a block at a time.
+template <bool kCopiedText = false>
 class TShortWayBuilder {
  public:
   TShortWayBuilder(Assembly& a, std::string_view text, TShortWayResult& w) : a_(a), text_(text), w_(w) {}
@@ -496,7 +505,7 @@ class TShortWayBuilder {
     const size_t before = p - copied_;
     if (length_ + before + body.size() > kLineLimit) return false;
     char* const out = w_.Result.data();
-    CopyShort(out + length_, text_.data() + copied_, before);
+    CopyRun(out + length_, text_.data() + copied_, before);
     CopyShort(out + length_ + before, body.data(), body.size());
     length_ += before + body.size();
     copied_ = end;
@@ -509,7 +518,7 @@ class TShortWayBuilder {
   bool Finish() {
     const size_t n = text_.size();
     if (length_ + (n - copied_) > kLineLimit) return false;
-    CopyShort(w_.Result.data() + length_, text_.data() + copied_, n - copied_);
+    CopyRun(w_.Result.data() + length_, text_.data() + copied_, n - copied_);
     w_.ResultSize = length_ + (n - copied_);
     w_.Count = count_;
     w_.Bodies = bodies_;
@@ -521,6 +530,12 @@ class TShortWayBuilder {
   size_t First() const { return first_; }
 
  private:
+  static void CopyRun(char* to, const char* from, size_t n) {
+    static_assert(TShortWayResult::kTextStops >= kCopyBlock);
+    if constexpr (kCopiedText) CopyBlocks(to, from, n);
+    else CopyShort(to, from, n);
+  }
+
   Assembly& a_;
   std::string_view text_;
   TShortWayResult& w_;
@@ -540,7 +555,7 @@ class TShortWayBuilder {
 // only at such a piece or at the end.
 template <bool kHashFree>
 bool ShortWay(Assembly& a, std::string_view text, size_t p, TShortWayResult& w, size_t& first) {
-  TShortWayBuilder build(a, text, w);
+  TShortWayBuilder<> build(a, text, w);
   const size_t n = text.size();
   bool taken = true;
   p = PastBlanks(text, p);
@@ -590,9 +605,10 @@ void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& 
 }
 
 // Whether the first word of a text (up to a blank) is one of the directives that keep the
-// names they are given: IFDEF, IFNDEF, DEFINE or UNDEFINE, in any case.
-bool KeepsItsNames(std::string_view text) {
-  size_t b = PastBlanks(text, 0);
+// names they are given: IFDEF, IFNDEF, DEFINE or UNDEFINE, in any case. `lead` is where
+// the text's first byte that is not a space lies.
+bool KeepsItsNames(std::string_view text, size_t lead) {
+  size_t b = lead;
   while (b < text.size() && IsBlank(text[b])) ++b;
   if (b == text.size()) return false;
   const char c = UpperChar(text[b]);
@@ -600,8 +616,12 @@ bool KeepsItsNames(std::string_view text) {
   size_t e = b;
   while (e < text.size() && !IsBlank(text[e])) ++e;
   const std::string_view word = text.substr(b, e - b);
-  return SameNoCase(word, "IFDEF") || SameNoCase(word, "IFNDEF") || SameNoCase(word, "DEFINE") ||
-         SameNoCase(word, "UNDEFINE");
+  switch (word.size()) {
+    case 5: return SameNoCase(word, "IFDEF");
+    case 6: return SameNoCase(word, "IFNDEF") || SameNoCase(word, "DEFINE");
+    case 8: return SameNoCase(word, "UNDEFINE");
+    default: return false;
+  }
 }
 
 // The prepared result handed over as the statement, as TakePreparedStatement does; false
@@ -611,7 +631,7 @@ bool KeepsItsNames(std::string_view text) {
   // The first piece starts after the spaces: only a word from there starting with I, D or U
   // (or after a tab) can be a directive that keeps its names.
   const char c = UpperChar(text[w.Lead]);
-  if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text)) return false;
+  if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text, w.Lead)) return false;
   size_t n = w.ResultSize;
   while (n > 0 && IsBlank(w.Result[n - 1])) --n;
   statement.clear();  // the buffer is reused from line to line: append only copies
@@ -646,16 +666,19 @@ bool KeepsItsNames(std::string_view text) {
 // the pieces). The copy stays for SubstituteStatement. With `statement`, the result is
 // handed over there at once where TakePreparedStatement would hand it over outside a
 // macro definition, and `taken` says so.
+// With kPaddedText the text is followed by kCopyBlock bytes that may be read.
+template <bool kPaddedText>
 [[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, std::string* statement, bool& taken) {
   TShortWayResult& w = a.substitution.Prepared;
   w.Generation = 0;
   const size_t n = text.size();
   char* const t = w.Text.data();
-  CopyShort(t, text.data(), n);
+  if constexpr (kPaddedText) CopyBlocks(t, text.data(), n);
+  else CopyShort(t, text.data(), n);
   t[n] = ' ';
   t[n + 1] = '\0';
   const std::string_view copy(t, n);
-  TShortWayBuilder build(a, copy, w);
+  TShortWayBuilder<true> build(a, copy, w);
   bool whole = true;
   size_t p = SkipSpaces(t, 0);
   w.Lead = p;
@@ -706,7 +729,7 @@ namespace {
   if (a.expansion.MacroDepth > 0) return FirstChangeInExpansion(a, text);
   if (text.size() > kLineLimit) return FirstDefinedPiece(a, CutView(text, kLineLimit));
   bool taken = false;
-  return PrepareStatement(a, text, nullptr, taken);
+  return PrepareStatement<false>(a, text, nullptr, taken);
 }
 
 // SubstitutionStart for a text that may hold '#', out of line: the reader's texts mostly
@@ -729,7 +752,7 @@ size_t SubstituteReadStatement(Assembly& a, std::string_view text, std::string& 
   if (a.expansion.MacroDepth > 0) return FirstChangeInExpansion(a, text);
   if (a.defines.Table.empty()) return kNone;
   if (text.size() > kLineLimit) return FirstDefinedPiece(a, CutView(text, kLineLimit));
-  return PrepareStatement(a, text, &statement, taken);
+  return PrepareStatement<true>(a, text, &statement, taken);
 }
 
 bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement) {

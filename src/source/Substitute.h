@@ -31,9 +31,10 @@ struct TShortWayResult {
   size_t Count = 0;
   int32_t Bodies = 0;  // bodies copied in: a level each
   uint64_t BodyCharacters = 0;
-  static constexpr size_t kTextStops = 16;  // a blank, a NUL, and room to read eight bytes at a time
+  // After Text: a blank, a NUL, and room to read eight bytes or copy 16 at a time.
+  static constexpr size_t kTextStops = 16;
   std::array<char, kMaxLine + kTextStops> Text;  // a copy of the text, then a blank and a NUL
-  std::array<char, kMaxLine> Result;
+  std::array<char, kMaxLine + kTextStops> Result;  // then room for copies a block at a time
   std::array<TTextDefine*, kMaxQuickDefines> Found;
 };
 
@@ -79,8 +80,9 @@ size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree = fal
 bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement);
 // SubstitutionStart(a, text, true) for a text without '#' and then, where its answer is not
 // npos and no macro is being defined, TakePreparedStatement(a, text, statement), in one
-// call: the reader's file lines. `taken` receives what TakePreparedStatement answers
-// (false when it is not called).
+// call: the reader's file lines, each followed by at least 16 bytes that may be read (as
+// TextReader hands out a line). `taken` receives what TakePreparedStatement answers (false
+// when it is not called).
 size_t SubstituteReadStatement(Assembly& a, std::string_view text, std::string& statement, bool& taken);
 void HandleDefine(Assembly& a, std::string_view label, std::string_view operands);
 void HandleUndefine(Assembly& a, std::string_view label, std::string_view operands);
