@@ -623,7 +623,7 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
     if (scan.Comment != 0 && !a.macros.DeliveredLine && a.options.CaseSensitive) {
       const std::string_view code = scan.Raw.substr(0, static_cast<size_t>(scan.Comment - 1));
       from = !scan.Hash && a.defines.Table.empty() && a.expansion.MacroDepth <= 0 ? std::string_view::npos
-                                                                                   : SubstitutionStart(a, code, !scan.Hash, true);
+                                                                                   : SubstitutionStart(a, code, !scan.Hash);
       fromKnown = true;
       if (from == std::string_view::npos) {
         size_t end = code.size();
@@ -703,10 +703,11 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
         CountFileLine(a, *f);
         if (!a.defines.Table.empty() || a.expansion.MacroDepth > 0) {
           // A #DEFINE or a macro parameter may name a piece of the statement.
-          const size_t from = SubstitutionStart(a, raw.substr(0, mark), true, true);
+          bool taken = false;
+          const size_t from = SubstituteReadStatement(a, raw.substr(0, mark), source.StatementText, taken);
           if (from != std::string_view::npos) {
             // Substituted on the way, as PrepareSourceLine takes it.
-            if (!a.macros.DefiningMacro && TakePreparedStatement(a, raw.substr(0, mark), source.StatementText)) {
+            if (taken) {
               source.Line = raw;
               source.Statement = source.StatementText;
               return;

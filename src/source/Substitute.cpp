@@ -452,6 +452,13 @@ inline void CopyShort(char* to, const char* from, size_t n) {
   }
 }
 
+// memcpy of n bytes in blocks of 16: up to 15 bytes more are read and written, so both
+// sides must have room for them.
+constexpr size_t kCopyBlock = 16;
+inline void CopyBlocks(char* to, const char* from, size_t n) {
+  for (size_t i = 0; i < n; i += kCopyBlock) std::memcpy(to + i, from + i, kCopyBlock);
+}
+
 // 0-based index just past the piece starting at index p (as PastPiece; names inline).
 inline size_t PieceEnd(std::string_view text, size_t p) {
   if (!IsLabelChar(text[p])) return PastPiece(text, p);
@@ -462,7 +469,7 @@ inline size_t PieceEnd(std::string_view text, size_t p) {
 
 // NextChange's answer for a text without '#' outside an expansion: the first piece that
 // names a #DEFINE text, or npos.
-size_t FirstDefinedPiece(Assembly& a, std::string_view text) {
+[[gnu::noinline]] size_t FirstDefinedPiece(Assembly& a, std::string_view text) {
   DefineState& d = a.defines;
   for (size_t p = PastBlanks(text, 0); p < text.size(); p = PastBlanks(text, p)) {
     const size_t end = PieceEnd(text, p);
@@ -473,7 +480,9 @@ size_t FirstDefinedPiece(Assembly& a, std::string_view text) {
   return kNone;
 }
 
-// The short way's result built piece by piece (see ShortWay), into w.
+// The short way's result built piece by piece (see ShortWay), into w. With kCopiedText the
+// text is the copy in w.Text, whose runs are copied a block at a time.
+template <bool kCopiedText = false>
 class TShortWayBuilder {
  public:
   TShortWayBuilder(Assembly& a, std::string_view text, TShortWayResult& w) : a_(a), text_(text), w_(w) {}
@@ -496,7 +505,7 @@ class TShortWayBuilder {
     const size_t before = p - copied_;
     if (length_ + before + body.size() > kLineLimit) return false;
     char* const out = w_.Result.data();
-    CopyShort(out + length_, text_.data() + copied_, before);
+    CopyRun(out + length_, text_.data() + copied_, before);
     CopyShort(out + length_ + before, body.data(), body.size());
     length_ += before + body.size();
     copied_ = end;
@@ -509,7 +518,7 @@ class TShortWayBuilder {
   bool Finish() {
     const size_t n = text_.size();
     if (length_ + (n - copied_) > kLineLimit) return false;
-    CopyShort(w_.Result.data() + length_, text_.data() + copied_, n - copied_);
+    CopyRun(w_.Result.data() + length_, text_.data() + copied_, n - copied_);
     w_.ResultSize = length_ + (n - copied_);
     w_.Count = count_;
     w_.Bodies = bodies_;
@@ -521,6 +530,12 @@ class TShortWayBuilder {
   size_t First() const { return first_; }
 
  private:
+  static void CopyRun(char* to, const char* from, size_t n) {
+    static_assert(TShortWayResult::kTextStops >= kCopyBlock);
+    if constexpr (kCopiedText) CopyBlocks(to, from, n);
+    else CopyShort(to, from, n);
+  }
+
   Assembly& a_;
   std::string_view text_;
   TShortWayResult& w_;
@@ -540,7 +555,7 @@ class TShortWayBuilder {
 // only at such a piece or at the end.
 template <bool kHashFree>
 bool ShortWay(Assembly& a, std::string_view text, size_t p, TShortWayResult& w, size_t& first) {
-  TShortWayBuilder build(a, text, w);
+  TShortWayBuilder<> build(a, text, w);
   const size_t n = text.size();
   bool taken = true;
   p = PastBlanks(text, p);
@@ -589,30 +604,11 @@ void TakeShortWay(Assembly& a, const TShortWayResult& w, size_t n, std::string& 
   CountShortWay(a, w, n);
 }
 
-// SubstitutionStart for a text of at most a line without '#' outside an expansion: the
-// scan that finds the first piece naming a #DEFINE text goes on to make the short way's
-// result, kept for SubstituteStatement. Out of line, so that SubstitutionStart, asked for
-// every statement, returns early without setting up this loop's frame.
-// With toTake the caller goes on with TakePreparedStatement, which keeps the text only
-// when it does not take the result.
-[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, bool toTake) {
-  TShortWayResult& w = a.substitution.Prepared;
-  w.Generation = 0;
-  size_t first = kNone;
-  if (ShortWay<true>(a, text, 0, w, first) && first != kNone) {
-    w.TextKept = !toTake;
-    if (!toTake) CopyShort(w.Text.data(), text.data(), text.size());
-    w.Source = text.data();
-    w.TextSize = text.size();
-    w.Generation = a.defines.Generation;
-  }
-  return first;
-}
-
 // Whether the first word of a text (up to a blank) is one of the directives that keep the
-// names they are given: IFDEF, IFNDEF, DEFINE or UNDEFINE, in any case.
-bool KeepsItsNames(std::string_view text) {
-  size_t b = PastBlanks(text, 0);
+// names they are given: IFDEF, IFNDEF, DEFINE or UNDEFINE, in any case. `lead` is where
+// the text's first byte that is not a space lies.
+bool KeepsItsNames(std::string_view text, size_t lead) {
+  size_t b = lead;
   while (b < text.size() && IsBlank(text[b])) ++b;
   if (b == text.size()) return false;
   const char c = UpperChar(text[b]);
@@ -620,25 +616,143 @@ bool KeepsItsNames(std::string_view text) {
   size_t e = b;
   while (e < text.size() && !IsBlank(text[e])) ++e;
   const std::string_view word = text.substr(b, e - b);
-  return SameNoCase(word, "IFDEF") || SameNoCase(word, "IFNDEF") || SameNoCase(word, "DEFINE") ||
-         SameNoCase(word, "UNDEFINE");
+  switch (word.size()) {
+    case 5: return SameNoCase(word, "IFDEF");
+    case 6: return SameNoCase(word, "IFNDEF") || SameNoCase(word, "DEFINE");
+    case 8: return SameNoCase(word, "UNDEFINE");
+    default: return false;
+  }
 }
 
-}  // namespace
+// The prepared result handed over as the statement, as TakePreparedStatement does; false
+// when the text is a directive that keeps its names.
+[[gnu::always_inline]] inline bool HandOver(Assembly& a, const TShortWayResult& w, std::string_view text,
+                                            std::string& statement) {
+  // The first piece starts after the spaces: only a word from there starting with I, D or U
+  // (or after a tab) can be a directive that keeps its names.
+  const char c = UpperChar(text[w.Lead]);
+  if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text, w.Lead)) return false;
+  size_t n = w.ResultSize;
+  while (n > 0 && IsBlank(w.Result[n - 1])) --n;
+  statement.clear();  // the buffer is reused from line to line: append only copies
+  statement.append(w.Result.data(), n);
+  CountShortWay(a, w, text.size());
+  return true;
+}
 
-size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree, bool toTake) {
-  a.substitution.Prepared.Generation = 0;  // what the last text left is not for this one
-  if (!hashFree && text.find('#') != std::string_view::npos) return 0;  // #v(...) and names holding '#'
-  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0) return kNone;
-  // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
-  // strings, and runs of anything else, between blanks.
-  if (a.expansion.MacroDepth <= 0)
-    return text.size() <= kLineLimit ? PrepareStatement(a, text, toTake) : FirstDefinedPiece(a, CutView(text, kLineLimit));
+// The index of the first byte from p on that is not a space, in a text followed by a byte
+// that is none within TShortWayResult::kTextStops bytes: eight are tested at a time.
+[[gnu::always_inline]] inline size_t SkipSpaces(const char* t, size_t p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kEightBlanks = 0x2020202020202020ULL;
+    for (;;) {
+      uint64_t eight;
+      std::memcpy(&eight, t + p, sizeof eight);
+      const uint64_t differ = eight ^ kEightBlanks;
+      if (differ != 0) return p + static_cast<size_t>(std::countr_zero(differ) / 8);
+      p += 8;
+    }
+  }
+  while (t[p] == ' ') ++p;
+  return p;
+}
+
+// SubstitutionStart for a text of at most a line without '#' outside an expansion: the
+// scan that finds the first piece naming a #DEFINE text goes on to make the short way's
+// result, kept for SubstituteStatement. Out of line, so that SubstitutionStart, asked for
+// every statement, returns early without setting up this loop's frame.
+// The text is copied first and followed by a blank and a NUL: the scan of a piece then
+// stops at its end without a test of the length (as ShortWay<true> from index 0 finds
+// the pieces). The copy stays for SubstituteStatement. With `statement`, the result is
+// handed over there at once where TakePreparedStatement would hand it over outside a
+// macro definition, and `taken` says so.
+// With kPaddedText the text is followed by kCopyBlock bytes that may be read.
+template <bool kPaddedText>
+[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, std::string* statement, bool& taken) {
+  TShortWayResult& w = a.substitution.Prepared;
+  w.Generation = 0;
+  const size_t n = text.size();
+  char* const t = w.Text.data();
+  if constexpr (kPaddedText) CopyBlocks(t, text.data(), n);
+  else CopyShort(t, text.data(), n);
+  t[n] = ' ';
+  t[n + 1] = '\0';
+  const std::string_view copy(t, n);
+  TShortWayBuilder<true> build(a, copy, w);
+  bool whole = true;
+  size_t p = SkipSpaces(t, 0);
+  w.Lead = p;
+  while (p < n) {
+    size_t end = p + 1;
+    if (IsLabelChar(t[p])) {
+      while (IsLabelChar(t[end])) ++end;
+    } else if (IsQuote(t[p])) {
+      end = PastQuote(copy, p);
+    } else {
+      while (t[end] != ' ' && !IsQuote(t[end]) && !IsLabelChar(t[end])) ++end;
+    }
+    if (!build.Piece(p, end)) {
+      whole = false;
+      break;
+    }
+    p = SkipSpaces(t, end);
+  }
+  const size_t first = build.First();
+  if (whole && first != kNone && build.Finish()) {
+    w.Source = text.data();
+    w.TextSize = n;
+    w.Generation = a.defines.Generation;
+    if (statement && a.substitution.Nesting == 0 && !a.macros.DefiningMacro) taken = HandOver(a, w, copy, *statement);
+  }
+  return first;
+}
+
+// SubstitutionStart for a text of an expansion. Out of line, so that SubstitutionStart
+// needs no frame of its own.
+[[gnu::noinline]] size_t FirstChangeInExpansion(Assembly& a, std::string_view text) {
   text = CutView(text, kLineLimit);
   std::string argument;
   size_t lastEnd = 0;
   const Piece first = NextChange(a, text, 0, text.size(), false, argument, lastEnd);
   return first.Kind == PieceKind::kStays ? kNone : first.Start;
+}
+
+}  // namespace
+
+namespace {
+
+// SubstitutionStart for a text without '#'.
+[[gnu::always_inline]] inline size_t HashFreeStart(Assembly& a, std::string_view text) {
+  if (a.defines.Table.empty() && a.expansion.MacroDepth <= 0) return kNone;
+  // The pieces SubstituteLevel offers for replacement: runs of label characters, quoted
+  // strings, and runs of anything else, between blanks.
+  if (a.expansion.MacroDepth > 0) return FirstChangeInExpansion(a, text);
+  if (text.size() > kLineLimit) return FirstDefinedPiece(a, CutView(text, kLineLimit));
+  bool taken = false;
+  return PrepareStatement<false>(a, text, nullptr, taken);
+}
+
+// SubstitutionStart for a text that may hold '#', out of line: the reader's texts mostly
+// come with hashFree.
+[[gnu::noinline]] size_t StartLookingForHash(Assembly& a, std::string_view text) {
+  if (text.find('#') != std::string_view::npos) return 0;  // #v(...) and names holding '#'
+  return HashFreeStart(a, text);
+}
+
+}  // namespace
+
+size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree) {
+  a.substitution.Prepared.Generation = 0;  // what the last text left is not for this one
+  return hashFree ? HashFreeStart(a, text) : StartLookingForHash(a, text);
+}
+
+size_t SubstituteReadStatement(Assembly& a, std::string_view text, std::string& statement, bool& taken) {
+  taken = false;
+  a.substitution.Prepared.Generation = 0;
+  if (a.expansion.MacroDepth > 0) return FirstChangeInExpansion(a, text);
+  if (a.defines.Table.empty()) return kNone;
+  if (text.size() > kLineLimit) return FirstDefinedPiece(a, CutView(text, kLineLimit));
+  return PrepareStatement<true>(a, text, &statement, taken);
 }
 
 bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement) {
@@ -647,23 +761,7 @@ bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& stat
   if (w.Generation != a.defines.Generation || w.Source != text.data() || w.TextSize != text.size() ||
       a.expansion.MacroDepth > 0 || s.Nesting != 0)
     return false;
-  // The first piece starts after the spaces: only a word from there starting with I, D or U
-  // (or after a tab) can be a directive that keeps its names.
-  const char c = UpperChar(text[w.Lead]);
-  if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text)) {
-    // SubstituteStatement of the same text may still take the result.
-    if (!w.TextKept) {
-      CopyShort(w.Text.data(), text.data(), text.size());
-      w.TextKept = true;
-    }
-    return false;
-  }
-  size_t n = w.ResultSize;
-  while (n > 0 && IsBlank(w.Result[n - 1])) --n;
-  statement.clear();  // the buffer is reused from line to line: append only copies
-  statement.append(w.Result.data(), n);
-  CountShortWay(a, w, text.size());
-  return true;
+  return HandOver(a, w, text, statement);
 }
 
 bool SubstitutionCanChange(Assembly& a, std::string_view text) {
@@ -735,7 +833,7 @@ void SubstituteStatement(Assembly& a, std::string& statement, int limit, bool ev
   SubstitutionState& s = a.substitution;
   std::string& result = s.Statement;
   const TShortWayResult& w = s.Prepared;
-  if (limit == kWholeText && w.Generation == a.defines.Generation && w.TextKept && w.TextSize == statement.size() &&
+  if (limit == kWholeText && w.Generation == a.defines.Generation && w.TextSize == statement.size() &&
       a.expansion.MacroDepth <= 0 && s.Nesting == 0 && SameBytes(w.Text.data(), statement.data(), statement.size())) {
     // SubstitutionStart made this statement's short way.
     TakeShortWay(a, w, statement.size(), result);

@@ -26,14 +26,15 @@ struct TShortWayResult {
   uint64_t Generation = 0;  // 0: none
   const char* Source = nullptr;  // where the text SubstitutionStart was given lies
   size_t TextSize = 0;
-  bool TextKept = false;  // Text holds the text
   size_t Lead = 0;  // where the text's first piece starts
   size_t ResultSize = 0;
   size_t Count = 0;
   int32_t Bodies = 0;  // bodies copied in: a level each
   uint64_t BodyCharacters = 0;
-  std::array<char, kMaxLine> Text;
-  std::array<char, kMaxLine> Result;
+  // After Text: a blank, a NUL, and room to read eight bytes or copy 16 at a time.
+  static constexpr size_t kTextStops = 16;
+  std::array<char, kMaxLine + kTextStops> Text;  // a copy of the text, then a blank and a NUL
+  std::array<char, kMaxLine + kTextStops> Result;  // then room for copies a block at a time
   std::array<TTextDefine*, kMaxQuickDefines> Found;
 };
 
@@ -68,16 +69,21 @@ bool SubstitutionCanChange(Assembly& a, std::string_view text);
 // a text holding '#'); npos when SubstitutionCanChange is false. With hashFree the caller
 // knows the text holds no '#' (the reader's scan of the line saw none), and it is not searched.
 // A text without '#' outside an expansion is scanned once for both: where the short way
-// applies, its result is kept for SubstituteStatement of the same text. With toTake the
-// caller offers the very same view to TakePreparedStatement next, and only when that
-// declines is the result kept for SubstituteStatement.
-size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree = false, bool toTake = false);
+// applies, its result is kept for SubstituteStatement (and TakePreparedStatement) of the
+// same text.
+size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree = false);
 // The statement SubstitutionStart was just given, when it took the short way and its first
 // word is none of IFDEF, IFNDEF, DEFINE and UNDEFINE (which keep the names they are given):
 // `statement` receives what SubstituteStatement(text, whole text, evaluated) gives, without
 // the blanks that end it, with the same references and level counts, and true. Otherwise
 // false with nothing recorded. `text` must be the very view SubstitutionStart was given.
 bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement);
+// SubstitutionStart(a, text, true) for a text without '#' and then, where its answer is not
+// npos and no macro is being defined, TakePreparedStatement(a, text, statement), in one
+// call: the reader's file lines, each followed by at least 16 bytes that may be read (as
+// TextReader hands out a line). `taken` receives what TakePreparedStatement answers (false
+// when it is not called).
+size_t SubstituteReadStatement(Assembly& a, std::string_view text, std::string& statement, bool& taken);
 void HandleDefine(Assembly& a, std::string_view label, std::string_view operands);
 void HandleUndefine(Assembly& a, std::string_view label, std::string_view operands);
 

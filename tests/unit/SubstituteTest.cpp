@@ -398,6 +398,14 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
       {"    MOVLW   K", false, true, true, "    MOVLW   7", {}},
       {"  DW MIDDLE, K, 1, 2, 3, 4, 5, 6, 7", false, true, true, "  DW 0123456789ABCDEFGHIJ, 7, 1, 2, 3, 4, 5, 6, 7",
        {}},
+      // A tab, a NUL and any other byte that is no name's character is a piece of its own;
+      // only spaces lie between pieces, and the blanks that end the text go with the handing over.
+      {"\tMOVLW\tK", false, true, true, "\tMOVLW\t7", {}},
+      {std::string("  DW K") + '\0' + "K", false, true, true, std::string("  DW 7") + '\0' + "7", {}},
+      {"  MOVLW K \t ", false, true, true, "  MOVLW 7 \t ", {}},
+      {"  DW K+R-K", false, true, true, "  DW 7+0x20-7", {}},
+      // A name at the very end of a line of the longest length.
+      {"  DW " + std::string(193, '1') + ",K", false, true, true, "  DW " + std::string(193, '1') + ",7", {}},
       // The directives that keep their names are left to the reader; a longer word is none.
       {"  IFDEF K", false, true, false, "  IFDEF 7", {}},
       {"  ifndef K", false, true, false, "  ifndef 7", {}},
@@ -452,13 +460,31 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
     }
     if (c.handedOver) {
       std::string trimmed = full;
-      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.pop_back();
       EXPECT_EQ(handed, trimmed);
       EXPECT_EQ(handedWork, fullWork);
       EXPECT_EQ(handedLevels, a.substitution.LevelsRun);
     } else {
       EXPECT_EQ(handed, "stale");
       EXPECT_EQ(handedWork, 0u);
+    }
+    // The reader's one call for a file line without '#' hands over what TakePreparedStatement
+    // hands over, with the same counts.
+    if (c.text.find('#') == std::string::npos) {
+      const std::string padded = c.text + std::string(16, '\0');  // as a file's line is followed
+      std::string read = "stale";
+      bool taken = !c.handedOver;
+      before = a.substitution.CharactersScanned;
+      EXPECT_EQ(SubstituteReadStatement(a, std::string_view(padded.data(), c.text.size()), read, taken), from);
+      EXPECT_EQ(taken, c.handedOver);
+      if (c.handedOver) {
+        EXPECT_EQ(read, handed);
+        EXPECT_EQ(a.substitution.CharactersScanned - before, fullWork);
+        EXPECT_EQ(a.substitution.LevelsRun, handedLevels);
+      } else {
+        EXPECT_EQ(read, "stale");
+        EXPECT_EQ(a.substitution.CharactersScanned, before);
+      }
     }
     // The reader's call takes whichever way applies and gives the same text, also from the
     // result SubstitutionStart made.
@@ -513,6 +539,39 @@ TEST_F(SubstituteFixture, APreparedResultHoldsOnlyForItsTextAndTable) {
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
+// The reader's one call hands nothing over while a macro is being defined (its lines are kept
+// as they are) or for a directive that keeps its names; SubstituteStatement of the same
+// text still takes the result. With no #DEFINE it finds nothing to change.
+TEST_F(SubstituteFixture, TheReadersCallHandsOverOnlyWhatTheReaderTakes) {
+  const std::string text = "  MOVLW K";
+  // A file's line is followed by bytes that may be read.
+  const auto read = [&](const std::string& t, std::string& statement, bool& taken) {
+    const std::string padded = t + std::string(16, ';');
+    return SubstituteReadStatement(a, std::string_view(padded.data(), t.size()), statement, taken);
+  };
+  std::string statement = "stale";
+  bool taken = true;
+  EXPECT_EQ(read(text, statement, taken), std::string::npos);
+  EXPECT_FALSE(taken);
+  DefineText(a, "K", "", "7", false);
+  for (const std::string& t : {text, std::string("  IFDEF K")}) {
+    SCOPED_TRACE(t);
+    a.macros.DefiningMacro = t == text;
+    taken = true;
+    EXPECT_EQ(read(t, statement, taken), 8u);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(statement, "stale");
+    std::string again = t;
+    SubstituteStatement(a, again, 201, true, 8);
+    EXPECT_EQ(again, t.substr(0, 8) + "7");
+  }
+  a.macros.DefiningMacro = false;
+  EXPECT_EQ(read(text, statement, taken), 8u);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(statement, "  MOVLW 7");
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
 // A result made for TakePreparedStatement keeps no copy of its text unless that declines it:
 // SubstituteStatement then takes it for that text only, never for an older text of the same
 // length whose copy is still kept.
@@ -541,7 +600,7 @@ TEST_F(SubstituteFixture, AResultMadeForTheReaderHoldsOnlyWhereItsTextIsKept) {
     SCOPED_TRACE(c.text + " / " + c.statement);
     SubstitutionStart(a, c.older);
     const std::string text = c.text;
-    ASSERT_NE(SubstitutionStart(a, text, true, true), std::string::npos);
+    ASSERT_NE(SubstitutionStart(a, text, true), std::string::npos);
     std::string handed = "stale";
     if (c.offered) {
       EXPECT_EQ(TakePreparedStatement(a, text, handed), c.taken);
@@ -602,6 +661,44 @@ TEST_F(SubstituteFixture, TextsAreFoundAfterTheTableGrowsAndAfterRemovals) {
     const TTextDefine* d = FindDefine(a, name(i));
     ASSERT_NE(d, nullptr) << name(i);
     EXPECT_EQ(d->Body, i % 3 == 0 ? std::string("x") : std::to_string(i * 7));
+  }
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
+// The statement's scan passes over a word only when no name has both its first byte and its
+// length: names sharing one of them with a word, and pairs whose last name goes while names
+// of the same first byte or length stay, are each found or passed over as the table stands.
+TEST_F(SubstituteFixture, TheStatementScanTellsNamesByFirstByteAndLength) {
+  struct Step {
+    const char* undefine;  // nullptr: none
+    const char* define;    // name=body, nullptr: none
+    const char* expected;
+  };
+  const std::string text = "  DW AB,ABC,XY,AY,XYZ,A";
+  const Step steps[] = {
+      {nullptr, "AB=1", "  DW 1,ABC,XY,AY,XYZ,A"},
+      {nullptr, "ABC=2", "  DW 1,2,XY,AY,XYZ,A"},
+      {nullptr, "XY=3", "  DW 1,2,3,AY,XYZ,A"},
+      {"AB", nullptr, "  DW AB,2,3,AY,XYZ,A"},
+      {nullptr, "AY=4", "  DW AB,2,3,4,XYZ,A"},
+      {"XY", nullptr, "  DW AB,2,XY,4,XYZ,A"},
+      {"AY", "AB=5", "  DW 5,2,XY,AY,XYZ,A"},
+      {"ABC", "A=6", "  DW 5,ABC,XY,AY,XYZ,6"},
+  };
+  const std::string padded = text + std::string(16, ';');  // as a file's line is followed
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.expected);
+    if (step.undefine) UndefineText(a, step.undefine);
+    if (step.define) {
+      const std::string_view d = step.define;
+      DefineText(a, d.substr(0, d.find('=')), "", d.substr(d.find('=') + 1), false);
+    }
+    std::string statement;
+    bool taken = false;
+    SubstituteReadStatement(a, std::string_view(padded.data(), text.size()), statement, taken);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(statement, step.expected);
+    EXPECT_EQ(SubstituteText(a, text, 201, true), step.expected);
   }
   EXPECT_TRUE(ui.diagnostics.empty());
 }
