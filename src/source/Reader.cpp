@@ -605,6 +605,21 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
   source.Statement = source.StatementText;
 }
 
+// A line seen in its file's text whose statement `code` (the part before its comment, with
+// no '#') has a piece from `from` on that may be substituted: the statement substituted on
+// the way when SubstitutionStart took the short way (outside a macro definition, which
+// keeps its lines as they are; the line is then its own listed copy), else the line copied
+// and prepared the full way.
+[[gnu::always_inline]] inline void PrepareSubstitutedLine(Assembly& a, TSourceLine& source, const TLineScan& scan,
+                                                         std::string_view code, size_t from) {
+  if (!a.macros.DefiningMacro && TakePreparedStatement(a, code, source.StatementText)) {
+    source.Line = scan.Raw;
+    source.Statement = source.StatementText;
+    return;
+  }
+  PrepareCopiedLine(a, source, scan, from, true);
+}
+
 // A line fetched into source.LineText (or, InPlace, seen in its file's text) made ready.
 [[gnu::always_inline]] inline void PrepareSourceLine(Assembly& a, TSourceLine& source, const TLineScan& scan) {
   // A line from a file none of whose pieces can be substituted is seen where it was read:
@@ -625,14 +640,8 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
         source.Statement = code.substr(0, end);
         return;
       }
-      // A statement substituted on the way (outside a macro definition, which keeps its
-      // lines as they are) is that result, and the line, with no '#' before its comment, is
-      // its own listed copy.
-      if (!a.macros.DefiningMacro && TakePreparedStatement(a, code, source.StatementText)) {
-        source.Line = scan.Raw;
-        source.Statement = source.StatementText;
-        return;
-      }
+      PrepareSubstitutedLine(a, source, scan, code, from);
+      return;
     }
     PrepareCopiedLine(a, source, scan, from, fromKnown);
     return;
@@ -682,22 +691,17 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
         CountFileLine(a, *f);
         if (!a.defines.Table.empty() || a.expansion.MacroDepth > 0) {
           // A #DEFINE or a macro parameter may name a piece of the statement.
-          const size_t from = SubstitutionStart(a, raw.substr(0, mark), true, true);
+          const std::string_view code = raw.substr(0, mark);
+          const size_t from = SubstitutionStart(a, code, true, true);
           if (from != std::string_view::npos) {
-            // Substituted on the way, as PrepareSourceLine takes it.
-            if (!a.macros.DefiningMacro && TakePreparedStatement(a, raw.substr(0, mark), source.StatementText)) {
-              source.Line = raw;
-              source.Statement = source.StatementText;
-              return;
-            }
-            // The scan TakeFileLine makes of this line.
+            // The scan TakeFileLine makes of this line, taken as PrepareSourceLine takes it.
             TLineScan scan;
             scan.Stop = mark;
             scan.StopChar = mark == raw.size() ? '\0' : ';';
             scan.Comment = static_cast<int>(mark) + 1;
             scan.Raw = raw;
             scan.InPlace = true;
-            PrepareCopiedLine(a, source, scan, from, true);
+            PrepareSubstitutedLine(a, source, scan, code, from);
             return;
           }
         }
@@ -724,13 +728,17 @@ void ProcessSourceLines(Assembly& a) {
   TSourceLine source;
   source.LineText.reserve(kMaxText + 1);
   source.StatementText.reserve(kMaxText + 1);
+  const uint32_t pumpInterval = std::max<uint32_t>(a.ui.PumpInterval(), 1);
   for (;;) {
     ReadSourceLineHere(a, source);
     if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
     ProcessStatement(a, source.Line, source.Statement);
-    if (a.ui.PumpMessages()) {
-      a.UserAbort = true;
-      a.Aborted = true;
+    if (++a.reader.StatementsSincePump >= pumpInterval) {
+      a.reader.StatementsSincePump = 0;
+      if (a.ui.PumpMessages()) {
+        a.UserAbort = true;
+        a.Aborted = true;
+      }
     }
   }
 }
