@@ -322,10 +322,8 @@ bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize) {
     text_ = std::move(text);
     path_.assign(path);
     loaded_ = true;
-    ForgetLineFacts();
   }
   pos_ = 0;
-  RestartLineFacts();
   open_ = true;
   return true;
 }
@@ -338,17 +336,14 @@ bool TextReader::OpenText(std::string_view path, std::string_view text) {
     text_.append(kPadding, '\0');
     path_.assign(path);
     loaded_ = true;
-    ForgetLineFacts();
   }
   pos_ = 0;
-  RestartLineFacts();
   open_ = true;
   return true;
 }
 
 bool TextReader::ReadLine(std::string_view& line) {
   if (AtEnd()) return false;
-  factsInStep_ = false;  // the line facts no longer follow the lines read
   const char* begin = text_.data() + pos_;
   const size_t left = size_ - pos_;
   // The first CR or LF, a block at a time; the padding holds neither.
@@ -378,15 +373,11 @@ bool TextReader::ReadLine(std::string& line) {
   return true;
 }
 
-void TextReader::Rewind() {
-  pos_ = 0;
-  RestartLineFacts();
-}
+void TextReader::Rewind() { pos_ = 0; }
 
 void TextReader::Close() {
   open_ = false;
   pos_ = 0;
-  RestartLineFacts();
 }
 
 // ---- TextWriter ----

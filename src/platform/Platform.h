@@ -13,7 +13,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 #include "base/ByteScan.h"
 #include "platform/FrontEnd.h"
@@ -121,33 +120,6 @@ class TextReader {
   size_t pos_ = 0;
   bool loaded_ = false;
   bool open_ = false;
-  // What ReadLineMarked found of each line of the held text, in line order, so that a
-  // later read of the same text (the next pass, an include met again) takes a short line
-  // without scanning it: a byte up to kLongestKnownLine is the length of a line with no
-  // mark; kMarkedLine is followed by the length and the mark's position; kUnknownLine
-  // (a longer line) is scanned again. Kept for one set of marks (marksTag_), dropped with
-  // the text.
-  static constexpr uint8_t kLongestKnownLine = 253;
-  static constexpr uint8_t kMarkedLine = 254;
-  static constexpr uint8_t kUnknownLine = 255;
-  std::vector<uint8_t> lineFacts_;
-  size_t factPos_ = 0;        // where the next line's fact is (lineFacts_.size(): none yet)
-  bool factsInStep_ = true;   // false once a line was read without its fact (ReadLine)
-  uint64_t marksTag_ = 0;     // the marks the facts were found for; 0 before the first
-  void ForgetLineFacts() {
-    lineFacts_.clear();
-    marksTag_ = 0;
-  }
-  void RestartLineFacts() {
-    factPos_ = 0;
-    factsInStep_ = true;
-  }
-  template <char... Marks>
-  static constexpr uint64_t MarksTag() {
-    uint64_t h = 0xCBF29CE484222325ULL;
-    ((h = (h ^ static_cast<unsigned char>(Marks)) * 0x100000001B3ULL), ...);
-    return h | 1;
-  }
 
   // Past the line of `length` bytes just found, over its end: CR LF is one, a lone CR or LF another.
   void StepOver(size_t length) {
@@ -165,46 +137,6 @@ template <char... Marks>
   if (!open_ || pos_ >= size_) return false;
   const char* begin = text_.data() + pos_;
   const size_t left = size_ - pos_;
-  constexpr uint64_t tag = MarksTag<Marks...>();
-  bool record = false;  // whether this line's fact is to be added
-  if (factsInStep_ && marksTag_ != tag && marksTag_ != 0) factsInStep_ = false;  // facts of other marks
-  if (factsInStep_ && factPos_ < lineFacts_.size()) {
-    // A line read before: its length and mark as the scan below found them.
-    const uint8_t fact = lineFacts_[factPos_];
-    factPos_ += 1;
-    if (fact <= kLongestKnownLine || fact == kMarkedLine) {
-      size_t length = fact, at = fact;
-      if (fact == kMarkedLine) {
-        length = lineFacts_[factPos_];
-        at = lineFacts_[factPos_ + 1];
-        factPos_ += 2;
-      }
-      line = std::string_view(begin, length);
-      mark = at;
-      // Over the end, as below; the last line may have none.
-      pos_ += length + static_cast<size_t>(length < left) +
-              static_cast<size_t>(begin[length] == '\r' && begin[length + 1] == '\n');
-      return true;
-    }
-    // kUnknownLine: scanned again.
-  } else if (factsInStep_) {
-    // A line read for the first time.
-    record = true;
-    marksTag_ = tag;
-    factPos_ += 1;
-  }
-  auto recordFact = [&](size_t length, size_t at) {
-    if (!record) return;
-    if (length > kLongestKnownLine) {
-      lineFacts_.push_back(kUnknownLine);
-    } else if (at == length) {
-      lineFacts_.push_back(static_cast<uint8_t>(length));
-    } else {
-      const uint8_t marked[3] = {kMarkedLine, static_cast<uint8_t>(length), static_cast<uint8_t>(at)};
-      lineFacts_.insert(lineFacts_.end(), marked, marked + 3);
-      factPos_ += 2;
-    }
-  };
   // Block by block to the first CR or LF (the padding holds none), noting the first mark on
   // the way. One scan finds both and every other byte up to CR as well (the control
   // characters other than tab rarely occur), each hit told apart by its byte.
@@ -218,7 +150,6 @@ template <char... Marks>
       if (c == '\n' || c == '\r') {
         line = std::string_view(begin, std::min(at, kMaxKeptLine));
         mark = std::min(found, line.size());
-        recordFact(at, mark);
         // Over the end: CR LF is one, a lone CR or LF another (the padding is no LF).
         pos_ += at + 1 + static_cast<size_t>(c == '\r' && begin[at + 1] == '\n');
         return true;
@@ -231,7 +162,6 @@ template <char... Marks>
   // The last line, without its end.
   line = std::string_view(begin, std::min(left, kMaxKeptLine));
   mark = std::min(found, line.size());
-  recordFact(left, mark);
   pos_ = size_;
   return true;
 }

@@ -79,18 +79,14 @@ TEST_F(PlatformTest, EveryLineEndEndsALineAndCtrlZEndsTheFile) {
   for (const Case& c : cases) {
     Write("t.asm", c.bytes);
     EXPECT_EQ(Lines("t.asm"), c.lines) << c.what;
-    // Reading with a search for marks ends the lines in the same places, and so does a
-    // second reading, which takes the lines from what the first one found.
+    // Reading with a search for marks ends the lines in the same places.
     korax::TextReader r;
     ASSERT_TRUE(r.Open("t.asm"));
-    for (const char* reading : {"first", "second"}) {
-      std::vector<std::string> marked;
-      std::string_view line;
-      size_t mark = 0;
-      while (r.ReadLineMarked(korax::ByteSet<'b', 'd'>{}, line, mark)) marked.emplace_back(line);
-      EXPECT_EQ(marked, c.lines) << c.what << ", " << reading << " reading";
-      r.Rewind();
-    }
+    std::vector<std::string> marked;
+    std::string_view line;
+    size_t mark = 0;
+    while (r.ReadLineMarked(korax::ByteSet<'b', 'd'>{}, line, mark)) marked.emplace_back(line);
+    EXPECT_EQ(marked, c.lines) << c.what;
   }
 }
 
@@ -109,102 +105,16 @@ TEST_F(PlatformTest, AMarkIsTheFirstOfItsBytesInTheLine) {
        std::string("a\0\x01\x0B\x0C\t#\n\x0B;\n", 11), {6, 1}},
       {"beyond the part handed out", std::string(korax::TextReader::kMaxKeptLine + 5, 'a') + ";\n",
        {korax::TextReader::kMaxKeptLine}},
-      {"lines of 253, 254 and 255 bytes, marked and not",
-       std::string(253, 'a') + "\n" + std::string(252, 'a') + ";\r\n" + std::string(254, 'a') + "\n" +
-           std::string(253, 'a') + "#\r\n" + std::string(255, 'a') + "\r" + ";" + std::string(254, 'a'),
-       {253, 252, 254, 253, 255, 0}},
-      {"empty lines and a mark at the end of a line", "\n\r\nab;\n\n", {0, 0, 2, 0}},
   };
   for (const auto& c : cases) {
     Write("m.asm", c.bytes);
     korax::TextReader r;
     ASSERT_TRUE(r.Open("m.asm"));
-    // The second reading takes the lines from what the first one found; a third opening of
-    // the file too.
-    for (const char* reading : {"first", "second", "third"}) {
-      std::vector<size_t> marks;
-      std::string_view line;
-      size_t mark = 0;
-      while (r.ReadLineMarked(korax::ByteSet<';', '#'>{}, line, mark)) marks.push_back(mark);
-      EXPECT_EQ(marks, c.marks) << c.what << ", " << reading << " reading";
-      if (reading[0] == 's') ASSERT_TRUE(r.Open("m.asm"));
-      else r.Rewind();
-    }
-  }
-}
-
-// A reading that takes the lines from what an earlier reading found gives the same lines
-// and marks as a scan of the text, however the earlier reading went.
-TEST_F(PlatformTest, ALineReadAgainIsTheLineAsFirstRead) {
-  using Marks = korax::ByteSet<';', '#'>;
-  struct Line {
-    std::string text;
-    size_t mark;
-    bool operator==(const Line&) const = default;
-  };
-  auto readAll = [](korax::TextReader& r, size_t most = SIZE_MAX) {
-    std::vector<Line> lines;
-    std::string_view line;
-    size_t mark = 0;
-    while (lines.size() < most && r.ReadLineMarked(Marks{}, line, mark)) lines.push_back({std::string(line), mark});
-    return lines;
-  };
-  const std::string text = "a;b\r\n\tc#\nplain\r;\n" + std::string(300, 'x') + "\nlast;";
-  const std::vector<Line> expected = {
-      {"a;b", 1}, {"\tc#", 2}, {"plain", 5}, {";", 0}, {std::string(300, 'x'), 300}, {"last;", 4}};
-  Write("t.asm", text);
-
-  // The first reading stopped halfway (END in the first pass): the rest is scanned, then known.
-  {
-    korax::TextReader r;
-    ASSERT_TRUE(r.Open("t.asm"));
-    EXPECT_EQ(readAll(r, 2), std::vector<Line>(expected.begin(), expected.begin() + 2));
-    r.Rewind();
-    EXPECT_EQ(readAll(r), expected);
-    r.Rewind();
-    EXPECT_EQ(readAll(r), expected);
-  }
-  // Lines read without marks in between: the later lines are scanned, also in the next reading.
-  {
-    korax::TextReader r;
-    ASSERT_TRUE(r.Open("t.asm"));
-    EXPECT_EQ(readAll(r, 1), std::vector<Line>(expected.begin(), expected.begin() + 1));
-    std::string_view plain;
-    ASSERT_TRUE(r.ReadLine(plain));
-    EXPECT_EQ(plain, "\tc#");
-    EXPECT_EQ(readAll(r), std::vector<Line>(expected.begin() + 2, expected.end()));
-    r.Rewind();
-    ASSERT_TRUE(r.ReadLine(plain));
-    EXPECT_EQ(plain, "a;b");
-    EXPECT_EQ(readAll(r), std::vector<Line>(expected.begin() + 1, expected.end()));
-    r.Rewind();
-    EXPECT_EQ(readAll(r), expected);
-  }
-  // Another set of marks is searched for in the text itself.
-  {
-    korax::TextReader r;
-    ASSERT_TRUE(r.Open("t.asm"));
-    EXPECT_EQ(readAll(r), expected);
-    r.Rewind();
     std::vector<size_t> marks;
     std::string_view line;
     size_t mark = 0;
-    while (r.ReadLineMarked(korax::ByteSet<'b', 'x'>{}, line, mark)) marks.push_back(mark);
-    EXPECT_EQ(marks, (std::vector<size_t>{2, 3, 5, 1, 0, 5}));
-    r.Rewind();
-    EXPECT_EQ(readAll(r), expected);
-  }
-  // Another text in the same reader: its own lines.
-  {
-    korax::TextReader r;
-    ASSERT_TRUE(r.Open("t.asm"));
-    EXPECT_EQ(readAll(r), expected);
-    ASSERT_TRUE(r.OpenText("/elsewhere/u.asm", "#one\nlonger line;\n"));
-    EXPECT_EQ(readAll(r), (std::vector<Line>{{"#one", 0}, {"longer line;", 11}}));
-    ASSERT_TRUE(r.OpenText("/elsewhere/u.asm", "ignored: the text is held"));
-    EXPECT_EQ(readAll(r), (std::vector<Line>{{"#one", 0}, {"longer line;", 11}}));
-    ASSERT_TRUE(r.Open("t.asm"));
-    EXPECT_EQ(readAll(r), expected);
+    while (r.ReadLineMarked(korax::ByteSet<';', '#'>{}, line, mark)) marks.push_back(mark);
+    EXPECT_EQ(marks, c.marks) << c.what;
   }
 }
 
