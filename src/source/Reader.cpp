@@ -724,25 +724,6 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
 
 void ReadSourceLine(Assembly& a, TSourceLine& source) { ReadSourceLineHere(a, source); }
 
-void ProcessSourceLines(Assembly& a) {
-  TSourceLine source;
-  source.LineText.reserve(kMaxText + 1);
-  source.StatementText.reserve(kMaxText + 1);
-  const uint32_t pumpInterval = std::max<uint32_t>(a.ui.PumpInterval(), 1);
-  for (;;) {
-    ReadSourceLineHere(a, source);
-    if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
-    ProcessStatement(a, source.Line, source.Statement);
-    if (++a.reader.StatementsSincePump >= pumpInterval) {
-      a.reader.StatementsSincePump = 0;
-      if (a.ui.PumpMessages()) {
-        a.UserAbort = true;
-        a.Aborted = true;
-      }
-    }
-  }
-}
-
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
   TSourceLine source;
   source.LineText.swap(line);
@@ -1082,7 +1063,10 @@ namespace {
 
 }  // namespace
 
-void ProcessStatement(Assembly& a, const std::string_view& line, const std::string_view& statement) {
+namespace {
+
+// ProcessStatement itself, inlined into the line loop.
+[[gnu::always_inline]] inline void ProcessStatementHere(Assembly& a, std::string_view line, std::string_view statement) {
   if (a.reader.StatementCut) {
     // The line is still cut as it always was, but no longer without a word.
     a.reader.StatementCut = false;
@@ -1137,6 +1121,31 @@ void ProcessStatement(Assembly& a, const std::string_view& line, const std::stri
     }
   }
   if (ListingPass(a)) ListSourceLine(a, line);
+}
+
+}  // namespace
+
+void ProcessStatement(Assembly& a, const std::string_view& line, const std::string_view& statement) {
+  ProcessStatementHere(a, line, statement);
+}
+
+void ProcessSourceLines(Assembly& a) {
+  TSourceLine source;
+  source.LineText.reserve(kMaxText + 1);
+  source.StatementText.reserve(kMaxText + 1);
+  const uint32_t pumpInterval = std::max<uint32_t>(a.ui.PumpInterval(), 1);
+  for (;;) {
+    ReadSourceLineHere(a, source);
+    if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
+    ProcessStatementHere(a, source.Line, source.Statement);
+    if (++a.reader.StatementsSincePump >= pumpInterval) {
+      a.reader.StatementsSincePump = 0;
+      if (a.ui.PumpMessages()) {
+        a.UserAbort = true;
+        a.Aborted = true;
+      }
+    }
+  }
 }
 
 int32_t CombineAssignment(std::string_view op, int32_t current, int32_t value, bool& divideByZero) {
