@@ -170,12 +170,8 @@ TLineScan ScanFileLine(std::string_view raw, size_t from) {
 // Bookkeeping for a line just read from a file: counts, progress, listing fields.
 [[gnu::always_inline]] inline void CountFileLine(Assembly& a, TSourceFile& f) {
   f.CurrentLine += 1;
-  if (a.FirstPass) {
-    a.source.ShownFile = nullptr;
-    a.source.ShownPercent = -1;
-  } else if (!ProgressShown(a, f)) {
-    ShowProgress(a, f);
-  }
+  // Pass 1 shows no progress (the pass starts with nothing shown).
+  if (!a.FirstPass && !ProgressShown(a, f)) ShowProgress(a, f);
   a.cursor.ListLineFlags = kLineSource;
   a.cursor.ListLineNumber = f.CurrentLine;
   a.cursor.ListLineAddress = CurrentListAddress(a);
