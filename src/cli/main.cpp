@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 constexpr int kBarWidth = 30;
 // Pending interrupts are looked for once per this many statements.
-constexpr int kInterruptPollInterval = 256;
+constexpr uint32_t kInterruptPollInterval = 256;
 // The signals that end a run as the progress window's Cancel button does: Ctrl-C, kill and
 // timeout, a closed terminal.
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -109,9 +109,8 @@ class TerminalFrontEnd final : public korax::FrontEnd {
 
   void Finish() override { ClearBar(); }
 
+  uint32_t PumpInterval() const override { return kInterruptPollInterval; }
   bool PumpMessages() override {
-    if (++pumps_ < kInterruptPollInterval) return false;
-    pumps_ = 0;
     sigset_t pending;
     if (::sigpending(&pending) != 0) return false;
     for (int signal : kStopSignals) {
@@ -192,7 +191,6 @@ class TerminalFrontEnd final : public korax::FrontEnd {
   bool barShown_ = false;
   std::string file_;
   int percent_ = -1;
-  int pumps_ = 0;
   Clock::time_point lastDraw_{};
   std::optional<std::array<int32_t, 6>> stats_;
 };

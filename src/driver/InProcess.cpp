@@ -40,6 +40,7 @@ class CollectingFrontEnd : public FrontEnd {
   }
   void Finish() override { ui_.Finish(); }
   bool PumpMessages() override { return ui_.PumpMessages(); }
+  uint32_t PumpInterval() const override { return ui_.PumpInterval(); }
   void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
                   std::string_view text) override {
     ui_.Diagnostic(path, line, kind, number, text);

@@ -76,6 +76,9 @@ void ResetPassState(Assembly& a) {
   a.source.FileCounter = 0;
   a.cursor.ListLineNumber = 0;
   a.cursor.ListLineAddress = 0;
+  // Pass 1 shows no progress; pass 2 shows its first line's file and percentage anew.
+  a.source.ShownFile = nullptr;
+  a.source.ShownPercent = -1;
   a.directives.InCblock = false;
   a.directives.FirstCblock = true;
   a.maps.MaxRamLimit = -1;

@@ -52,8 +52,9 @@ class RunFrontEnd : public SilentFrontEnd {
                   std::string_view text) override {
     reports.push_back({std::string(path), line, std::string(kind), number, std::string(text)});
   }
+  // The clock and the input are asked now and then.
+  uint32_t PumpInterval() const override { return 64; }
   bool PumpMessages() override {
-    if (++calls_ % 64 != 0) return false;  // the clock and the input are asked now and then
     if (cancel_ && cancel_()) return cancelled = true;
     if (std::chrono::steady_clock::now() > deadline_) return overBudget = true;
     return false;
@@ -62,7 +63,6 @@ class RunFrontEnd : public SilentFrontEnd {
  private:
   const std::function<bool()>& cancel_;
   std::chrono::steady_clock::time_point deadline_;
-  uint64_t calls_ = 0;
 };
 
 std::string Upper(std::string_view text) {

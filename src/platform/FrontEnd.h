@@ -22,9 +22,13 @@ class FrontEnd {
   virtual void ShowStatistics(int32_t errors, int32_t warnings, int32_t warningsSuppressed,
                               int32_t messages, int32_t messagesSuppressed, int32_t lines) = 0;
   virtual void Finish() = 0;
-  // Called after every statement; true when the user asked to cancel the run, which then
-  // stops after the current statement.
+  // Called after every PumpInterval()-th statement of the run; true when the user asked to
+  // cancel the run, which then stops after the current statement.
   virtual bool PumpMessages() = 0;
+  // How many statements pass from one call of PumpMessages to the next (at least 1): a
+  // front end that looks for a cancel only now and then is not called in between. Asked
+  // at the start of each pass.
+  virtual uint32_t PumpInterval() const { return 1; }
   // One reported diagnostic: kind is "error", "warning" or "message"; number is 101..319.
   virtual void Diagnostic(std::string_view path, int line, std::string_view kind, int number,
                           std::string_view text) = 0;

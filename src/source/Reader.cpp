@@ -171,12 +171,8 @@ TLineScan ScanFileLine(std::string_view raw, size_t from) {
 // Bookkeeping for a line just read from a file: counts, progress, listing fields.
 [[gnu::always_inline]] inline void CountFileLine(Assembly& a, TSourceFile& f) {
   f.CurrentLine += 1;
-  if (a.FirstPass) {
-    a.source.ShownFile = nullptr;
-    a.source.ShownPercent = -1;
-  } else if (!ProgressShown(a, f)) {
-    ShowProgress(a, f);
-  }
+  // Pass 1 shows no progress (the pass starts with nothing shown).
+  if (!a.FirstPass && !ProgressShown(a, f)) ShowProgress(a, f);
   a.cursor.ListLineFlags = kLineSource;
   a.cursor.ListLineNumber = f.CurrentLine;
   a.cursor.ListLineAddress = CurrentListAddress(a);
@@ -612,6 +608,21 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
   source.Statement = source.StatementText;
 }
 
+// A line seen in its file's text whose statement `code` (the part before its comment, with
+// no '#') has a piece from `from` on that may be substituted: the statement substituted on
+// the way when SubstitutionStart took the short way (outside a macro definition, which
+// keeps its lines as they are; the line is then its own listed copy), else the line copied
+// and prepared the full way.
+[[gnu::always_inline]] inline void PrepareSubstitutedLine(Assembly& a, TSourceLine& source, const TLineScan& scan,
+                                                         std::string_view code, size_t from) {
+  if (!a.macros.DefiningMacro && TakePreparedStatement(a, code, source.StatementText)) {
+    source.Line = scan.Raw;
+    source.Statement = source.StatementText;
+    return;
+  }
+  PrepareCopiedLine(a, source, scan, from, true);
+}
+
 // A line fetched into source.LineText (or, InPlace, seen in its file's text) made ready.
 [[gnu::always_inline]] inline void PrepareSourceLine(Assembly& a, TSourceLine& source, const TLineScan& scan) {
   // A line from a file none of whose pieces can be substituted is seen where it was read:
@@ -632,14 +643,8 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
         source.Statement = code.substr(0, end);
         return;
       }
-      // A statement substituted on the way (outside a macro definition, which keeps its
-      // lines as they are) is that result, and the line, with no '#' before its comment, is
-      // its own listed copy.
-      if (!a.macros.DefiningMacro && TakePreparedStatement(a, code, source.StatementText)) {
-        source.Line = scan.Raw;
-        source.Statement = source.StatementText;
-        return;
-      }
+      PrepareSubstitutedLine(a, source, scan, code, from);
+      return;
     }
     PrepareCopiedLine(a, source, scan, from, fromKnown);
     return;
@@ -712,7 +717,7 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
               source.Statement = source.StatementText;
               return;
             }
-            // The scan TakeFileLine makes of this line.
+            // The scan TakeFileLine makes of this line, copied and prepared the full way.
             TLineScan scan;
             scan.Stop = mark;
             scan.StopChar = mark == raw.size() ? '\0' : ';';
@@ -741,21 +746,6 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
 }  // namespace
 
 void ReadSourceLine(Assembly& a, TSourceLine& source) { ReadSourceLineHere(a, source); }
-
-void ProcessSourceLines(Assembly& a) {
-  TSourceLine source;
-  source.LineText.reserve(kMaxText + 1);
-  source.StatementText.reserve(kMaxText + 1);
-  for (;;) {
-    ReadSourceLineHere(a, source);
-    if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
-    ProcessStatement(a, source.Line, source.Statement);
-    if (a.ui.PumpMessages()) {
-      a.UserAbort = true;
-      a.Aborted = true;
-    }
-  }
-}
 
 void ReadSourceLine(Assembly& a, std::string& line, std::string& statement) {
   TSourceLine source;
@@ -1096,7 +1086,10 @@ namespace {
 
 }  // namespace
 
-void ProcessStatement(Assembly& a, const std::string_view& line, const std::string_view& statement) {
+namespace {
+
+// ProcessStatement itself, inlined into the line loop.
+[[gnu::always_inline]] inline void ProcessStatementHere(Assembly& a, std::string_view line, std::string_view statement) {
   if (a.reader.StatementCut) {
     // The line is still cut as it always was, but no longer without a word.
     a.reader.StatementCut = false;
@@ -1151,6 +1144,31 @@ void ProcessStatement(Assembly& a, const std::string_view& line, const std::stri
     }
   }
   if (ListingPass(a)) ListSourceLine(a, line);
+}
+
+}  // namespace
+
+void ProcessStatement(Assembly& a, const std::string_view& line, const std::string_view& statement) {
+  ProcessStatementHere(a, line, statement);
+}
+
+void ProcessSourceLines(Assembly& a) {
+  TSourceLine source;
+  source.LineText.reserve(kMaxText + 1);
+  source.StatementText.reserve(kMaxText + 1);
+  const uint32_t pumpInterval = std::max<uint32_t>(a.ui.PumpInterval(), 1);
+  for (;;) {
+    ReadSourceLineHere(a, source);
+    if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
+    ProcessStatementHere(a, source.Line, source.Statement);
+    if (++a.reader.StatementsSincePump >= pumpInterval) {
+      a.reader.StatementsSincePump = 0;
+      if (a.ui.PumpMessages()) {
+        a.UserAbort = true;
+        a.Aborted = true;
+      }
+    }
+  }
 }
 
 int32_t CombineAssignment(std::string_view op, int32_t current, int32_t value, bool& divideByZero) {

@@ -20,6 +20,8 @@ struct ReaderState {
   // no line of them needs the percentage worked out again.
   int ProgressPercent = -1;
   uint32_t ProgressFrom = 0, ProgressUntil = 0, ProgressTotal = 0;
+  // Statements processed in this run since the front end's PumpMessages was last called.
+  uint32_t StatementsSincePump = 0;
 };
 
 // A line as ReadSourceLine prepares it: Line is listed, Statement (the code before the

@@ -660,6 +660,47 @@ TEST_F(DriverTest, ACancelledRunStopsAtOnceAndReturnsMinusErrorsMinusOne) {
   EXPECT_FALSE(fs::exists("c.HEX"));
 }
 
+// A front end that asks to be pumped every third statement of the run and cancels at
+// its `cancelAt`-th call.
+class SeldomPumpedFrontEnd final : public korax::SilentFrontEnd {
+ public:
+  explicit SeldomPumpedFrontEnd(int cancelAt) : cancelAt_(cancelAt) {}
+  uint32_t PumpInterval() const override { return 3; }
+  bool PumpMessages() override { return ++calls == cancelAt_; }
+  void Diagnostic(std::string_view, int, std::string_view, int number, std::string_view) override {
+    numbers.push_back(number);
+  }
+  std::vector<int> numbers;
+  int calls = 0;
+
+ private:
+  int cancelAt_;
+};
+
+TEST_F(DriverTest, AFrontEndIsPumpedAtItsIntervalCountedOverBothPasses) {
+  // Eight statements a pass. Pass 1 pumps after its 3rd and 6th; two are left over, so pass
+  // 2 pumps after its 1st and 4th, the third ADDWF: a cancel there reports the three ADDWFs
+  // of pass 2 before it.
+  Write("p.asm", "\tprocessor KX14\n\taddwf\n\taddwf\n\taddwf\n\taddwf\n\tnop\n\tnop\n\tend\n");
+  const struct {
+    int cancelAt;
+    int32_t result;
+    std::vector<int> numbers;
+    int calls;
+  } cases[] = {
+      {3, -1, {}, 3},                // after the PROCESSOR line of pass 2
+      {4, -4, {128, 128, 128}, 4},   // after the third ADDWF of pass 2
+      {0, 4, {128, 128, 128, 128}, 5},  // never: pass 2 pumps after its 1st, 4th and 7th
+  };
+  for (const auto& c : cases) {
+    SeldomPumpedFrontEnd ui(c.cancelAt);
+    Assembly a(&ui);
+    EXPECT_EQ(korax::Assemble(a, "korax p.asm", ""), c.result) << c.cancelAt;
+    EXPECT_EQ(ui.numbers, c.numbers) << c.cancelAt;
+    EXPECT_EQ(ui.calls, c.calls) << c.cancelAt;
+  }
+}
+
 // ---- The korax program ----
 
 struct ProgramResult {
