@@ -212,7 +212,14 @@ class TreeBuilder {
   // Numbers and symbols joined by plus and minus signs (up to kMaxSimpleTerms of them),
   // evaluated without a tree; false, with nothing done, for every other text. The tree
   // groups such a chain to the left, which is the order the terms are added in here.
-  bool EvaluateSimple(std::string_view text, int32_t& value);
+  // firstEnd, when not 0, is where the name that starts the text ends (SymbolEnd's answer).
+  bool EvaluateSimple(std::string_view text, int32_t& value, size_t firstEnd);
+  // The first look at an operand outside object mode: a text that is one symbol or one run
+  // of decimal digits in the decimal or hex radix is valued (kWhole); a text that starts
+  // with a name and goes on gives that name's end (kChain: EvaluateSimple may take it); a
+  // text that no simple shape can be is kTree.
+  enum TFirstLook : uint8_t { kWhole, kChain, kTree };
+  [[gnu::always_inline]] inline TFirstLook LookFirst(std::string_view text, int32_t& value, size_t& firstEnd);
   // The shapes of one or two terms in object mode, where a label, an external or a section
   // makes the operand relocatable: the result the folded tree gives (error 151 where it does).
   bool EvaluateSimpleObject(std::string_view text, TRelocationKind relocation, TOperand& operand);
@@ -233,7 +240,7 @@ class TreeBuilder {
     int32_t values[kMaxSimpleTerms];
     const TSymbol* symbols[kMaxSimpleTerms];  // null for a number or an undefined name
   };
-  bool ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms);
+  bool ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms, size_t firstEnd = 0);
   // ScanSimple for the commonest operands, a text that is one symbol or one run of decimal
   // digits in the decimal or hex radix: its value, and its symbol (null for a number or an
   // undefined name); false, with nothing done, for every other text.
@@ -547,7 +554,12 @@ const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
   if (!a_.expr.SectionOperandContext && a_.symbols.LocalForms == 0) {
     // No local form exists, so the name is looked up as it stands, without a copy.
     const std::string_view key = word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName)));
-    const TSymbol* s = UseSymbolUnqualified(a_, key, name);
+    const uint32_t hash = HashName(key);
+    TSymbol* s = FindRecentSymbol(a_.symbols, key, hash);
+    if (!s)
+      s = UseSymbolHashed(a_, key, hash, name);
+    else if (!a_.FirstPass)
+      RecordSymbolUse(a_, *s);  // pass 1 records no references
     const uint8_t kind = s ? s->Kind : skUndefined;
     if (kind != skAddress && kind != skConstant && (kind < skLocal || kind > skSection))
       ReportWarning(a_, TWarning::w225InvalidLabelInOperand, key);
@@ -762,11 +774,36 @@ inline bool TreeBuilder::ScanSingle(std::string_view text, int32_t& value, const
   return true;
 }
 
-bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
-  const TSymbol* symbol = nullptr;
-  if (ScanSingle(text, value, symbol)) return true;
+inline TreeBuilder::TFirstLook TreeBuilder::LookFirst(std::string_view text, int32_t& value, size_t& firstEnd) {
+  const size_t len = text.size();
+  if (len == 0) return kTree;
+  const char* const t = text.data();
+  if (IsDigit(t[0])) {
+    const int radix = a_.target.Radix;
+    if (radix != kRadixDecimal && radix != kRadixHex) return kChain;
+    const uint32_t base = radix == kRadixHex ? 16 : 10;
+    uint32_t v = 0;
+    size_t end = 0;
+    for (; end < len && IsDigit(t[end]); ++end) v = v * base + static_cast<uint32_t>(t[end] - '0');
+    if (end != len) return kChain;
+    value = S(v);
+    return kWhole;
+  }
+  const size_t end = SymbolEnd(text, 0);
+  if (end == len) {
+    const TSymbol* symbol = UseOperandSymbol(text);
+    value = symbol ? symbol->Value : 0;
+    return kWhole;
+  }
+  // No name, and no blank before one, starts a chain: ScanSimple would refuse it.
+  if (end == 0 && t[0] != ' ') return kTree;
+  firstEnd = end;
+  return kChain;
+}
+
+bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value, size_t firstEnd) {
   SimpleTerms terms;
-  if (!ScanSimple(text, kMaxSimpleTerms, terms)) return false;
+  if (!ScanSimple(text, kMaxSimpleTerms, terms, firstEnd)) return false;
   uint32_t sum = U(terms.values[0]);
   for (int k = 1; k < terms.count; ++k) sum = terms.ops[k] == '+' ? sum + U(terms.values[k]) : sum - U(terms.values[k]);
   value = S(sum);
@@ -821,7 +858,7 @@ bool TreeBuilder::EvaluateSimpleObject(std::string_view text, TRelocationKind re
   return true;
 }
 
-bool TreeBuilder::ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms) {
+bool TreeBuilder::ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms, size_t firstEnd) {
   // The shape first, with no side effect: number or symbol, then up to maxTerms - 1 times
   // (+|-) number or symbol, blanks around each part. Anything else is left to the tree.
   // A run of decimal digits that no letter continues is a number in the current radix; in
@@ -852,7 +889,7 @@ bool TreeBuilder::ScanSimple(std::string_view text, int maxTerms, SimpleTerms& t
         end = static_cast<size_t>(NumberEnd(text, static_cast<int>(i) + 1) - 1);
       }
     } else {
-      end = SymbolEnd(text, i);
+      end = i == 0 && firstEnd != 0 ? firstEnd : SymbolEnd(text, i);
       if (end == 0) return false;
     }
     starts[count] = i;
@@ -983,6 +1020,11 @@ int32_t OperatorPrecedence(std::string_view op) {
 
 namespace {
 
+// A chain of simple terms outside object mode, in a frame of its own.
+[[gnu::noinline]] bool EvaluateChain(Assembly& a, std::string_view text, size_t firstEnd, int32_t& value) {
+  return TreeBuilder(a).EvaluateSimple(text, value, firstEnd);
+}
+
 // The tree of an operand.
 [[gnu::noinline]] TOperand EvaluateByTree(Assembly& a, std::string_view text, TRelocationKind relocation) {
   const int32_t poolBase = a.expr.NodesInUse;
@@ -1030,10 +1072,11 @@ TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind 
   // tree without an operator keyword at its root gives.
   if (!a.options.ObjectMode && !a.expr.SectionOperandContext) {
     TOperand operand;
-    if (TreeBuilder(a).EvaluateSimple(text, operand.Value)) {
-      operand.Kind = relocation;
+    operand.Kind = relocation;
+    size_t firstEnd = 0;
+    const TreeBuilder::TFirstLook look = TreeBuilder(a).LookFirst(text, operand.Value, firstEnd);
+    if (look == TreeBuilder::kWhole || (look == TreeBuilder::kChain && EvaluateChain(a, text, firstEnd, operand.Value)))
       return operand;
-    }
   }
   return EvaluateGeneral(a, text, relocation);
 }

@@ -609,6 +609,21 @@ TSymbol* UseSymbolUnqualified(Assembly& a, std::string_view name, std::string& s
   return s;
 }
 
+TSymbol* UseSymbolHashed(Assembly& a, std::string_view key, uint32_t hash, std::string& scratch) {
+  // The recent table has been asked: the index is, and its find goes there.
+  TSymbol* s = IndexFind(a.symbols, key, hash);
+  if (s) RecentSlot(a.symbols, hash) = TSymbolSlot{hash, s->Record};
+  if (!s) {
+    scratch.assign(key);
+    ReportError(a, TError::e113UndefinedSymbol, scratch);
+    return nullptr;
+  }
+  if (!a.FirstPass) AddReference(a, *s, kUseMark);  // pass 1 records no references
+  return s;
+}
+
+void RecordSymbolUse(Assembly& a, TSymbol& symbol) { AddReference(a, symbol, kUseMark); }
+
 TSymbolKind SymbolKind(Assembly& a, std::string_view name) {
   std::string copy(name);
   TSymbol* s = FindSymbol(a, copy);
