@@ -109,10 +109,23 @@ inline uint64_t PackFoldedWord(std::string_view word) {
   return v & 0xDFDFDFDFDFull;
 }
 
+// The section keyword operator whose name equals word (9 to 14 characters) in upper case,
+// or opNone.
+[[gnu::noinline]] TOperator FindSectionKeyword(std::string_view word) {
+  for (int op = opScnszLow; op <= opScnstartUpper; ++op) {
+    const std::string_view name = kOperators[op].Name;
+    if (name.size() != word.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < word.size() && same; ++i) same = UpperChar(word[i]) == name[i];
+    if (same) return static_cast<TOperator>(op);
+  }
+  return opNone;
+}
+
 // The keyword operator whose name equals word in upper case, or opNone. Every symbol in
 // an operand is asked, so most words are turned away by their length: the short keywords
 // are one comparison of packed characters, the section keywords start with S.
-TOperator FindOperatorKeyword(std::string_view word) {
+[[gnu::always_inline]] inline TOperator FindOperatorKeyword(std::string_view word) {
   constexpr uint64_t kLow = PackFolded("LOW"), kHigh = PackFolded("HIGH"), kPage = PackFolded("PAGE"),
                      kBank = PackFolded("BANK"), kUpper = PackFolded("UPPER");
   switch (word.size()) {
@@ -123,18 +136,9 @@ TOperator FindOperatorKeyword(std::string_view word) {
     }
     case 5: return PackFoldedWord(word) == kUpper ? opUpper : opNone;
     case 9: case 10: case 11: case 12: case 13: case 14:
-      if (UpperChar(word[0]) == 'S') break;
-      return opNone;
+      return UpperChar(word[0]) == 'S' ? FindSectionKeyword(word) : opNone;
     default: return opNone;
   }
-  for (int op = opScnszLow; op <= opScnstartUpper; ++op) {
-    const std::string_view name = kOperators[op].Name;
-    if (name.size() != word.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < word.size() && same; ++i) same = UpperChar(word[i]) == name[i];
-    if (same) return static_cast<TOperator>(op);
-  }
-  return opNone;
 }
 
 // Characters first..last (1-based, inclusive) of text; empty when first > last.
@@ -178,7 +182,7 @@ int NumberEnd(std::string_view text, int at) {
 
 // The index just after the symbol name that starts at index i (0-based), or 0 when the
 // text there is no plain symbol name (a number, a quoted or prefixed constant, a keyword).
-size_t SymbolEnd(std::string_view text, size_t i) {
+[[gnu::always_inline]] inline size_t SymbolEnd(std::string_view text, size_t i) {
   const char* const t = text.data();
   const size_t len = text.size();
   const char c = t[i];
@@ -259,7 +263,8 @@ class TreeBuilder {
   int Constant(int32_t value);
   // A symbol named in an operand: looked up once, its use recorded, error 113 when it is
   // undefined and warning 225 when it is not a kind an operand may name.
-  const TSymbol* UseOperandSymbol(std::string_view word);
+  [[gnu::always_inline]] inline const TSymbol* UseOperandSymbol(std::string_view word);
+  const TSymbol* UseOperandSymbolInFull(std::string_view word);
   int SymbolOperand(std::string_view word);
   int LocationOperand();
   void MakeConstant(TExprNode& n, int32_t value);
@@ -549,7 +554,26 @@ int TreeBuilder::LocationOperand() {
   return n;
 }
 
-const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
+// Whether an operand may name a symbol of this kind without warning 225.
+inline bool OperandKind(uint8_t kind) {
+  return kind == skAddress || kind == skConstant || (kind >= skLocal && kind <= skSection);
+}
+
+// The common case inline: no local form, and the symbol, of a kind an operand may name,
+// in the table of recent symbols. Everything else takes the full path, which looks again.
+inline const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
+  if (!a_.expr.SectionOperandContext && a_.symbols.LocalForms == 0) {
+    const std::string_view key = word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName)));
+    TSymbol* s = FindRecentSymbol(a_.symbols, key, HashName(key));
+    if (s && OperandKind(s->Kind)) {
+      if (!a_.FirstPass) RecordSymbolUse(a_, *s);  // pass 1 records no references
+      return s;
+    }
+  }
+  return UseOperandSymbolInFull(word);
+}
+
+const TSymbol* TreeBuilder::UseOperandSymbolInFull(std::string_view word) {
   std::string& name = a_.expr.Name;
   if (!a_.expr.SectionOperandContext && a_.symbols.LocalForms == 0) {
     // No local form exists, so the name is looked up as it stands, without a copy.
@@ -561,8 +585,7 @@ const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
     else if (!a_.FirstPass)
       RecordSymbolUse(a_, *s);  // pass 1 records no references
     const uint8_t kind = s ? s->Kind : skUndefined;
-    if (kind != skAddress && kind != skConstant && (kind < skLocal || kind > skSection))
-      ReportWarning(a_, TWarning::w225InvalidLabelInOperand, key);
+    if (!OperandKind(kind)) ReportWarning(a_, TWarning::w225InvalidLabelInOperand, key);
     return s;
   }
   if (a_.expr.SectionOperandContext) {
@@ -574,8 +597,7 @@ const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
   }
   const TSymbol* s = UseSymbol(a_, name);
   const uint8_t kind = s ? s->Kind : skUndefined;
-  if (kind != skAddress && kind != skConstant && (kind < skLocal || kind > skSection))
-    ReportWarning(a_, TWarning::w225InvalidLabelInOperand, name);
+  if (!OperandKind(kind)) ReportWarning(a_, TWarning::w225InvalidLabelInOperand, name);
   return s;
 }
 
@@ -796,7 +818,28 @@ inline TreeBuilder::TFirstLook TreeBuilder::LookFirst(std::string_view text, int
     return kWhole;
   }
   // No name, and no blank before one, starts a chain: ScanSimple would refuse it.
-  if (end == 0 && t[0] != ' ') return kTree;
+  if (end == 0) return t[0] != ' ' ? kTree : kChain;
+  // A name plus or minus a run of decimal digits that ends the text, in the decimal or hex
+  // radix, is valued as ScanSimple values it.
+  size_t i = end;
+  while (i < len && t[i] == ' ') ++i;
+  const int radix = a_.target.Radix;
+  if (i < len && (t[i] == '+' || t[i] == '-') && (radix == kRadixDecimal || radix == kRadixHex)) {
+    const bool plus = t[i] == '+';
+    ++i;
+    while (i < len && t[i] == ' ') ++i;
+    if (i < len && IsDigit(t[i])) {
+      const uint32_t base = radix == kRadixHex ? 16 : 10;
+      uint32_t v = 0;
+      for (; i < len && IsDigit(t[i]); ++i) v = v * base + static_cast<uint32_t>(t[i] - '0');
+      if (i == len) {
+        const TSymbol* symbol = UseOperandSymbol(text.substr(0, end));
+        const uint32_t u = symbol ? U(symbol->Value) : 0u;
+        value = S(plus ? u + v : u - v);
+        return kWhole;
+      }
+    }
+  }
   firstEnd = end;
   return kChain;
 }

@@ -287,6 +287,16 @@ TEST_F(EvaluatorTest, SimpleOperandsAgreeWithTheTree) {
       {"CONST high", H, 0, {128}},  // an operator keyword after an operand
       {"lab,1", H, 0, {108}},
       {"lab  lab", H, 0, {112}},
+      // A name plus or minus a run of digits, in each radix.
+      {"lab-2", H, 0x0E, {}},
+      {"lab + 10", H, 0x20, {}},
+      {"lab+10", D, 26, {}},
+      {"lab+10", O, 0x18, {}},
+      {"lab+4294967297", D, 0x11, {}},
+      {"MAC - 1", H, 0, {225}},
+      {"nothere-1", D, -1, {113}},
+      {"lab+12 ", D, 28, {}},
+      {"lab+1h", D, 0x11, {}},
   };
   for (const Simple& c : cases) {
     a.target.Radix = c.radix;
