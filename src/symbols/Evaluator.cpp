@@ -563,7 +563,7 @@ inline bool OperandKind(uint8_t kind) {
 // in the table of recent symbols. Everything else takes the full path, which looks again.
 inline const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
   if (!a_.expr.SectionOperandContext && a_.symbols.LocalForms == 0) {
-    const std::string_view key = word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName)));
+    const std::string_view key(word.data(), std::min(word.size(), static_cast<size_t>(kMaxName)));
     TSymbol* s = FindRecentSymbol(a_.symbols, key, HashName(key));
     if (s && OperandKind(s->Kind)) {
       if (!a_.FirstPass) RecordSymbolUse(a_, *s);  // pass 1 records no references
@@ -800,10 +800,24 @@ inline TreeBuilder::TFirstLook TreeBuilder::LookFirst(std::string_view text, int
   const size_t len = text.size();
   if (len == 0) return kTree;
   const char* const t = text.data();
+  const int radix = a_.target.Radix;
+  const bool digitsOnly = radix == kRadixDecimal || radix == kRadixHex;
+  const uint32_t base = radix == kRadixHex ? 16 : 10;
   if (IsDigit(t[0])) {
-    const int radix = a_.target.Radix;
-    if (radix != kRadixDecimal && radix != kRadixHex) return kChain;
-    const uint32_t base = radix == kRadixHex ? 16 : 10;
+    if (len >= 3 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+      // 0x and hex digits to the end, in any radix: ParseHex's value, which no digit here
+      // gives a diagnostic.
+      uint32_t v = 0;
+      size_t i = 2;
+      for (; i < len && IsHexDigit(t[i]); ++i)
+        v = v * 16 + static_cast<uint32_t>(IsDigit(t[i]) ? t[i] - '0' : (t[i] | 0x20) - 'a' + 10);
+      if (i == len) {
+        value = S(v);
+        return kWhole;
+      }
+      return kChain;
+    }
+    if (!digitsOnly) return kChain;
     uint32_t v = 0;
     size_t end = 0;
     for (; end < len && IsDigit(t[end]); ++end) v = v * base + static_cast<uint32_t>(t[end] - '0');
@@ -812,36 +826,36 @@ inline TreeBuilder::TFirstLook TreeBuilder::LookFirst(std::string_view text, int
     return kWhole;
   }
   const size_t end = SymbolEnd(text, 0);
-  if (end == len) {
-    const TSymbol* symbol = UseOperandSymbol(text);
-    value = symbol ? symbol->Value : 0;
-    return kWhole;
-  }
   // No name, and no blank before one, starts a chain: ScanSimple would refuse it.
   if (end == 0) return t[0] != ' ' ? kTree : kChain;
-  // A name plus or minus a run of decimal digits that ends the text, in the decimal or hex
-  // radix, is valued as ScanSimple values it.
-  size_t i = end;
-  while (i < len && t[i] == ' ') ++i;
-  const int radix = a_.target.Radix;
-  if (i < len && (t[i] == '+' || t[i] == '-') && (radix == kRadixDecimal || radix == kRadixHex)) {
-    const bool plus = t[i] == '+';
+  // The name alone, or the name plus or minus a run of decimal digits that ends the text in
+  // the decimal or hex radix, valued as ScanSimple values it.
+  bool plus = true;
+  uint32_t addend = 0;
+  if (end != len) {
+    size_t i = end;
+    while (i < len && t[i] == ' ') ++i;
+    if (i == len || (t[i] != '+' && t[i] != '-') || !digitsOnly) {
+      firstEnd = end;
+      return kChain;
+    }
+    plus = t[i] == '+';
     ++i;
     while (i < len && t[i] == ' ') ++i;
-    if (i < len && IsDigit(t[i])) {
-      const uint32_t base = radix == kRadixHex ? 16 : 10;
-      uint32_t v = 0;
-      for (; i < len && IsDigit(t[i]); ++i) v = v * base + static_cast<uint32_t>(t[i] - '0');
-      if (i == len) {
-        const TSymbol* symbol = UseOperandSymbol(text.substr(0, end));
-        const uint32_t u = symbol ? U(symbol->Value) : 0u;
-        value = S(plus ? u + v : u - v);
-        return kWhole;
-      }
+    if (i == len || !IsDigit(t[i])) {
+      firstEnd = end;
+      return kChain;
+    }
+    for (; i < len && IsDigit(t[i]); ++i) addend = addend * base + static_cast<uint32_t>(t[i] - '0');
+    if (i != len) {
+      firstEnd = end;
+      return kChain;
     }
   }
-  firstEnd = end;
-  return kChain;
+  const TSymbol* symbol = UseOperandSymbol(std::string_view(t, end));
+  const uint32_t u = symbol ? U(symbol->Value) : 0u;
+  value = S(plus ? u + addend : u - addend);
+  return kWhole;
 }
 
 bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value, size_t firstEnd) {

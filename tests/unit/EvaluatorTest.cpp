@@ -297,6 +297,12 @@ TEST_F(EvaluatorTest, SimpleOperandsAgreeWithTheTree) {
       {"nothere-1", D, -1, {113}},
       {"lab+12 ", D, 28, {}},
       {"lab+1h", D, 0x11, {}},
+      // 0x and hex digits, in every radix; the value wraps as in every other notation.
+      {"0XaB", O, 0xAB, {}},
+      {"0x0000", D, 0, {}},
+      {"0xFFFFFFFFF", D, -1, {}},
+      {"0x1g", H, 0, {113, 112}},
+      {"0x", D, 0, {113, 112}},
   };
   for (const Simple& c : cases) {
     a.target.Radix = c.radix;
