@@ -513,7 +513,7 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   // Object mode: pass 1 gives labels and externals their object-file entries; a section
   // name takes the entry its section directive wrote for the current section. Pass 2
   // refuses a label outside every section.
-  const TSection* section = CurrentSectionRecord(a);
+  const TSection* section = a.options.ObjectMode ? CurrentSectionRecord(a) : nullptr;  // read in object mode only
   const int32_t sectionNumber = section ? section->Number : 0;
   int32_t objectSymbol = 0;
   const bool objectKind = kind == skAddress || kind == skExternal || kind == skSection;
