@@ -604,18 +604,6 @@ TSymbol* UseSymbol(Assembly& a, std::string& name) {
   return s;
 }
 
-TSymbol* UseSymbolUnqualified(Assembly& a, std::string_view name, std::string& scratch) {
-  const std::string_view key = CutName(name);
-  TSymbol* s = LookupHashed(a.symbols, key, HashName(key));
-  if (!s) {
-    scratch.assign(CutName(name));
-    ReportError(a, TError::e113UndefinedSymbol, scratch);
-    return nullptr;
-  }
-  if (!a.FirstPass) AddReference(a, *s, kUseMark);  // pass 1 records no references
-  return s;
-}
-
 TSymbol* UseSymbolHashed(Assembly& a, std::string_view key, uint32_t hash, std::string& scratch) {
   // The recent table has been asked: the index is, and its find goes there.
   TSymbol* s = IndexFind(a.symbols, key, hash);

@@ -139,13 +139,12 @@ int32_t SymbolValue(Assembly& a, std::string& name);
 // A symbol used in an operand, looked up once: its use is recorded, and a name that is
 // not defined is error 113 (null then). name may be qualified as FindSymbol does.
 TSymbol* UseSymbol(Assembly& a, std::string& name);
-// UseSymbol for a name that no macro-local rule qualifies (LocalForms is 0): the lookup
-// takes the name as it stands, copied into scratch only to report it undefined.
-TSymbol* UseSymbolUnqualified(Assembly& a, std::string_view name, std::string& scratch);
-// UseSymbolUnqualified for a key of at most kMaxName characters whose hash (HashName) the
-// caller has, after FindRecentSymbol found nothing.
+// UseSymbol for a name that no macro-local rule qualifies (LocalForms is 0), a key of at
+// most kMaxName characters whose hash (HashName) the caller has, after FindRecentSymbol
+// found nothing: the lookup takes the name as it stands, copied into scratch only to
+// report it undefined.
 TSymbol* UseSymbolHashed(Assembly& a, std::string_view key, uint32_t hash, std::string& scratch);
-// Records a use of a symbol found by FindRecentSymbol, as UseSymbolUnqualified does.
+// Records a use of a symbol found by FindRecentSymbol, as UseSymbolHashed does.
 void RecordSymbolUse(Assembly& a, TSymbol& symbol);
 
 // The symbol named key (at most kMaxName characters; hash is HashName(key)) when the table
