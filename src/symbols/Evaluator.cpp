@@ -109,10 +109,23 @@ inline uint64_t PackFoldedWord(std::string_view word) {
   return v & 0xDFDFDFDFDFull;
 }
 
+// The section keyword operator whose name equals word (9 to 14 characters) in upper case,
+// or opNone.
+[[gnu::noinline]] TOperator FindSectionKeyword(std::string_view word) {
+  for (int op = opScnszLow; op <= opScnstartUpper; ++op) {
+    const std::string_view name = kOperators[op].Name;
+    if (name.size() != word.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < word.size() && same; ++i) same = UpperChar(word[i]) == name[i];
+    if (same) return static_cast<TOperator>(op);
+  }
+  return opNone;
+}
+
 // The keyword operator whose name equals word in upper case, or opNone. Every symbol in
 // an operand is asked, so most words are turned away by their length: the short keywords
 // are one comparison of packed characters, the section keywords start with S.
-TOperator FindOperatorKeyword(std::string_view word) {
+[[gnu::always_inline]] inline TOperator FindOperatorKeyword(std::string_view word) {
   constexpr uint64_t kLow = PackFolded("LOW"), kHigh = PackFolded("HIGH"), kPage = PackFolded("PAGE"),
                      kBank = PackFolded("BANK"), kUpper = PackFolded("UPPER");
   switch (word.size()) {
@@ -123,18 +136,9 @@ TOperator FindOperatorKeyword(std::string_view word) {
     }
     case 5: return PackFoldedWord(word) == kUpper ? opUpper : opNone;
     case 9: case 10: case 11: case 12: case 13: case 14:
-      if (UpperChar(word[0]) == 'S') break;
-      return opNone;
+      return UpperChar(word[0]) == 'S' ? FindSectionKeyword(word) : opNone;
     default: return opNone;
   }
-  for (int op = opScnszLow; op <= opScnstartUpper; ++op) {
-    const std::string_view name = kOperators[op].Name;
-    if (name.size() != word.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < word.size() && same; ++i) same = UpperChar(word[i]) == name[i];
-    if (same) return static_cast<TOperator>(op);
-  }
-  return opNone;
 }
 
 // Characters first..last (1-based, inclusive) of text; empty when first > last.
@@ -178,7 +182,7 @@ int NumberEnd(std::string_view text, int at) {
 
 // The index just after the symbol name that starts at index i (0-based), or 0 when the
 // text there is no plain symbol name (a number, a quoted or prefixed constant, a keyword).
-size_t SymbolEnd(std::string_view text, size_t i) {
+[[gnu::always_inline]] inline size_t SymbolEnd(std::string_view text, size_t i) {
   const char* const t = text.data();
   const size_t len = text.size();
   const char c = t[i];
@@ -212,7 +216,14 @@ class TreeBuilder {
   // Numbers and symbols joined by plus and minus signs (up to kMaxSimpleTerms of them),
   // evaluated without a tree; false, with nothing done, for every other text. The tree
   // groups such a chain to the left, which is the order the terms are added in here.
-  bool EvaluateSimple(std::string_view text, int32_t& value);
+  // firstEnd, when not 0, is where the name that starts the text ends (SymbolEnd's answer).
+  bool EvaluateSimple(std::string_view text, int32_t& value, size_t firstEnd);
+  // The first look at an operand outside object mode: a text that is one symbol or one run
+  // of decimal digits in the decimal or hex radix is valued (kWhole); a text that starts
+  // with a name and goes on gives that name's end (kChain: EvaluateSimple may take it); a
+  // text that no simple shape can be is kTree.
+  enum TFirstLook : uint8_t { kWhole, kChain, kTree };
+  [[gnu::always_inline]] inline TFirstLook LookFirst(std::string_view text, int32_t& value, size_t& firstEnd);
   // The shapes of one or two terms in object mode, where a label, an external or a section
   // makes the operand relocatable: the result the folded tree gives (error 151 where it does).
   bool EvaluateSimpleObject(std::string_view text, TRelocationKind relocation, TOperand& operand);
@@ -233,7 +244,7 @@ class TreeBuilder {
     int32_t values[kMaxSimpleTerms];
     const TSymbol* symbols[kMaxSimpleTerms];  // null for a number or an undefined name
   };
-  bool ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms);
+  bool ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms, size_t firstEnd = 0);
   // ScanSimple for the commonest operands, a text that is one symbol or one run of decimal
   // digits in the decimal or hex radix: its value, and its symbol (null for a number or an
   // undefined name); false, with nothing done, for every other text.
@@ -252,7 +263,8 @@ class TreeBuilder {
   int Constant(int32_t value);
   // A symbol named in an operand: looked up once, its use recorded, error 113 when it is
   // undefined and warning 225 when it is not a kind an operand may name.
-  const TSymbol* UseOperandSymbol(std::string_view word);
+  [[gnu::always_inline]] inline const TSymbol* UseOperandSymbol(std::string_view word);
+  const TSymbol* UseOperandSymbolInFull(std::string_view word);
   int SymbolOperand(std::string_view word);
   int LocationOperand();
   void MakeConstant(TExprNode& n, int32_t value);
@@ -542,15 +554,38 @@ int TreeBuilder::LocationOperand() {
   return n;
 }
 
-const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
+// Whether an operand may name a symbol of this kind without warning 225.
+inline bool OperandKind(uint8_t kind) {
+  return kind == skAddress || kind == skConstant || (kind >= skLocal && kind <= skSection);
+}
+
+// The common case inline: no local form, and the symbol, of a kind an operand may name,
+// in the table of recent symbols. Everything else takes the full path, which looks again.
+inline const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
+  if (!a_.expr.SectionOperandContext && a_.symbols.LocalForms == 0) {
+    const std::string_view key(word.data(), std::min(word.size(), static_cast<size_t>(kMaxName)));
+    TSymbol* s = FindRecentSymbol(a_.symbols, key, HashName(key));
+    if (s && OperandKind(s->Kind)) {
+      if (!a_.FirstPass) RecordSymbolUse(a_, *s);  // pass 1 records no references
+      return s;
+    }
+  }
+  return UseOperandSymbolInFull(word);
+}
+
+const TSymbol* TreeBuilder::UseOperandSymbolInFull(std::string_view word) {
   std::string& name = a_.expr.Name;
   if (!a_.expr.SectionOperandContext && a_.symbols.LocalForms == 0) {
     // No local form exists, so the name is looked up as it stands, without a copy.
     const std::string_view key = word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName)));
-    const TSymbol* s = UseSymbolUnqualified(a_, key, name);
+    const uint32_t hash = HashName(key);
+    TSymbol* s = FindRecentSymbol(a_.symbols, key, hash);
+    if (!s)
+      s = UseSymbolHashed(a_, key, hash, name);
+    else if (!a_.FirstPass)
+      RecordSymbolUse(a_, *s);  // pass 1 records no references
     const uint8_t kind = s ? s->Kind : skUndefined;
-    if (kind != skAddress && kind != skConstant && (kind < skLocal || kind > skSection))
-      ReportWarning(a_, TWarning::w225InvalidLabelInOperand, key);
+    if (!OperandKind(kind)) ReportWarning(a_, TWarning::w225InvalidLabelInOperand, key);
     return s;
   }
   if (a_.expr.SectionOperandContext) {
@@ -562,8 +597,7 @@ const TSymbol* TreeBuilder::UseOperandSymbol(std::string_view word) {
   }
   const TSymbol* s = UseSymbol(a_, name);
   const uint8_t kind = s ? s->Kind : skUndefined;
-  if (kind != skAddress && kind != skConstant && (kind < skLocal || kind > skSection))
-    ReportWarning(a_, TWarning::w225InvalidLabelInOperand, name);
+  if (!OperandKind(kind)) ReportWarning(a_, TWarning::w225InvalidLabelInOperand, name);
   return s;
 }
 
@@ -762,11 +796,71 @@ inline bool TreeBuilder::ScanSingle(std::string_view text, int32_t& value, const
   return true;
 }
 
-bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value) {
-  const TSymbol* symbol = nullptr;
-  if (ScanSingle(text, value, symbol)) return true;
+inline TreeBuilder::TFirstLook TreeBuilder::LookFirst(std::string_view text, int32_t& value, size_t& firstEnd) {
+  const size_t len = text.size();
+  if (len == 0) return kTree;
+  const char* const t = text.data();
+  const int radix = a_.target.Radix;
+  const bool digitsOnly = radix == kRadixDecimal || radix == kRadixHex;
+  const uint32_t base = radix == kRadixHex ? 16 : 10;
+  if (IsDigit(t[0])) {
+    if (len >= 3 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+      // 0x and hex digits to the end, in any radix: ParseHex's value, which no digit here
+      // gives a diagnostic.
+      uint32_t v = 0;
+      size_t i = 2;
+      for (; i < len && IsHexDigit(t[i]); ++i)
+        v = v * 16 + static_cast<uint32_t>(IsDigit(t[i]) ? t[i] - '0' : (t[i] | 0x20) - 'a' + 10);
+      if (i == len) {
+        value = S(v);
+        return kWhole;
+      }
+      return kChain;
+    }
+    if (!digitsOnly) return kChain;
+    uint32_t v = 0;
+    size_t end = 0;
+    for (; end < len && IsDigit(t[end]); ++end) v = v * base + static_cast<uint32_t>(t[end] - '0');
+    if (end != len) return kChain;
+    value = S(v);
+    return kWhole;
+  }
+  const size_t end = SymbolEnd(text, 0);
+  // No name, and no blank before one, starts a chain: ScanSimple would refuse it.
+  if (end == 0) return t[0] != ' ' ? kTree : kChain;
+  // The name alone, or the name plus or minus a run of decimal digits that ends the text in
+  // the decimal or hex radix, valued as ScanSimple values it.
+  bool plus = true;
+  uint32_t addend = 0;
+  if (end != len) {
+    size_t i = end;
+    while (i < len && t[i] == ' ') ++i;
+    if (i == len || (t[i] != '+' && t[i] != '-') || !digitsOnly) {
+      firstEnd = end;
+      return kChain;
+    }
+    plus = t[i] == '+';
+    ++i;
+    while (i < len && t[i] == ' ') ++i;
+    if (i == len || !IsDigit(t[i])) {
+      firstEnd = end;
+      return kChain;
+    }
+    for (; i < len && IsDigit(t[i]); ++i) addend = addend * base + static_cast<uint32_t>(t[i] - '0');
+    if (i != len) {
+      firstEnd = end;
+      return kChain;
+    }
+  }
+  const TSymbol* symbol = UseOperandSymbol(std::string_view(t, end));
+  const uint32_t u = symbol ? U(symbol->Value) : 0u;
+  value = S(plus ? u + addend : u - addend);
+  return kWhole;
+}
+
+bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value, size_t firstEnd) {
   SimpleTerms terms;
-  if (!ScanSimple(text, kMaxSimpleTerms, terms)) return false;
+  if (!ScanSimple(text, kMaxSimpleTerms, terms, firstEnd)) return false;
   uint32_t sum = U(terms.values[0]);
   for (int k = 1; k < terms.count; ++k) sum = terms.ops[k] == '+' ? sum + U(terms.values[k]) : sum - U(terms.values[k]);
   value = S(sum);
@@ -821,7 +915,7 @@ bool TreeBuilder::EvaluateSimpleObject(std::string_view text, TRelocationKind re
   return true;
 }
 
-bool TreeBuilder::ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms) {
+bool TreeBuilder::ScanSimple(std::string_view text, int maxTerms, SimpleTerms& terms, size_t firstEnd) {
   // The shape first, with no side effect: number or symbol, then up to maxTerms - 1 times
   // (+|-) number or symbol, blanks around each part. Anything else is left to the tree.
   // A run of decimal digits that no letter continues is a number in the current radix; in
@@ -852,7 +946,7 @@ bool TreeBuilder::ScanSimple(std::string_view text, int maxTerms, SimpleTerms& t
         end = static_cast<size_t>(NumberEnd(text, static_cast<int>(i) + 1) - 1);
       }
     } else {
-      end = SymbolEnd(text, i);
+      end = i == 0 && firstEnd != 0 ? firstEnd : SymbolEnd(text, i);
       if (end == 0) return false;
     }
     starts[count] = i;
@@ -983,6 +1077,11 @@ int32_t OperatorPrecedence(std::string_view op) {
 
 namespace {
 
+// A chain of simple terms outside object mode, in a frame of its own.
+[[gnu::noinline]] bool EvaluateChain(Assembly& a, std::string_view text, size_t firstEnd, int32_t& value) {
+  return TreeBuilder(a).EvaluateSimple(text, value, firstEnd);
+}
+
 // The tree of an operand.
 [[gnu::noinline]] TOperand EvaluateByTree(Assembly& a, std::string_view text, TRelocationKind relocation) {
   const int32_t poolBase = a.expr.NodesInUse;
@@ -1030,10 +1129,11 @@ TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind 
   // tree without an operator keyword at its root gives.
   if (!a.options.ObjectMode && !a.expr.SectionOperandContext) {
     TOperand operand;
-    if (TreeBuilder(a).EvaluateSimple(text, operand.Value)) {
-      operand.Kind = relocation;
+    operand.Kind = relocation;
+    size_t firstEnd = 0;
+    const TreeBuilder::TFirstLook look = TreeBuilder(a).LookFirst(text, operand.Value, firstEnd);
+    if (look == TreeBuilder::kWhole || (look == TreeBuilder::kChain && EvaluateChain(a, text, firstEnd, operand.Value)))
       return operand;
-    }
   }
   return EvaluateGeneral(a, text, relocation);
 }

@@ -295,8 +295,10 @@ void OrderSort(SymbolState& t) {
   for (size_t i = t.SortedCount; i < t.Ordered.size(); ++i) {
     const std::string& name = t.Ordered[i]->Name;
     uint64_t key = 0;
-    if (name.size() >= 8 && std::endian::native == std::endian::little) {
-      std::memcpy(&key, name.data(), 8);
+    if (std::endian::native == std::endian::little) {
+      // The name's bytes go into the low end in memory order; the swap puts its first byte
+      // highest and the zero bytes of a short name lowest.
+      std::memcpy(&key, name.data(), std::min(name.size(), sizeof key));
       key = __builtin_bswap64(key);
     } else {
       for (size_t j = 0; j < 8; ++j) key = (key << 8) | (j < name.size() ? static_cast<unsigned char>(name[j]) : 0u);
@@ -493,20 +495,25 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
     ReportError(a, TError::e121IllegalLabel, name);
     return;
   }
-  std::string key(cut);
+  // The name as it stands, or as a macro-local lookup qualified it when it found it there.
+  std::string qualified;
+  std::string_view key = cut;
   TSymbol* node = nullptr;
-  if (!exact)
-    node = FindQualified(a, key);
-  else if (predicted)
+  if (!exact) {
+    qualified.assign(cut);
+    node = FindQualified(a, qualified);
+    key = qualified;
+  } else if (predicted) {
     node = predicted;
-  else
+  } else {
     node = LookupHashed(t, key, hash);
+  }
   TSymbol* defined = node;
 
   // Object mode: pass 1 gives labels and externals their object-file entries; a section
   // name takes the entry its section directive wrote for the current section. Pass 2
   // refuses a label outside every section.
-  const TSection* section = CurrentSectionRecord(a);
+  const TSection* section = a.options.ObjectMode ? CurrentSectionRecord(a) : nullptr;  // read in object mode only
   const int32_t sectionNumber = section ? section->Number : 0;
   int32_t objectSymbol = 0;
   const bool objectKind = kind == skAddress || kind == skExternal || kind == skSection;
@@ -521,7 +528,7 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   if (node) {
     const uint8_t c = node->Kind;
     const auto cannotRedefine = [&] {
-      ReportError(a, TError::e115DuplicateLabel, "\"" + key + "\" or redefining symbol that cannot be redefined");
+      ReportError(a, TError::e115DuplicateLabel, "\"" + std::string(key) + "\" or redefining symbol that cannot be redefined");
     };
     if (c == skExternal && kind != skExternal) {
       // An external stays one, also for GLOBAL.
@@ -597,17 +604,20 @@ TSymbol* UseSymbol(Assembly& a, std::string& name) {
   return s;
 }
 
-TSymbol* UseSymbolUnqualified(Assembly& a, std::string_view name, std::string& scratch) {
-  const std::string_view key = CutName(name);
-  TSymbol* s = LookupHashed(a.symbols, key, HashName(key));
+TSymbol* UseSymbolHashed(Assembly& a, std::string_view key, uint32_t hash, std::string& scratch) {
+  // The recent table has been asked: the index is, and its find goes there.
+  TSymbol* s = IndexFind(a.symbols, key, hash);
+  if (s) RecentSlot(a.symbols, hash) = TSymbolSlot{hash, s->Record};
   if (!s) {
-    scratch.assign(CutName(name));
+    scratch.assign(key);
     ReportError(a, TError::e113UndefinedSymbol, scratch);
     return nullptr;
   }
   if (!a.FirstPass) AddReference(a, *s, kUseMark);  // pass 1 records no references
   return s;
 }
+
+void RecordSymbolUse(Assembly& a, TSymbol& symbol) { AddReference(a, symbol, kUseMark); }
 
 TSymbolKind SymbolKind(Assembly& a, std::string_view name) {
   std::string copy(name);

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/NameHash.h"
 #include "base/NewTypes.h"
 
 namespace korax {
@@ -138,9 +139,25 @@ int32_t SymbolValue(Assembly& a, std::string& name);
 // A symbol used in an operand, looked up once: its use is recorded, and a name that is
 // not defined is error 113 (null then). name may be qualified as FindSymbol does.
 TSymbol* UseSymbol(Assembly& a, std::string& name);
-// UseSymbol for a name that no macro-local rule qualifies (LocalForms is 0): the lookup
-// takes the name as it stands, copied into scratch only to report it undefined.
-TSymbol* UseSymbolUnqualified(Assembly& a, std::string_view name, std::string& scratch);
+// UseSymbol for a name that no macro-local rule qualifies (LocalForms is 0), a key of at
+// most kMaxName characters whose hash (HashName) the caller has, after FindRecentSymbol
+// found nothing: the lookup takes the name as it stands, copied into scratch only to
+// report it undefined.
+TSymbol* UseSymbolHashed(Assembly& a, std::string_view key, uint32_t hash, std::string& scratch);
+// Records a use of a symbol found by FindRecentSymbol, as UseSymbolHashed does.
+void RecordSymbolUse(Assembly& a, TSymbol& symbol);
+
+// The symbol named key (at most kMaxName characters; hash is HashName(key)) when the table
+// of the symbols used or defined last holds it, null otherwise: the common lookup of an
+// operand, inline where it is made.
+[[gnu::always_inline]] inline TSymbol* FindRecentSymbol(SymbolState& t, std::string_view key, uint32_t hash) {
+  const TSymbolSlot slot = t.Recent[hash % SymbolState::kRecentSlots];
+  if (slot.Hash != hash || !slot.Record) return nullptr;
+  ++t.Comparisons;
+  const size_t n = slot.Record - 1;
+  TSymbol* s = &t.SymbolBlocks[n / SymbolState::kSymbolBlock][n % SymbolState::kSymbolBlock];
+  return SameName(s->Name, key) ? s : nullptr;
+}
 TSymbolKind SymbolKind(Assembly& a, std::string_view name);
 void SymbolPlacement(Assembly& a, std::string& name, int32_t& sectionId, int32_t& objectSymbol);
 bool IsSymbolDefined(Assembly& a, std::string_view name);

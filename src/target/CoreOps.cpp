@@ -80,6 +80,15 @@ int EncoderWords(TEncoder encoder) {
 
 // Whether the text may hold a section operator (SCNSZ_LOW, SCNEND_HIGH, ...), whose
 // operand names its section as a symbol in pass 1 too.
+// The letters S, C and N in either case: one table read tells whether a character may be
+// part of the run "scn" that starts every section operator's name.
+inline constexpr struct TScnLetters {
+  bool Letter[256] = {};
+  constexpr TScnLetters() {
+    for (char c : {'s', 'c', 'n', 'S', 'C', 'N'}) Letter[static_cast<unsigned char>(c)] = true;
+  }
+} kScnLetters;
+
 inline bool MayHoldSectionOperator(std::string_view text) {
   // Setting bit 5 folds exactly the two cases of a letter together. Any run of three
   // characters holds one at an index 2, 5, 8, ...: only there is a letter of the name
@@ -87,6 +96,7 @@ inline bool MayHoldSectionOperator(std::string_view text) {
   auto folded = [&text](size_t i) { return static_cast<char>(text[i] | 0x20); };
   const size_t n = text.size();
   for (size_t i = 2; i < n; i += 3) {
+    if (!kScnLetters.Letter[static_cast<unsigned char>(text[i])]) continue;
     const char c = folded(i);
     if (c == 'n') {
       if (folded(i - 1) == 'c' && folded(i - 2) == 's') return true;

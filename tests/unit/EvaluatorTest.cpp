@@ -279,6 +279,30 @@ TEST_F(EvaluatorTest, SimpleOperandsAgreeWithTheTree) {
       {"lab + 1 + ", H, 0, {128}},
       {"lab + -1", H, 0x0F, {}},
       {"lab * 2", H, 0x20, {}},
+      // A name that starts the text and something after it without a blank.
+      {"lab-CONST", H, 0x10 - 0x1234, {}},
+      {"lab+", H, 0, {128}},
+      {"lab)", H, 0, {110}},
+      {"high CONST", H, 0x12, {}},  // the first word is an operator, not a name
+      {"CONST high", H, 0, {128}},  // an operator keyword after an operand
+      {"lab,1", H, 0, {108}},
+      {"lab  lab", H, 0, {112}},
+      // A name plus or minus a run of digits, in each radix.
+      {"lab-2", H, 0x0E, {}},
+      {"lab + 10", H, 0x20, {}},
+      {"lab+10", D, 26, {}},
+      {"lab+10", O, 0x18, {}},
+      {"lab+4294967297", D, 0x11, {}},
+      {"MAC - 1", H, 0, {225}},
+      {"nothere-1", D, -1, {113}},
+      {"lab+12 ", D, 28, {}},
+      {"lab+1h", D, 0x11, {}},
+      // 0x and hex digits, in every radix; the value wraps as in every other notation.
+      {"0XaB", O, 0xAB, {}},
+      {"0x0000", D, 0, {}},
+      {"0xFFFFFFFFF", D, -1, {}},
+      {"0x1g", H, 0, {113, 112}},
+      {"0x", D, 0, {113, 112}},
   };
   for (const Simple& c : cases) {
     a.target.Radix = c.radix;
@@ -431,6 +455,28 @@ TEST_F(EvaluatorTest, MacroLocalLabelHidesTheGlobalOne) {
   EXPECT_EQ(EvaluateExpression(a, "loop").Value, 9);
   a.expansion.MacroDepth = 0;
   EXPECT_EQ(EvaluateExpression(a, "loop").Value, 1);
+}
+
+// Many symbols share the slots of the table of the symbols used last: each use finds its
+// own symbol, whether the slot holds it, another symbol or nothing, and an undefined name
+// is reported each time.
+TEST_F(EvaluatorTest, EverySymbolOfALargeTableIsFoundByItsOwnName) {
+  constexpr int kSymbols = 2000;
+  for (int i = 0; i < kSymbols; ++i) DefineSymbol(a, "S" + std::to_string(i), skConstant, 3 * i + 1);
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k < kSymbols; ++k) {
+      const int i = (k * 7919) % kSymbols;  // 7919 is prime: every symbol once, scattered
+      const std::string name = "S" + std::to_string(i);
+      EXPECT_EQ(EvaluateExpression(a, name).Value, 3 * i + 1) << name;
+      EXPECT_EQ(EvaluateExpression(a, name + "+2").Value, 3 * i + 3) << name;
+    }
+  }
+  EXPECT_TRUE(fe.diagnostics.empty());
+  for (int round = 0; round < 2; ++round) {
+    fe.diagnostics.clear();
+    EXPECT_EQ(EvaluateExpression(a, "S" + std::to_string(kSymbols)).Value, 0);
+    EXPECT_EQ(fe.Numbers(), std::vector<int>{113});
+  }
 }
 
 TEST(OperatorPrecedence, Levels) {

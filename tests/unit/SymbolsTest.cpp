@@ -155,6 +155,32 @@ TEST_F(SymbolsTest, LargeWalkOrdersNamesThatShareTheirFirstEightBytes) {
   EXPECT_EQ(Names(), expected);
 }
 
+// A table of thousands of names of every length from 1 to 12, many sharing their first
+// bytes, in a scattered order: the walk gives them in byte order, as a sort of the names
+// themselves does.
+TEST_F(SymbolsTest, WalkOfAThousandsOfNamesIsInByteOrder) {
+  const std::string starts[] = {"L", "LOOP", "_x", "Z", "a\xC0", "LONGNAME", "LONGNAMEX"};
+  std::vector<std::string> names;
+  for (const std::string& start : starts)
+    for (int i = 0; i < 700; ++i) names.push_back(start + std::to_string((i * 7) % 1000));
+  std::vector<std::string> scattered;
+  for (size_t k = 0; k < names.size(); ++k) scattered.push_back(names[(k * 2003) % names.size()]);
+  for (const std::string& n : scattered) DefineSymbol(a, n, skVariable, 0);
+  EXPECT_TRUE(fe.diagnostics.empty());
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end());  // std::string compares bytes as unsigned
+  EXPECT_EQ(Names(), expected);
+  // Names defined after a walk are merged into the order the walk left.
+  fe.diagnostics.clear();
+  for (const char* n : {"LOOP5000", "A", "\xFE", "LONGNAME"}) {
+    DefineSymbol(a, n, skVariable, 0);
+    if (std::find(expected.begin(), expected.end(), n) == expected.end()) expected.push_back(n);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_TRUE(fe.diagnostics.empty());
+  EXPECT_EQ(Names(), expected);
+}
+
 TEST_F(SymbolsTest, LabelsTakeTheWordAddressOnWordAddressedCores) {
   a.target.LocationCounter = 0x20;
   DefineLabelHere(a, "w");
