@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 
 #include "Assembly.h"
 #include "platform/OutputFile.h"
@@ -142,13 +143,15 @@ bool SameSection(const TSection& s, std::string_view name, uint32_t flags) {
   return s.Flags == flags && (bothOrg || s.Name == name);
 }
 
-bool CopyPart(DataFile& part, uint32_t bytes, DataFile& out) {
+// The size of the pieces a part is copied in: large, so that few reads and writes move it.
+constexpr uint32_t kCopyPieceSize = 1 << 16;
+
+bool CopyPart(DataFile& part, uint32_t bytes, DataFile& out, char* buffer) {
   if (bytes == 0) return true;
   if (!part.SeekByte(0)) return false;
-  char buffer[1 << 14];
   uint32_t left = bytes;
   while (left > 0) {
-    const uint32_t n = std::min<uint32_t>(left, sizeof buffer);
+    const uint32_t n = std::min<uint32_t>(left, kCopyPieceSize);
     if (!part.Read(buffer, n) || !out.Write(buffer, n)) return false;
     left -= n;
   }
@@ -293,13 +296,14 @@ void WriteObjectFile(Assembly& a) {
   DrainPart(o.Contents, o.ContentsPending);
   DrainPart(o.LineNumbers, o.LineNumbersPending);
   DrainPart(o.Relocations, o.RelocationsPending);
+  const std::unique_ptr<char[]> piece(new char[kCopyPieceSize]);
   ok = ok && o.File.SeekByte(0) && o.File.Write(head.data(), head.size());
-  ok = ok && CopyPart(o.Contents, o.ContentsBytes, o.File);
-  ok = ok && CopyPart(o.Relocations, o.RelocationBytes, o.File);
-  ok = ok && CopyPart(o.LineNumbers, o.LineNumberBytes, o.File);
-  ok = ok && CopyPart(o.Symbols, o.SymbolCount * kObjSymbolSize, o.File);
+  ok = ok && CopyPart(o.Contents, o.ContentsBytes, o.File, piece.get());
+  ok = ok && CopyPart(o.Relocations, o.RelocationBytes, o.File, piece.get());
+  ok = ok && CopyPart(o.LineNumbers, o.LineNumberBytes, o.File, piece.get());
+  ok = ok && CopyPart(o.Symbols, o.SymbolCount * kObjSymbolSize, o.File, piece.get());
   ok = ok && o.File.Write(size, sizeof size);
-  ok = ok && CopyPart(o.Strings, o.StringTableSize - 4, o.File);
+  ok = ok && CopyPart(o.Strings, o.StringTableSize - 4, o.File, piece.get());
   // A part that lost a write (a full disk) cannot be trusted either. Every part is closed,
   // also after one that reports a lost write.
   bool partsOk = true;
