@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 
 #include "Assembly.h"
 #include "platform/OutputFile.h"
@@ -77,12 +78,26 @@ TSymbolEntry MakeEntry(const std::array<uint8_t, 8>& name, uint32_t value, int16
   return e;
 }
 
+[[gnu::always_inline]] inline void AppendToPart(DataFile& part, TPartBuffer& pending, const void* data, size_t bytes) {
+  pending.append(data, bytes);
+  if (pending.size() >= kPartBufferSize) DrainPart(part, pending);
+}
+
+// The symbol entries waiting in their buffer, written after those already in the part.
+void DrainSymbols(ObjectState& o) {
+  if (o.SymbolsPending.empty()) return;
+  o.Symbols.SeekByte(o.SymbolBytesWritten);
+  o.Symbols.Write(o.SymbolsPending.data(), o.SymbolsPending.size());
+  o.SymbolBytesWritten += static_cast<uint32_t>(o.SymbolsPending.size());
+  o.SymbolsPending.clear();
+}
+
 int32_t AppendEntry(Assembly& a, const TSymbolEntry& e) {
   ObjectState& o = a.obj;
   const int32_t index = static_cast<int32_t>(o.SymbolCount);
   if (o.PartsOpen) {
-    o.Symbols.SeekByte(int64_t{o.SymbolCount} * kObjSymbolSize);
-    o.Symbols.Write(e.data(), e.size());
+    o.SymbolsPending.append(e.data(), e.size());
+    if (o.SymbolsPending.size() >= kPartBufferSize) DrainSymbols(o);
   }
   ++o.SymbolCount;
   return index;
@@ -103,28 +118,18 @@ std::array<uint8_t, 8> InlineName(std::string_view name) {
   return field;
 }
 
-constexpr size_t kPartBufferSize = 1 << 16;
-
-void DrainPart(DataFile& part, TPartBuffer& pending) {
-  if (!pending.empty()) part.Write(pending.data(), pending.size());
-  pending.clear();
-}
-
-[[gnu::always_inline]] inline void AppendToPart(DataFile& part, TPartBuffer& pending, const void* data, size_t bytes) {
-  pending.append(data, bytes);
-  if (pending.size() >= kPartBufferSize) DrainPart(part, pending);
-}
-
 // Appends one relocation entry and counts it in the section.
 void AppendRelocation(Assembly& a, TSection& s, uint32_t address, int32_t symbolIndex, int16_t offset,
                       uint16_t type) {
   ObjectState& o = a.obj;
-  uint8_t r[kObjRelocationSize] = {};
-  Put32(r, address);
-  Put32(r + 4, static_cast<uint32_t>(symbolIndex));
-  Put16(r + 8, static_cast<uint16_t>(offset));
-  Put16(r + 10, type);
-  if (o.PartsOpen) AppendToPart(o.Relocations, o.RelocationsPending, r, sizeof r);
+  if (o.PartsOpen) {
+    uint8_t* r = o.RelocationsPending.extend(kObjRelocationSize);
+    Put32(r, address);
+    Put32(r + 4, static_cast<uint32_t>(symbolIndex));
+    Put16(r + 8, static_cast<uint16_t>(offset));
+    Put16(r + 10, type);
+    if (o.RelocationsPending.size() >= kPartBufferSize) DrainPart(o.Relocations, o.RelocationsPending);
+  }
   o.RelocationBytes += kObjRelocationSize;
   ++s.RelocationCount;
 }
@@ -138,13 +143,15 @@ bool SameSection(const TSection& s, std::string_view name, uint32_t flags) {
   return s.Flags == flags && (bothOrg || s.Name == name);
 }
 
-bool CopyPart(DataFile& part, uint32_t bytes, DataFile& out) {
+// The size of the pieces a part is copied in: large, so that few reads and writes move it.
+constexpr uint32_t kCopyPieceSize = 1 << 16;
+
+bool CopyPart(DataFile& part, uint32_t bytes, DataFile& out, char* buffer) {
   if (bytes == 0) return true;
   if (!part.SeekByte(0)) return false;
-  char buffer[1 << 14];
   uint32_t left = bytes;
   while (left > 0) {
-    const uint32_t n = std::min<uint32_t>(left, sizeof buffer);
+    const uint32_t n = std::min<uint32_t>(left, kCopyPieceSize);
     if (!part.Read(buffer, n) || !out.Write(buffer, n)) return false;
     left -= n;
   }
@@ -155,6 +162,7 @@ void CloseParts(ObjectState& o) {
   o.ContentsPending.clear();
   o.LineNumbersPending.clear();
   o.RelocationsPending.clear();
+  o.SymbolsPending.clear();
   o.Contents.Close();
   o.LineNumbers.Close();
   o.Relocations.Close();
@@ -164,6 +172,11 @@ void CloseParts(ObjectState& o) {
 }
 
 }  // namespace
+
+void DrainPart(DataFile& part, TPartBuffer& pending) {
+  if (!pending.empty()) part.Write(pending.data(), pending.size());
+  pending.clear();
+}
 
 // ---- Lifecycle ----
 
@@ -251,6 +264,7 @@ void WriteObjectFile(Assembly& a) {
   Put32(opt + 8, o.ProgramWordWidth);
   Put32(opt + 12, o.DataWordWidth);
 
+  DrainSymbols(o);
   bool ok = true;
   for (uint32_t i = 0; i < sections; ++i) {
     TSection& s = o.Sections[i];
@@ -282,13 +296,14 @@ void WriteObjectFile(Assembly& a) {
   DrainPart(o.Contents, o.ContentsPending);
   DrainPart(o.LineNumbers, o.LineNumbersPending);
   DrainPart(o.Relocations, o.RelocationsPending);
+  const std::unique_ptr<char[]> piece(new char[kCopyPieceSize]);
   ok = ok && o.File.SeekByte(0) && o.File.Write(head.data(), head.size());
-  ok = ok && CopyPart(o.Contents, o.ContentsBytes, o.File);
-  ok = ok && CopyPart(o.Relocations, o.RelocationBytes, o.File);
-  ok = ok && CopyPart(o.LineNumbers, o.LineNumberBytes, o.File);
-  ok = ok && CopyPart(o.Symbols, o.SymbolCount * kObjSymbolSize, o.File);
+  ok = ok && CopyPart(o.Contents, o.ContentsBytes, o.File, piece.get());
+  ok = ok && CopyPart(o.Relocations, o.RelocationBytes, o.File, piece.get());
+  ok = ok && CopyPart(o.LineNumbers, o.LineNumberBytes, o.File, piece.get());
+  ok = ok && CopyPart(o.Symbols, o.SymbolCount * kObjSymbolSize, o.File, piece.get());
   ok = ok && o.File.Write(size, sizeof size);
-  ok = ok && CopyPart(o.Strings, o.StringTableSize - 4, o.File);
+  ok = ok && CopyPart(o.Strings, o.StringTableSize - 4, o.File, piece.get());
   // A part that lost a write (a full disk) cannot be trusted either. Every part is closed,
   // also after one that reports a lost write.
   bool partsOk = true;
@@ -433,7 +448,12 @@ void MakeObjectSymbolGlobal(Assembly& a, int32_t index) {
   ObjectState& o = a.obj;
   if (index < 0 || static_cast<uint32_t>(index) >= o.SymbolCount || !o.PartsOpen) return;
   const uint8_t storageClass = kClassExternal;
-  o.Symbols.SeekByte(int64_t{index} * kObjSymbolSize + 16);
+  const uint32_t at = static_cast<uint32_t>(index) * kObjSymbolSize + 16;
+  if (at >= o.SymbolBytesWritten) {
+    o.SymbolsPending.data()[at - o.SymbolBytesWritten] = static_cast<char>(storageClass);
+    return;
+  }
+  o.Symbols.SeekByte(at);
   o.Symbols.Write(&storageClass, 1);
 }
 
@@ -470,19 +490,20 @@ void AppendSectionByte(Assembly& a, uint8_t value) {
   ++o.ContentsBytes;
 }
 
-// The line-number entry of the current line at the current address.
-[[gnu::always_inline]] static inline void FillLineNumber(const Assembly& a, uint8_t (&l)[kObjLineNumberSize]) {
-  std::memset(l, 0, sizeof l);
+// The line-number entry of the current line at the current address, written at l.
+[[gnu::always_inline]] static inline void FillLineNumber(const Assembly& a, uint8_t* l) {
   Put32(l, static_cast<uint32_t>(a.cursor.ListFileSymbolIndex));
   Put16(l + 4, a.cursor.ListLineNumber);
   Put32(l + 6, CoreAddress(a));
+  std::memset(l + 10, 0, kObjLineNumberSize - 10);  // flags and function index
 }
 
 // The line-number entry of the current line at the current address, in section s.
 static void PutLineNumber(Assembly& a, ObjectState& o, TSection* s) {
-  uint8_t l[kObjLineNumberSize];
-  FillLineNumber(a, l);
-  if (o.PartsOpen) AppendToPart(o.LineNumbers, o.LineNumbersPending, l, sizeof l);
+  if (o.PartsOpen) {
+    FillLineNumber(a, o.LineNumbersPending.extend(kObjLineNumberSize));
+    if (o.LineNumbersPending.size() >= kPartBufferSize) DrainPart(o.LineNumbers, o.LineNumbersPending);
+  }
   o.LineNumberBytes += kObjLineNumberSize;
   ++s->LineNumberCount;
 }
@@ -499,39 +520,18 @@ void AddLineNumber(Assembly& a) {
   PutLineNumber(a, o, s);
   if (s->Flags & sfUninitData) return;
   if (o.PartsOpen) {
-    // Both bytes at once when the buffer stays short of draining after either; otherwise
-    // one at a time, so that it drains where it always does.
-    if (paired && o.ContentsPending.size() + 2 < kPartBufferSize) {
-      const char bytes[2] = {static_cast<char>(first), static_cast<char>(second)};
-      o.ContentsPending.append(bytes, 2);
-    } else {
-      AppendToPart(o.Contents, o.ContentsPending, &first, 1);
-      if (paired) AppendToPart(o.Contents, o.ContentsPending, &second, 1);
-    }
+    AppendToPart(o.Contents, o.ContentsPending, &first, 1);
+    if (paired) AppendToPart(o.Contents, o.ContentsPending, &second, 1);
   }
   o.ContentsBytes += paired ? 2 : 1;
 }
 
 void AppendSectionWord(Assembly& a, uint8_t first, uint8_t second, bool paired) {
-  ObjectState& o = a.obj;
   TSection* s = CurrentSectionRecord(a);
   if (!s) return;
-  // The common word: a pair of bytes for an initialised section, with neither buffer
-  // reaching its drain, so the entry and the bytes are written straight into them.
-  if (paired && o.PartsOpen && (s->Flags & sfUninitData) == 0 &&
-      o.LineNumbersPending.size() + kObjLineNumberSize < kPartBufferSize &&
-      o.ContentsPending.size() + 2 < kPartBufferSize) [[likely]] {
-    uint8_t l[kObjLineNumberSize];
-    FillLineNumber(a, l);
-    std::memcpy(o.LineNumbersPending.extend(sizeof l), l, sizeof l);
-    o.LineNumberBytes += kObjLineNumberSize;
-    ++s->LineNumberCount;
-    uint8_t* bytes = o.ContentsPending.extend(2);
-    bytes[0] = first;
-    bytes[1] = second;
-    o.ContentsBytes += 2;
+  if (paired && AppendQuietSectionWord(a.obj, static_cast<uint32_t>(a.cursor.ListFileSymbolIndex),
+                                       a.cursor.ListLineNumber, CoreAddress(a), first, second))
     return;
-  }
   AppendSectionWordInFull(a, s, first, second, paired);
 }
 

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,34 +43,40 @@ struct TSection {
   int32_t SymbolIndex = 0;  // the section's own symbol entry
 };
 
-// Bytes waiting to be appended to a part of the object file: one block, grown only when an
+// Bytes waiting to be appended to a part of the object file: one block, allocated once
+// (its bytes are written before they are read, so it is not cleared) and grown only when an
 // append would not fit (the callers drain it long before), so that the few bytes of an
 // entry are copied inline.
 class TPartBuffer {
  public:
   bool empty() const { return size_ == 0; }
   size_t size() const { return size_; }
-  const char* data() const { return bytes_.data(); }
+  const char* data() const { return bytes_.get(); }
+  char* data() { return bytes_.get(); }
   void clear() { size_ = 0; }
-  void append(const void* data, size_t n) {
-    if (bytes_.size() - size_ < n) [[unlikely]]
-      bytes_.resize(std::max({size_ + n, 2 * bytes_.size(), kFirstBlock}));
-    std::memcpy(bytes_.data() + size_, data, n);
-    size_ += n;
-  }
+  void append(const void* data, size_t n) { std::memcpy(extend(n), data, n); }
   // Room for n more bytes, which the caller fills in: append without the copy.
   uint8_t* extend(size_t n) {
-    if (bytes_.size() - size_ < n) [[unlikely]]
-      bytes_.resize(std::max({size_ + n, 2 * bytes_.size(), kFirstBlock}));
-    uint8_t* at = reinterpret_cast<uint8_t*>(bytes_.data() + size_);
+    if (capacity_ - size_ < n) [[unlikely]]
+      Grow(n);
+    uint8_t* at = reinterpret_cast<uint8_t*>(bytes_.get() + size_);
     size_ += n;
     return at;
   }
 
  private:
-  static constexpr size_t kFirstBlock = 4096;
-  std::vector<char> bytes_;
+  // The first block holds a drained part's whole buffer and the entry that reaches it.
+  static constexpr size_t kFirstBlock = (size_t{1} << 16) + 64;
+  [[gnu::noinline]] void Grow(size_t n) {
+    const size_t capacity = std::max({size_ + n, 2 * capacity_, kFirstBlock});
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> bytes_;
   size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 struct ObjectState {
@@ -81,9 +89,11 @@ struct ObjectState {
   bool Created = false;  // this run created the file (only then is it removed)
   // The five parts, collected in anonymous temporary files.
   DataFile Contents, LineNumbers, Relocations, Strings, Symbols;
-  // Contents, line numbers and relocations come a few bytes at a time: gathered here and
-  // appended to their parts in large writes.
-  TPartBuffer ContentsPending, LineNumbersPending, RelocationsPending;
+  // Every part but the string table comes a few bytes at a time: gathered here and appended
+  // to its part in large writes. The symbol entries of the part file are the first
+  // SymbolBytesWritten bytes; SymbolsPending holds the entries after them.
+  TPartBuffer ContentsPending, LineNumbersPending, RelocationsPending, SymbolsPending;
+  uint32_t SymbolBytesWritten = 0;
   bool PartsOpen = false;
   uint32_t ContentsBytes = 0;
   uint32_t LineNumberBytes = 0;
@@ -126,6 +136,45 @@ void AddListSymbol(Assembly& a);
 void AddNolistSymbol(Assembly& a);
 
 // Section data (pass 2).
+// A part's buffer holds at least this many bytes before it is drained into the part.
+inline constexpr size_t kPartBufferSize = size_t{1} << 16;
+void DrainPart(DataFile& part, TPartBuffer& pending);
+// AppendSectionWord for the common word, a pair of bytes for the current section when it is
+// initialised and the parts are open: its line-number entry (the line's file symbol and line
+// number, the word's address in core units) and bytes written straight into the buffers,
+// each drained once it is full; false, with nothing done, for every other word.
+[[gnu::always_inline]] inline bool AppendQuietSectionWord(ObjectState& o, uint32_t fileSymbol, uint16_t line,
+                                                          uint32_t address, uint8_t first, uint8_t second) {
+  const size_t i = static_cast<size_t>(o.CurrentSection);  // -1 none: past every index
+  if (i >= o.Sections.size() || !o.PartsOpen) return false;
+  TSection& s = o.Sections[i];
+  if (s.Flags & sfUninitData) return false;
+  // The entry's little-endian fields: file symbol (4 bytes), line (2), address (4), then
+  // flags and function index, both 0 (6).
+  const uint64_t head = fileSymbol | uint64_t{line} << 32 | uint64_t{address} << 48;
+  const uint64_t tail = address >> 16;
+  uint8_t* l = o.LineNumbersPending.extend(kObjLineNumberSize);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(l, &head, 8);
+    std::memcpy(l + 8, &tail, 8);
+  } else {
+    for (int k = 0; k < 8; ++k) {
+      l[k] = static_cast<uint8_t>(head >> (8 * k));
+      l[8 + k] = static_cast<uint8_t>(tail >> (8 * k));
+    }
+  }
+  o.LineNumberBytes += kObjLineNumberSize;
+  ++s.LineNumberCount;
+  uint8_t* bytes = o.ContentsPending.extend(2);
+  bytes[0] = first;
+  bytes[1] = second;
+  o.ContentsBytes += 2;
+  if (o.LineNumbersPending.size() >= kPartBufferSize) [[unlikely]]
+    DrainPart(o.LineNumbers, o.LineNumbersPending);
+  if (o.ContentsPending.size() >= kPartBufferSize) [[unlikely]]
+    DrainPart(o.Contents, o.ContentsPending);
+  return true;
+}
 void AppendSectionByte(Assembly& a, uint8_t value);
 void AddLineNumber(Assembly& a);
 // A program word: its line number, then its first byte and, when paired, its second one, as

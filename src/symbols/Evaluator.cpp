@@ -226,6 +226,10 @@ class TreeBuilder {
   [[gnu::always_inline]] inline TFirstLook LookFirst(std::string_view text, int32_t& value, size_t& firstEnd);
   // The shapes of one or two terms in object mode, where a label, an external or a section
   // makes the operand relocatable: the result the folded tree gives (error 151 where it does).
+  // EvaluateSingleObject takes the text that ScanSingle takes, EvaluateSimpleObject the
+  // others of those shapes (it is asked only after EvaluateSingleObject declined).
+  [[gnu::always_inline]] inline bool EvaluateSingleObject(std::string_view text, TRelocationKind relocation,
+                                                          TOperand& operand);
   bool EvaluateSimpleObject(std::string_view text, TRelocationKind relocation, TOperand& operand);
 
  private:
@@ -867,15 +871,28 @@ bool TreeBuilder::EvaluateSimple(std::string_view text, int32_t& value, size_t f
   return true;
 }
 
+bool TreeBuilder::EvaluateSingleObject(std::string_view text, TRelocationKind relocation, TOperand& operand) {
+  int32_t value;
+  const TSymbol* symbol = nullptr;
+  if (!ScanSingle(text, value, symbol)) return false;
+  operand.Kind = relocation;
+  const uint8_t k = symbol ? symbol->Kind : skUndefined;
+  if (k != skAddress && k != skExternal && k != skSection) {
+    operand.Value = value;
+  } else if (relocation == rkNone) {
+    ReportError(a_, TError::e151Unresolvable);
+  } else {
+    operand.Relocatable = true;
+    operand.Symbol = symbol->ObjectSymbol;
+    operand.Addend = 0;
+    operand.Value = 0;
+  }
+  return true;
+}
+
 bool TreeBuilder::EvaluateSimpleObject(std::string_view text, TRelocationKind relocation, TOperand& operand) {
   SimpleTerms terms;
-  if (ScanSingle(text, terms.values[0], terms.symbols[0])) {
-    terms.count = 1;
-    terms.op = 0;
-    terms.numbers[0] = !terms.symbols[0] && IsDigit(text[0]);
-  } else if (!ScanSimple(text, 2, terms)) {
-    return false;
-  }
+  if (!ScanSimple(text, 2, terms)) return false;
   operand.Kind = relocation;
   auto kind = [&](int i) { return terms.symbols[i] ? terms.symbols[i]->Kind : terms.numbers[i] ? skConstant : skUndefined; };
   auto relocatable = [&](int i) {
@@ -1109,9 +1126,9 @@ namespace {
   return operand;
 }
 
-// Every operand but a simple one outside object mode: object mode's simple shapes, then
-// the tree. The simple shapes come first in a frame of their own, which the tree's
-// registers do not weigh on.
+// Every operand but a simple one outside object mode and a single term in object mode:
+// object mode's other simple shapes, then the tree. The simple shapes come first in a
+// frame of their own, which the tree's registers do not weigh on.
 [[gnu::noinline]] TOperand EvaluateGeneral(Assembly& a, std::string_view text, TRelocationKind relocation) {
   if (a.options.ObjectMode && !a.expr.SectionOperandContext) {
     TOperand operand;
@@ -1134,6 +1151,10 @@ TOperand EvaluateExpression(Assembly& a, std::string_view text, TRelocationKind 
     const TreeBuilder::TFirstLook look = TreeBuilder(a).LookFirst(text, operand.Value, firstEnd);
     if (look == TreeBuilder::kWhole || (look == TreeBuilder::kChain && EvaluateChain(a, text, firstEnd, operand.Value)))
       return operand;
+  } else if (!a.expr.SectionOperandContext) {
+    // Object mode's commonest operand, one symbol or number, takes no frame of its own.
+    TOperand operand;
+    if (TreeBuilder(a).EvaluateSingleObject(text, relocation, operand)) return operand;
   }
   return EvaluateGeneral(a, text, relocation);
 }

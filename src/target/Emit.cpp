@@ -126,7 +126,10 @@ void ListWord(Assembly& a, int32_t value, const TOperand& operand, const TOperan
       uint8_t firstByte, secondByte;
       CodeWordBytes(a, word, firstByte, secondByte);
       const bool paired = a.target.CurrentCore != cfMemory8;
-      AppendSectionWord(a, firstByte, secondByte, paired);
+      if (!paired || !AppendQuietSectionWord(a.obj, static_cast<uint32_t>(a.cursor.ListFileSymbolIndex),
+                                             a.cursor.ListLineNumber, a.target.AddressesPerWord == 1 ? at / 2 : at,
+                                             firstByte, secondByte))
+        AppendSectionWord(a, firstByte, secondByte, paired);
       a.target.LocationCounter = static_cast<int32_t>(at + (paired ? 2u : 1u));
       return;
     }

@@ -217,6 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "relocation 1 offset=0x0006 symbol=4 tab addend=0 kind=4 low",
                         "relocation 1 offset=0x0008 symbol=4 tab addend=0 kind=3 high"},
                        {"contents 1 +0x0000 00 30 00 30 00 30 00 30 00 30 00 34"}},
+        // A lone external or label is relocated; a lone number or constant is not.
+        RelocationCase{"LoneExternalLabelAndNumber", "K14201",
+                       "\tEXTERN ext\n\tCODE\nlab\tmovlw ext\n\tmovlw lab\n\tmovlw 7\nk\tequ 9\n\tmovlw k\n",
+                       {"relocation 1 offset=0x0000 symbol=2 ext addend=0 kind=4 low",
+                        "relocation 1 offset=0x0002 symbol=5 lab addend=0 kind=4 low"},
+                       {"contents 1 +0x0000 00 30 00 30 07 30 09 30"}},
         RelocationCase{"LabelDifferenceIsAConstant", "K14201",
                        "\tCODE\na1\tnop\na2\tnop\n\tmovlw a2 - a1\n", {},
                        {"contents 1 +0x0000 00 00 00 00 01 30"}},
@@ -425,6 +431,38 @@ TEST(ObjectFile, FileAndListingEntries) {
       << run.Describe();
 }
 
+// The symbol entries wait in a buffer that goes out to the symbol part in large pieces.
+// 4 000 labels make 4 004 entries of 18 bytes, past the first write-out (65 536 bytes,
+// 3 641 entries): GLOBAL makes a label external wherever its entry waits then, in the part
+// (l0 in pass 1, l3000 in pass 2, where it is met before its label) or still in the buffer
+// (l3999), and the section's auxiliary entry, long written out, gets its final counts.
+TEST(ObjectFile, GlobalReachesEntriesWrittenOutAndStillBuffered) {
+  std::string source = "\tprocessor K16E550\n\tCODE\n";
+  for (int i = 0; i < 4000; ++i) {
+    if (i == 3000) source += "\tGLOBAL l3000\n";
+    source += "l" + std::to_string(i) + "\tnop\n";
+  }
+  source += "\tGLOBAL l0, l3999\n\tEND\n";
+  const ObjectRun run = Assemble(source);
+  ASSERT_TRUE(run.objectMade) << run.Describe();
+  EXPECT_TRUE(run.numbers.empty()) << run.Describe();
+  struct Entry {
+    const char* prefix;
+    const char* line;
+  };
+  const Entry entries[] = {
+      {"aux 3 ", "aux 3 size=8000 nrelocs=0 nlines=4000"},
+      {"symbol 4 ", "symbol 4 name=l0 value=0x00000000 section=1 type=0 class=2 external aux=0"},
+      {"symbol 5 ", "symbol 5 name=l1 value=0x00000002 section=1 type=0 class=6 label aux=0"},
+      {"symbol 3644 ", "symbol 3644 name=l3640 value=0x00001C70 section=1 type=0 class=6 label aux=0"},
+      {"symbol 3004 ", "symbol 3004 name=l3000 value=0x00001770 section=1 type=0 class=2 external aux=0"},
+      {"symbol 4002 ", "symbol 4002 name=l3998 value=0x00001F3C section=1 type=0 class=6 label aux=0"},
+      {"symbol 4003 ", "symbol 4003 name=l3999 value=0x00001F3E section=1 type=0 class=2 external aux=0"},
+      {"symbol 4004 ", "symbol 4004 name=.eof value=0x00000000 section=-2 type=0 class=107 end of file aux=0"},
+  };
+  for (const Entry& e : entries) EXPECT_EQ(run.Lines(e.prefix), std::vector<std::string>{e.line});
+}
+
 // One row per refused source: the diagnostics, and no object file.
 struct FailureCase {
   const char* name;
@@ -463,6 +501,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"152 Executable code and data must be defined in an appropriate section"}},
         FailureCase{"LocationOutsideEverySection", "K14201", "x\tequ $\n",
                     {"150 Labels must be defined in a code or data section when making an object file"}},
+        // A lone label where no relocation can go.
+        FailureCase{"LabelAsACount", "K14201", "\tCODE\nlab\tnop\n\tres lab\n",
+                    {"151 Operand contains unresolvable labels or is too complex"}},
+        FailureCase{"ExternalAsAConstant", "K14201", "\tEXTERN ext\nx\tequ ext\n",
+                    {"151 Operand contains unresolvable labels or is too complex"}},
         FailureCase{"ProductOfALabel", "K14201", "\tCODE\nlab\tmovlw lab * 2\n",
                     {"151 Operand contains unresolvable labels or is too complex"}},
         FailureCase{"PageOfALabel", "K14201", "\tCODE\nlab\tmovlw PAGE lab\n",
