@@ -595,7 +595,8 @@ bool ShortWay(Assembly& a, std::string_view text, size_t p, TShortWayResult& w, 
   s.LevelsRun = 1 + w.Bodies;
   s.LevelsExhausted = false;
   s.CharactersScanned += n + w.BodyCharacters;
-  for (size_t i = 0; i < w.Count; ++i) RecordReference(a, w.Found[i]->Name, kUseMark);
+  if (w.Count != 0 && ReferencesWanted(a))
+    for (size_t i = 0; i < w.Count; ++i) RecordReference(a, w.Found[i]->Name, kUseMark);
 }
 
 // The short way's result taken for a text of n characters, into result.
@@ -613,6 +614,12 @@ bool KeepsItsNames(std::string_view text, size_t lead) {
   if (b == text.size()) return false;
   const char c = UpperChar(text[b]);
   if (c != 'I' && c != 'D' && c != 'U') return false;
+  // The second and third letters tell the four apart from the instructions that start alike
+  // (INCF, DECF, IORWF...): IF then D or N, DEF, UND.
+  if (b + 2 >= text.size()) return false;
+  const char c2 = UpperChar(text[b + 1]), c3 = UpperChar(text[b + 2]);
+  if (c == 'I' ? c2 != 'F' || (c3 != 'D' && c3 != 'N') : c == 'D' ? c2 != 'E' || c3 != 'F' : c2 != 'N' || c3 != 'D')
+    return false;
   size_t e = b;
   while (e < text.size() && !IsBlank(text[e])) ++e;
   const std::string_view word = text.substr(b, e - b);

@@ -373,11 +373,6 @@ int32_t LabelAddress(const Assembly& a) {
   return a.target.LocationCounter;
 }
 
-// Cross-reference entries are kept in pass 2, for a cross-reference file or a run's results.
-bool ReferencesWanted(const Assembly& a) {
-  return !a.FirstPass && (!a.options.XrefFileName.empty() || a.results);
-}
-
 // The number of decimal digits of n (n >= 0).
 size_t Digits(int32_t n) {
   size_t d = 1;
@@ -457,6 +452,11 @@ TSymbol* FindQualified(Assembly& a, std::string& name) {
 }
 
 }  // namespace
+
+// Cross-reference entries are kept in pass 2, for a cross-reference file or a run's results.
+bool ReferencesWanted(const Assembly& a) {
+  return !a.FirstPass && (!a.options.XrefFileName.empty() || a.results);
+}
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
   return Lookup(a.symbols, CutName(name));

@@ -166,6 +166,8 @@ void PurgeForPass2(Assembly& a);
 void PurgeLocalLabels(Assembly& a);
 void QualifyLocalLabels(Assembly& a, std::string& text);
 void RecordReference(Assembly& a, std::string_view name, char mark);
+// Whether uses and definitions are recorded now (RecordReference does nothing otherwise).
+bool ReferencesWanted(const Assembly& a);
 // Visits every symbol in ascending name order. The action must not add or remove symbols.
 void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action);
 // Every symbol in ascending name order (sorted now if need be); the list holds while no
