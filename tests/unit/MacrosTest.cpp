@@ -267,6 +267,47 @@ TEST_F(MacrosFixture, LocalNamesBelongToOneExpansion) {
   EXPECT_EQ(FindSymbolExact(a, "lbl"), nullptr);
 }
 
+TEST(MacroLocalNames, ListsWithoutValues) {
+  const std::string longName = "abcdefghijklmnopqrstuvwxyz0123456789";  // 36 characters
+  struct Case {
+    const char* operands;
+    std::vector<std::string> defined;  // in expansion 1
+    std::vector<int> diagnostics;
+  } cases[] = {
+      {"a, b", {"_1a", "_1b"}, {}},
+      // Blanks and tabs around a name are not part of it.
+      {"  p ,\tq\t, r  ", {"_1p", "_1q", "_1r"}, {}},
+      // A list ending in a comma misses a name; an empty field names the prefix alone.
+      {"z,", {"_1z"}, {128}},
+      {",w", {"_1", "_1w"}, {}},
+      {",", {"_1"}, {}},
+      {"bad name, ok", {"_1ok"}, {121}},
+      // The qualified name is cut to 32 characters.
+      {longName.c_str(), {"_1" + longName.substr(0, 30)}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operands);
+    test::RecordingFrontEnd ui;
+    Assembly a{&ui};
+    test::StartPass2(a);
+    HandleMacro(a, "M", "");
+    RecordMacroLine(a, "        ENDM");
+    ExpandMacro(a, "M", "");
+    const size_t before = static_cast<size_t>(a.symbols.Count);
+    HandleLocal(a, "", c.operands);
+    EXPECT_EQ(ui.Numbers(), c.diagnostics);
+    EXPECT_EQ(a.cursor.ListObjectField, "  0000");
+    EXPECT_EQ(static_cast<size_t>(a.symbols.Count), before + c.defined.size());
+    for (const std::string& name : c.defined) {
+      SCOPED_TRACE(name);
+      const TSymbol* s = FindSymbolExact(a, name);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->Kind, skLocal);
+      EXPECT_EQ(s->Value, 0);
+    }
+  }
+}
+
 TEST_F(MacrosFixture, MacroArgumentCounting) {
   struct Case {
     const char* params;
