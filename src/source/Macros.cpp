@@ -99,15 +99,47 @@ bool NamesParameterUpTo(const Assembly& a, int depth, std::string_view word) {
   for (int d = depth; d >= 1; --d) {
     if (const TMacro* m = a.macros.MacroStack[d].Macro)
       for (const std::string& p : m->Params)
-        if (p == word) return true;
+        if (p.size() == word.size() && std::string_view(p) == word) return true;
   }
   return false;
 }
 
+// The first characters of the parameter names of the expansions at depth 1..depth: a piece
+// that names one of them starts with one of these, so a text holding none of them names
+// none. An empty parameter name (never made by MACRO) lets every character through.
+class TParamStarts {
+ public:
+  TParamStarts(const Assembly& a, int depth) {
+    for (int d = depth; d >= 1; --d) {
+      if (const TMacro* m = a.macros.MacroStack[d].Macro)
+        for (const std::string& p : m->Params) {
+          if (p.empty()) {
+            bits_.fill(~uint64_t{0});
+            return;
+          }
+          const auto c = static_cast<unsigned char>(p[0]);
+          bits_[c >> 6] |= uint64_t{1} << (c & 63);
+        }
+    }
+  }
+  bool AnyIn(std::string_view text) const {
+    for (char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (bits_[c >> 6] >> (c & 63) & 1) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::array<uint64_t, 4> bits_{};
+};
+
 // Whether substituting the argument again, while the expansions up to the innermost are
 // open, leaves it as it is: no '#' and no piece naming a parameter (#DEFINEs aside).
-bool IsPlainArgument(const Assembly& a, std::string_view arg) {
+// starts: the parameters' first characters up to the innermost expansion.
+bool IsPlainArgument(const Assembly& a, std::string_view arg, const TParamStarts& starts) {
   if (arg.find('#') != std::string_view::npos) return false;
+  if (!starts.AnyIn(arg)) return true;
   bool plain = true;
   const int depth = InnerDepth(a);
   ForEachPiece(arg, [&](size_t start, size_t end) {
@@ -259,12 +291,15 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, 
   } else if (parts.size() < params) {
     ReportError(a, TError::e128MissingArgument);
   } else {
-    for (std::string_view part : parts) {
-      std::string arg(TrimmedView(part));
+    const TParamStarts starts(a, InnerDepth(a));
+    macro->Args.resize(parts.size());
+    macro->ArgsPlain.resize(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      std::string& arg = macro->Args[i];
+      arg.assign(TrimmedView(parts[i]));
       QualifyLocalLabels(a, arg);
-      macro->Args.push_back(std::move(arg));
+      macro->ArgsPlain[i] = IsPlainArgument(a, arg, starts);
     }
-    for (const std::string& arg : macro->Args) macro->ArgsPlain.push_back(IsPlainArgument(a, arg));
   }
   PushSourceEntry(a, lsMacroExpansion);  // room checked above
   RecordReference(a, macro->Name, '.');

@@ -36,6 +36,15 @@ class QualifiedName {
     std::memcpy(text_ + length_, name.data(), n);
     length_ += n;
   }
+  // The same from the prefix of the expansion's number.
+  QualifiedName(const SymbolState::TExpansionPrefix& prefix, std::string_view name) {
+    static_assert(sizeof prefix.Text <= kMaxName, "the prefix always fits");
+    std::memcpy(text_, prefix.Text, sizeof prefix.Text);
+    length_ = prefix.Size;
+    const size_t n = std::min(name.size(), sizeof text_ - length_);
+    std::memcpy(text_ + length_, name.data(), n);
+    length_ += n;
+  }
   std::string_view View() const { return std::string_view(text_, length_); }
 
  private:
@@ -439,14 +448,16 @@ bool FindsOnlyExact(const SymbolState& t, std::string_view key, uint32_t hash) {
 // FindSymbol for a name that may be a local form's ending: the name qualified by the
 // running expansion, then by the top level, then the name itself.
 TSymbol* FindQualified(Assembly& a, std::string& name) {
-  if (a.expansion.MacroDepth > 0) {
-    QualifiedName local(ExpansionId(a, a.expansion.MacroDepth), name);
+  const SymbolState::TExpansionPrefix topPrefix;  // expansion 0, the top level
+  const int depth = a.expansion.MacroDepth;
+  if (depth > 0) {
+    QualifiedName local(depth <= kMaxMacroDepth ? a.symbols.ExpansionPrefixes[depth] : topPrefix, name);
     if (TSymbol* s = Lookup(a.symbols, local.View())) {
       name.assign(local.View());
       return s;
     }
   }
-  QualifiedName topLevel(0, name);
+  QualifiedName topLevel(topPrefix, name);
   if (TSymbol* s = Lookup(a.symbols, topLevel.View())) {
     name.assign(topLevel.View());
     return s;
@@ -476,7 +487,10 @@ int32_t ExpansionId(const Assembly& a, int depth) {
 }
 
 void SetExpansionId(Assembly& a, int depth, int32_t id) {
-  if (depth >= 0 && depth <= kMaxMacroDepth) a.symbols.ExpansionIds[depth] = id;
+  if (depth < 0 || depth > kMaxMacroDepth) return;
+  a.symbols.ExpansionIds[depth] = id;
+  SymbolState::TExpansionPrefix& prefix = a.symbols.ExpansionPrefixes[depth];
+  prefix.Size = static_cast<uint8_t>(std::to_chars(prefix.Text + 1, prefix.Text + sizeof prefix.Text, id).ptr - prefix.Text);
 }
 
 void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value) {
@@ -657,6 +671,11 @@ void PurgeLocalLabels(Assembly& a) {
 
 void QualifyLocalLabels(Assembly& a, std::string& text) {
   const int32_t expansion = ExpansionId(a, a.expansion.MacroDepth - 1);
+  const bool references = ReferencesWanted(a);
+  // With no local form in the table no word is qualified; the words are only recorded.
+  if (expansion >= 0 && a.symbols.LocalForms == 0 && !references) return;
+  // The length of the qualified word's prefix: "_" and the expansion's digits.
+  const size_t prefix = expansion < 0 ? 0 : 1 + Digits(expansion);
   size_t i = 0;  // 0-based
   while (i < text.size()) {
     const char c = text[i];
@@ -669,11 +688,10 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
     while (end < text.size() && IsLabelChar(text[end])) ++end;
     const std::string_view word = std::string_view(text).substr(i, end - i);
     // A local form is there only when one ends in the word (a name cut to kMaxName aside).
-    const QualifiedName cut(expansion, word);
-    const bool whole = cut.View().size() == word.size() + 1 + Digits(expansion);
+    const bool whole = prefix + word.size() <= static_cast<size_t>(kMaxName);
     const bool possible = expansion < 0 || (a.symbols.LocalForms > 0 &&
                           (!whole || !NoLocalEndsIn(a.symbols, word, HashName(word))));
-    if (possible && Lookup(a.symbols, cut.View())) {
+    if (possible && Lookup(a.symbols, QualifiedName(expansion, word).View())) {
       // The whole qualified word goes into the text; lookups cut it to kMaxName themselves.
       std::string qualified = "_";
       qualified += IntToDecimal(expansion);
@@ -686,7 +704,7 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
       }
       i += qualified.size();
     } else {
-      RecordReference(a, word, kUseMark);
+      if (references) RecordReference(a, word, kUseMark);
       i = end;
     }
   }

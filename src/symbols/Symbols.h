@@ -121,6 +121,12 @@ struct SymbolState {
   // The number of the expansion running at each macro depth (entry 0 is the top level):
   // it qualifies the macro-local names defined in that expansion.
   std::array<int32_t, kMaxMacroDepth + 1> ExpansionIds{};
+  // The same numbers as the prefixes of the names they qualify: "_" and the decimal digits.
+  struct TExpansionPrefix {
+    char Text[12] = {'_', '0'};
+    uint8_t Size = 2;
+  };
+  std::array<TExpansionPrefix, kMaxMacroDepth + 1> ExpansionPrefixes{};
 };
 
 inline constexpr char kDefinitionMark = '*';

@@ -308,6 +308,38 @@ TEST(MacroLocalNames, ListsWithoutValues) {
   }
 }
 
+// An argument is plain (substituting it again leaves it as it is) unless it holds a '#' or
+// a piece naming a parameter of an open expansion.
+TEST_F(MacrosFixture, ArgumentsNamingAParameterAreNotPlain) {
+  Define("OUTER", "p");
+  Define("M", "reg, k");
+  struct Case {
+    const char* args;
+    std::vector<uint8_t> plain;
+  } cases[] = {
+      {"BASE+0, 0", {1, 1}},
+      {"reg+1, x", {0, 1}},
+      // Pieces that start like a parameter but are longer, or quoted.
+      {"rex, kk", {1, 1}},
+      {"'k', \"reg\"", {1, 1}},
+      {"x+k, a#b", {0, 0}},
+      // A parameter of the enclosing expansion.
+      {"p, 1+p", {0, 0}},
+      {"pp, q", {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    a.expansion.MacroDepth = 0;
+    a.source.SourceKindDepth = 0;
+    ExpandMacro(a, "OUTER", "1");
+    ExpandMacro(a, "M", c.args);
+    EXPECT_EQ(FindMacro(a, "M")->ArgsPlain, c.plain);
+    EndExpansion(a);
+    EndExpansion(a);
+  }
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
 TEST_F(MacrosFixture, MacroArgumentCounting) {
   struct Case {
     const char* params;

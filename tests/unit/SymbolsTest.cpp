@@ -236,6 +236,35 @@ TEST_F(SymbolsTest, LocalLookupFollowsRemovedLocalForms) {
   EXPECT_TRUE(fe.diagnostics.empty());
 }
 
+// A use inside an expansion is qualified by the number that expansion has now, also when a
+// later expansion at the same depth has fewer digits than an earlier one.
+TEST_F(SymbolsTest, LocalLookupFollowsTheExpansionNumberOfItsDepth) {
+  DefineSymbol(a, "_123lp", skLocal, 1);
+  DefineSymbol(a, "_7lp", skLocal, 2);
+  DefineSymbol(a, "_45lp", skLocal, 3);
+  DefineSymbol(a, "_0lp", skLocal, 4);
+  struct Case {
+    int depth;
+    int32_t id;     // given to that depth
+    int32_t value;  // of the symbol found for "lp"
+    const char* name;
+  } cases[] = {
+      {1, 123, 1, "_123lp"}, {1, 7, 2, "_7lp"}, {2, 45, 3, "_45lp"},
+      {1, 123, 1, "_123lp"},  // depth 2 still has 45; depth 1 asked
+      {1, 99, 4, "_0lp"},     // no "_99lp": the top level's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetExpansionId(a, c.depth, c.id);
+    a.expansion.MacroDepth = c.depth;
+    std::string name = "lp";
+    const TSymbol* s = FindSymbol(a, name);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Value, c.value);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
 TEST_F(SymbolsTest, PlacementOfUndefinedNames) {
   int32_t section = 5, object = 5;
   std::string name = "nothing";
