@@ -527,9 +527,9 @@ namespace {
 void DefineLocalNames(Assembly& a, std::string_view operands) {
   char text[kMaxName];
   text[0] = '_';
-  const size_t prefix = 1 + static_cast<size_t>(
-                                std::to_chars(text + 1, text + kMaxName, ExpansionId(a, a.expansion.MacroDepth)).ptr -
-                                (text + 1));
+  const int32_t expansion = ExpansionId(a, a.expansion.MacroDepth);
+  const size_t prefix =
+      1 + static_cast<size_t>(std::to_chars(text + 1, text + kMaxName, expansion).ptr - (text + 1));
   const size_t room = static_cast<size_t>(kMaxName) - prefix;
   const size_t n = operands.size();
   bool first = true;
@@ -546,7 +546,13 @@ void DefineLocalNames(Assembly& a, std::string_view operands) {
     if (lastWasComma) ++i;
     const size_t take = name.size() < room ? name.size() : room;
     std::memcpy(text + prefix, name.data(), take);
-    DefineSymbol(a, std::string_view(text, prefix + take), skLocal, 0);
+    // A name of label characters after "_" and digits is valid without the full check.
+    bool labelChars = expansion >= 0;
+    for (size_t k = 0; k < take; ++k) labelChars = labelChars && IsLabelChar(name[k]);
+    if (labelChars)
+      DefineLocalForm(a, std::string_view(text, prefix + take), 0);
+    else
+      DefineSymbol(a, std::string_view(text, prefix + take), skLocal, 0);
     if (first) a.cursor.ListObjectField = std::string_view("  0000");
     first = false;
   }

@@ -24,19 +24,11 @@ namespace {
   return name.substr(0, std::min(name.size(), static_cast<size_t>(kMaxName)));
 }
 
-// "_" + the decimal expansion number + name, cut to kMaxName characters, built without
-// allocating since every symbol use in an operand may ask for it twice.
+// "_" + the decimal expansion number (its prefix, kept for each depth) + name, cut to
+// kMaxName characters, built without allocating since every symbol use in an operand may
+// ask for it twice.
 class QualifiedName {
  public:
-  QualifiedName(int32_t expansion, std::string_view name) {
-    static_assert(kMaxName >= 1 + 11, "the prefix always fits");
-    text_[0] = '_';
-    length_ = static_cast<size_t>(std::to_chars(text_ + 1, text_ + 12, expansion).ptr - text_);
-    const size_t n = std::min(name.size(), sizeof text_ - length_);
-    std::memcpy(text_ + length_, name.data(), n);
-    length_ += n;
-  }
-  // The same from the prefix of the expansion's number.
   QualifiedName(const SymbolState::TExpansionPrefix& prefix, std::string_view name) {
     static_assert(sizeof prefix.Text <= kMaxName, "the prefix always fits");
     std::memcpy(text_, prefix.Text, sizeof prefix.Text);
@@ -385,13 +377,6 @@ bool ReferencesWanted(const Assembly& a) {
   return !a.FirstPass && (!a.options.XrefFileName.empty() || a.results);
 }
 
-// The number of decimal digits of n (n >= 0).
-size_t Digits(int32_t n) {
-  size_t d = 1;
-  for (; n >= 10; n /= 10) ++d;
-  return d;
-}
-
 // One entry per line: a later use on the same line adds nothing.
 void AddReferenceEntry(Assembly& a, TSymbol& symbol, char mark) {
   TSymbol* s = &symbol;
@@ -493,7 +478,9 @@ void SetExpansionId(Assembly& a, int depth, int32_t id) {
   prefix.Size = static_cast<uint8_t>(std::to_chars(prefix.Text + 1, prefix.Text + sizeof prefix.Text, id).ptr - prefix.Text);
 }
 
-void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value) {
+// DefineSymbol; nameValid: the caller knows name to be a valid label.
+[[gnu::always_inline]] inline void DefineSymbolAs(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value,
+                                                  bool nameValid) {
   SymbolState& t = a.symbols;
   const std::string_view cut = CutName(name);
   const uint32_t hash = HashName(cut);
@@ -503,7 +490,7 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   TSymbol* predicted = exact ? PredictedDefinition(t, cut, hash) : nullptr;
   if (exact && !predicted) PrefetchSlot(t, hash);
   const bool strict = kind != skDefineWithParams && kind != skDefine;
-  if (!IsValidLabel(a, name, strict) && !(kind == skSection && IsStandardSectionName(name))) {
+  if (!nameValid && !IsValidLabel(a, name, strict) && !(kind == skSection && IsStandardSectionName(name))) {
     ReportError(a, TError::e121IllegalLabel, name);
     return;
   }
@@ -592,6 +579,14 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   }
 }
 
+void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value) {
+  DefineSymbolAs(a, name, kind, value, false);
+}
+
+void DefineLocalForm(Assembly& a, std::string_view name, int32_t value) {
+  DefineSymbolAs(a, name, skLocal, value, true);
+}
+
 void DefineLabelHere(Assembly& a, std::string_view name) {
   DefineSymbol(a, name, skAddress, LabelAddress(a));
 }
@@ -670,12 +665,15 @@ void PurgeLocalLabels(Assembly& a) {
 }
 
 void QualifyLocalLabels(Assembly& a, std::string& text) {
-  const int32_t expansion = ExpansionId(a, a.expansion.MacroDepth - 1);
+  const int depth = a.expansion.MacroDepth - 1;
+  const int32_t expansion = ExpansionId(a, depth);
   const bool references = ReferencesWanted(a);
   // With no local form in the table no word is qualified; the words are only recorded.
   if (expansion >= 0 && a.symbols.LocalForms == 0 && !references) return;
-  // The length of the qualified word's prefix: "_" and the expansion's digits.
-  const size_t prefix = expansion < 0 ? 0 : 1 + Digits(expansion);
+  // "_" and the calling expansion's digits (a depth out of range is the top level's).
+  const SymbolState::TExpansionPrefix topPrefix;
+  const SymbolState::TExpansionPrefix& prefix =
+      depth >= 0 && depth <= kMaxMacroDepth ? a.symbols.ExpansionPrefixes[depth] : topPrefix;
   size_t i = 0;  // 0-based
   while (i < text.size()) {
     const char c = text[i];
@@ -688,10 +686,10 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
     while (end < text.size() && IsLabelChar(text[end])) ++end;
     const std::string_view word = std::string_view(text).substr(i, end - i);
     // A local form is there only when one ends in the word (a name cut to kMaxName aside).
-    const bool whole = prefix + word.size() <= static_cast<size_t>(kMaxName);
+    const bool whole = prefix.Size + word.size() <= static_cast<size_t>(kMaxName);
     const bool possible = expansion < 0 || (a.symbols.LocalForms > 0 &&
                           (!whole || !NoLocalEndsIn(a.symbols, word, HashName(word))));
-    if (possible && Lookup(a.symbols, QualifiedName(expansion, word).View())) {
+    if (possible && Lookup(a.symbols, QualifiedName(prefix, word).View())) {
       // The whole qualified word goes into the text; lookups cut it to kMaxName themselves.
       std::string qualified = "_";
       qualified += IntToDecimal(expansion);

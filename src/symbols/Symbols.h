@@ -139,6 +139,10 @@ int32_t ExpansionId(const Assembly& a, int depth);
 void SetExpansionId(Assembly& a, int depth, int32_t id);
 
 void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value);
+// DefineSymbol(name, skLocal, value) for a LOCAL name's qualified form, "_", the expansion's
+// digits and label characters only: a valid label (no reserved word or operator name starts
+// with "_" and a digit), so it is not checked again.
+void DefineLocalForm(Assembly& a, std::string_view name, int32_t value);
 void DefineLabelHere(Assembly& a, std::string_view name);
 int32_t SymbolValue(Assembly& a, std::string& name);
 // A symbol used in an operand, looked up once: its use is recorded, and a name that is

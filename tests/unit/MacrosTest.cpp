@@ -10,6 +10,7 @@
 #include "SourceRunner.h"
 #include "TestSupport.h"
 #include "driver/Korax.h"
+#include "primitives/ReservedWords.h"
 #include "primitives/ToolBox.h"
 #include "source/Conditionals.h"
 #include "source/Macros.h"
@@ -17,6 +18,7 @@
 #include "source/Substitute.h"
 #include "symbols/Defines.h"
 #include "symbols/Symbols.h"
+#include "target/CoreOps.h"
 
 namespace korax {
 namespace {
@@ -305,6 +307,33 @@ TEST(MacroLocalNames, ListsWithoutValues) {
       EXPECT_EQ(s->Kind, skLocal);
       EXPECT_EQ(s->Value, 0);
     }
+  }
+}
+
+// A qualified LOCAL name starts with "_" and a digit, which no reserved word does: every
+// reserved word of every core, and any name of label characters, is a good LOCAL name.
+TEST(MacroLocalNames, ReservedWordsAreGoodLocalNames) {
+  for (TCoreFamily core : {cfCore12, cfCore14, cfCore16Basic, cfCore16, cfCore16Enhanced}) {
+    SCOPED_TRACE(static_cast<int>(core));
+    test::RecordingFrontEnd ui;
+    Assembly a{&ui};
+    test::StartPass2(a);
+    InstallInstructionTables(a, core);
+    HandleMacro(a, "M", "");
+    RecordMacroLine(a, "        ENDM");
+    ExpandMacro(a, "M", "");
+    std::vector<std::string> names = {"a1", "x.y?z@w#", "9lives", "_", "__config", "\xC4" "ber"};
+    for (const TReservedWord& w : a.reserved.Slots)
+      if (!w.Word.empty()) names.emplace_back(w.Word);
+    ASSERT_GT(names.size(), 60u);
+    for (const std::string& n : names) {
+      SCOPED_TRACE(n);
+      HandleLocal(a, "", n);
+      const TSymbol* s = FindSymbolExact(a, "_1" + n);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->Kind, skLocal);
+    }
+    EXPECT_TRUE(ui.diagnostics.empty());
   }
 }
 
