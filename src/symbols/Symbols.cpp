@@ -479,8 +479,9 @@ void SetExpansionId(Assembly& a, int depth, int32_t id) {
 }
 
 // DefineSymbol; nameValid: the caller knows name to be a valid label.
-[[gnu::always_inline]] inline void DefineSymbolAs(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value,
-                                                  bool nameValid) {
+// Not inlined into its two callers, which keeps DefineSymbol's code as it was.
+[[gnu::noinline]] static void DefineSymbolAs(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value,
+                                             bool nameValid) {
   SymbolState& t = a.symbols;
   const std::string_view cut = CutName(name);
   const uint32_t hash = HashName(cut);
