@@ -473,8 +473,26 @@ int32_t ExpansionId(const Assembly& a, int depth) {
 
 void SetExpansionId(Assembly& a, int depth, int32_t id) {
   if (depth < 0 || depth > kMaxMacroDepth) return;
+  const int32_t last = a.symbols.ExpansionIds[depth];
   a.symbols.ExpansionIds[depth] = id;
   SymbolState::TExpansionPrefix& prefix = a.symbols.ExpansionPrefixes[depth];
+  if (last >= 0 && int64_t{id} == int64_t{last} + 1) {
+    // The next number at this depth, as a run of calls gives it: the digits counted on by
+    // one in place, carrying over the nines.
+    char* digits = prefix.Text + 1;
+    size_t k = prefix.Size - 1u;
+    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+    if (k > 0) {
+      ++digits[k - 1];
+      return;
+    }
+    if (prefix.Size < sizeof prefix.Text) {  // all nines: one digit more
+      digits[0] = '1';
+      digits[prefix.Size - 1u] = '0';
+      ++prefix.Size;
+      return;
+    }
+  }
   prefix.Size = static_cast<uint8_t>(std::to_chars(prefix.Text + 1, prefix.Text + sizeof prefix.Text, id).ptr - prefix.Text);
 }
 

@@ -243,6 +243,11 @@ TEST_F(SymbolsTest, LocalLookupFollowsTheExpansionNumberOfItsDepth) {
   DefineSymbol(a, "_7lp", skLocal, 2);
   DefineSymbol(a, "_45lp", skLocal, 3);
   DefineSymbol(a, "_0lp", skLocal, 4);
+  DefineSymbol(a, "_9lp", skLocal, 5);
+  DefineSymbol(a, "_10lp", skLocal, 6);
+  DefineSymbol(a, "_100lp", skLocal, 7);
+  DefineSymbol(a, "_101lp", skLocal, 8);
+  DefineSymbol(a, "_8lp", skLocal, 9);
   struct Case {
     int depth;
     int32_t id;     // given to that depth
@@ -252,6 +257,9 @@ TEST_F(SymbolsTest, LocalLookupFollowsTheExpansionNumberOfItsDepth) {
       {1, 123, 1, "_123lp"}, {1, 7, 2, "_7lp"}, {2, 45, 3, "_45lp"},
       {1, 123, 1, "_123lp"},  // depth 2 still has 45; depth 1 asked
       {1, 99, 4, "_0lp"},     // no "_99lp": the top level's
+      // The next number at a depth, carrying into one digit more or not.
+      {1, 100, 7, "_100lp"}, {1, 101, 8, "_101lp"}, {2, 8, 9, "_8lp"}, {2, 9, 5, "_9lp"},
+      {2, 10, 6, "_10lp"},   {1, 102, 4, "_0lp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
