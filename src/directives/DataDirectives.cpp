@@ -525,11 +525,16 @@ namespace {
 // list ending in a comma misses an argument. The general loop below does the same with
 // copies of every field.
 void DefineLocalNames(Assembly& a, std::string_view operands) {
+  // "_" and the expansion's digits, as the local lookups keep them for each depth.
+  const int depth = a.expansion.MacroDepth;
+  const int32_t expansion = ExpansionId(a, depth);
+  const SymbolState::TExpansionPrefix topLevel;
+  const SymbolState::TExpansionPrefix& digits =
+      depth >= 0 && depth <= kMaxMacroDepth ? a.symbols.ExpansionPrefixes[static_cast<size_t>(depth)] : topLevel;
   char text[kMaxName];
-  text[0] = '_';
-  const int32_t expansion = ExpansionId(a, a.expansion.MacroDepth);
-  const size_t prefix =
-      1 + static_cast<size_t>(std::to_chars(text + 1, text + kMaxName, expansion).ptr - (text + 1));
+  static_assert(sizeof digits.Text <= kMaxName, "the prefix always fits");
+  std::memcpy(text, digits.Text, sizeof digits.Text);
+  const size_t prefix = digits.Size;
   const size_t room = static_cast<size_t>(kMaxName) - prefix;
   const size_t n = operands.size();
   bool first = true;
@@ -548,7 +553,7 @@ void DefineLocalNames(Assembly& a, std::string_view operands) {
     std::memcpy(text + prefix, name.data(), take);
     // A name of label characters after "_" and digits is valid without the full check.
     bool labelChars = expansion >= 0;
-    for (size_t k = 0; k < take; ++k) labelChars = labelChars && IsLabelChar(name[k]);
+    for (size_t k = 0; k < take && labelChars; ++k) labelChars = IsLabelChar(name[k]);
     if (labelChars)
       DefineLocalForm(a, std::string_view(text, prefix + take), 0);
     else
