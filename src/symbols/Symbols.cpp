@@ -313,14 +313,19 @@ void OrderSort(SymbolState& t) {
   t.SortedCount = t.Ordered.size();
 }
 
-void FreeSymbol(SymbolState& t, TSymbol* s) {
-  if (HasLocalForm(s->Name)) CountLocalForm(t, s->Name, -1);
+// FreeSymbol without counting the name out of the local forms.
+void FreeSymbolRecord(SymbolState& t, TSymbol* s) {
   for (TSymbolRef* r = s->References; r;) {
     TSymbolRef* next = r->Next;
     delete r;
     r = next;
   }
   t.FreeRecords.push_back(s);
+}
+
+void FreeSymbol(SymbolState& t, TSymbol* s) {
+  if (HasLocalForm(s->Name)) CountLocalForm(t, s->Name, -1);
+  FreeSymbolRecord(t, s);
 }
 
 // A record for a new symbol, reset to its defaults.
@@ -345,14 +350,18 @@ TSymbol* NewSymbolRecord(SymbolState& t) {
 // Removes, in one walk, every symbol for which drop holds, each from the index as it goes
 // (the index of the rest is not touched, which a large table's cache would feel); linear
 // in the size of the table.
+// countEach false: the caller counts the local forms left afterwards (RecountLocalForms).
 template <typename Predicate>
-void RemoveWhere(Assembly& a, Predicate drop) {
+void RemoveWhere(Assembly& a, Predicate drop, bool countEach = true) {
   SymbolState& t = a.symbols;
   size_t dropped = 0;
   for (TSymbol*& s : t.Ordered) {
     if (s && drop(*s)) {
       IndexRemove(t, s);
-      FreeSymbol(t, s);
+      if (countEach)
+        FreeSymbol(t, s);
+      else
+        FreeSymbolRecord(t, s);
       s = nullptr;
       ++dropped;
     }
@@ -674,13 +683,25 @@ void PurgeForPass2(Assembly& a) {
 
 // A name starts with "_" + the decimal form of some n in 0..ExpansionCounter exactly when
 // its first digit is at most ExpansionCounter: longer digit prefixes give larger numbers.
+// Most or all of the local forms go at once: they are counted again from those left rather
+// than out one by one.
 void PurgeLocalLabels(Assembly& a) {
   const int32_t last = a.expansion.ExpansionCounter;
-  if (last < 0 || a.symbols.LocalForms == 0) return;  // no name has the form
-  RemoveWhere(a, [last](const TSymbol& s) {
-    return s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9' &&
-           s.Name[1] - '0' <= last;
-  });
+  SymbolState& t = a.symbols;
+  if (last < 0 || t.LocalForms == 0) return;  // no name has the form
+  RemoveWhere(
+      a,
+      [last](const TSymbol& s) {
+        return s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9' &&
+               s.Name[1] - '0' <= last;
+      },
+      false);
+  t.LocalForms = 0;
+  t.LocalEndings.clear();
+  t.LocalEndingsUsed = 0;
+  t.EndingFilter.fill(0);
+  for (const TSymbol* s : t.Ordered)
+    if (s && HasLocalForm(s->Name)) CountLocalForm(t, s->Name, 1);
 }
 
 void QualifyLocalLabels(Assembly& a, std::string& text) {

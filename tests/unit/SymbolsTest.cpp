@@ -311,6 +311,18 @@ TEST_F(SymbolsTest, PurgeLocalLabelsRemovesNamesOfExpansionNumbers) {
   PurgeLocalLabels(a);
   // "_12y" starts with "_1", a number of the range; "_4x" does not.
   EXPECT_EQ(Names(), (std::vector<std::string>{"_", "_4x", "_x", "plain"}));
+  // The local form left is still found through its ending; the one removed is not.
+  EXPECT_EQ(a.symbols.LocalForms, 1);
+  DefineSymbol(a, "y", skConstant, 2);
+  a.expansion.MacroDepth = 1;
+  SetExpansionId(a, 1, 12);
+  std::string name = "y";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 2);
+  EXPECT_EQ(name, "y");
+  SetExpansionId(a, 1, 4);
+  name = "x";
+  ASSERT_NE(FindSymbol(a, name), nullptr);
+  EXPECT_EQ(name, "_4x");
 }
 
 TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {
