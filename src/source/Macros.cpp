@@ -292,13 +292,10 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, 
     ReportError(a, TError::e128MissingArgument);
   } else {
     const TParamStarts starts(a, InnerDepth(a));
-    macro->Args.resize(parts.size());
-    macro->ArgsPlain.resize(parts.size());
-    for (size_t i = 0; i < parts.size(); ++i) {
-      std::string& arg = macro->Args[i];
-      arg.assign(TrimmedView(parts[i]));
+    for (std::string_view part : parts) {
+      std::string& arg = macro->Args.emplace_back(TrimmedView(part));
       QualifyLocalLabels(a, arg);
-      macro->ArgsPlain[i] = IsPlainArgument(a, arg, starts);
+      macro->ArgsPlain.push_back(IsPlainArgument(a, arg, starts));
     }
   }
   PushSourceEntry(a, lsMacroExpansion);  // room checked above
