@@ -29,25 +29,42 @@ size_t SkipQuote(std::string_view text, size_t i) {
   return static_cast<size_t>(close);  // 1-based position of the quote == 0-based index after it
 }
 
+// What the argument split looks for in a character (see SplitArguments).
+enum : uint8_t { kSplitQuote = 1, kSplitComma = 2, kSplitMark = 4 };
+
 // Splits an operand text at commas outside quoted strings (parentheses do not group); the
-// parts are views of text.
-void SplitArguments(std::string_view text, std::vector<std::string_view>& parts) {
+// parts are views of text. classes gives each byte's kSplit bits; marks receives for each
+// part whether it holds a quote or a character with kSplitMark.
+void SplitArguments(std::string_view text, const uint8_t* classes, std::vector<std::string_view>& parts,
+                    std::vector<uint8_t>& marks) {
   parts.clear();
+  marks.clear();
   if (text.empty()) return;
   size_t start = 0, i = 0;
+  uint8_t mark = 0;
   while (i < text.size()) {
-    char c = text[i];
-    if (c == '"' || c == '\'') {
+    const uint8_t k = classes[static_cast<unsigned char>(text[i])];
+    if (k == 0) {
+      ++i;
+      continue;
+    }
+    if (k & kSplitQuote) {
+      mark = 1;
       i = SkipQuote(text, i);
       continue;
     }
-    if (c == ',') {
+    if (k & kSplitComma) {
       parts.push_back(text.substr(start, i - start));
+      marks.push_back(mark);
+      mark = 0;
       start = i + 1;
+    } else {
+      mark = 1;
     }
     ++i;
   }
   parts.push_back(text.substr(start < text.size() ? start : text.size()));
+  marks.push_back(mark);
 }
 
 std::string_view TrimmedView(std::string_view text) {
@@ -283,19 +300,36 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, 
   macro->Args.clear();
   macro->ArgsPlain.clear();
   std::string_view text = operands.substr(0, operands.size() > kMaxLine ? kMaxLine : operands.size());
+  // A part holding no quote, no '#' and no first character of a parameter name of the open
+  // expansions is plain once bound, unless qualifying its local names changes it.
+  uint8_t classes[256] = {};
+  classes[static_cast<unsigned char>('"')] = classes[static_cast<unsigned char>('\'')] = kSplitQuote;
+  classes[static_cast<unsigned char>(',')] = kSplitComma;
+  classes[static_cast<unsigned char>('#')] |= kSplitMark;
+  bool markAll = false;
+  for (int d = InnerDepth(a); d >= 1; --d) {
+    if (const TMacro* m = a.macros.MacroStack[d].Macro)
+      for (const std::string& p : m->Params) {
+        if (p.empty())
+          markAll = true;
+        else
+          classes[static_cast<unsigned char>(p[0])] |= kSplitMark;
+      }
+  }
   std::vector<std::string_view>& parts = a.macros.ArgumentParts;
-  SplitArguments(text, parts);
+  std::vector<uint8_t>& marks = a.macros.ArgumentMarks;
+  SplitArguments(text, classes, parts, marks);
   size_t params = macro->Params.size();
   if (params < parts.size()) {
     ReportError(a, TError::e127TooManyArguments);
   } else if (parts.size() < params) {
     ReportError(a, TError::e128MissingArgument);
   } else {
-    const TParamStarts starts(a, InnerDepth(a));
-    for (std::string_view part : parts) {
-      std::string& arg = macro->Args.emplace_back(TrimmedView(part));
-      QualifyLocalLabels(a, arg);
-      macro->ArgsPlain.push_back(IsPlainArgument(a, arg, starts));
+    for (size_t n = 0; n < parts.size(); ++n) {
+      std::string& arg = macro->Args.emplace_back(TrimmedView(parts[n]));
+      const bool changed = QualifyLocalLabels(a, arg);
+      const bool plain = !markAll && !marks[n] && !changed ? true : IsPlainArgument(a, arg, TParamStarts(a, InnerDepth(a)));
+      macro->ArgsPlain.push_back(plain);
     }
   }
   PushSourceEntry(a, lsMacroExpansion);  // room checked above

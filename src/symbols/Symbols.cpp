@@ -704,16 +704,17 @@ void PurgeLocalLabels(Assembly& a) {
     if (s && HasLocalForm(s->Name)) CountLocalForm(t, s->Name, 1);
 }
 
-void QualifyLocalLabels(Assembly& a, std::string& text) {
+bool QualifyLocalLabels(Assembly& a, std::string& text) {
   const int depth = a.expansion.MacroDepth - 1;
   const int32_t expansion = ExpansionId(a, depth);
   const bool references = ReferencesWanted(a);
   // With no local form in the table no word is qualified; the words are only recorded.
-  if (expansion >= 0 && a.symbols.LocalForms == 0 && !references) return;
+  if (expansion >= 0 && a.symbols.LocalForms == 0 && !references) return false;
   // "_" and the calling expansion's digits (a depth out of range is the top level's).
   const SymbolState::TExpansionPrefix topPrefix;
   const SymbolState::TExpansionPrefix& prefix =
       depth >= 0 && depth <= kMaxMacroDepth ? a.symbols.ExpansionPrefixes[depth] : topPrefix;
+  bool changed = false;
   size_t i = 0;  // 0-based
   while (i < text.size()) {
     const char c = text[i];
@@ -736,6 +737,7 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
       qualified += word;
       RecordReference(a, qualified, kUseMark);
       text.replace(i, word.size(), qualified);
+      changed = true;
       if (text.size() > static_cast<size_t>(kMaxLine)) {
         ReportError(a, TError::e148ExpandedLineTooLong);
         text.resize(kMaxLine);
@@ -746,6 +748,7 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
       i = end;
     }
   }
+  return changed;
 }
 
 void RecordReference(Assembly& a, std::string_view name, char mark) {

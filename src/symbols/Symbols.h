@@ -157,7 +157,9 @@ bool IsSymbolDefined(Assembly& a, std::string_view name);
 void DeleteSymbol(Assembly& a, std::string_view name);
 void PurgeForPass2(Assembly& a);
 void PurgeLocalLabels(Assembly& a);
-void QualifyLocalLabels(Assembly& a, std::string& text);
+// Qualifies the words of a macro argument that name a LOCAL symbol of the calling expansion;
+// true when some word was replaced.
+bool QualifyLocalLabels(Assembly& a, std::string& text);
 void RecordReference(Assembly& a, std::string_view name, char mark);
 // Visits every symbol in ascending name order. The action must not add or remove symbols.
 void ForEachSymbol(Assembly& a, const std::function<void(TSymbol&)>& action);

@@ -369,6 +369,22 @@ TEST_F(MacrosFixture, ArgumentsNamingAParameterAreNotPlain) {
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
+// An argument that becomes a parameter's name only once its LOCAL name is qualified.
+TEST_F(MacrosFixture, AQualifiedArgumentNamingAParameterIsNotPlain) {
+  Define("M", "_5lbl, k");
+  DefineSymbol(a, "_5lbl", skLocal, 0);
+  a.expansion.MacroDepth = 1;
+  a.expansion.ExpansionCounter = 5;
+  SetExpansionId(a, 1, 5);
+  PushSourceEntry(a, lsMacroExpansion);
+  ExpandMacro(a, "M", "lbl, 'k'");
+  TMacro* m = FindMacro(a, "M");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Args, (std::vector<std::string>{"_5lbl", "'k'"}));
+  EXPECT_EQ(m->ArgsPlain, (std::vector<uint8_t>{0, 1}));
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
 TEST_F(MacrosFixture, MacroArgumentCounting) {
   struct Case {
     const char* params;
