@@ -328,7 +328,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, 
     for (size_t n = 0; n < parts.size(); ++n) {
       std::string& arg = macro->Args.emplace_back(TrimmedView(parts[n]));
       const bool changed = QualifyLocalLabels(a, arg);
-      const bool plain = !markAll && !marks[n] && !changed ? true : IsPlainArgument(a, arg, TParamStarts(a, InnerDepth(a)));
+      const bool plain = (!markAll && !marks[n] && !changed) || IsPlainArgument(a, arg, TParamStarts(a, InnerDepth(a)));
       macro->ArgsPlain.push_back(plain);
     }
   }

@@ -502,7 +502,8 @@ void SetExpansionId(Assembly& a, int depth, int32_t id) {
       return;
     }
   }
-  prefix.Size = static_cast<uint8_t>(std::to_chars(prefix.Text + 1, prefix.Text + sizeof prefix.Text, id).ptr - prefix.Text);
+  const char* end = std::to_chars(prefix.Text + 1, prefix.Text + sizeof prefix.Text, id).ptr;
+  prefix.Size = static_cast<uint8_t>(end - prefix.Text);
 }
 
 // DefineSymbol; nameValid: the caller knows name to be a valid label.
