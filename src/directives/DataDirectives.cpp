@@ -518,7 +518,59 @@ void HandleVariable(Assembly& a, std::string_view, std::string_view operands) {
   DefineSymbolList(a, operands, skVariable);
 }
 
+namespace {
+
+// LOCAL names without values (no '=' in the list): the fields between commas, blanks trimmed,
+// each qualified by the running expansion as LocalName does and defined with value 0; a
+// list ending in a comma misses an argument. The general loop below does the same with
+// copies of every field.
+void DefineLocalNames(Assembly& a, std::string_view operands) {
+  // "_" and the expansion's digits, as the local lookups keep them for each depth.
+  const int depth = a.expansion.MacroDepth;
+  const int32_t expansion = ExpansionId(a, depth);
+  const SymbolState::TExpansionPrefix topLevel;
+  const SymbolState::TExpansionPrefix& digits =
+      depth >= 0 && depth <= kMaxMacroDepth ? a.symbols.ExpansionPrefixes[static_cast<size_t>(depth)] : topLevel;
+  char text[kMaxName];
+  static_assert(sizeof digits.Text <= kMaxName, "the prefix always fits");
+  std::memcpy(text, digits.Text, sizeof digits.Text);
+  const size_t prefix = digits.Size;
+  const size_t room = static_cast<size_t>(kMaxName) - prefix;
+  const size_t n = operands.size();
+  bool first = true;
+  bool lastWasComma = false;
+  size_t i = 0;
+  while (i < n) {
+    const size_t start = i;
+    const void* comma = std::memchr(operands.data() + i, ',', n - i);
+    i = comma ? static_cast<size_t>(static_cast<const char*>(comma) - operands.data()) : n;
+    std::string_view name = operands.substr(start, i - start);
+    while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+    lastWasComma = i < n;
+    if (lastWasComma) ++i;
+    const size_t take = name.size() < room ? name.size() : room;
+    std::memcpy(text + prefix, name.data(), take);
+    // A name of label characters after "_" and digits is valid without the full check.
+    bool labelChars = expansion >= 0;
+    for (size_t k = 0; k < take && labelChars; ++k) labelChars = IsLabelChar(name[k]);
+    if (labelChars)
+      DefineLocalForm(a, std::string_view(text, prefix + take), 0);
+    else
+      DefineSymbol(a, std::string_view(text, prefix + take), skLocal, 0);
+    if (first) a.cursor.ListObjectField = std::string_view("  0000");
+    first = false;
+  }
+  if (n > 1 && lastWasComma) ReportError(a, TError::e128MissingArgument);
+}
+
+}  // namespace
+
 void DefineSymbolList(Assembly& a, std::string_view operands, TSymbolKind kind) {
+  if (kind == skLocal && operands.find('=') == std::string_view::npos) {
+    DefineLocalNames(a, operands);
+    return;
+  }
   const int len = static_cast<int>(operands.size());
   int pos = 1;
   bool first = true;

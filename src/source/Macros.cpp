@@ -31,25 +31,42 @@ size_t SkipQuote(std::string_view text, size_t i) {
   return static_cast<size_t>(close);  // 1-based position of the quote == 0-based index after it
 }
 
+// What the argument split looks for in a character (see SplitArguments).
+enum : uint8_t { kSplitQuote = 1, kSplitComma = 2, kSplitMark = 4 };
+
 // Splits an operand text at commas outside quoted strings (parentheses do not group); the
-// parts are views of text.
-void SplitArguments(std::string_view text, std::vector<std::string_view>& parts) {
+// parts are views of text. classes gives each byte's kSplit bits; marks receives for each
+// part whether it holds a quote or a character with kSplitMark.
+void SplitArguments(std::string_view text, const uint8_t* classes, std::vector<std::string_view>& parts,
+                    std::vector<uint8_t>& marks) {
   parts.clear();
+  marks.clear();
   if (text.empty()) return;
   size_t start = 0, i = 0;
+  uint8_t mark = 0;
   while (i < text.size()) {
-    char c = text[i];
-    if (c == '"' || c == '\'') {
+    const uint8_t k = classes[static_cast<unsigned char>(text[i])];
+    if (k == 0) {
+      ++i;
+      continue;
+    }
+    if (k & kSplitQuote) {
+      mark = 1;
       i = SkipQuote(text, i);
       continue;
     }
-    if (c == ',') {
+    if (k & kSplitComma) {
       parts.push_back(text.substr(start, i - start));
+      marks.push_back(mark);
+      mark = 0;
       start = i + 1;
+    } else {
+      mark = 1;
     }
     ++i;
   }
   parts.push_back(text.substr(start < text.size() ? start : text.size()));
+  marks.push_back(mark);
 }
 
 std::string_view TrimmedView(std::string_view text) {
@@ -101,15 +118,47 @@ bool NamesParameterUpTo(const Assembly& a, int depth, std::string_view word) {
   for (int d = depth; d >= 1; --d) {
     if (const TMacro* m = a.macros.MacroStack[d].Macro)
       for (const std::string& p : m->Params)
-        if (p == word) return true;
+        if (p.size() == word.size() && std::string_view(p) == word) return true;
   }
   return false;
 }
 
+// The first characters of the parameter names of the expansions at depth 1..depth: a piece
+// that names one of them starts with one of these, so a text holding none of them names
+// none. An empty parameter name (never made by MACRO) lets every character through.
+class TParamStarts {
+ public:
+  TParamStarts(const Assembly& a, int depth) {
+    for (int d = depth; d >= 1; --d) {
+      if (const TMacro* m = a.macros.MacroStack[d].Macro)
+        for (const std::string& p : m->Params) {
+          if (p.empty()) {
+            bits_.fill(~uint64_t{0});
+            return;
+          }
+          const auto c = static_cast<unsigned char>(p[0]);
+          bits_[c >> 6] |= uint64_t{1} << (c & 63);
+        }
+    }
+  }
+  bool AnyIn(std::string_view text) const {
+    for (char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (bits_[c >> 6] >> (c & 63) & 1) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::array<uint64_t, 4> bits_{};
+};
+
 // Whether substituting the argument again, while the expansions up to the innermost are
 // open, leaves it as it is: no '#' and no piece naming a parameter (#DEFINEs aside).
-bool IsPlainArgument(const Assembly& a, std::string_view arg) {
+// starts: the parameters' first characters up to the innermost expansion.
+bool IsPlainArgument(const Assembly& a, std::string_view arg, const TParamStarts& starts) {
   if (arg.find('#') != std::string_view::npos) return false;
+  if (!starts.AnyIn(arg)) return true;
   bool plain = true;
   const int depth = InnerDepth(a);
   ForEachPiece(arg, [&](size_t start, size_t end) {
@@ -277,20 +326,37 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, 
   macro->Args.clear();
   macro->ArgsPlain.clear();
   std::string_view text = operands.substr(0, operands.size() > kMaxLine ? kMaxLine : operands.size());
+  // A part holding no quote, no '#' and no first character of a parameter name of the open
+  // expansions is plain once bound, unless qualifying its local names changes it.
+  uint8_t classes[256] = {};
+  classes[static_cast<unsigned char>('"')] = classes[static_cast<unsigned char>('\'')] = kSplitQuote;
+  classes[static_cast<unsigned char>(',')] = kSplitComma;
+  classes[static_cast<unsigned char>('#')] |= kSplitMark;
+  bool markAll = false;
+  for (int d = InnerDepth(a); d >= 1; --d) {
+    if (const TMacro* m = a.macros.MacroStack[d].Macro)
+      for (const std::string& p : m->Params) {
+        if (p.empty())
+          markAll = true;
+        else
+          classes[static_cast<unsigned char>(p[0])] |= kSplitMark;
+      }
+  }
   std::vector<std::string_view>& parts = a.macros.ArgumentParts;
-  SplitArguments(text, parts);
+  std::vector<uint8_t>& marks = a.macros.ArgumentMarks;
+  SplitArguments(text, classes, parts, marks);
   size_t params = macro->Params.size();
   if (params < parts.size()) {
     ReportError(a, TError::e127TooManyArguments);
   } else if (parts.size() < params) {
     ReportError(a, TError::e128MissingArgument);
   } else {
-    for (std::string_view part : parts) {
-      std::string arg(TrimmedView(part));
-      QualifyLocalLabels(a, arg);
-      macro->Args.push_back(std::move(arg));
+    for (size_t n = 0; n < parts.size(); ++n) {
+      std::string& arg = macro->Args.emplace_back(TrimmedView(parts[n]));
+      const bool changed = QualifyLocalLabels(a, arg);
+      const bool plain = (!markAll && !marks[n] && !changed) || IsPlainArgument(a, arg, TParamStarts(a, InnerDepth(a)));
+      macro->ArgsPlain.push_back(plain);
     }
-    for (const std::string& arg : macro->Args) macro->ArgsPlain.push_back(IsPlainArgument(a, arg));
   }
   PushSourceEntry(a, lsMacroExpansion);  // room checked above
   RecordReference(a, macro->Name, '.');

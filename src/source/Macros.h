@@ -79,6 +79,7 @@ struct MacroState {
   TMacroLine* DeliveredLine = nullptr;  // the body line NextMacroLine gave last, until it is prepared
   std::string Scratch;                  // SubstituteBodyLine builds its statement here
   std::vector<std::string_view> ArgumentParts;  // ExpandMacro's split of its operands
+  std::vector<uint8_t> ArgumentMarks;           // for each part: it may not be plain
 };
 
 // What SubstituteBodyLine did with a body line's statement.

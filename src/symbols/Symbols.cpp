@@ -24,14 +24,15 @@ namespace {
   return name.substr(0, std::min(name.size(), static_cast<size_t>(kMaxName)));
 }
 
-// "_" + the decimal expansion number + name, cut to kMaxName characters, built without
-// allocating since every symbol use in an operand may ask for it twice.
+// "_" + the decimal expansion number (its prefix, kept for each depth) + name, cut to
+// kMaxName characters, built without allocating since every symbol use in an operand may
+// ask for it twice.
 class QualifiedName {
  public:
-  QualifiedName(int32_t expansion, std::string_view name) {
-    static_assert(kMaxName >= 1 + 11, "the prefix always fits");
-    text_[0] = '_';
-    length_ = static_cast<size_t>(std::to_chars(text_ + 1, text_ + 12, expansion).ptr - text_);
+  QualifiedName(const SymbolState::TExpansionPrefix& prefix, std::string_view name) {
+    static_assert(sizeof prefix.Text <= kMaxName, "the prefix always fits");
+    std::memcpy(text_, prefix.Text, sizeof prefix.Text);
+    length_ = prefix.Size;
     const size_t n = std::min(name.size(), sizeof text_ - length_);
     std::memcpy(text_ + length_, name.data(), n);
     length_ += n;
@@ -314,14 +315,19 @@ void OrderSort(SymbolState& t) {
   t.SortedCount = t.Ordered.size();
 }
 
-void FreeSymbol(SymbolState& t, TSymbol* s) {
-  if (HasLocalForm(s->Name)) CountLocalForm(t, s->Name, -1);
+// FreeSymbol without counting the name out of the local forms.
+void FreeSymbolRecord(SymbolState& t, TSymbol* s) {
   for (TSymbolRef* r = s->References; r;) {
     TSymbolRef* next = r->Next;
     delete r;
     r = next;
   }
   t.FreeRecords.push_back(s);
+}
+
+void FreeSymbol(SymbolState& t, TSymbol* s) {
+  if (HasLocalForm(s->Name)) CountLocalForm(t, s->Name, -1);
+  FreeSymbolRecord(t, s);
 }
 
 // A record for a new symbol, reset to its defaults.
@@ -346,14 +352,18 @@ TSymbol* NewSymbolRecord(SymbolState& t) {
 // Removes, in one walk, every symbol for which drop holds, each from the index as it goes
 // (the index of the rest is not touched, which a large table's cache would feel); linear
 // in the size of the table.
+// countEach false: the caller counts the local forms left afterwards (RecountLocalForms).
 template <typename Predicate>
-void RemoveWhere(Assembly& a, Predicate drop) {
+void RemoveWhere(Assembly& a, Predicate drop, bool countEach = true) {
   SymbolState& t = a.symbols;
   size_t dropped = 0;
   for (TSymbol*& s : t.Ordered) {
     if (s && drop(*s)) {
       IndexRemove(t, s);
-      FreeSymbol(t, s);
+      if (countEach)
+        FreeSymbol(t, s);
+      else
+        FreeSymbolRecord(t, s);
       s = nullptr;
       ++dropped;
     }
@@ -371,13 +381,6 @@ bool IsStandardSectionName(std::string_view name) {
 int32_t LabelAddress(const Assembly& a) {
   if (a.target.AddressesPerWord == 1) return static_cast<int32_t>(static_cast<uint32_t>(a.target.LocationCounter) >> 1);
   return a.target.LocationCounter;
-}
-
-// The number of decimal digits of n (n >= 0).
-size_t Digits(int32_t n) {
-  size_t d = 1;
-  for (; n >= 10; n /= 10) ++d;
-  return d;
 }
 
 // One entry per line: a later use on the same line adds nothing.
@@ -436,14 +439,16 @@ bool FindsOnlyExact(const SymbolState& t, std::string_view key, uint32_t hash) {
 // FindSymbol for a name that may be a local form's ending: the name qualified by the
 // running expansion, then by the top level, then the name itself.
 TSymbol* FindQualified(Assembly& a, std::string& name) {
-  if (a.expansion.MacroDepth > 0) {
-    QualifiedName local(ExpansionId(a, a.expansion.MacroDepth), name);
+  const SymbolState::TExpansionPrefix topPrefix;  // expansion 0, the top level
+  const int depth = a.expansion.MacroDepth;
+  if (depth > 0) {
+    QualifiedName local(depth <= kMaxMacroDepth ? a.symbols.ExpansionPrefixes[depth] : topPrefix, name);
     if (TSymbol* s = Lookup(a.symbols, local.View())) {
       name.assign(local.View());
       return s;
     }
   }
-  QualifiedName topLevel(0, name);
+  QualifiedName topLevel(topPrefix, name);
   if (TSymbol* s = Lookup(a.symbols, topLevel.View())) {
     name.assign(topLevel.View());
     return s;
@@ -478,10 +483,35 @@ int32_t ExpansionId(const Assembly& a, int depth) {
 }
 
 void SetExpansionId(Assembly& a, int depth, int32_t id) {
-  if (depth >= 0 && depth <= kMaxMacroDepth) a.symbols.ExpansionIds[depth] = id;
+  if (depth < 0 || depth > kMaxMacroDepth) return;
+  const int32_t last = a.symbols.ExpansionIds[depth];
+  a.symbols.ExpansionIds[depth] = id;
+  SymbolState::TExpansionPrefix& prefix = a.symbols.ExpansionPrefixes[depth];
+  if (last >= 0 && int64_t{id} == int64_t{last} + 1) {
+    // The next number at this depth, as a run of calls gives it: the digits counted on by
+    // one in place, carrying over the nines.
+    char* digits = prefix.Text + 1;
+    size_t k = prefix.Size - 1u;
+    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+    if (k > 0) {
+      ++digits[k - 1];
+      return;
+    }
+    if (prefix.Size < sizeof prefix.Text) {  // all nines: one digit more
+      digits[0] = '1';
+      digits[prefix.Size - 1u] = '0';
+      ++prefix.Size;
+      return;
+    }
+  }
+  const char* end = std::to_chars(prefix.Text + 1, prefix.Text + sizeof prefix.Text, id).ptr;
+  prefix.Size = static_cast<uint8_t>(end - prefix.Text);
 }
 
-void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value) {
+// DefineSymbol; nameValid: the caller knows name to be a valid label.
+// Not inlined into its two callers, which keeps DefineSymbol's code as it was.
+[[gnu::noinline]] static void DefineSymbolAs(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value,
+                                             bool nameValid) {
   SymbolState& t = a.symbols;
   const std::string_view cut = CutName(name);
   const uint32_t hash = HashName(cut);
@@ -491,7 +521,7 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   TSymbol* predicted = exact ? PredictedDefinition(t, cut, hash) : nullptr;
   if (exact && !predicted) PrefetchSlot(t, hash);
   const bool strict = kind != skDefineWithParams && kind != skDefine;
-  if (!IsValidLabel(a, name, strict) && !(kind == skSection && IsStandardSectionName(name))) {
+  if (!nameValid && !IsValidLabel(a, name, strict) && !(kind == skSection && IsStandardSectionName(name))) {
     ReportError(a, TError::e121IllegalLabel, name);
     return;
   }
@@ -585,6 +615,14 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
   }
 }
 
+void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value) {
+  DefineSymbolAs(a, name, kind, value, false);
+}
+
+void DefineLocalForm(Assembly& a, std::string_view name, int32_t value) {
+  DefineSymbolAs(a, name, skLocal, value, true);
+}
+
 void DefineLabelHere(Assembly& a, std::string_view name) {
   DefineSymbol(a, name, skAddress, LabelAddress(a));
 }
@@ -656,17 +694,38 @@ void PurgeForPass2(Assembly& a) {
 
 // A name starts with "_" + the decimal form of some n in 0..ExpansionCounter exactly when
 // its first digit is at most ExpansionCounter: longer digit prefixes give larger numbers.
+// Most or all of the local forms go at once: they are counted again from those left rather
+// than out one by one.
 void PurgeLocalLabels(Assembly& a) {
   const int32_t last = a.expansion.ExpansionCounter;
-  if (last < 0 || a.symbols.LocalForms == 0) return;  // no name has the form
-  RemoveWhere(a, [last](const TSymbol& s) {
-    return s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9' &&
-           s.Name[1] - '0' <= last;
-  });
+  SymbolState& t = a.symbols;
+  if (last < 0 || t.LocalForms == 0) return;  // no name has the form
+  RemoveWhere(
+      a,
+      [last](const TSymbol& s) {
+        return s.Name.size() >= 2 && s.Name[0] == '_' && s.Name[1] >= '0' && s.Name[1] <= '9' &&
+               s.Name[1] - '0' <= last;
+      },
+      false);
+  t.LocalForms = 0;
+  t.LocalEndings.clear();
+  t.LocalEndingsUsed = 0;
+  t.EndingFilter.fill(0);
+  for (const TSymbol* s : t.Ordered)
+    if (s && HasLocalForm(s->Name)) CountLocalForm(t, s->Name, 1);
 }
 
-void QualifyLocalLabels(Assembly& a, std::string& text) {
-  const int32_t expansion = ExpansionId(a, a.expansion.MacroDepth - 1);
+bool QualifyLocalLabels(Assembly& a, std::string& text) {
+  const int depth = a.expansion.MacroDepth - 1;
+  const int32_t expansion = ExpansionId(a, depth);
+  const bool references = ReferencesWanted(a);
+  // With no local form in the table no word is qualified; the words are only recorded.
+  if (expansion >= 0 && a.symbols.LocalForms == 0 && !references) return false;
+  // "_" and the calling expansion's digits (a depth out of range is the top level's).
+  const SymbolState::TExpansionPrefix topPrefix;
+  const SymbolState::TExpansionPrefix& prefix =
+      depth >= 0 && depth <= kMaxMacroDepth ? a.symbols.ExpansionPrefixes[depth] : topPrefix;
+  bool changed = false;
   size_t i = 0;  // 0-based
   while (i < text.size()) {
     const char c = text[i];
@@ -679,27 +738,28 @@ void QualifyLocalLabels(Assembly& a, std::string& text) {
     while (end < text.size() && IsLabelChar(text[end])) ++end;
     const std::string_view word = std::string_view(text).substr(i, end - i);
     // A local form is there only when one ends in the word (a name cut to kMaxName aside).
-    const QualifiedName cut(expansion, word);
-    const bool whole = cut.View().size() == word.size() + 1 + Digits(expansion);
+    const bool whole = prefix.Size + word.size() <= static_cast<size_t>(kMaxName);
     const bool possible = expansion < 0 || (a.symbols.LocalForms > 0 &&
                           (!whole || !NoLocalEndsIn(a.symbols, word, HashName(word))));
-    if (possible && Lookup(a.symbols, cut.View())) {
+    if (possible && Lookup(a.symbols, QualifiedName(prefix, word).View())) {
       // The whole qualified word goes into the text; lookups cut it to kMaxName themselves.
       std::string qualified = "_";
       qualified += IntToDecimal(expansion);
       qualified += word;
       RecordReference(a, qualified, kUseMark);
       text.replace(i, word.size(), qualified);
+      changed = true;
       if (text.size() > static_cast<size_t>(kMaxLine)) {
         ReportError(a, TError::e148ExpandedLineTooLong);
         text.resize(kMaxLine);
       }
       i += qualified.size();
     } else {
-      RecordReference(a, word, kUseMark);
+      if (references) RecordReference(a, word, kUseMark);
       i = end;
     }
   }
+  return changed;
 }
 
 void RecordReference(Assembly& a, std::string_view name, char mark) {

@@ -122,6 +122,12 @@ struct SymbolState {
   // The number of the expansion running at each macro depth (entry 0 is the top level):
   // it qualifies the macro-local names defined in that expansion.
   std::array<int32_t, kMaxMacroDepth + 1> ExpansionIds{};
+  // The same numbers as the prefixes of the names they qualify: "_" and the decimal digits.
+  struct TExpansionPrefix {
+    char Text[12] = {'_', '0'};
+    uint8_t Size = 2;
+  };
+  std::array<TExpansionPrefix, kMaxMacroDepth + 1> ExpansionPrefixes{};
 };
 
 inline constexpr char kDefinitionMark = '*';
@@ -134,6 +140,10 @@ int32_t ExpansionId(const Assembly& a, int depth);
 void SetExpansionId(Assembly& a, int depth, int32_t id);
 
 void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t value);
+// DefineSymbol(name, skLocal, value) for a LOCAL name's qualified form, "_", the expansion's
+// digits and label characters only: a valid label (no reserved word or operator name starts
+// with "_" and a digit), so it is not checked again.
+void DefineLocalForm(Assembly& a, std::string_view name, int32_t value);
 void DefineLabelHere(Assembly& a, std::string_view name);
 int32_t SymbolValue(Assembly& a, std::string& name);
 // A symbol used in an operand, looked up once: its use is recorded, and a name that is
@@ -164,7 +174,9 @@ bool IsSymbolDefined(Assembly& a, std::string_view name);
 void DeleteSymbol(Assembly& a, std::string_view name);
 void PurgeForPass2(Assembly& a);
 void PurgeLocalLabels(Assembly& a);
-void QualifyLocalLabels(Assembly& a, std::string& text);
+// Qualifies the words of a macro argument that name a LOCAL symbol of the calling expansion;
+// true when some word was replaced.
+bool QualifyLocalLabels(Assembly& a, std::string& text);
 void RecordReference(Assembly& a, std::string_view name, char mark);
 // Whether uses and definitions are recorded now (RecordReference does nothing otherwise).
 bool ReferencesWanted(const Assembly& a);

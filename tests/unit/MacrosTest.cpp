@@ -10,6 +10,7 @@
 #include "SourceRunner.h"
 #include "TestSupport.h"
 #include "driver/Korax.h"
+#include "primitives/ReservedWords.h"
 #include "primitives/ToolBox.h"
 #include "source/Conditionals.h"
 #include "source/Macros.h"
@@ -17,6 +18,7 @@
 #include "source/Substitute.h"
 #include "symbols/Defines.h"
 #include "symbols/Symbols.h"
+#include "target/CoreOps.h"
 
 namespace korax {
 namespace {
@@ -265,6 +267,122 @@ TEST_F(MacrosFixture, LocalNamesBelongToOneExpansion) {
   }
   EXPECT_EQ(FindSymbolExact(a, "_1cnt")->Value, 3);
   EXPECT_EQ(FindSymbolExact(a, "lbl"), nullptr);
+}
+
+TEST(MacroLocalNames, ListsWithoutValues) {
+  const std::string longName = "abcdefghijklmnopqrstuvwxyz0123456789";  // 36 characters
+  struct Case {
+    const char* operands;
+    std::vector<std::string> defined;  // in expansion 1
+    std::vector<int> diagnostics;
+  } cases[] = {
+      {"a, b", {"_1a", "_1b"}, {}},
+      // Blanks and tabs around a name are not part of it.
+      {"  p ,\tq\t, r  ", {"_1p", "_1q", "_1r"}, {}},
+      // A list ending in a comma misses a name; an empty field names the prefix alone.
+      {"z,", {"_1z"}, {128}},
+      {",w", {"_1", "_1w"}, {}},
+      {",", {"_1"}, {}},
+      {"bad name, ok", {"_1ok"}, {121}},
+      // The qualified name is cut to 32 characters.
+      {longName.c_str(), {"_1" + longName.substr(0, 30)}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operands);
+    test::RecordingFrontEnd ui;
+    Assembly a{&ui};
+    test::StartPass2(a);
+    HandleMacro(a, "M", "");
+    RecordMacroLine(a, "        ENDM");
+    ExpandMacro(a, "M", "");
+    const size_t before = static_cast<size_t>(a.symbols.Count);
+    HandleLocal(a, "", c.operands);
+    EXPECT_EQ(ui.Numbers(), c.diagnostics);
+    EXPECT_EQ(a.cursor.ListObjectField, "  0000");
+    EXPECT_EQ(static_cast<size_t>(a.symbols.Count), before + c.defined.size());
+    for (const std::string& name : c.defined) {
+      SCOPED_TRACE(name);
+      const TSymbol* s = FindSymbolExact(a, name);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->Kind, skLocal);
+      EXPECT_EQ(s->Value, 0);
+    }
+  }
+}
+
+// A qualified LOCAL name starts with "_" and a digit, which no reserved word does: every
+// reserved word of every core, and any name of label characters, is a good LOCAL name.
+TEST(MacroLocalNames, ReservedWordsAreGoodLocalNames) {
+  for (TCoreFamily core : {cfCore12, cfCore14, cfCore16Basic, cfCore16, cfCore16Enhanced}) {
+    SCOPED_TRACE(static_cast<int>(core));
+    test::RecordingFrontEnd ui;
+    Assembly a{&ui};
+    test::StartPass2(a);
+    InstallInstructionTables(a, core);
+    HandleMacro(a, "M", "");
+    RecordMacroLine(a, "        ENDM");
+    ExpandMacro(a, "M", "");
+    std::vector<std::string> names = {"a1", "x.y?z@w#", "9lives", "_", "__config", "\xC4" "ber"};
+    for (const TReservedWord& w : a.reserved.Slots)
+      if (!w.Word.empty()) names.emplace_back(w.Word);
+    ASSERT_GT(names.size(), 60u);
+    for (const std::string& n : names) {
+      SCOPED_TRACE(n);
+      HandleLocal(a, "", n);
+      const TSymbol* s = FindSymbolExact(a, "_1" + n);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(s->Kind, skLocal);
+    }
+    EXPECT_TRUE(ui.diagnostics.empty());
+  }
+}
+
+// An argument is plain (substituting it again leaves it as it is) unless it holds a '#' or
+// a piece naming a parameter of an open expansion.
+TEST_F(MacrosFixture, ArgumentsNamingAParameterAreNotPlain) {
+  Define("OUTER", "p");
+  Define("M", "reg, k");
+  struct Case {
+    const char* args;
+    std::vector<uint8_t> plain;
+  } cases[] = {
+      {"BASE+0, 0", {1, 1}},
+      {"reg+1, x", {0, 1}},
+      // Pieces that start like a parameter but are longer, or quoted.
+      {"rex, kk", {1, 1}},
+      {"'k', \"reg\"", {1, 1}},
+      {"x+k, a#b", {0, 0}},
+      // A parameter of the enclosing expansion.
+      {"p, 1+p", {0, 0}},
+      {"pp, q", {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    a.expansion.MacroDepth = 0;
+    a.source.SourceKindDepth = 0;
+    ExpandMacro(a, "OUTER", "1");
+    ExpandMacro(a, "M", c.args);
+    EXPECT_EQ(FindMacro(a, "M")->ArgsPlain, c.plain);
+    EndExpansion(a);
+    EndExpansion(a);
+  }
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
+// An argument that becomes a parameter's name only once its LOCAL name is qualified.
+TEST_F(MacrosFixture, AQualifiedArgumentNamingAParameterIsNotPlain) {
+  Define("M", "_5lbl, k");
+  DefineSymbol(a, "_5lbl", skLocal, 0);
+  a.expansion.MacroDepth = 1;
+  a.expansion.ExpansionCounter = 5;
+  SetExpansionId(a, 1, 5);
+  PushSourceEntry(a, lsMacroExpansion);
+  ExpandMacro(a, "M", "lbl, 'k'");
+  TMacro* m = FindMacro(a, "M");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Args, (std::vector<std::string>{"_5lbl", "'k'"}));
+  EXPECT_EQ(m->ArgsPlain, (std::vector<uint8_t>{0, 1}));
+  EXPECT_TRUE(ui.diagnostics.empty());
 }
 
 TEST_F(MacrosFixture, MacroArgumentCounting) {

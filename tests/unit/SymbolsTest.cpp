@@ -262,6 +262,43 @@ TEST_F(SymbolsTest, LocalLookupFollowsRemovedLocalForms) {
   EXPECT_TRUE(fe.diagnostics.empty());
 }
 
+// A use inside an expansion is qualified by the number that expansion has now, also when a
+// later expansion at the same depth has fewer digits than an earlier one.
+TEST_F(SymbolsTest, LocalLookupFollowsTheExpansionNumberOfItsDepth) {
+  DefineSymbol(a, "_123lp", skLocal, 1);
+  DefineSymbol(a, "_7lp", skLocal, 2);
+  DefineSymbol(a, "_45lp", skLocal, 3);
+  DefineSymbol(a, "_0lp", skLocal, 4);
+  DefineSymbol(a, "_9lp", skLocal, 5);
+  DefineSymbol(a, "_10lp", skLocal, 6);
+  DefineSymbol(a, "_100lp", skLocal, 7);
+  DefineSymbol(a, "_101lp", skLocal, 8);
+  DefineSymbol(a, "_8lp", skLocal, 9);
+  struct Case {
+    int depth;
+    int32_t id;     // given to that depth
+    int32_t value;  // of the symbol found for "lp"
+    const char* name;
+  } cases[] = {
+      {1, 123, 1, "_123lp"}, {1, 7, 2, "_7lp"}, {2, 45, 3, "_45lp"},
+      {1, 123, 1, "_123lp"},  // depth 2 still has 45; depth 1 asked
+      {1, 99, 4, "_0lp"},     // no "_99lp": the top level's
+      // The next number at a depth, carrying into one digit more or not.
+      {1, 100, 7, "_100lp"}, {1, 101, 8, "_101lp"}, {2, 8, 9, "_8lp"}, {2, 9, 5, "_9lp"},
+      {2, 10, 6, "_10lp"},   {1, 102, 4, "_0lp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetExpansionId(a, c.depth, c.id);
+    a.expansion.MacroDepth = c.depth;
+    std::string name = "lp";
+    const TSymbol* s = FindSymbol(a, name);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Value, c.value);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
 TEST_F(SymbolsTest, PlacementOfUndefinedNames) {
   int32_t section = 5, object = 5;
   std::string name = "nothing";
@@ -300,6 +337,18 @@ TEST_F(SymbolsTest, PurgeLocalLabelsRemovesNamesOfExpansionNumbers) {
   PurgeLocalLabels(a);
   // "_12y" starts with "_1", a number of the range; "_4x" does not.
   EXPECT_EQ(Names(), (std::vector<std::string>{"_", "_4x", "_x", "plain"}));
+  // The local form left is still found through its ending; the one removed is not.
+  EXPECT_EQ(a.symbols.LocalForms, 1);
+  DefineSymbol(a, "y", skConstant, 2);
+  a.expansion.MacroDepth = 1;
+  SetExpansionId(a, 1, 12);
+  std::string name = "y";
+  EXPECT_EQ(FindSymbol(a, name)->Value, 2);
+  EXPECT_EQ(name, "y");
+  SetExpansionId(a, 1, 4);
+  name = "x";
+  ASSERT_NE(FindSymbol(a, name), nullptr);
+  EXPECT_EQ(name, "_4x");
 }
 
 TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {
