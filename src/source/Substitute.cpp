@@ -637,8 +637,10 @@ bool KeepsItsNames(std::string_view text, size_t lead) {
                                             std::string& statement) {
   // The first piece starts after the spaces: only a word from there starting with I, D or U
   // (or after a tab) can be a directive that keeps its names.
-  const char c = UpperChar(text[w.Lead]);
-  if ((c == 'I' || c == 'D' || c == 'U' || c == '\t') && KeepsItsNames(text, w.Lead)) return false;
+  // Bit 5 set makes a letter lower case and a tab ')': a ')' is let through too, and
+  // KeepsItsNames refuses it.
+  const char c = static_cast<char>(text[w.Lead] | 0x20);
+  if ((c == 'i' || c == 'd' || c == 'u' || c == ')') && KeepsItsNames(text, w.Lead)) return false;
   size_t n = w.ResultSize;
   while (n > 0 && IsBlank(w.Result[n - 1])) --n;
   statement.clear();  // the buffer is reused from line to line: append only copies

@@ -414,6 +414,14 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
       {"  IFDEFS K", false, true, true, "  IFDEFS 7", {}},
       {"  UNDEF K", false, true, true, "  UNDEF 7", {}},
       {"  DEFINE,K", false, true, true, "  DEFINE,7", {}},
+      {"\tIFDEF K", false, true, false, "\tIFDEF 7", {}},
+      {" \t ifndef K", false, true, false, " \t ifndef 7", {}},
+      // Instructions that start with the same letters are handed over.
+      {"  INCF K", false, true, true, "  INCF 7", {}},
+      {"  decfsz K", false, true, true, "  decfsz 7", {}},
+      {"  IORWF K", false, true, true, "  IORWF 7", {}},
+      {"  UNPK K", false, true, true, "  UNPK 7", {}},
+      {"  )K", false, true, true, "  )7", {}},
       // A '#' outside a #v(...) construct is part of a name.
       {"  DW #K, a#v, K", false, true, false, "  DW #K, a#v, 7", {}},
       // A body that names another text, parameters, '#', an expansion, too many names and
