@@ -123,13 +123,19 @@ def instructions(argv, cwd):
     return None
 
 
-def count_all(commands):
-    """Instruction counts of the commands {key: (argv, cwd)}, run side by side (they do not disturb
-    each other's counts)."""
+def count_all(commands, together):
+    """Instruction counts of the commands {key: (argv, cwd)}. The groups of `together` (keys
+    whose runs write into the same tree) run one after another, since a run that finds its
+    directory changed reads it again; the groups run side by side."""
     import concurrent.futures
+
+    def run_group(keys):
+        return {key: instructions(*commands[key]) for key in keys}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, os.cpu_count() or 1)) as pool:
-        futures = {key: pool.submit(instructions, *commands[key]) for key in commands}
-        return {key: f.result() for key, f in futures.items()}
+        out = {}
+        for part in pool.map(run_group, together):
+            out.update(part)
+        return out
 
 
 def mib(m):
@@ -443,9 +449,9 @@ def main():
 
 def report_instructions(korax, commands, sizes, table, lines, have_floor):
     """The same comparisons in instructions executed, which a busy machine does not disturb."""
-    wanted = {k: v for k, v in commands.items() if k[0] == 'shape' or
-              (k[0] in sizes and k[1] in ('korax', 'korax_bare', 'floor'))}
-    ir = count_all(wanted)
+    together = [[k for k in commands if k[0] == 'shape']]
+    together += [[k for k in commands if k[0] == n and k[1] in ('korax', 'korax_bare', 'floor')] for n in sizes]
+    ir = count_all(commands, together)
     say()
     say('instructions (valgrind --tool=callgrind), per line')
     say()
