@@ -123,42 +123,17 @@ bool NamesParameterUpTo(const Assembly& a, int depth, std::string_view word) {
   return false;
 }
 
-// The first characters of the parameter names of the expansions at depth 1..depth: a piece
-// that names one of them starts with one of these, so a text holding none of them names
-// none. An empty parameter name (never made by MACRO) lets every character through.
-class TParamStarts {
- public:
-  TParamStarts(const Assembly& a, int depth) {
-    for (int d = depth; d >= 1; --d) {
-      if (const TMacro* m = a.macros.MacroStack[d].Macro)
-        for (const std::string& p : m->Params) {
-          if (p.empty()) {
-            bits_.fill(~uint64_t{0});
-            return;
-          }
-          const auto c = static_cast<unsigned char>(p[0]);
-          bits_[c >> 6] |= uint64_t{1} << (c & 63);
-        }
-    }
-  }
-  bool AnyIn(std::string_view text) const {
-    for (char ch : text) {
-      const auto c = static_cast<unsigned char>(ch);
-      if (bits_[c >> 6] >> (c & 63) & 1) return true;
-    }
-    return false;
-  }
-
- private:
-  std::array<uint64_t, 4> bits_{};
-};
-
 // Whether substituting the argument again, while the expansions up to the innermost are
 // open, leaves it as it is: no '#' and no piece naming a parameter (#DEFINEs aside).
-// starts: the parameters' first characters up to the innermost expansion.
-bool IsPlainArgument(const Assembly& a, std::string_view arg, const TParamStarts& starts) {
+// classes: the split's table, kSplitMark on the first character of every parameter name up
+// to the innermost expansion (a piece naming one starts with one of them); markAll: a name
+// is empty, so any character may start one.
+bool IsPlainArgument(const Assembly& a, std::string_view arg, const uint8_t* classes, bool markAll) {
   if (arg.find('#') != std::string_view::npos) return false;
-  if (!starts.AnyIn(arg)) return true;
+  if (!markAll && std::none_of(arg.begin(), arg.end(), [&](char c) {
+        return (classes[static_cast<unsigned char>(c)] & kSplitMark) != 0;
+      }))
+    return true;
   bool plain = true;
   const int depth = InnerDepth(a);
   ForEachPiece(arg, [&](size_t start, size_t end) {
@@ -232,6 +207,55 @@ void DeliverBodyLine(Assembly& a, TMacroFrame& frame) {
   a.cursor.ListLineAddress = static_cast<uint16_t>(a.target.CurrentCore == cfCore16Enhanced ? a.target.LocationCounter
                                                                               : a.target.LocationCounter / 2);
   a.cursor.ListFileSymbolIndex = frame.Macro->FileSymbolIndex;
+}
+
+// Whether a body line's plan takes the bound arguments as the full substitution would: no
+// other piece of `statement` names a parameter of an enclosing expansion (depth is the
+// innermost) or a #DEFINE, and no argument put in needs substituting again. growth: the most
+// that replacing the parameters lengthens the statement; length: its length once they are.
+[[gnu::always_inline]] inline bool PlanTakesArguments(Assembly& a, const TBodyLinePlan& plan, const TMacro& m,
+                                                      std::string_view statement, int depth, size_t& growth,
+                                                      size_t& length) {
+  const bool defines = !a.defines.Table.empty();
+  if (depth > 1 || defines) {
+    for (const TBodyPiece& piece : plan.Pieces) {
+      if (piece.Param >= 0) continue;
+      const std::string_view word = statement.substr(piece.Start, static_cast<size_t>(piece.End - piece.Start));
+      if (depth > 1 && NamesParameterUpTo(a, depth - 1, word)) return false;
+      if (defines && FindDefine(a, word)) return false;
+    }
+  }
+  growth = 0;
+  length = statement.size();
+  for (const TBodyPiece& piece : plan.Named) {
+    const size_t k = static_cast<size_t>(piece.Param);
+    const std::string& arg = m.Args[k];
+    if (!m.ArgsPlain[k] || (defines && NamesDefine(a, arg))) return false;
+    const size_t name = static_cast<size_t>(piece.End - piece.Start);
+    if (arg.size() > name) growth += arg.size() - name;
+    length = length + arg.size() - name;
+  }
+  return true;
+}
+
+// The listed copy of `statement` with its parameters replaced, into listed: each run of
+// blanks after a piece starts in its input column when the text before it has become shorter.
+void ListReplaced(std::string_view statement, const TBodyLinePlan& plan, const TMacro& m, std::string& listed) {
+  listed.clear();
+  auto copy = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (statement[i] == ' ' && i > 0 && statement[i - 1] != ' ' && listed.size() < i)
+        listed.append(i - listed.size(), ' ');
+      listed.push_back(statement[i]);
+    }
+  };
+  size_t p = 0;
+  for (const TBodyPiece& piece : plan.Named) {
+    copy(p, piece.Start);
+    listed.append(m.Args[static_cast<size_t>(piece.Param)]);
+    p = piece.End;
+  }
+  copy(p, statement.size());
 }
 
 }  // namespace
@@ -354,7 +378,7 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, 
     for (size_t n = 0; n < parts.size(); ++n) {
       std::string& arg = macro->Args.emplace_back(TrimmedView(parts[n]));
       const bool changed = QualifyLocalLabels(a, arg);
-      const bool plain = (!markAll && !marks[n] && !changed) || IsPlainArgument(a, arg, TParamStarts(a, InnerDepth(a)));
+      const bool plain = (!markAll && !marks[n] && !changed) || IsPlainArgument(a, arg, classes, markAll);
       macro->ArgsPlain.push_back(plain);
     }
   }
@@ -482,45 +506,14 @@ TBodyLineResult SubstituteBodyLine(Assembly& a, std::string& statement, std::str
   if (plan.NamesParameter && (m->Args.size() != m->Params.size() || m->ArgsPlain.size() != m->Args.size()))
     return TBodyLineResult::kFullPath;
 
-  // Every other piece must name nothing: no parameter of an enclosing expansion, no #DEFINE.
-  const bool defines = !a.defines.Table.empty();
   const std::string_view text = statement;
-  size_t growth = 0;  // the most that replacing parameters can lengthen the text
-  for (const TBodyPiece& piece : plan.Pieces) {
-    if (piece.Param >= 0) {
-      const size_t k = static_cast<size_t>(piece.Param);
-      if (!m->ArgsPlain[k] || (defines && NamesDefine(a, m->Args[k]))) return TBodyLineResult::kFullPath;
-      const size_t name = static_cast<size_t>(piece.End - piece.Start);
-      if (m->Args[k].size() > name) growth += m->Args[k].size() - name;
-      continue;
-    }
-    const std::string_view word = text.substr(piece.Start, static_cast<size_t>(piece.End - piece.Start));
-    if (depth > 1 && NamesParameterUpTo(a, depth - 1, word)) return TBodyLineResult::kFullPath;
-    if (defines && FindDefine(a, word)) return TBodyLineResult::kFullPath;
-  }
+  size_t growth = 0, length = 0;
+  if (!PlanTakesArguments(a, plan, *m, text, depth, growth, length)) return TBodyLineResult::kFullPath;
   if (!plan.NamesParameter) return TBodyLineResult::kUnchanged;
   // A result longer than a line is error 148, which the full path reports.
   if (text.size() + growth > static_cast<size_t>(kMaxLine)) return TBodyLineResult::kFullPath;
 
-  if (listed) {
-    // Each run of blanks after a piece starts in its input column when the text before it
-    // has become shorter.
-    listed->clear();
-    auto copy = [&](size_t from, size_t to) {
-      for (size_t i = from; i < to; ++i) {
-        if (text[i] == ' ' && i > 0 && text[i - 1] != ' ' && listed->size() < i) listed->append(i - listed->size(), ' ');
-        listed->push_back(text[i]);
-      }
-    };
-    size_t p = 0;
-    for (const TBodyPiece& piece : plan.Pieces) {
-      if (piece.Param < 0) continue;
-      copy(p, piece.Start);
-      listed->append(m->Args[static_cast<size_t>(piece.Param)]);
-      p = piece.End;
-    }
-    copy(p, text.size());
-  }
+  if (listed) ListReplaced(text, plan, *m, *listed);
   std::string& out = a.macros.Scratch;
   out.clear();
   size_t p = 0;
@@ -558,29 +551,11 @@ bool TakeBodyLine(Assembly& a, TSourceLine& source) {
   if (plan.NamesParameter && (m->Args.size() != m->Params.size() || m->ArgsPlain.size() != m->Args.size()))
     return false;
 
-  // The checks of SubstituteBodyLine: no other piece names a parameter of an enclosing
-  // expansion or a #DEFINE, every argument put in needs no further substitution, and the
-  // result fits in a line.
-  const bool defines = !a.defines.Table.empty();
+  // The checks of SubstituteBodyLine, and a result that fits in a line.
   const size_t comment = static_cast<size_t>(body.Comment);
   const std::string_view statement = text.substr(0, comment - 1);
-  if (depth > 1 || defines) {
-    for (const TBodyPiece& piece : plan.Pieces) {
-      if (piece.Param >= 0) continue;
-      const std::string_view word = statement.substr(piece.Start, static_cast<size_t>(piece.End - piece.Start));
-      if (depth > 1 && NamesParameterUpTo(a, depth - 1, word)) return false;
-      if (defines && FindDefine(a, word)) return false;
-    }
-  }
-  size_t growth = 0;               // the most that replacing parameters can lengthen the text
-  size_t length = statement.size();  // the length once they are replaced
-  for (const TBodyPiece& piece : plan.Named) {
-    const std::string& arg = m->Args[static_cast<size_t>(piece.Param)];
-    if (!m->ArgsPlain[static_cast<size_t>(piece.Param)] || (defines && NamesDefine(a, arg))) return false;
-    const size_t name = static_cast<size_t>(piece.End - piece.Start);
-    if (arg.size() > name) growth += arg.size() - name;
-    length = length + arg.size() - name;
-  }
+  size_t growth = 0, length = 0;
+  if (!PlanTakesArguments(a, plan, *m, statement, depth, growth, length)) return false;
   if (statement.size() + growth > static_cast<size_t>(kMaxLine)) return false;
 
   DeliverBodyLine(a, frame);
@@ -640,22 +615,7 @@ namespace {
 // where it started over the spaces before it, one kept.
 [[gnu::noinline]] void ListBodyLine(std::string_view text, size_t comment, const TBodyLinePlan& plan, const TMacro& m,
                                     std::string& listed) {
-  const std::string_view statement = text.substr(0, comment - 1);
-  listed.clear();
-  auto copy = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      if (statement[i] == ' ' && i > 0 && statement[i - 1] != ' ' && listed.size() < i)
-        listed.append(i - listed.size(), ' ');
-      listed.push_back(statement[i]);
-    }
-  };
-  size_t p = 0;
-  for (const TBodyPiece& piece : plan.Named) {
-    copy(p, piece.Start);
-    listed.append(m.Args[static_cast<size_t>(piece.Param)]);
-    p = piece.End;
-  }
-  copy(p, statement.size());
+  ListReplaced(text.substr(0, comment - 1), plan, m, listed);
   size_t at = listed.size() + 1;  // 1-based column of the comment
   size_t spaces = 0;
   while (at - spaces > comment && at - spaces >= 3 && listed[at - 2 - spaces] == ' ' && listed[at - 3 - spaces] == ' ')
