@@ -44,9 +44,10 @@ uint32_t CoreAddress(const Assembly& a) {
 void AppendString(Assembly& a, std::string_view text) {
   ObjectState& o = a.obj;
   if (o.PartsOpen) {
-    o.Strings.Write(text.data(), text.size());
-    const char zero = 0;
-    o.Strings.Write(&zero, 1);
+    uint8_t* at = o.Strings.Pending.extend(text.size() + 1);
+    std::memcpy(at, text.data(), text.size());
+    at[text.size()] = 0;
+    if (o.Strings.Pending.full()) DrainPart(o, o.Strings);
   }
   o.StringTableSize += static_cast<uint32_t>(text.size()) + 1;
 }
@@ -78,27 +79,66 @@ TSymbolEntry MakeEntry(const std::array<uint8_t, 8>& name, uint32_t value, int16
   return e;
 }
 
-[[gnu::always_inline]] inline void AppendToPart(DataFile& part, TPartBuffer& pending, const void* data, size_t bytes) {
-  pending.append(data, bytes);
-  if (pending.size() >= kPartBufferSize) DrainPart(part, pending);
+[[gnu::always_inline]] inline void AppendToPart(ObjectState& o, TObjectPart& part, const void* data, size_t bytes) {
+  part.Pending.append(data, bytes);
+  if (part.Pending.full()) DrainPart(o, part);
 }
 
-// The symbol entries waiting in their buffer, written after those already in the part.
-void DrainSymbols(ObjectState& o) {
-  if (o.SymbolsPending.empty()) return;
-  o.Symbols.SeekByte(o.SymbolBytesWritten);
-  o.Symbols.Write(o.SymbolsPending.data(), o.SymbolsPending.size());
-  o.SymbolBytesWritten += static_cast<uint32_t>(o.SymbolsPending.size());
-  o.SymbolsPending.clear();
+// Overwrites bytes the part already holds, wherever they are: in a block, in the temporary
+// file or in the buffer. False when the file lost the write.
+bool PatchPart(TObjectPart& part, uint32_t at, const void* data, size_t n) {
+  const char* from = static_cast<const char*>(data);
+  if (at < part.Kept && part.Spilled) {
+    const size_t inFile = std::min<size_t>(n, part.Kept - at);
+    if (!part.File.SeekByte(at) || !part.File.Write(from, inFile)) return false;
+    at += static_cast<uint32_t>(inFile);
+    from += inFile;
+    n -= inFile;
+  }
+  while (n > 0 && at < part.Kept) {
+    const size_t i = static_cast<size_t>(std::upper_bound(part.BlockEnds.begin(), part.BlockEnds.end(), at) -
+                                         part.BlockEnds.begin());
+    const uint32_t start = i == 0 ? 0 : part.BlockEnds[i - 1];
+    const size_t piece = std::min<size_t>(n, part.BlockEnds[i] - at);
+    std::memcpy(part.Blocks[i].get() + (at - start), from, piece);
+    at += static_cast<uint32_t>(piece);
+    from += piece;
+    n -= piece;
+  }
+  if (n > 0 && at - part.Kept + n <= part.Pending.size()) std::memcpy(part.Pending.data() + (at - part.Kept), from, n);
+  return true;
+}
+
+// The part's blocks go to a temporary file, where its later bytes follow them.
+void SpillPart(ObjectState& o, TObjectPart& part, std::string_view name) {
+  part.Spilled = true;
+  if (!part.File.CreateTemporary(1)) {
+    o.LostPart = name;
+  } else {
+    uint32_t start = 0;
+    for (size_t i = 0; i < part.Blocks.size(); ++i) {
+      part.File.Write(part.Blocks[i].get(), part.BlockEnds[i] - start);
+      start = part.BlockEnds[i];
+    }
+  }
+  o.PartBytesInMemory -= part.Kept;
+  part.Blocks.clear();
+  part.BlockEnds.clear();
+}
+
+// The names of the parts, for a temporary file that cannot be created.
+std::string_view PartName(const ObjectState& o, const TObjectPart& part) {
+  if (&part == &o.Contents) return "section contents";
+  if (&part == &o.LineNumbers) return "line numbers";
+  if (&part == &o.Relocations) return "relocations";
+  if (&part == &o.Strings) return "string table";
+  return "symbol table";
 }
 
 int32_t AppendEntry(Assembly& a, const TSymbolEntry& e) {
   ObjectState& o = a.obj;
   const int32_t index = static_cast<int32_t>(o.SymbolCount);
-  if (o.PartsOpen) {
-    o.SymbolsPending.append(e.data(), e.size());
-    if (o.SymbolsPending.size() >= kPartBufferSize) DrainSymbols(o);
-  }
+  if (o.PartsOpen) AppendToPart(o, o.Symbols, e.data(), e.size());
   ++o.SymbolCount;
   return index;
 }
@@ -123,12 +163,12 @@ void AppendRelocation(Assembly& a, TSection& s, uint32_t address, int32_t symbol
                       uint16_t type) {
   ObjectState& o = a.obj;
   if (o.PartsOpen) {
-    uint8_t* r = o.RelocationsPending.extend(kObjRelocationSize);
+    uint8_t* r = o.Relocations.Pending.extend(kObjRelocationSize);
     Put32(r, address);
     Put32(r + 4, static_cast<uint32_t>(symbolIndex));
     Put16(r + 8, static_cast<uint16_t>(offset));
     Put16(r + 10, type);
-    if (o.RelocationsPending.size() >= kPartBufferSize) DrainPart(o.Relocations, o.RelocationsPending);
+    if (o.Relocations.Pending.full()) DrainPart(o, o.Relocations);
   }
   o.RelocationBytes += kObjRelocationSize;
   ++s.RelocationCount;
@@ -143,39 +183,68 @@ bool SameSection(const TSection& s, std::string_view name, uint32_t flags) {
   return s.Flags == flags && (bothOrg || s.Name == name);
 }
 
-// The size of the pieces a part is copied in: large, so that few reads and writes move it.
+// The size of the pieces a spilled part is copied in: large, so that few reads and writes
+// move it.
 constexpr uint32_t kCopyPieceSize = 1 << 16;
 
-bool CopyPart(DataFile& part, uint32_t bytes, DataFile& out, char* buffer) {
-  if (bytes == 0) return true;
-  if (!part.SeekByte(0)) return false;
-  uint32_t left = bytes;
-  while (left > 0) {
-    const uint32_t n = std::min<uint32_t>(left, kCopyPieceSize);
-    if (!part.Read(buffer, n) || !out.Write(buffer, n)) return false;
-    left -= n;
+// Writes the part's bytes to out: its blocks or its temporary file, then its buffer.
+bool WritePart(TObjectPart& part, DataFile& out, std::unique_ptr<char[]>& piece) {
+  if (part.Spilled && part.Kept != 0) {
+    if (!part.File.IsOpen() || !part.File.SeekByte(0)) return false;
+    if (!piece) piece.reset(new char[kCopyPieceSize]);
+    for (uint32_t left = part.Kept; left > 0;) {
+      const uint32_t n = std::min<uint32_t>(left, kCopyPieceSize);
+      if (!part.File.Read(piece.get(), n) || !out.Write(piece.get(), n)) return false;
+      left -= n;
+    }
   }
-  return true;
+  uint32_t start = 0;
+  for (size_t i = 0; i < part.Blocks.size(); ++i) {
+    if (!out.Write(part.Blocks[i].get(), part.BlockEnds[i] - start)) return false;
+    start = part.BlockEnds[i];
+  }
+  return part.Pending.empty() || out.Write(part.Pending.data(), part.Pending.size());
 }
 
-void CloseParts(ObjectState& o) {
-  o.ContentsPending.clear();
-  o.LineNumbersPending.clear();
-  o.RelocationsPending.clear();
-  o.SymbolsPending.clear();
-  o.Contents.Close();
-  o.LineNumbers.Close();
-  o.Relocations.Close();
-  o.Strings.Close();
-  o.Symbols.Close();
+// Closes the part's temporary file and frees its memory; false when the file lost a write.
+bool ClosePart(ObjectState& o, TObjectPart& part) {
+  const bool ok = part.File.Close();
+  if (!part.Spilled) o.PartBytesInMemory -= part.Kept;
+  part.Pending.clear();
+  part.Blocks.clear();
+  part.BlockEnds.clear();
+  part.Kept = 0;
+  part.Spilled = false;
+  return ok;
+}
+
+// Closes every part; false when one lost a write.
+bool CloseParts(ObjectState& o) {
+  bool ok = true;
+  for (TObjectPart* part : {&o.Contents, &o.LineNumbers, &o.Relocations, &o.Strings, &o.Symbols})
+    ok = ClosePart(o, *part) && ok;
   o.PartsOpen = false;
+  return ok;
 }
 
 }  // namespace
 
-void DrainPart(DataFile& part, TPartBuffer& pending) {
-  if (!pending.empty()) part.Write(pending.data(), pending.size());
-  pending.clear();
+void DrainPart(ObjectState& o, TObjectPart& part) {
+  const size_t n = part.Pending.size();
+  if (n == 0) return;
+  if (!part.Spilled && n <= o.PartMemoryBound - std::min(o.PartMemoryBound, o.PartBytesInMemory)) {
+    const size_t limit = part.Pending.limit();
+    part.Blocks.push_back(part.Pending.Release());
+    part.Kept += static_cast<uint32_t>(n);
+    part.BlockEnds.push_back(part.Kept);
+    o.PartBytesInMemory += n;
+    part.Pending.SetLimit(std::min(2 * limit, kMaxPartBlockSize));
+    return;
+  }
+  if (!part.Spilled) SpillPart(o, part, PartName(o, part));
+  if (part.File.IsOpen() && part.File.SeekByte(part.Kept)) part.File.Write(part.Pending.data(), n);
+  part.Kept += static_cast<uint32_t>(n);
+  part.Pending.clear();
 }
 
 // ---- Lifecycle ----
@@ -189,23 +258,6 @@ void OpenObjectFile(Assembly& a, std::string_view name) {
     return;
   }
   o.StringTableSize = 4;
-  // A part that cannot be collected would make a damaged object file: the run stops.
-  struct TPart {
-    DataFile& file;
-    std::string_view name;
-  };
-  const TPart parts[] = {{o.Contents, "section contents"},
-                         {o.LineNumbers, "line numbers"},
-                         {o.Relocations, "relocations"},
-                         {o.Strings, "string table"},
-                         {o.Symbols, "symbol table"}};
-  for (const TPart& p : parts) {
-    if (!p.file.CreateTemporary(1)) {
-      CloseParts(o);
-      ReportOpenFailure(a, p.name, "temporary file");
-      return;
-    }
-  }
   o.PartsOpen = true;
 }
 
@@ -226,6 +278,12 @@ void WriteObjectFile(Assembly& a) {
   AddEofSymbol(a);
   // A run with errors deletes the file afterwards; it is not put together.
   if (a.diag.ErrorCount != 0 || a.diag.Failed != 0 || a.Aborted || !o.PartsOpen) return;
+  // A part that could not be collected would make a damaged object file.
+  if (!o.LostPart.empty()) {
+    CloseParts(o);
+    ReportOpenFailure(a, o.LostPart, "temporary file");
+    return;
+  }
 
   // A symbol's section number is signed 16 bits, the header's section count unsigned.
   if (o.Sections.size() > kObjMaxSections) {
@@ -264,7 +322,6 @@ void WriteObjectFile(Assembly& a) {
   Put32(opt + 8, o.ProgramWordWidth);
   Put32(opt + 12, o.DataWordWidth);
 
-  DrainSymbols(o);
   bool ok = true;
   for (uint32_t i = 0; i < sections; ++i) {
     TSection& s = o.Sections[i];
@@ -286,30 +343,25 @@ void WriteObjectFile(Assembly& a) {
     // The section symbol's auxiliary entry gets the final size and counts.
     if (s.SymbolIndex >= 0 && static_cast<uint32_t>(s.SymbolIndex) + 1 < o.SymbolCount) {
       const TSymbolEntry aux = SectionAuxiliary(s);
-      ok = o.Symbols.SeekByte((int64_t{s.SymbolIndex} + 1) * kObjSymbolSize) &&
-           o.Symbols.Write(aux.data(), aux.size()) && ok;
+      ok = PatchPart(o.Symbols, (static_cast<uint32_t>(s.SymbolIndex) + 1) * kObjSymbolSize, aux.data(),
+                     aux.size()) &&
+           ok;
     }
   }
 
   uint8_t size[4];
   Put32(size, o.StringTableSize);
-  DrainPart(o.Contents, o.ContentsPending);
-  DrainPart(o.LineNumbers, o.LineNumbersPending);
-  DrainPart(o.Relocations, o.RelocationsPending);
-  const std::unique_ptr<char[]> piece(new char[kCopyPieceSize]);
+  std::unique_ptr<char[]> piece;  // for the parts in temporary files
   ok = ok && o.File.SeekByte(0) && o.File.Write(head.data(), head.size());
-  ok = ok && CopyPart(o.Contents, o.ContentsBytes, o.File, piece.get());
-  ok = ok && CopyPart(o.Relocations, o.RelocationBytes, o.File, piece.get());
-  ok = ok && CopyPart(o.LineNumbers, o.LineNumberBytes, o.File, piece.get());
-  ok = ok && CopyPart(o.Symbols, o.SymbolCount * kObjSymbolSize, o.File, piece.get());
+  ok = ok && WritePart(o.Contents, o.File, piece);
+  ok = ok && WritePart(o.Relocations, o.File, piece);
+  ok = ok && WritePart(o.LineNumbers, o.File, piece);
+  ok = ok && WritePart(o.Symbols, o.File, piece);
   ok = ok && o.File.Write(size, sizeof size);
-  ok = ok && CopyPart(o.Strings, o.StringTableSize - 4, o.File, piece.get());
+  ok = ok && WritePart(o.Strings, o.File, piece);
   // A part that lost a write (a full disk) cannot be trusted either. Every part is closed,
   // also after one that reports a lost write.
-  bool partsOk = true;
-  for (DataFile* part : {&o.Contents, &o.LineNumbers, &o.Relocations, &o.Strings, &o.Symbols})
-    partsOk = part->Close() && partsOk;
-  o.PartsOpen = false;
+  const bool partsOk = CloseParts(o);
   if (!ok || !partsOk) {
     ReportWriteFailure(a, o.FileName, "object file");
     return;  // DeleteObjectFile discards it
@@ -448,13 +500,7 @@ void MakeObjectSymbolGlobal(Assembly& a, int32_t index) {
   ObjectState& o = a.obj;
   if (index < 0 || static_cast<uint32_t>(index) >= o.SymbolCount || !o.PartsOpen) return;
   const uint8_t storageClass = kClassExternal;
-  const uint32_t at = static_cast<uint32_t>(index) * kObjSymbolSize + 16;
-  if (at >= o.SymbolBytesWritten) {
-    o.SymbolsPending.data()[at - o.SymbolBytesWritten] = static_cast<char>(storageClass);
-    return;
-  }
-  o.Symbols.SeekByte(at);
-  o.Symbols.Write(&storageClass, 1);
+  PatchPart(o.Symbols, static_cast<uint32_t>(index) * kObjSymbolSize + 16, &storageClass, 1);
 }
 
 void AddFileSymbol(Assembly& a, TSourceFile& file) {
@@ -486,7 +532,7 @@ void AppendSectionByte(Assembly& a, uint8_t value) {
   const TSection* s = CurrentSectionRecord(a);
   // Uninitialised data has no contents; bytes there would shift every later section.
   if (!s || (s->Flags & sfUninitData)) return;
-  if (o.PartsOpen) AppendToPart(o.Contents, o.ContentsPending, &value, 1);
+  if (o.PartsOpen) AppendToPart(o, o.Contents, &value, 1);
   ++o.ContentsBytes;
 }
 
@@ -501,8 +547,8 @@ void AppendSectionByte(Assembly& a, uint8_t value) {
 // The line-number entry of the current line at the current address, in section s.
 static void PutLineNumber(Assembly& a, ObjectState& o, TSection* s) {
   if (o.PartsOpen) {
-    FillLineNumber(a, o.LineNumbersPending.extend(kObjLineNumberSize));
-    if (o.LineNumbersPending.size() >= kPartBufferSize) DrainPart(o.LineNumbers, o.LineNumbersPending);
+    FillLineNumber(a, o.LineNumbers.Pending.extend(kObjLineNumberSize));
+    if (o.LineNumbers.Pending.full()) DrainPart(o, o.LineNumbers);
   }
   o.LineNumberBytes += kObjLineNumberSize;
   ++s->LineNumberCount;
@@ -520,8 +566,8 @@ void AddLineNumber(Assembly& a) {
   PutLineNumber(a, o, s);
   if (s->Flags & sfUninitData) return;
   if (o.PartsOpen) {
-    AppendToPart(o.Contents, o.ContentsPending, &first, 1);
-    if (paired) AppendToPart(o.Contents, o.ContentsPending, &second, 1);
+    AppendToPart(o, o.Contents, &first, 1);
+    if (paired) AppendToPart(o, o.Contents, &second, 1);
   }
   o.ContentsBytes += paired ? 2 : 1;
 }

@@ -26,7 +26,7 @@ struct Assembly;
 struct TSourceFile;
 
 // One section, in creation order. The header fields are kept decoded; the positions are
-// offsets within the part files until WriteObjectFile makes them file offsets.
+// offsets within the parts until WriteObjectFile makes them file offsets.
 struct TSection {
   int32_t Number = 0;  // 1-based position in creation order
   std::string Name;
@@ -43,10 +43,18 @@ struct TSection {
   int32_t SymbolIndex = 0;  // the section's own symbol entry
 };
 
+// A part's buffer is drained once it holds this many bytes: the first block of every part.
+inline constexpr size_t kPartBufferSize = size_t{1} << 16;
+// Each block a part keeps in memory lets the next one grow to twice its size, up to this.
+inline constexpr size_t kMaxPartBlockSize = size_t{1} << 18;
+// The bytes the parts together keep in memory (the whole object file of a source of some
+// 100 000 lines); a part whose block would pass it goes to a temporary file.
+inline constexpr size_t kPartMemoryBound = size_t{2} << 20;
+
 // Bytes waiting to be appended to a part of the object file: one block, allocated once
 // (its bytes are written before they are read, so it is not cleared) and grown only when an
-// append would not fit (the callers drain it long before), so that the few bytes of an
-// entry are copied inline.
+// append would not fit (the callers drain it once it is full, long before), so that the few
+// bytes of an entry are copied inline.
 class TPartBuffer {
  public:
   bool empty() const { return size_ == 0; }
@@ -54,6 +62,12 @@ class TPartBuffer {
   const char* data() const { return bytes_.get(); }
   char* data() { return bytes_.get(); }
   void clear() { size_ = 0; }
+  // The buffer holds its limit or more: time to drain it.
+  bool full() const { return size_ >= limit_; }
+  size_t limit() const { return limit_; }
+  // The fill level at which the buffer counts as full; the block allocated next holds it
+  // and the entry that reaches it.
+  void SetLimit(size_t limit) { limit_ = limit; }
   void append(const void* data, size_t n) { std::memcpy(extend(n), data, n); }
   // Room for n more bytes, which the caller fills in: append without the copy.
   uint8_t* extend(size_t n) {
@@ -63,12 +77,18 @@ class TPartBuffer {
     size_ += n;
     return at;
   }
+  // Hands over the block with its bytes; the buffer starts again empty, without a block.
+  std::unique_ptr<char[]> Release() {
+    size_ = 0;
+    capacity_ = 0;
+    return std::move(bytes_);
+  }
 
  private:
-  // The first block holds a drained part's whole buffer and the entry that reaches it.
-  static constexpr size_t kFirstBlock = (size_t{1} << 16) + 64;
+  // Room beyond the limit for the longest entry that reaches it.
+  static constexpr size_t kSlack = 64;
   [[gnu::noinline]] void Grow(size_t n) {
-    const size_t capacity = std::max({size_ + n, 2 * capacity_, kFirstBlock});
+    const size_t capacity = std::max({size_ + n, 2 * capacity_, limit_ + kSlack});
     std::unique_ptr<char[]> bytes(new char[capacity]);
     if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
     bytes_ = std::move(bytes);
@@ -77,6 +97,20 @@ class TPartBuffer {
   std::unique_ptr<char[]> bytes_;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  size_t limit_ = kPartBufferSize;
+};
+
+// One part of the object file. Its bytes are the blocks kept in memory, or once the part
+// is spilled the anonymous temporary file, then the buffer. A part is spilled when a block
+// would make the parts' memory pass its bound; it never comes back.
+struct TObjectPart {
+  TPartBuffer Pending;
+  std::vector<std::unique_ptr<char[]>> Blocks;
+  std::vector<uint32_t> BlockEnds;  // the offset in the part after each block
+  DataFile File;                    // open once spilled (unless it could not be created)
+  uint32_t Kept = 0;                // the bytes before the buffer's: in Blocks or in File
+  bool Spilled = false;
+  uint32_t Size() const { return Kept + static_cast<uint32_t>(Pending.size()); }
 };
 
 struct ObjectState {
@@ -87,13 +121,12 @@ struct ObjectState {
   DataFile File;
   std::string FileName;
   bool Created = false;  // this run created the file (only then is it removed)
-  // The five parts, collected in anonymous temporary files.
-  DataFile Contents, LineNumbers, Relocations, Strings, Symbols;
-  // Every part but the string table comes a few bytes at a time: gathered here and appended
-  // to its part in large writes. The symbol entries of the part file are the first
-  // SymbolBytesWritten bytes; SymbolsPending holds the entries after them.
-  TPartBuffer ContentsPending, LineNumbersPending, RelocationsPending, SymbolsPending;
-  uint32_t SymbolBytesWritten = 0;
+  // The five parts. Each comes a few bytes at a time, gathered in its buffer and kept in
+  // memory block by block while the blocks of all parts stay within PartMemoryBound bytes.
+  TObjectPart Contents, LineNumbers, Relocations, Strings, Symbols;
+  size_t PartMemoryBound = kPartMemoryBound;  // tests set a smaller one before the run
+  size_t PartBytesInMemory = 0;               // in the blocks kept by the parts
+  std::string_view LostPart;  // the name of a part whose temporary file could not be created
   bool PartsOpen = false;
   uint32_t ContentsBytes = 0;
   uint32_t LineNumberBytes = 0;
@@ -136,9 +169,9 @@ void AddListSymbol(Assembly& a);
 void AddNolistSymbol(Assembly& a);
 
 // Section data (pass 2).
-// A part's buffer holds at least this many bytes before it is drained into the part.
-inline constexpr size_t kPartBufferSize = size_t{1} << 16;
-void DrainPart(DataFile& part, TPartBuffer& pending);
+// Moves a part's buffer into the part: a block kept in memory, or past the memory bound
+// the part's temporary file.
+void DrainPart(ObjectState& o, TObjectPart& part);
 // AppendSectionWord for the common word, a pair of bytes for the current section when it is
 // initialised and the parts are open: its line-number entry (the line's file symbol and line
 // number, the word's address in core units) and bytes written straight into the buffers,
@@ -153,7 +186,7 @@ void DrainPart(DataFile& part, TPartBuffer& pending);
   // flags and function index, both 0 (6).
   const uint64_t head = fileSymbol | uint64_t{line} << 32 | uint64_t{address} << 48;
   const uint64_t tail = address >> 16;
-  uint8_t* l = o.LineNumbersPending.extend(kObjLineNumberSize);
+  uint8_t* l = o.LineNumbers.Pending.extend(kObjLineNumberSize);
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(l, &head, 8);
     std::memcpy(l + 8, &tail, 8);
@@ -165,14 +198,14 @@ void DrainPart(DataFile& part, TPartBuffer& pending);
   }
   o.LineNumberBytes += kObjLineNumberSize;
   ++s.LineNumberCount;
-  uint8_t* bytes = o.ContentsPending.extend(2);
+  uint8_t* bytes = o.Contents.Pending.extend(2);
   bytes[0] = first;
   bytes[1] = second;
   o.ContentsBytes += 2;
-  if (o.LineNumbersPending.size() >= kPartBufferSize) [[unlikely]]
-    DrainPart(o.LineNumbers, o.LineNumbersPending);
-  if (o.ContentsPending.size() >= kPartBufferSize) [[unlikely]]
-    DrainPart(o.Contents, o.ContentsPending);
+  if (o.LineNumbers.Pending.full()) [[unlikely]]
+    DrainPart(o, o.LineNumbers);
+  if (o.Contents.Pending.full()) [[unlikely]]
+    DrainPart(o, o.Contents);
   return true;
 }
 void AppendSectionByte(Assembly& a, uint8_t value);
