@@ -805,6 +805,88 @@ TEST(ObjectFile, SuccessfulRunReplacesAnEarlierObjectFile) {
   EXPECT_TRUE(run.dump[0].starts_with("header magic=0x1234 sections=1 ")) << run.Describe();
 }
 
+// The object file of prog.asm in dir assembled with /o, the parts' memory bound set to
+// `bound` bytes; empty when the run made none.
+std::string ObjectBytesWithPartBound(const TempDir& dir, size_t bound) {
+  {
+    ScopedCurrentDirectory cd(dir.Path());
+    ScopedEnv epoch("SOURCE_DATE_EPOCH", kEpoch);
+    RecordingFrontEnd ui;
+    korax::Assembly a(&ui);
+    a.obj.PartMemoryBound = bound;
+    EXPECT_EQ(korax::Assemble(a, "korax prog.asm /o", ""), 0);
+    EXPECT_TRUE(ui.diagnostics.empty());
+    EXPECT_TRUE(ui.errorBoxes.empty());
+  }
+  return korax::test::ReadFile(dir.Path() / "prog.O");
+}
+
+// Four parts pass their first block. Kept in memory or spilled to a temporary file (at
+// once, or after a block they kept), the parts make the same object file, and GLOBAL and
+// the section sizes reach the entries wherever they are: in a block, in the file, in the
+// buffer.
+TEST(ObjectFile, PartsSpilledPastTheMemoryBoundMakeTheSameFile) {
+  // Two code sections of 6 000 labels of 9 characters (the string table), each a GOTO to
+  // itself (a relocation and a line number); the first and the last label made global.
+  // The symbol table (216 126 bytes) fills two blocks, the string table and the line
+  // numbers one each, the relocations one; the contents none.
+  constexpr int kLabels = 6000;
+  std::string source = "\tprocessor K14501\n";
+  for (int half = 0; half < 2; ++half) {
+    source += half == 0 ? "one\tCODE\n" : "two\tCODE\n";
+    for (int i = half * kLabels; i < (half + 1) * kLabels; ++i) {
+      char line[40];
+      std::snprintf(line, sizeof line, "lbl_%05d\tgoto lbl_%05d\n", i, i);
+      source += line;
+    }
+  }
+  source += "\tGLOBAL lbl_00000, lbl_11999\n\tEND\n";
+
+  TempDir dir;  // one for every run: the object file names the source with its directory
+  dir.Write("prog.asm", source);
+  const std::string kept = ObjectBytesWithPartBound(dir, korax::kPartMemoryBound);
+  ASSERT_FALSE(kept.empty());
+  // 0: every part spills at its first block. 70 000: the symbol table keeps its first block
+  // and spills with its second, every other part spills at its first. 200 000: the string
+  // table, the line numbers and the relocations stay in memory, the symbol table spills
+  // with its second block.
+  for (size_t bound : {size_t{0}, size_t{70000}, size_t{200000}}) {
+    SCOPED_TRACE(bound);
+    const std::string spilled = ObjectBytesWithPartBound(dir, bound);
+    ASSERT_EQ(spilled.size(), kept.size());
+    EXPECT_TRUE(spilled == kept);
+  }
+
+  std::string text, error;
+  ASSERT_TRUE(korax::DumpObjectBytes(std::span(reinterpret_cast<const uint8_t*>(kept.data()), kept.size()), text,
+                                     error))
+      << error;
+  // In the dump's order. Symbols: .file and its entry, then each section's entry and its
+  // entry, then its labels (a long name shows its string-table offset, which depends on the
+  // directory's name).
+  const struct {
+    const char* start;
+    const char* end;
+  } expected[] = {
+      {"header magic=0x1234 sections=2 ", " symbols=12007 opthdr=16 flags=0x0000"},
+      {"relocation 1 offset=0x2EDE symbol=6003 lbl_05999 addend=0 kind=2 goto", ""},
+      {"relocation 2 offset=0x0000 symbol=6006 lbl_06000 addend=0 kind=2 goto", ""},
+      {"line 2 file=0 line=12003 address=0x00176F flags=0 function=0", ""},
+      {"aux 3 size=12000 nrelocs=6000 nlines=6000", ""},
+      {"symbol 4 name=lbl_00000 (string ", ") value=0x00000000 section=1 type=0 class=2 external aux=0"},
+      {"aux 6005 size=12000 nrelocs=6000 nlines=6000", ""},
+      {"symbol 12005 name=lbl_11999 (string ", ") value=0x0000176F section=2 type=0 class=2 external aux=0"},
+  };
+  std::istringstream lines(text);
+  std::vector<std::string> found;
+  for (std::string line; std::getline(lines, line);)
+    for (const auto& e : expected)
+      if (line.starts_with(e.start) && line.ends_with(e.end)) found.push_back(e.start);
+  std::vector<std::string> starts;
+  for (const auto& e : expected) starts.push_back(e.start);
+  EXPECT_EQ(found, starts);
+}
+
 // The dump refuses what is not a whole object file, without reading past its end.
 TEST(ObjectDump, RefusesDamagedFiles) {
   TempDir dir;
