@@ -48,8 +48,8 @@ inline constexpr size_t kPartBufferSize = size_t{1} << 16;
 // Each block a part keeps in memory lets the next one grow to twice its size, up to this.
 inline constexpr size_t kMaxPartBlockSize = size_t{1} << 18;
 // The bytes the parts together keep in memory (the whole object file of a source of some
-// 100 000 lines); a part whose block would pass it goes to a temporary file.
-inline constexpr size_t kPartMemoryBound = size_t{2} << 20;
+// 80 000 lines); a part whose block would pass it goes to a temporary file.
+inline constexpr size_t kPartMemoryBound = size_t{3} << 19;
 
 // Bytes waiting to be appended to a part of the object file: one block, allocated once
 // (its bytes are written before they are read, so it is not cleared) and grown only when an
