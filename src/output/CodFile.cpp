@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "Assembly.h"
 #include "formats/HexWriter.h"
@@ -47,17 +48,33 @@ void OpenCodeImage(Assembly& a, std::string_view name) {
   if (c.Created) std::setvbuf(c.file.Stream(), nullptr, _IONBF, 0);
 }
 
-std::string CodStoredName(Assembly& a, std::string_view name) {
+namespace {
+
+// The directory of the debug file made absolute: the one a stored relative name starts from.
+std::string DebugFileDirectory(const Assembly& a) {
+  std::string dir, base, ext;
+  SplitPath(a.cod.FileName, dir, base, ext);
+  return AbsolutePath(dir.empty() ? std::string_view(".") : std::string_view(dir));
+}
+
+// CodStoredName with the debug file's directory worked out (once for all the names) by `directory`.
+template <typename Directory>
+std::string StoredName(Assembly& a, std::string_view name, Directory&& directory) {
   if (name.size() <= kCodMaxName) return std::string(name);
   // Too long for its slot: relative to the debug file's directory, which is where a
   // debugger that opens the file starts from.
-  std::string dir, base, ext;
-  SplitPath(a.cod.FileName, dir, base, ext);
-  std::string relative = RelativePath(name, dir.empty() ? std::string_view(".") : std::string_view(dir));
+  std::string relative = RelativePath(name, directory());
   if (relative.size() <= kCodMaxName) return relative;
   if (!a.options.ObjectMode) ReportError(a, TError::e173SourcePathTooLong, name);
+  std::string dir, base, ext;
   SplitPath(name, dir, base, ext);
   return Cut(name.substr(std::min(dir.size(), name.size())), kCodMaxName);
+}
+
+}  // namespace
+
+std::string CodStoredName(Assembly& a, std::string_view name) {
+  return StoredName(a, name, [&a] { return DebugFileDirectory(a); });
 }
 
 void SetCodSourceName(Assembly& a, std::string_view name) {
@@ -224,8 +241,13 @@ void CollectCodRecords(Assembly& a) {
   size_t files = 0;
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next) ++files;
   in.SourceNames.reserve(files);
+  std::optional<std::string> directory;  // asked for once, at the first name too long for its slot
+  const auto debugDirectory = [&]() -> const std::string& {
+    if (!directory) directory = DebugFileDirectory(a);
+    return *directory;
+  };
   for (TSourceFile* f = a.source.FirstFile.get(); f; f = f->Next)
-    in.SourceNames.push_back({static_cast<int32_t>(f->FileNumber), CodStoredName(a, f->Name)});
+    in.SourceNames.push_back({static_cast<int32_t>(f->FileNumber), StoredName(a, f->Name, debugDirectory)});
 }
 
 void CloseCodeImage(Assembly& a) {

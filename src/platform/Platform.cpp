@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <filesystem>
 #include <vector>
 
@@ -80,13 +81,14 @@ namespace {
 // ResolveExistingFile with the case-insensitive match of a component in a directory left
 // to `match(directory, component)`. A name that is a regular file as written and no link
 // is returned with its lstat in `*plain` (when given): the caller may identify it by that.
-// Each path is asked of the system once: the whole name once, each component walked once.
-template <typename Match>
-std::string ResolveWith(std::string_view name, Match&& match, struct stat* plain = nullptr) {
+// Each path is asked of the system once: the whole name once (`lstatWhole(path, &st)`, an
+// lstat), each component walked once.
+template <typename Match, typename LstatWhole>
+std::string ResolveWith(std::string_view name, Match&& match, LstatWhole&& lstatWhole, struct stat* plain = nullptr) {
   std::string path = NativePath(name);
   if (path.empty()) return {};
   struct stat whole;
-  int wholeResult = ::lstat(path.c_str(), &whole);
+  int wholeResult = lstatWhole(path, &whole);
   const bool link = wholeResult == 0 && S_ISLNK(whole.st_mode);
   if (link) wholeResult = ::stat(path.c_str(), &whole);
   if (wholeResult == 0 && S_ISREG(whole.st_mode)) {
@@ -142,7 +144,63 @@ std::string UpperName(std::string_view name) {
 
 }  // namespace
 
-std::string ResolveExistingFile(std::string_view name) { return ResolveWith(name, MatchInDirectory); }
+std::string ResolveExistingFile(std::string_view name) {
+  return ResolveWith(name, MatchInDirectory,
+                     [](const std::string& path, struct stat* st) { return ::lstat(path.c_str(), st); });
+}
+
+// ---- FileIdentifier's directory handles ----
+
+FileIdentifier::DirectoryHandles::DirectoryHandles(DirectoryHandles&& other) noexcept
+    : entries_(std::exchange(other.entries_, {})), last_(std::exchange(other.last_, 0)) {}
+
+FileIdentifier::DirectoryHandles& FileIdentifier::DirectoryHandles::operator=(DirectoryHandles&& other) noexcept {
+  if (this != &other) {
+    CloseAll();
+    entries_ = std::exchange(other.entries_, {});
+    last_ = std::exchange(other.last_, 0);
+  }
+  return *this;
+}
+
+FileIdentifier::DirectoryHandles::~DirectoryHandles() { CloseAll(); }
+
+void FileIdentifier::DirectoryHandles::CloseAll() {
+  for (const Entry& e : entries_)
+    if (e.handle >= 0) ::close(e.handle);
+  entries_.clear();
+  last_ = 0;
+}
+
+int FileIdentifier::DirectoryHandles::Of(std::string_view directory) {
+  if (last_ < entries_.size() && entries_[last_].written == directory) return entries_[last_].handle;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].written == directory) {
+      last_ = i;
+      return entries_[i].handle;
+    }
+  }
+  if (entries_.size() >= kMaxDirectoryHandles) return -1;
+  // O_PATH: the directory is neither read nor opened for reading (a walk through it needs
+  // only the right to search it), and O_DIRECTORY opens nothing that is no directory.
+  Entry e;
+  e.written.assign(directory);
+  e.handle = ::open(e.written.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  entries_.push_back(std::move(e));
+  last_ = entries_.size() - 1;
+  return entries_.back().handle;
+}
+
+FileIdentifier::Place FileIdentifier::Locate(std::string_view path) {
+  const void* last = path.empty() ? nullptr : ::memrchr(path.data(), '/', path.size());
+  if (!last) return {AT_FDCWD, path};
+  const size_t slash = static_cast<size_t>(static_cast<const char*>(last) - path.data());
+  const std::string_view name = path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return {AT_FDCWD, path};
+  const int handle = handles_.Of(path.substr(0, slash + 1));
+  if (handle < 0) return {AT_FDCWD, path};
+  return {handle, name};
+}
 
 // ---- FileIdentifier ----
 
@@ -157,8 +215,11 @@ FileIdentity FileIdentifier::Identify(std::string_view name) {
   const std::string_view file = path.substr(slash == std::string::npos ? 0 : slash + 1);
   struct stat st {};
   // A link, a name that is not there, or one whose last part is no file name: resolved whole.
-  if (file.empty() || file == "." || file == ".." ||
-      (!known && (::lstat(native.c_str(), &st) != 0 || S_ISLNK(st.st_mode))))
+  const auto lstatHere = [this, &native, &st] {
+    const Place place = Locate(native);
+    return ::fstatat(place.directory, place.name.data(), &st, AT_SYMLINK_NOFOLLOW);
+  };
+  if (file.empty() || file == "." || file == ".." || (!known && (lstatHere() != 0 || S_ISLNK(st.st_mode))))
     return IdentifyFile(path);
   const std::string_view dir = slash == std::string::npos ? std::string_view(".") : path.substr(0, slash + 1);
   // Files come mostly one directory after another: the last one's resolved path first.
@@ -266,6 +327,10 @@ std::string FileIdentifier::Resolve(std::string_view name) {
     if (it->second.exact.find(comp) != it->second.exact.end()) return std::string(comp);
     auto found = it->second.byUpper.find(UpperName(comp));
     return found == it->second.byUpper.end() ? std::string() : found->second;
+  }, [this](const std::string& path, struct stat* st) {
+    // The name looked up in its directory's handle: a suffix of path, so it ends with a NUL.
+    const Place place = Locate(path);
+    return ::fstatat(place.directory, place.name.data(), st, AT_SYMLINK_NOFOLLOW);
   }, &plain);
   if (S_ISREG(plain.st_mode)) {
     resolvedPlain_ = resolved;
@@ -302,22 +367,26 @@ TextReader::~TextReader() { Close(); }
 
 bool TextReader::Open(std::string_view name) { return OpenResolved(ResolveExistingFile(name)); }
 
-bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize) {
+bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize, FileIdentifier* files) {
   Close();
   if (resolved.empty()) return false;
   if (!loaded_ || resolved != path_) {
-    // The path with its NUL, in place for the common short one.
+    // The name asked for (the path, or its last part in its directory's handle) with its
+    // NUL, in place for the common short one.
+    const FileIdentifier::Place place = files ? files->Locate(resolved) : FileIdentifier::Place{AT_FDCWD, resolved};
+    const int directory = place.directory;
+    const std::string_view asked = place.name;
     char small[kShortPath];
     std::string large;
     const char* path = small;
-    if (resolved.size() < sizeof small) {
-      std::memcpy(small, resolved.data(), resolved.size());
-      small[resolved.size()] = '\0';
+    if (asked.size() < sizeof small) {
+      std::memcpy(small, asked.data(), asked.size());
+      small[asked.size()] = '\0';
     } else {
-      large.assign(resolved);
+      large.assign(asked);
       path = large.c_str();
     }
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = ::openat(directory, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     // One read of the size the file has (a byte more, to see its end), more while it grows.
     // A regular file's read returns less than asked for only at its end.
@@ -726,7 +795,48 @@ std::string AbsolutePathIn(std::string_view name, std::string_view currentDirect
   return out;
 }
 
+namespace {
+
+// Whether `path` is absolute and each component after its '/' is neither empty nor "." nor
+// "..", nor holds a '\\' (the root alone is such a path).
+bool IsPlainAbsolute(std::string_view path) {
+  if (path.empty() || path.front() != '/' || path.find('\\') != std::string_view::npos) return false;
+  if (path.size() == 1) return true;
+  for (size_t start = 1;;) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const size_t length = end - start;
+    if (length == 0 || (length <= 2 && path[start] == '.' && (length == 1 || path[start + 1] == '.'))) return false;
+    if (end == path.size()) return true;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
 std::string RelativePath(std::string_view path, std::string_view directory) {
+  // Two plain absolute paths (the usual source name and debug file directory): the
+  // components they share dropped, a ".." for each one left of the directory, then the
+  // rest of the path; the same text as the general way below, without its walks.
+  if (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
+  if (IsPlainAbsolute(path) && IsPlainAbsolute(directory)) {
+    size_t p = 1, d = 1;  // the starts of the components compared next
+    if (directory.size() == 1) d = 2;  // the root: none
+    while (p < path.size() && d < directory.size()) {
+      const size_t pe = std::min(path.find('/', p), path.size());
+      const size_t de = std::min(directory.find('/', d), directory.size());
+      if (path.substr(p, pe - p) != directory.substr(d, de - d)) break;
+      p = pe + 1;
+      d = de + 1;
+    }
+    std::string out;
+    for (; d < directory.size(); d = std::min(directory.find('/', d), directory.size()) + 1)
+      out += out.empty() ? ".." : "/..";
+    if (p < path.size()) {
+      if (!out.empty()) out += '/';
+      out.append(path.substr(p));
+    }
+    return out.empty() ? std::string(".") : out;
+  }
   std::string base = AbsolutePath(directory);
   if (base.size() > 1 && base.back() == '/') base.pop_back();  // no empty last component
   std::filesystem::path relative = std::filesystem::path(AbsolutePath(path)).lexically_relative(base);

@@ -2,6 +2,8 @@
 // anonymous temporary files, path lookup and the start-time clock.
 #pragma once
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/ByteScan.h"
 #include "platform/FrontEnd.h"
@@ -42,6 +45,17 @@ bool SameExistingFile(std::string_view first, std::string_view second);
 // a case variant and all are ASCII, is not there for the rest of the run.)
 class FileIdentifier {
  public:
+  // Where the system looks a path up: a directory handle and the name in it.
+  struct Place {
+    int directory = AT_FDCWD;
+    std::string_view name;  // a suffix of the path handed to Locate
+  };
+  FileIdentifier() = default;
+  FileIdentifier(const FileIdentifier&) = delete;
+  FileIdentifier& operator=(const FileIdentifier&) = delete;
+  FileIdentifier(FileIdentifier&&) = default;
+  FileIdentifier& operator=(FileIdentifier&&) = default;
+
   FileIdentity Identify(std::string_view name);
   // As ResolveExistingFile, reading each directory searched for a case variant once.
   std::string Resolve(std::string_view name);
@@ -52,8 +66,38 @@ class FileIdentifier {
   bool JoinsPlainly(std::string_view name);
   // ProgramDirectory(), asked of the system once.
   const std::string& ProgramDirectory();
+  // A path (with '/' separators) whose last component is a file name after a directory
+  // part, as a handle of that directory (opened once, O_PATH: nothing but a directory is
+  // opened, nor read) and the name: the system then walks one component instead of the
+  // whole path, and finds what a walk of the path finds while the directory stays where
+  // it is. Otherwise, and past kMaxDirectoryHandles directories, or when the directory
+  // does not open, the working directory and the whole path.
+  Place Locate(std::string_view path);
+  static constexpr size_t kMaxDirectoryHandles = 16;
 
  private:
+  // The directory handles Locate opened, closed with the identifier.
+  class DirectoryHandles {
+   public:
+    DirectoryHandles() = default;
+    DirectoryHandles(const DirectoryHandles&) = delete;
+    DirectoryHandles& operator=(const DirectoryHandles&) = delete;
+    DirectoryHandles(DirectoryHandles&& other) noexcept;
+    DirectoryHandles& operator=(DirectoryHandles&& other) noexcept;
+    ~DirectoryHandles();
+    // The handle of the directory as written (its '/' at its end), -1 when it has none.
+    int Of(std::string_view directory);
+
+   private:
+    struct Entry {
+      std::string written;
+      int handle = -1;  // -1: the directory did not open; its paths are walked whole
+    };
+    void CloseAll();
+    std::vector<Entry> entries_;
+    size_t last_ = 0;  // the entry found last: files come mostly one directory after another
+  };
+  DirectoryHandles handles_;
   // Texts found by a string_view without a copy.
   struct TextHash {
     using is_transparent = void;
@@ -105,7 +149,9 @@ class TextReader {
   // Opens a path ResolveExistingFile gave: the text held for that path is read again
   // without a look at the disk. knownSize, when not negative, is the size a look at the
   // path just found for a regular file: the file is read without asking for it again.
-  bool OpenResolved(std::string_view path, int64_t knownSize = -1);
+  // When the disk is asked and `files` is given, it is asked for the place files->Locate
+  // gives for the path.
+  bool OpenResolved(std::string_view path, int64_t knownSize = -1, FileIdentifier* files = nullptr);
   // Reads the given text as the file of that path (an editor's unsaved text); as Open
   // reads it, up to its first Ctrl-Z.
   bool OpenText(std::string_view path, std::string_view text);

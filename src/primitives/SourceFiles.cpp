@@ -142,7 +142,8 @@ bool OpenSourceText(Assembly& a, TextReader& file, std::string_view name, std::s
       if (documentPath == absolute) return file.OpenText(path, text);
   }
   if (resolved.empty()) return file.Open(name);
-  return file.OpenResolved(openPath.empty() ? resolved : openPath, knownSize);
+  // The include's directory was looked in just now: the file is opened by its name there.
+  return file.OpenResolved(openPath.empty() ? resolved : openPath, knownSize, &a.source.Identifier);
 }
 
 void FreeSourceFiles(Assembly& a) {

@@ -401,6 +401,21 @@ TEST_F(PlatformTest, AbsoluteAndRelativePaths) {
       {"/usr/share/korax/k.inc", "/w/fw", "../../usr/share/korax/k.inc"},
       {cwd + "sub/a.asm", "sub", "a.asm"},
       {"sub/a.asm", cwd, "sub/a.asm"},
+      // Plain absolute paths on both sides.
+      {"/w/fw/build", "/w/fw/build", "."},
+      {"/w/fw", "/w/fw/build/", ".."},
+      {"/w/a.inc", "/w/fw/build", "../../a.inc"},
+      {"/w/fwx/a.inc", "/w/fw", "../fwx/a.inc"},
+      {"/w/fw/a.inc", "/w/fwx", "../fw/a.inc"},
+      {"/w/a.inc", "/", "w/a.inc"},
+      {"/w/a.inc", "//", "w/a.inc"},
+      {"/x/a.inc", "/w", "../x/a.inc"},
+      // Components the plain way leaves to the general one.
+      {"/w/fw/../a.inc", "/w/fw", "../a.inc"},
+      {"/w/a.inc", "/w/fw/..", "a.inc"},
+      {"/w/./fw/a.inc", "/w//fw", "a.inc"},
+      {"/w/..x/a.inc", "/w", "..x/a.inc"},
+      {"/w/a.inc", "/w/fw/...", "../../a.inc"},
   };
   for (const RelativeCase& c : relative)
     EXPECT_EQ(korax::RelativePath(c.path, c.directory), c.relative) << c.path << " from " << c.directory;

@@ -2,7 +2,13 @@
 // its column rules, assignment arithmetic, INCLUDE search and nesting, and hostile input.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -572,6 +578,88 @@ TEST_F(ReaderFiles, IncludeDirectoriesAreSearchedInOrderAfterTheUsualPlaces) {
   TSourceFile* deep = FindSourceFile(a, 3);
   ASSERT_NE(deep, nullptr);
   EXPECT_EQ(deep->Name, (std::filesystem::canonical(dir.Path()) / "two/lib/deep.inc").string());
+}
+
+// Includes are looked up in their directories' handles: the same files are found through
+// nested directories, case variants, include directories named relatively and absolutely
+// and more directories than there are handles, whether the main source is named relatively
+// or absolutely; a FIFO (or a link to one) is no include file and is never opened.
+TEST_F(ReaderFiles, IncludesInNestedDirectoriesAreFoundAsTheirPathsAreWalked) {
+  const std::string root = std::filesystem::canonical(dir.Path()).string();
+  std::string main =
+      "  INCLUDE \"b.inc\"\n"               // beside the main source; includes a nested path
+      "  INCLUDE \"Proj/SRC/sub/d.INC\"\n"  // a case variant of each part but the third
+      "  INCLUDE \"e.inc\"\n"               // in the relative include directory
+      "  INCLUDE \"f.inc\"\n"               // in the absolute one
+      "  INCLUDE \"fifo.inc\"\n"            // a FIFO beside the main source
+      "  INCLUDE \"link.inc\"\n";           // a link to it
+  const int kDirectories = static_cast<int>(FileIdentifier::kMaxDirectoryHandles) + 4;
+  for (int i = 0; i < kDirectories; ++i) {
+    main += "  INCLUDE \"many/d" + std::to_string(i) + "/x.inc\"\n";
+    char value[16];
+    std::snprintf(value, sizeof value, "0x%x", i);
+    dir.Write("many/d" + std::to_string(i) + "/x.inc", "m" + std::to_string(i) + " = " + value + "\n");
+  }
+  main += "  INCLUDE \"b.inc\"\n  END\n";  // met again: read from its record
+  dir.Write("proj/src/main.asm", main);
+  dir.Write("proj/src/b.inc", "b = 1\n  INCLUDE \"proj/src/sub/c.inc\"\n");
+  dir.Write("proj/src/sub/c.inc", "c = 2\n");
+  dir.Write("proj/src/sub/D.inc", "d = 3\n");
+  dir.Write("proj/lib/e.inc", "e = 4\n");
+  dir.Write("proj/abs/f.inc", "f = 5\n");
+  const std::string fifo = root + "/proj/src/fifo.inc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo.inc", root + "/proj/src/link.inc");
+  // Text waits in the FIFO: a run that opened and read it would take it away.
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::string waiting = "fifo = 6\n";
+  ASSERT_EQ(::write(writer, waiting.data(), waiting.size()), static_cast<ssize_t>(waiting.size()));
+
+  for (const std::string& source : {std::string("proj/src/main.asm"), root + "/proj/src/main.asm"}) {
+    RecordingFrontEnd ui;
+    Assembly run{&ui};
+    run.options.IncludeDirectories = {"proj/lib/", root + "/proj/abs/"};
+    {
+      test::ScopedCurrentDirectory cwd(root);
+      test::RunBothPasses(run, source);
+    }
+    std::vector<std::pair<int, int>> diagnostics;
+    for (const auto& d : ui.diagnostics) diagnostics.emplace_back(d.number, d.line);
+    ASSERT_EQ(diagnostics, (std::vector<std::pair<int, int>>{{105, 5}, {105, 6}})) << source;
+    EXPECT_EQ(ui.diagnostics[0].text, "Cannot open file (Include File \"fifo.inc\" not found)");
+    EXPECT_EQ(ui.diagnostics[1].text, "Cannot open file (Include File \"link.inc\" not found)");
+    const std::string beside = source.front() == '/' ? root + "/proj/src/" : "proj/src/";
+    const struct {
+      uint32_t number;
+      std::string name, openName;
+    } records[] = {
+        {1, root + "/proj/src/b.inc", beside + "b.inc"},
+        {2, root + "/proj/src/sub/c.inc", "proj/src/sub/c.inc"},
+        {3, root + "/proj/src/sub/D.inc", "proj/src/sub/D.inc"},
+        {4, root + "/proj/lib/e.inc", "proj/lib/e.inc"},
+        {5, root + "/proj/abs/f.inc", root + "/proj/abs/f.inc"},
+        {6, root + "/many/d0/x.inc", "many/d0/x.inc"},
+        {static_cast<uint32_t>(5 + kDirectories), root + "/many/d" + std::to_string(kDirectories - 1) + "/x.inc",
+         "many/d" + std::to_string(kDirectories - 1) + "/x.inc"},
+    };
+    for (const auto& r : records) {
+      const TSourceFile* record = FindSourceFile(run, r.number);
+      ASSERT_NE(record, nullptr) << r.number;
+      EXPECT_EQ(record->Name, r.name) << source;
+      EXPECT_EQ(record->OpenName, r.openName) << source;
+    }
+    for (const auto& [name, value] : std::vector<std::pair<std::string, int>>{
+             {"b", 1}, {"c", 2}, {"d", 3}, {"e", 4}, {"f", 5}, {"m0", 0}, {"m19", 19}}) {
+      std::string symbol = name;
+      EXPECT_EQ(SymbolValue(run, symbol), value) << name << " from " << source;
+    }
+    EXPECT_FALSE(IsSymbolDefined(run, "fifo")) << source;
+  }
+  std::string left(64, '\0');
+  EXPECT_EQ(::read(writer, left.data(), left.size()), static_cast<ssize_t>(waiting.size()));
+  EXPECT_EQ(left.substr(0, waiting.size()), waiting);
+  ::close(writer);
 }
 
 TEST_F(ReaderFiles, AnAbsoluteIncludeNameIsNotLookedForInIncludeDirectories) {
