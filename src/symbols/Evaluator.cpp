@@ -601,7 +601,8 @@ const TSymbol* TreeBuilder::UseOperandSymbolInFull(std::string_view word) {
   }
   const TSymbol* s = UseSymbol(a_, name);
   const uint8_t kind = s ? s->Kind : skUndefined;
-  if (!OperandKind(kind)) ReportWarning(a_, TWarning::w225InvalidLabelInOperand, name);
+  // A symbol found is named by the form that found it, perhaps a macro-local one.
+  if (!OperandKind(kind)) ReportWarning(a_, TWarning::w225InvalidLabelInOperand, s ? std::string_view(s->Name) : name);
   return s;
 }
 

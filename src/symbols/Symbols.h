@@ -134,7 +134,9 @@ inline constexpr char kDefinitionMark = '*';
 inline constexpr char kUseMark = '.';
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name);
-TSymbol* FindSymbol(Assembly& a, std::string& name);
+// The symbol that a use of name means: within an expansion, a macro-local form of it first
+// (see FindQualified); the symbol found is named by the form that found it.
+TSymbol* FindSymbol(Assembly& a, std::string_view name);
 // The expansion number of the expansion running at depth d (0 at the top level).
 int32_t ExpansionId(const Assembly& a, int depth);
 void SetExpansionId(Assembly& a, int depth, int32_t id);
@@ -145,10 +147,10 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
 // with "_" and a digit), so it is not checked again.
 void DefineLocalForm(Assembly& a, std::string_view name, int32_t value);
 void DefineLabelHere(Assembly& a, std::string_view name);
-int32_t SymbolValue(Assembly& a, std::string& name);
+int32_t SymbolValue(Assembly& a, std::string_view name);
 // A symbol used in an operand, looked up once: its use is recorded, and a name that is
-// not defined is error 113 (null then). name may be qualified as FindSymbol does.
-TSymbol* UseSymbol(Assembly& a, std::string& name);
+// not defined is error 113 (null then). The symbol's Name is the form that found it.
+TSymbol* UseSymbol(Assembly& a, std::string_view name);
 // UseSymbol for a name that no macro-local rule qualifies (LocalForms is 0), a key of at
 // most kMaxName characters whose hash (HashName) the caller has, after FindRecentSymbol
 // found nothing: the lookup takes the name as it stands, copied into scratch only to
@@ -169,7 +171,7 @@ void RecordSymbolUse(Assembly& a, TSymbol& symbol);
   return SameName(s->Name, key) ? s : nullptr;
 }
 TSymbolKind SymbolKind(Assembly& a, std::string_view name);
-void SymbolPlacement(Assembly& a, std::string& name, int32_t& sectionId, int32_t& objectSymbol);
+void SymbolPlacement(Assembly& a, std::string_view name, int32_t& sectionId, int32_t& objectSymbol);
 bool IsSymbolDefined(Assembly& a, std::string_view name);
 void DeleteSymbol(Assembly& a, std::string_view name);
 void PurgeForPass2(Assembly& a);
