@@ -261,8 +261,12 @@ void ListReplaced(std::string_view statement, const TBodyLinePlan& plan, const T
 }  // namespace
 
 TMacro* FindMacro(Assembly& a, std::string_view name) {
-  auto it = a.macros.Table.find(name.substr(0, kMaxName));
-  return it == a.macros.Table.end() ? nullptr : it->second.get();
+  const std::string_view key = name.substr(0, kMaxName);
+  if (TMacro* last = a.macros.LastFound; last && last->Name == key) return last;
+  auto it = a.macros.Table.find(key);
+  if (it == a.macros.Table.end()) return nullptr;
+  a.macros.LastFound = it->second.get();
+  return a.macros.LastFound;
 }
 
 void HandleMacro(Assembly& a, std::string_view label, std::string_view operands) {
@@ -480,6 +484,7 @@ void ResetMacrosForPass(Assembly& a) {
 void DiscardMacros(Assembly& a) {
   for (auto& frame : a.macros.MacroStack) frame = {};
   a.macros.Table.clear();
+  a.macros.LastFound = nullptr;
   a.macros.NameBits = {};
   a.macros.MacroBeingDefined = nullptr;
   a.macros.DeliveredLine = nullptr;

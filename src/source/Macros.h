@@ -72,6 +72,9 @@ struct MacroState {
   // of a macro name defined since the table was last emptied: a word whose bit is clear
   // names no macro, and the statement parser asks the table only when it is set.
   std::array<uint64_t, kMacroNameBits / 64> NameBits{};
+  // The macro FindMacro found last: a run of calls of one macro compares one name. The table
+  // loses macros only by being emptied, which clears this too.
+  TMacro* LastFound = nullptr;
   std::array<TMacroFrame, kMaxMacroDepth + 1> MacroStack{};  // entries 1..16
   bool DefiningMacro = false;
   TMacro* MacroBeingDefined = nullptr;

@@ -83,6 +83,38 @@ TEST_F(MacrosFixture, DefinitionsAndTheirParameters) {
   EXPECT_EQ(a.expansion.MacroDepth, 1);
 }
 
+// The lookup keeps the macro it found last; every name still finds its own macro, and an
+// emptied table finds none of the old ones.
+TEST_F(MacrosFixture, FindMacroFindsEachNameAsTheTableHoldsIt) {
+  const std::string longName(40, 'L');
+  Define("ADDK", "r");
+  Define("ADD", "");
+  Define(longName.c_str(), "");
+  TMacro* addk = FindMacro(a, "ADDK");
+  TMacro* add = FindMacro(a, "ADD");
+  ASSERT_NE(addk, nullptr);
+  ASSERT_NE(add, nullptr);
+  EXPECT_NE(addk, add);
+  const struct {
+    std::string name;
+    TMacro* expected;
+  } cases[] = {
+      {"ADDK", addk}, {"ADDK", addk}, {"ADD", add},   {"ADDK", addk}, {"ADDKX", nullptr}, {"ADDK", addk},
+      {"addk", nullptr}, {"AD", nullptr}, {"ADD", add}, {"", nullptr},
+      {longName + "X", FindMacro(a, longName)},  // cut to the name's length as defined
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindMacro(a, c.name), c.expected) << c.name;
+  EXPECT_NE(FindMacro(a, longName), nullptr);
+
+  DiscardMacros(a);
+  EXPECT_EQ(FindMacro(a, "ADDK"), nullptr);
+  Define("ADDK", "r, k");
+  TMacro* again = FindMacro(a, "ADDK");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Params.size(), 2u);
+  EXPECT_EQ(FindMacro(a, "ADD"), nullptr);
+}
+
 TEST_F(MacrosFixture, OnlyAnEndmFirstWordEndsTheRecording) {
   struct Case {
     const char* line;
