@@ -57,6 +57,10 @@ bool HasLocalForm(std::string_view name) {
   return name.size() >= 2 && name[0] == '_' && name[1] >= '0' && name[1] <= '9';
 }
 
+// Whether a local-form name starts with "_0", the top level's prefix (expansion numbers from
+// 1 on never start with 0): only such a name is the top level's form of some name.
+bool IsTopLevelForm(std::string_view name) { return name[1] == '0'; }
+
 // The part of a local-form name after the "_" and its digits.
 std::string_view LocalEnding(std::string_view name) {
   size_t i = 1;
@@ -98,6 +102,7 @@ void ReserveEnding(SymbolState& t) {
 
 void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
   t.LocalForms += change;
+  if (IsTopLevelForm(name)) t.TopLevelForms += change;
   const std::string_view ending = LocalEnding(name);
   const uint32_t hash = HashName(ending);
   t.EndingFilter[hash & (SymbolState::kEndingFilterSize - 1)] += change;
@@ -446,8 +451,10 @@ TSymbol* FindQualified(Assembly& a, std::string_view name) {
     QualifiedName local(depth <= kMaxMacroDepth ? a.symbols.ExpansionPrefixes[depth] : topPrefix, name);
     if (TSymbol* s = Lookup(a.symbols, local.View())) return s;
   }
-  QualifiedName topLevel(topPrefix, name);
-  if (TSymbol* s = Lookup(a.symbols, topLevel.View())) return s;
+  if (a.symbols.TopLevelForms > 0) {
+    QualifiedName topLevel(topPrefix, name);
+    if (TSymbol* s = Lookup(a.symbols, topLevel.View())) return s;
+  }
   return Lookup(a.symbols, CutName(name));
 }
 
@@ -700,6 +707,7 @@ void PurgeLocalLabels(Assembly& a) {
       },
       false);
   t.LocalForms = 0;
+  t.TopLevelForms = 0;
   t.LocalEndings.clear();
   t.LocalEndingsUsed = 0;
   t.EndingFilter.fill(0);
@@ -711,8 +719,11 @@ bool QualifyLocalLabels(Assembly& a, std::string& text) {
   const int depth = a.expansion.MacroDepth - 1;
   const int32_t expansion = ExpansionId(a, depth);
   const bool references = ReferencesWanted(a);
-  // With no local form in the table no word is qualified; the words are only recorded.
-  if (expansion >= 0 && a.symbols.LocalForms == 0 && !references) return false;
+  // With no local form in the table no word is qualified; the words are only recorded. A
+  // call from the top level qualifies words only by the top level's forms.
+  if (expansion >= 0 && (a.symbols.LocalForms == 0 || (expansion == 0 && a.symbols.TopLevelForms == 0)) &&
+      !references)
+    return false;
   // "_" and the calling expansion's digits (a depth out of range is the top level's).
   const SymbolState::TExpansionPrefix topPrefix;
   const SymbolState::TExpansionPrefix& prefix =
@@ -786,6 +797,7 @@ void FreeSymbolTable(Assembly& a) {
   t.NextDefinition = 0;
   t.ReferenceKeys.clear();
   t.LocalForms = 0;
+  t.TopLevelForms = 0;
   t.LocalEndings.clear();
   t.LocalEndingsUsed = 0;
   t.EndingFilter.fill(0);

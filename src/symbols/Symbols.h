@@ -105,6 +105,9 @@ struct SymbolState {
   int32_t Count = 0;
   uint32_t NextSerial = 1;
   int32_t LocalForms = 0;  // symbols named "_" digit..., which macro-local lookups can find
+  // Of those, the ones that start with the top level's prefix "_0": while there are none, no
+  // name is looked up in its top-level form.
+  int32_t TopLevelForms = 0;
   // Of those, how many end in each name after the "_" and the digits: a symbol use whose
   // name no local form ends in is looked up once, not under its qualified names first.
   // Open addressing with linear probing over a power-of-two number of slots, at most half

@@ -351,6 +351,41 @@ TEST_F(SymbolsTest, PurgeLocalLabelsRemovesNamesOfExpansionNumbers) {
   EXPECT_EQ(FindSymbol(a, name)->Name, "_4x");
 }
 
+// The top level's forms ("_0" and a name) are asked for only while one exists: they come
+// and go with their definitions, and one whose name goes on with a digit counts as well.
+TEST_F(SymbolsTest, TopLevelFormsAreFoundWhileTheyExist) {
+  DefineSymbol(a, "x", skConstant, 1);
+  DefineSymbol(a, "_3x", skLocal, 3);  // another expansion's form: a local form exists
+  a.expansion.MacroDepth = 1;
+  SetExpansionId(a, 1, 4);
+  const auto argument = [&](const char* text) {
+    std::string t = text;
+    QualifyLocalLabels(a, t);  // a call from the top level
+    return t;
+  };
+  const auto found = [&](const char* name) {
+    const TSymbol* s = FindSymbol(a, name);
+    return s ? s->Name : std::string("(none)");
+  };
+  EXPECT_EQ(argument("x+1"), "x+1");
+  EXPECT_EQ(found("x"), "x");
+  DefineSymbol(a, "_0x", skLocal, 0);
+  EXPECT_EQ(argument("x+1"), "_0x+1");
+  EXPECT_EQ(found("x"), "_0x");
+  DeleteSymbol(a, "_0x");
+  EXPECT_EQ(argument("x+1"), "x+1");
+  EXPECT_EQ(found("x"), "x");
+  EXPECT_EQ(found("5y"), "(none)");
+  DefineSymbol(a, "_05y", skLocal, 0);
+  EXPECT_EQ(found("5y"), "_05y");
+  a.expansion.ExpansionCounter = 4;
+  PurgeLocalLabels(a);  // "_05y" and "_3x" go
+  EXPECT_EQ(found("5y"), "(none)");
+  DefineSymbol(a, "_0x", skLocal, 0);
+  EXPECT_EQ(argument("x"), "_0x");
+  EXPECT_TRUE(fe.diagnostics.empty());
+}
+
 TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {
   a.expansion.MacroDepth = 2;
   SetExpansionId(a, 1, 4);
