@@ -356,19 +356,36 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, 
   std::string_view text = operands.substr(0, operands.size() > kMaxLine ? kMaxLine : operands.size());
   // A part holding no quote, no '#' and no first character of a parameter name of the open
   // expansions is plain once bound, unless qualifying its local names changes it.
-  uint8_t classes[256] = {};
-  classes[static_cast<unsigned char>('"')] = classes[static_cast<unsigned char>('\'')] = kSplitQuote;
-  classes[static_cast<unsigned char>(',')] = kSplitComma;
-  classes[static_cast<unsigned char>('#')] |= kSplitMark;
+  std::array<uint8_t, 256> nested;
   bool markAll = false;
-  for (int d = InnerDepth(a); d >= 1; --d) {
-    if (const TMacro* m = a.macros.MacroStack[d].Macro)
-      for (const std::string& p : m->Params) {
-        if (p.empty())
-          markAll = true;
-        else
-          classes[static_cast<unsigned char>(p[0])] |= kSplitMark;
-      }
+  const auto makeTable = [&](std::array<uint8_t, 256>& table) {
+    table.fill(0);
+    table[static_cast<unsigned char>('"')] = table[static_cast<unsigned char>('\'')] = kSplitQuote;
+    table[static_cast<unsigned char>(',')] = kSplitComma;
+    table[static_cast<unsigned char>('#')] |= kSplitMark;
+    for (int d = InnerDepth(a); d >= 1; --d) {
+      if (const TMacro* m = a.macros.MacroStack[d].Macro)
+        for (const std::string& p : m->Params) {
+          if (p.empty())
+            markAll = true;
+          else
+            table[static_cast<unsigned char>(p[0])] |= kSplitMark;
+        }
+    }
+  };
+  const uint8_t* classes = nullptr;
+  if (InnerDepth(a) == 1) {
+    // Only this macro's own parameters are open: its table is made once.
+    if (!macro->TopLevelSplit) {
+      macro->TopLevelSplit = std::make_unique<std::array<uint8_t, 256>>();
+      makeTable(*macro->TopLevelSplit);
+      macro->TopLevelSplitMarksAll = markAll;
+    }
+    classes = macro->TopLevelSplit->data();
+    markAll = macro->TopLevelSplitMarksAll;
+  } else {
+    makeTable(nested);
+    classes = nested.data();
   }
   std::vector<std::string_view>& parts = a.macros.ArgumentParts;
   std::vector<uint8_t>& marks = a.macros.ArgumentMarks;

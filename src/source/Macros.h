@@ -56,6 +56,10 @@ struct TMacro {
   // a #DEFINE).
   std::vector<uint8_t> ArgsPlain;
   std::vector<TMacroLine> Body;
+  // The argument split's character table for a call from outside every expansion (only its
+  // own parameters open), made at its first such call: the parameters never change.
+  std::unique_ptr<std::array<uint8_t, 256>> TopLevelSplit;
+  bool TopLevelSplitMarksAll = false;  // some parameter name is empty
 };
 
 struct TMacroFrame {

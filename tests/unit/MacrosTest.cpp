@@ -371,25 +371,37 @@ TEST(MacroLocalNames, ReservedWordsAreGoodLocalNames) {
 
 // An argument is plain (substituting it again leaves it as it is) unless it holds a '#' or
 // a piece naming a parameter of an open expansion.
+// Called inside OUTER and from the top level, before and after (the top-level call's table
+// is kept with the macro, the nested call's is not).
 TEST_F(MacrosFixture, ArgumentsNamingAParameterAreNotPlain) {
   Define("OUTER", "p");
   Define("M", "reg, k");
   struct Case {
     const char* args;
-    std::vector<uint8_t> plain;
+    std::vector<uint8_t> plain;     // inside OUTER
+    std::vector<uint8_t> topLevel;  // from the top level
   } cases[] = {
-      {"BASE+0, 0", {1, 1}},
-      {"reg+1, x", {0, 1}},
+      {"BASE+0, 0", {1, 1}, {1, 1}},
+      {"reg+1, x", {0, 1}, {0, 1}},
       // Pieces that start like a parameter but are longer, or quoted.
-      {"rex, kk", {1, 1}},
-      {"'k', \"reg\"", {1, 1}},
-      {"x+k, a#b", {0, 0}},
+      {"rex, kk", {1, 1}, {1, 1}},
+      {"'k', \"reg\"", {1, 1}, {1, 1}},
+      {"x+k, a#b", {0, 0}, {0, 0}},
       // A parameter of the enclosing expansion.
-      {"p, 1+p", {0, 0}},
-      {"pp, q", {1, 1}},
+      {"p, 1+p", {0, 0}, {1, 1}},
+      {"pp, q", {1, 1}, {1, 1}},
+  };
+  const auto topLevel = [&](const char* args) {
+    a.expansion.MacroDepth = 0;
+    a.source.SourceKindDepth = 0;
+    ExpandMacro(a, "M", args);
+    std::vector<uint8_t> plain = FindMacro(a, "M")->ArgsPlain;
+    EndExpansion(a);
+    return plain;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
+    EXPECT_EQ(topLevel(c.args), c.topLevel);
     a.expansion.MacroDepth = 0;
     a.source.SourceKindDepth = 0;
     ExpandMacro(a, "OUTER", "1");
@@ -397,6 +409,7 @@ TEST_F(MacrosFixture, ArgumentsNamingAParameterAreNotPlain) {
     EXPECT_EQ(FindMacro(a, "M")->ArgsPlain, c.plain);
     EndExpansion(a);
     EndExpansion(a);
+    EXPECT_EQ(topLevel(c.args), c.topLevel);
   }
   EXPECT_TRUE(ui.diagnostics.empty());
 }
