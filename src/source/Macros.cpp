@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Assembly.h"
+#include "base/NameHash.h"
 #include "directives/DataDirectives.h"
 #include "primitives/Diagnostics.h"
 #include "primitives/SourceFiles.h"
@@ -261,8 +262,8 @@ void ListReplaced(std::string_view statement, const TBodyLinePlan& plan, const T
 }  // namespace
 
 TMacro* FindMacro(Assembly& a, std::string_view name) {
-  const std::string_view key = name.substr(0, kMaxName);
-  if (TMacro* last = a.macros.LastFound; last && last->Name == key) return last;
+  const std::string_view key(name.data(), std::min(name.size(), static_cast<size_t>(kMaxName)));
+  if (TMacro* last = a.macros.LastFound; last && SameName(last->Name, key)) return last;
   auto it = a.macros.Table.find(key);
   if (it == a.macros.Table.end()) return nullptr;
   a.macros.LastFound = it->second.get();
