@@ -282,6 +282,7 @@ void HandleMacro(Assembly& a, std::string_view label, std::string_view operands)
   }
   auto macro = std::make_unique<TMacro>();
   macro->Name = name;
+  macro->Serial = a.macros.NextSerial++;
   if (TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth]) {
     macro->FileNumber = f->FileNumber;
     macro->FileSymbolIndex = f->ObjectSymbolIndex;
@@ -376,14 +377,15 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, 
   };
   const uint8_t* classes = nullptr;
   if (InnerDepth(a) == 1) {
-    // Only this macro's own parameters are open: its table is made once.
-    if (!macro->TopLevelSplit) {
-      macro->TopLevelSplit = std::make_unique<std::array<uint8_t, 256>>();
-      makeTable(*macro->TopLevelSplit);
-      macro->TopLevelSplitMarksAll = markAll;
+    // Only this macro's own parameters are open: the table of its last such call holds.
+    MacroState& m = a.macros;
+    if (m.TopLevelSplitOf != macro->Serial) {
+      makeTable(m.TopLevelSplit);
+      m.TopLevelSplitMarksAll = markAll;
+      m.TopLevelSplitOf = macro->Serial;
     }
-    classes = macro->TopLevelSplit->data();
-    markAll = macro->TopLevelSplitMarksAll;
+    classes = m.TopLevelSplit.data();
+    markAll = m.TopLevelSplitMarksAll;
   } else {
     makeTable(nested);
     classes = nested.data();
@@ -503,6 +505,7 @@ void DiscardMacros(Assembly& a) {
   for (auto& frame : a.macros.MacroStack) frame = {};
   a.macros.Table.clear();
   a.macros.LastFound = nullptr;
+  a.macros.TopLevelSplitOf = 0;
   a.macros.NameBits = {};
   a.macros.MacroBeingDefined = nullptr;
   a.macros.DeliveredLine = nullptr;

@@ -47,6 +47,7 @@ struct TMacroLine {
 
 struct TMacro {
   std::string Name;
+  uint32_t Serial = 0;            // never reused within a run (MacroState::NextSerial)
   uint32_t FileNumber = 0;        // defining file
   int32_t FileSymbolIndex = 0;    // its object-file symbol index
   std::vector<std::string> Params;
@@ -56,10 +57,6 @@ struct TMacro {
   // a #DEFINE).
   std::vector<uint8_t> ArgsPlain;
   std::vector<TMacroLine> Body;
-  // The argument split's character table for a call from outside every expansion (only its
-  // own parameters open), made at its first such call: the parameters never change.
-  std::unique_ptr<std::array<uint8_t, 256>> TopLevelSplit;
-  bool TopLevelSplitMarksAll = false;  // some parameter name is empty
 };
 
 struct TMacroFrame {
@@ -79,6 +76,14 @@ struct MacroState {
   // The macro FindMacro found last: a run of calls of one macro compares one name. The table
   // loses macros only by being emptied, which clears this too.
   TMacro* LastFound = nullptr;
+  uint32_t NextSerial = 1;  // of the next macro defined
+  // The argument split's character table of the latest call from outside every expansion,
+  // when only the called macro's own parameters are open, and the Serial of the macro it
+  // was made for (0: none): a run of calls of one macro makes it once (a macro's parameters
+  // never change).
+  uint32_t TopLevelSplitOf = 0;
+  std::array<uint8_t, 256> TopLevelSplit{};
+  bool TopLevelSplitMarksAll = false;  // some parameter name is empty
   std::array<TMacroFrame, kMaxMacroDepth + 1> MacroStack{};  // entries 1..16
   bool DefiningMacro = false;
   TMacro* MacroBeingDefined = nullptr;

@@ -411,6 +411,10 @@ TEST_F(MacrosFixture, ArgumentsNamingAParameterAreNotPlain) {
     EndExpansion(a);
     EXPECT_EQ(topLevel(c.args), c.topLevel);
   }
+  // A macro defined after the table was emptied has its own parameters, wherever it lies.
+  DiscardMacros(a);
+  Define("M", "x, y");
+  EXPECT_EQ(topLevel("reg+1, x"), (std::vector<uint8_t>{1, 0}));
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 
