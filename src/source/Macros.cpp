@@ -282,7 +282,6 @@ void HandleMacro(Assembly& a, std::string_view label, std::string_view operands)
   }
   auto macro = std::make_unique<TMacro>();
   macro->Name = name;
-  macro->Serial = a.macros.NextSerial++;
   if (TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth]) {
     macro->FileNumber = f->FileNumber;
     macro->FileSymbolIndex = f->ObjectSymbolIndex;
@@ -379,10 +378,10 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, 
   if (InnerDepth(a) == 1) {
     // Only this macro's own parameters are open: the table of its last such call holds.
     MacroState& m = a.macros;
-    if (m.TopLevelSplitOf != macro->Serial) {
+    if (m.TopLevelSplitOf != macro) {
       makeTable(m.TopLevelSplit);
       m.TopLevelSplitMarksAll = markAll;
-      m.TopLevelSplitOf = macro->Serial;
+      m.TopLevelSplitOf = macro;
     }
     classes = m.TopLevelSplit.data();
     markAll = m.TopLevelSplitMarksAll;
@@ -505,7 +504,7 @@ void DiscardMacros(Assembly& a) {
   for (auto& frame : a.macros.MacroStack) frame = {};
   a.macros.Table.clear();
   a.macros.LastFound = nullptr;
-  a.macros.TopLevelSplitOf = 0;
+  a.macros.TopLevelSplitOf = nullptr;
   a.macros.NameBits = {};
   a.macros.MacroBeingDefined = nullptr;
   a.macros.DeliveredLine = nullptr;

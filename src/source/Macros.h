@@ -47,7 +47,6 @@ struct TMacroLine {
 
 struct TMacro {
   std::string Name;
-  uint32_t Serial = 0;            // never reused within a run (MacroState::NextSerial)
   uint32_t FileNumber = 0;        // defining file
   int32_t FileSymbolIndex = 0;    // its object-file symbol index
   std::vector<std::string> Params;
@@ -76,12 +75,11 @@ struct MacroState {
   // The macro FindMacro found last: a run of calls of one macro compares one name. The table
   // loses macros only by being emptied, which clears this too.
   TMacro* LastFound = nullptr;
-  uint32_t NextSerial = 1;  // of the next macro defined
   // The argument split's character table of the latest call from outside every expansion,
-  // when only the called macro's own parameters are open, and the Serial of the macro it
-  // was made for (0: none): a run of calls of one macro makes it once (a macro's parameters
-  // never change).
-  uint32_t TopLevelSplitOf = 0;
+  // when only the called macro's own parameters are open, and the macro it was made for: a
+  // run of calls of one macro makes it once (a macro's parameters never change). Macros are
+  // freed only by emptying the table, which clears this.
+  const TMacro* TopLevelSplitOf = nullptr;
   std::array<uint8_t, 256> TopLevelSplit{};
   bool TopLevelSplitMarksAll = false;  // some parameter name is empty
   std::array<TMacroFrame, kMaxMacroDepth + 1> MacroStack{};  // entries 1..16
