@@ -3,6 +3,8 @@
 #include "primitives/ToolBox.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "Assembly.h"
 #include "primitives/Diagnostics.h"
@@ -62,6 +64,28 @@ constexpr std::string_view kReservedNames[] = {
     "SCNEND_LOW",  "SCNEND_HIGH", "SCNEND_UPPER", "SCNSTART_LOW",  "SCNSTART_HIGH",
     "SCNSTART_UPPER", "PAGE",     "BANK",
 };
+
+// Those names that fit in a packed head (at most eight characters), packed as a label's head
+// is: one upper-case character a byte from the lowest, zero-padded, so that a name of at most
+// eight characters is one of them exactly when its head is.
+constexpr size_t kHeadNameChars = 8;
+constexpr size_t kShortReservedCount = static_cast<size_t>(
+    std::count_if(std::begin(kReservedNames), std::end(kReservedNames),
+                  [](std::string_view r) { return r.size() <= kHeadNameChars; }));
+constexpr std::array<uint64_t, kShortReservedCount> kShortReservedHeads = [] {
+  std::array<uint64_t, kShortReservedCount> heads{};
+  size_t n = 0;
+  for (std::string_view r : kReservedNames) {
+    if (r.size() > kHeadNameChars) continue;
+    uint64_t head = 0;
+    for (size_t i = 0; i < r.size(); ++i) head |= uint64_t{static_cast<unsigned char>(r[i])} << (8 * i);
+    heads[n++] = head;
+  }
+  return heads;
+}();
+static_assert(std::all_of(std::begin(kReservedNames), std::end(kReservedNames),
+                          [](std::string_view r) { return r.size() <= kHeadNameChars || r[0] == 'S'; }),
+              "the longer operator names start with S");
 
 struct THexFormatKeyword {
   std::string_view Keyword;
@@ -172,11 +196,15 @@ bool IsValidLabel(const Assembly& a, std::string_view name, bool strict) {
   const std::string_view key = name.substr(0, std::min(size, static_cast<size_t>(kMaxName)));
   constexpr uint64_t kLowHead = uint64_t{'L'} | uint64_t{'O'} << 8 | uint64_t{'W'} << 16;
   if (strict && key.size() == 3 && head == kLowHead) return false;
-  // Every operator name starts with one of these letters.
-  const char f = static_cast<char>(head & 0xFF);
-  if (f == 'U' || f == 'H' || f == 'S' || f == 'P' || f == 'B')
+  static_assert(ReservedWordState::kHeadChars == kHeadNameChars, "a head holds the short operator names");
+  if (key.size() <= kHeadNameChars) {
+    for (uint64_t reserved : kShortReservedHeads)
+      if (head == reserved) return false;
+  } else if ((head & 0xFF) == 'S') {
+    // Every longer operator name starts with S.
     for (std::string_view reserved : kReservedNames)
-      if (reserved.size() == key.size() && reserved[0] == f && SameNoCase(key, reserved)) return false;
+      if (reserved.size() == key.size() && SameNoCase(key, reserved)) return false;
+  }
   // The reserved words are compared case-blind: the head is upper-cased already, and
   // the probe folds the characters after it.
   return !strict || !Reserves(FindPackedReservedWord(a.reserved, key, head), a.target.ExtendedMode);

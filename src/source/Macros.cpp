@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Assembly.h"
+#include "base/NameHash.h"
 #include "directives/DataDirectives.h"
 #include "primitives/Diagnostics.h"
 #include "primitives/SourceFiles.h"
@@ -261,8 +262,12 @@ void ListReplaced(std::string_view statement, const TBodyLinePlan& plan, const T
 }  // namespace
 
 TMacro* FindMacro(Assembly& a, std::string_view name) {
-  auto it = a.macros.Table.find(name.substr(0, kMaxName));
-  return it == a.macros.Table.end() ? nullptr : it->second.get();
+  const std::string_view key(name.data(), std::min(name.size(), static_cast<size_t>(kMaxName)));
+  if (TMacro* last = a.macros.LastFound; last && SameName(last->Name, key)) return last;
+  auto it = a.macros.Table.find(key);
+  if (it == a.macros.Table.end()) return nullptr;
+  a.macros.LastFound = it->second.get();
+  return a.macros.LastFound;
 }
 
 void HandleMacro(Assembly& a, std::string_view label, std::string_view operands) {
@@ -352,19 +357,37 @@ void ExpandMacro(Assembly& a, std::string_view name, std::string_view operands, 
   std::string_view text = operands.substr(0, operands.size() > kMaxLine ? kMaxLine : operands.size());
   // A part holding no quote, no '#' and no first character of a parameter name of the open
   // expansions is plain once bound, unless qualifying its local names changes it.
-  uint8_t classes[256] = {};
-  classes[static_cast<unsigned char>('"')] = classes[static_cast<unsigned char>('\'')] = kSplitQuote;
-  classes[static_cast<unsigned char>(',')] = kSplitComma;
-  classes[static_cast<unsigned char>('#')] |= kSplitMark;
+  std::array<uint8_t, 256> nested;
   bool markAll = false;
-  for (int d = InnerDepth(a); d >= 1; --d) {
-    if (const TMacro* m = a.macros.MacroStack[d].Macro)
-      for (const std::string& p : m->Params) {
-        if (p.empty())
-          markAll = true;
-        else
-          classes[static_cast<unsigned char>(p[0])] |= kSplitMark;
-      }
+  const auto makeTable = [&](std::array<uint8_t, 256>& table) {
+    table.fill(0);
+    table[static_cast<unsigned char>('"')] = table[static_cast<unsigned char>('\'')] = kSplitQuote;
+    table[static_cast<unsigned char>(',')] = kSplitComma;
+    table[static_cast<unsigned char>('#')] |= kSplitMark;
+    for (int d = InnerDepth(a); d >= 1; --d) {
+      if (const TMacro* m = a.macros.MacroStack[d].Macro)
+        for (const std::string& p : m->Params) {
+          if (p.empty())
+            markAll = true;
+          else
+            table[static_cast<unsigned char>(p[0])] |= kSplitMark;
+        }
+    }
+  };
+  const uint8_t* classes = nullptr;
+  if (InnerDepth(a) == 1) {
+    // Only this macro's own parameters are open: the table of its last such call holds.
+    MacroState& m = a.macros;
+    if (m.TopLevelSplitOf != macro) {
+      makeTable(m.TopLevelSplit);
+      m.TopLevelSplitMarksAll = markAll;
+      m.TopLevelSplitOf = macro;
+    }
+    classes = m.TopLevelSplit.data();
+    markAll = m.TopLevelSplitMarksAll;
+  } else {
+    makeTable(nested);
+    classes = nested.data();
   }
   std::vector<std::string_view>& parts = a.macros.ArgumentParts;
   std::vector<uint8_t>& marks = a.macros.ArgumentMarks;
@@ -480,6 +503,8 @@ void ResetMacrosForPass(Assembly& a) {
 void DiscardMacros(Assembly& a) {
   for (auto& frame : a.macros.MacroStack) frame = {};
   a.macros.Table.clear();
+  a.macros.LastFound = nullptr;
+  a.macros.TopLevelSplitOf = nullptr;
   a.macros.NameBits = {};
   a.macros.MacroBeingDefined = nullptr;
   a.macros.DeliveredLine = nullptr;

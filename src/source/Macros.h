@@ -72,6 +72,16 @@ struct MacroState {
   // of a macro name defined since the table was last emptied: a word whose bit is clear
   // names no macro, and the statement parser asks the table only when it is set.
   std::array<uint64_t, kMacroNameBits / 64> NameBits{};
+  // The macro FindMacro found last: a run of calls of one macro compares one name. The table
+  // loses macros only by being emptied, which clears this too.
+  TMacro* LastFound = nullptr;
+  // The argument split's character table of the latest call from outside every expansion,
+  // when only the called macro's own parameters are open, and the macro it was made for: a
+  // run of calls of one macro makes it once (a macro's parameters never change). Macros are
+  // freed only by emptying the table, which clears this.
+  const TMacro* TopLevelSplitOf = nullptr;
+  std::array<uint8_t, 256> TopLevelSplit{};
+  bool TopLevelSplitMarksAll = false;  // some parameter name is empty
   std::array<TMacroFrame, kMaxMacroDepth + 1> MacroStack{};  // entries 1..16
   bool DefiningMacro = false;
   TMacro* MacroBeingDefined = nullptr;

@@ -592,16 +592,18 @@ const TSymbol* TreeBuilder::UseOperandSymbolInFull(std::string_view word) {
     if (!OperandKind(kind)) ReportWarning(a_, TWarning::w225InvalidLabelInOperand, key);
     return s;
   }
+  // The name cut to kMaxName, after a '.' in a section operand (built in name then).
+  std::string_view key = word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName)));
   if (a_.expr.SectionOperandContext) {
     name.assign(1, '.');
     name.append(word);
     if (name.size() > static_cast<size_t>(kMaxName)) name.resize(kMaxName);
-  } else {
-    name.assign(word.substr(0, std::min(word.size(), static_cast<size_t>(kMaxName))));
+    key = name;
   }
-  const TSymbol* s = UseSymbol(a_, name);
+  const TSymbol* s = UseSymbol(a_, key);
   const uint8_t kind = s ? s->Kind : skUndefined;
-  if (!OperandKind(kind)) ReportWarning(a_, TWarning::w225InvalidLabelInOperand, name);
+  // A symbol found is named by the form that found it, perhaps a macro-local one.
+  if (!OperandKind(kind)) ReportWarning(a_, TWarning::w225InvalidLabelInOperand, s ? std::string_view(s->Name) : key);
   return s;
 }
 

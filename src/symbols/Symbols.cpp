@@ -57,6 +57,10 @@ bool HasLocalForm(std::string_view name) {
   return name.size() >= 2 && name[0] == '_' && name[1] >= '0' && name[1] <= '9';
 }
 
+// Whether a local-form name starts with "_0", the top level's prefix (expansion numbers from
+// 1 on never start with 0): only such a name is the top level's form of some name.
+bool IsTopLevelForm(std::string_view name) { return name[1] == '0'; }
+
 // The part of a local-form name after the "_" and its digits.
 std::string_view LocalEnding(std::string_view name) {
   size_t i = 1;
@@ -98,6 +102,7 @@ void ReserveEnding(SymbolState& t) {
 
 void CountLocalForm(SymbolState& t, std::string_view name, int32_t change) {
   t.LocalForms += change;
+  if (IsTopLevelForm(name)) t.TopLevelForms += change;
   const std::string_view ending = LocalEnding(name);
   const uint32_t hash = HashName(ending);
   t.EndingFilter[hash & (SymbolState::kEndingFilterSize - 1)] += change;
@@ -437,21 +442,18 @@ bool FindsOnlyExact(const SymbolState& t, std::string_view key, uint32_t hash) {
 }
 
 // FindSymbol for a name that may be a local form's ending: the name qualified by the
-// running expansion, then by the top level, then the name itself.
-TSymbol* FindQualified(Assembly& a, std::string& name) {
+// running expansion, then by the top level, then the name itself. The symbol found is named
+// by the form that found it.
+TSymbol* FindQualified(Assembly& a, std::string_view name) {
   const SymbolState::TExpansionPrefix topPrefix;  // expansion 0, the top level
   const int depth = a.expansion.MacroDepth;
   if (depth > 0) {
     QualifiedName local(depth <= kMaxMacroDepth ? a.symbols.ExpansionPrefixes[depth] : topPrefix, name);
-    if (TSymbol* s = Lookup(a.symbols, local.View())) {
-      name.assign(local.View());
-      return s;
-    }
+    if (TSymbol* s = Lookup(a.symbols, local.View())) return s;
   }
-  QualifiedName topLevel(topPrefix, name);
-  if (TSymbol* s = Lookup(a.symbols, topLevel.View())) {
-    name.assign(topLevel.View());
-    return s;
+  if (a.symbols.TopLevelForms > 0) {
+    QualifiedName topLevel(topPrefix, name);
+    if (TSymbol* s = Lookup(a.symbols, topLevel.View())) return s;
   }
   return Lookup(a.symbols, CutName(name));
 }
@@ -467,7 +469,7 @@ TSymbol* FindSymbolExact(Assembly& a, std::string_view name) {
   return Lookup(a.symbols, CutName(name));
 }
 
-TSymbol* FindSymbol(Assembly& a, std::string& name) {
+TSymbol* FindSymbol(Assembly& a, std::string_view name) {
   SymbolState& t = a.symbols;
   if (t.LocalForms == 0) return FindSymbolExact(a, name);  // nothing local to find
   if (IsWholeEnding(name)) {
@@ -525,14 +527,13 @@ void SetExpansionId(Assembly& a, int depth, int32_t id) {
     ReportError(a, TError::e121IllegalLabel, name);
     return;
   }
-  // The name as it stands, or as a macro-local lookup qualified it when it found it there.
-  std::string qualified;
+  // The name as it stands, or the name of the symbol a macro-local lookup found for it (the
+  // form that found it).
   std::string_view key = cut;
   TSymbol* node = nullptr;
   if (!exact) {
-    qualified.assign(cut);
-    node = FindQualified(a, qualified);
-    key = qualified;
+    node = FindQualified(a, cut);
+    if (node) key = node->Name;
   } else if (predicted) {
     node = predicted;
   } else {
@@ -627,12 +628,12 @@ void DefineLabelHere(Assembly& a, std::string_view name) {
   DefineSymbol(a, name, skAddress, LabelAddress(a));
 }
 
-int32_t SymbolValue(Assembly& a, std::string& name) {
+int32_t SymbolValue(Assembly& a, std::string_view name) {
   TSymbol* s = UseSymbol(a, name);
   return s ? s->Value : 0;
 }
 
-TSymbol* UseSymbol(Assembly& a, std::string& name) {
+TSymbol* UseSymbol(Assembly& a, std::string_view name) {
   TSymbol* s = FindSymbol(a, name);
   if (!s) {
     ReportError(a, TError::e113UndefinedSymbol, name);
@@ -658,12 +659,11 @@ TSymbol* UseSymbolHashed(Assembly& a, std::string_view key, uint32_t hash, std::
 void RecordSymbolUse(Assembly& a, TSymbol& symbol) { AddReference(a, symbol, kUseMark); }
 
 TSymbolKind SymbolKind(Assembly& a, std::string_view name) {
-  std::string copy(name);
-  TSymbol* s = FindSymbol(a, copy);
+  TSymbol* s = FindSymbol(a, name);
   return s ? s->Kind : skUndefined;
 }
 
-void SymbolPlacement(Assembly& a, std::string& name, int32_t& sectionId, int32_t& objectSymbol) {
+void SymbolPlacement(Assembly& a, std::string_view name, int32_t& sectionId, int32_t& objectSymbol) {
   if (TSymbol* s = FindSymbol(a, name)) {
     sectionId = s->SectionId;
     objectSymbol = s->ObjectSymbol;
@@ -679,8 +679,7 @@ bool IsSymbolDefined(Assembly& a, std::string_view name) {
 }
 
 void DeleteSymbol(Assembly& a, std::string_view name) {
-  std::string key(CutName(name));
-  TSymbol* removed = FindSymbol(a, key);
+  TSymbol* removed = FindSymbol(a, CutName(name));
   if (!removed) return;
   IndexRemove(a.symbols, removed);
   OrderRemove(a.symbols, removed);
@@ -708,6 +707,7 @@ void PurgeLocalLabels(Assembly& a) {
       },
       false);
   t.LocalForms = 0;
+  t.TopLevelForms = 0;
   t.LocalEndings.clear();
   t.LocalEndingsUsed = 0;
   t.EndingFilter.fill(0);
@@ -719,8 +719,11 @@ bool QualifyLocalLabels(Assembly& a, std::string& text) {
   const int depth = a.expansion.MacroDepth - 1;
   const int32_t expansion = ExpansionId(a, depth);
   const bool references = ReferencesWanted(a);
-  // With no local form in the table no word is qualified; the words are only recorded.
-  if (expansion >= 0 && a.symbols.LocalForms == 0 && !references) return false;
+  // With no local form in the table no word is qualified; the words are only recorded. A
+  // call from the top level qualifies words only by the top level's forms.
+  if (expansion >= 0 && (a.symbols.LocalForms == 0 || (expansion == 0 && a.symbols.TopLevelForms == 0)) &&
+      !references)
+    return false;
   // "_" and the calling expansion's digits (a depth out of range is the top level's).
   const SymbolState::TExpansionPrefix topPrefix;
   const SymbolState::TExpansionPrefix& prefix =
@@ -794,6 +797,7 @@ void FreeSymbolTable(Assembly& a) {
   t.NextDefinition = 0;
   t.ReferenceKeys.clear();
   t.LocalForms = 0;
+  t.TopLevelForms = 0;
   t.LocalEndings.clear();
   t.LocalEndingsUsed = 0;
   t.EndingFilter.fill(0);

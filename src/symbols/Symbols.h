@@ -105,6 +105,9 @@ struct SymbolState {
   int32_t Count = 0;
   uint32_t NextSerial = 1;
   int32_t LocalForms = 0;  // symbols named "_" digit..., which macro-local lookups can find
+  // Of those, the ones that start with the top level's prefix "_0": while there are none, no
+  // name is looked up in its top-level form.
+  int32_t TopLevelForms = 0;
   // Of those, how many end in each name after the "_" and the digits: a symbol use whose
   // name no local form ends in is looked up once, not under its qualified names first.
   // Open addressing with linear probing over a power-of-two number of slots, at most half
@@ -134,7 +137,9 @@ inline constexpr char kDefinitionMark = '*';
 inline constexpr char kUseMark = '.';
 
 TSymbol* FindSymbolExact(Assembly& a, std::string_view name);
-TSymbol* FindSymbol(Assembly& a, std::string& name);
+// The symbol that a use of name means: within an expansion, a macro-local form of it first
+// (see FindQualified); the symbol found is named by the form that found it.
+TSymbol* FindSymbol(Assembly& a, std::string_view name);
 // The expansion number of the expansion running at depth d (0 at the top level).
 int32_t ExpansionId(const Assembly& a, int depth);
 void SetExpansionId(Assembly& a, int depth, int32_t id);
@@ -145,10 +150,10 @@ void DefineSymbol(Assembly& a, std::string_view name, TSymbolKind kind, int32_t 
 // with "_" and a digit), so it is not checked again.
 void DefineLocalForm(Assembly& a, std::string_view name, int32_t value);
 void DefineLabelHere(Assembly& a, std::string_view name);
-int32_t SymbolValue(Assembly& a, std::string& name);
+int32_t SymbolValue(Assembly& a, std::string_view name);
 // A symbol used in an operand, looked up once: its use is recorded, and a name that is
-// not defined is error 113 (null then). name may be qualified as FindSymbol does.
-TSymbol* UseSymbol(Assembly& a, std::string& name);
+// not defined is error 113 (null then). The symbol's Name is the form that found it.
+TSymbol* UseSymbol(Assembly& a, std::string_view name);
 // UseSymbol for a name that no macro-local rule qualifies (LocalForms is 0), a key of at
 // most kMaxName characters whose hash (HashName) the caller has, after FindRecentSymbol
 // found nothing: the lookup takes the name as it stands, copied into scratch only to
@@ -169,7 +174,7 @@ void RecordSymbolUse(Assembly& a, TSymbol& symbol);
   return SameName(s->Name, key) ? s : nullptr;
 }
 TSymbolKind SymbolKind(Assembly& a, std::string_view name);
-void SymbolPlacement(Assembly& a, std::string& name, int32_t& sectionId, int32_t& objectSymbol);
+void SymbolPlacement(Assembly& a, std::string_view name, int32_t& sectionId, int32_t& objectSymbol);
 bool IsSymbolDefined(Assembly& a, std::string_view name);
 void DeleteSymbol(Assembly& a, std::string_view name);
 void PurgeForPass2(Assembly& a);

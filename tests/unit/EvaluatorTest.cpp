@@ -455,6 +455,27 @@ TEST_F(EvaluatorTest, MacroLocalLabelHidesTheGlobalOne) {
   EXPECT_EQ(EvaluateExpression(a, "loop").Value, 9);
   a.expansion.MacroDepth = 0;
   EXPECT_EQ(EvaluateExpression(a, "loop").Value, 1);
+
+  // While local forms exist, diagnostics name the form that was found, or the name as
+  // written (cut to 32 characters) when none was.
+  DefineSymbol(a, "_3m", skMacro, 1);
+  a.expansion.MacroDepth = 1;
+  const std::string longName(40, 'q');
+  const struct {
+    std::string text;
+    const char* diagnostic;
+  } details[] = {
+      {"m", "Invalid label in operand (_3m)"},
+      {"MAC", "Invalid label in operand (MAC)"},
+      {"nothere", "Symbol not previously defined (nothere)"},
+      {longName, "Symbol not previously defined (qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq)"},
+  };
+  for (const auto& d : details) {
+    fe.diagnostics.clear();
+    EvaluateExpression(a, d.text);
+    ASSERT_EQ(fe.diagnostics.size(), 1u) << d.text;
+    EXPECT_EQ(fe.diagnostics[0].text, d.diagnostic) << d.text;
+  }
 }
 
 // Many symbols share the slots of the table of the symbols used last: each use finds its

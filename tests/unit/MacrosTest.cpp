@@ -83,6 +83,38 @@ TEST_F(MacrosFixture, DefinitionsAndTheirParameters) {
   EXPECT_EQ(a.expansion.MacroDepth, 1);
 }
 
+// The lookup keeps the macro it found last; every name still finds its own macro, and an
+// emptied table finds none of the old ones.
+TEST_F(MacrosFixture, FindMacroFindsEachNameAsTheTableHoldsIt) {
+  const std::string longName(40, 'L');
+  Define("ADDK", "r");
+  Define("ADD", "");
+  Define(longName.c_str(), "");
+  TMacro* addk = FindMacro(a, "ADDK");
+  TMacro* add = FindMacro(a, "ADD");
+  ASSERT_NE(addk, nullptr);
+  ASSERT_NE(add, nullptr);
+  EXPECT_NE(addk, add);
+  const struct {
+    std::string name;
+    TMacro* expected;
+  } cases[] = {
+      {"ADDK", addk}, {"ADDK", addk}, {"ADD", add},   {"ADDK", addk}, {"ADDKX", nullptr}, {"ADDK", addk},
+      {"addk", nullptr}, {"AD", nullptr}, {"ADD", add}, {"", nullptr},
+      {longName + "X", FindMacro(a, longName)},  // cut to the name's length as defined
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindMacro(a, c.name), c.expected) << c.name;
+  EXPECT_NE(FindMacro(a, longName), nullptr);
+
+  DiscardMacros(a);
+  EXPECT_EQ(FindMacro(a, "ADDK"), nullptr);
+  Define("ADDK", "r, k");
+  TMacro* again = FindMacro(a, "ADDK");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Params.size(), 2u);
+  EXPECT_EQ(FindMacro(a, "ADD"), nullptr);
+}
+
 TEST_F(MacrosFixture, OnlyAnEndmFirstWordEndsTheRecording) {
   struct Case {
     const char* line;
@@ -339,25 +371,37 @@ TEST(MacroLocalNames, ReservedWordsAreGoodLocalNames) {
 
 // An argument is plain (substituting it again leaves it as it is) unless it holds a '#' or
 // a piece naming a parameter of an open expansion.
+// Called inside OUTER and from the top level, before and after (the top-level call's table
+// is kept with the macro, the nested call's is not).
 TEST_F(MacrosFixture, ArgumentsNamingAParameterAreNotPlain) {
   Define("OUTER", "p");
   Define("M", "reg, k");
   struct Case {
     const char* args;
-    std::vector<uint8_t> plain;
+    std::vector<uint8_t> plain;     // inside OUTER
+    std::vector<uint8_t> topLevel;  // from the top level
   } cases[] = {
-      {"BASE+0, 0", {1, 1}},
-      {"reg+1, x", {0, 1}},
+      {"BASE+0, 0", {1, 1}, {1, 1}},
+      {"reg+1, x", {0, 1}, {0, 1}},
       // Pieces that start like a parameter but are longer, or quoted.
-      {"rex, kk", {1, 1}},
-      {"'k', \"reg\"", {1, 1}},
-      {"x+k, a#b", {0, 0}},
+      {"rex, kk", {1, 1}, {1, 1}},
+      {"'k', \"reg\"", {1, 1}, {1, 1}},
+      {"x+k, a#b", {0, 0}, {0, 0}},
       // A parameter of the enclosing expansion.
-      {"p, 1+p", {0, 0}},
-      {"pp, q", {1, 1}},
+      {"p, 1+p", {0, 0}, {1, 1}},
+      {"pp, q", {1, 1}, {1, 1}},
+  };
+  const auto topLevel = [&](const char* args) {
+    a.expansion.MacroDepth = 0;
+    a.source.SourceKindDepth = 0;
+    ExpandMacro(a, "M", args);
+    std::vector<uint8_t> plain = FindMacro(a, "M")->ArgsPlain;
+    EndExpansion(a);
+    return plain;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
+    EXPECT_EQ(topLevel(c.args), c.topLevel);
     a.expansion.MacroDepth = 0;
     a.source.SourceKindDepth = 0;
     ExpandMacro(a, "OUTER", "1");
@@ -365,7 +409,12 @@ TEST_F(MacrosFixture, ArgumentsNamingAParameterAreNotPlain) {
     EXPECT_EQ(FindMacro(a, "M")->ArgsPlain, c.plain);
     EndExpansion(a);
     EndExpansion(a);
+    EXPECT_EQ(topLevel(c.args), c.topLevel);
   }
+  // A macro defined after the table was emptied has its own parameters, wherever it lies.
+  DiscardMacros(a);
+  Define("M", "x, y");
+  EXPECT_EQ(topLevel("reg+1, x"), (std::vector<uint8_t>{1, 0}));
   EXPECT_TRUE(ui.diagnostics.empty());
 }
 

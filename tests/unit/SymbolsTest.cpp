@@ -200,15 +200,15 @@ TEST_F(SymbolsTest, MacroLocalLookup) {
 
   std::string name = "loop";
   EXPECT_EQ(FindSymbol(a, name)->Value, 1);
-  EXPECT_EQ(name, "loop");
+  EXPECT_EQ(FindSymbol(a, name)->Name, "loop");
   name = "top";
   EXPECT_EQ(FindSymbol(a, name)->Value, 4);
-  EXPECT_EQ(name, "_0top");
+  EXPECT_EQ(FindSymbol(a, name)->Name, "_0top");
 
   a.expansion.MacroDepth = 1;
   name = "loop";
   EXPECT_EQ(FindSymbol(a, name)->Value, 2);
-  EXPECT_EQ(name, "_7loop");
+  EXPECT_EQ(FindSymbol(a, name)->Name, "_7loop");
   name = "top";
   EXPECT_EQ(FindSymbol(a, name)->Value, 4);
   EXPECT_EQ(SymbolKind(a, "loop"), skLocal);
@@ -237,17 +237,17 @@ TEST_F(SymbolsTest, LocalLookupFollowsRemovedLocalForms) {
   DefineSymbol(a, "_5skip", skLocal, 2);
   std::string name = "skip";
   EXPECT_EQ(FindSymbol(a, name)->Value, 2);
-  EXPECT_EQ(name, "_5skip");
+  EXPECT_EQ(FindSymbol(a, name)->Name, "_5skip");
 
   DeleteSymbol(a, "_5skip");
   name = "skip";
   EXPECT_EQ(FindSymbol(a, name)->Value, 1);
-  EXPECT_EQ(name, "skip");
+  EXPECT_EQ(FindSymbol(a, name)->Name, "skip");
 
   SetExpansionId(a, 1, 6);
   name = "e2999";
   EXPECT_EQ(FindSymbol(a, name)->Value, 2999);
-  EXPECT_EQ(name, "_6e2999");
+  EXPECT_EQ(FindSymbol(a, name)->Name, "_6e2999");
   a.expansion.ExpansionCounter = 6;
   PurgeLocalLabels(a);  // every local form goes
   EXPECT_EQ(a.symbols.LocalForms, 0);
@@ -255,10 +255,10 @@ TEST_F(SymbolsTest, LocalLookupFollowsRemovedLocalForms) {
   DefineSymbol(a, "_6skip", skLocal, 3);  // a local form again
   name = "e2999";
   EXPECT_EQ(FindSymbol(a, name)->Value, 7);
-  EXPECT_EQ(name, "e2999");
+  EXPECT_EQ(FindSymbol(a, name)->Name, "e2999");
   name = "skip";
   EXPECT_EQ(FindSymbol(a, name)->Value, 3);
-  EXPECT_EQ(name, "_6skip");
+  EXPECT_EQ(FindSymbol(a, name)->Name, "_6skip");
   EXPECT_TRUE(fe.diagnostics.empty());
 }
 
@@ -295,7 +295,7 @@ TEST_F(SymbolsTest, LocalLookupFollowsTheExpansionNumberOfItsDepth) {
     const TSymbol* s = FindSymbol(a, name);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Value, c.value);
-    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(s->Name, c.name);
   }
 }
 
@@ -344,11 +344,46 @@ TEST_F(SymbolsTest, PurgeLocalLabelsRemovesNamesOfExpansionNumbers) {
   SetExpansionId(a, 1, 12);
   std::string name = "y";
   EXPECT_EQ(FindSymbol(a, name)->Value, 2);
-  EXPECT_EQ(name, "y");
+  EXPECT_EQ(FindSymbol(a, name)->Name, "y");
   SetExpansionId(a, 1, 4);
   name = "x";
   ASSERT_NE(FindSymbol(a, name), nullptr);
-  EXPECT_EQ(name, "_4x");
+  EXPECT_EQ(FindSymbol(a, name)->Name, "_4x");
+}
+
+// The top level's forms ("_0" and a name) are asked for only while one exists: they come
+// and go with their definitions, and one whose name goes on with a digit counts as well.
+TEST_F(SymbolsTest, TopLevelFormsAreFoundWhileTheyExist) {
+  DefineSymbol(a, "x", skConstant, 1);
+  DefineSymbol(a, "_3x", skLocal, 3);  // another expansion's form: a local form exists
+  a.expansion.MacroDepth = 1;
+  SetExpansionId(a, 1, 4);
+  const auto argument = [&](const char* text) {
+    std::string t = text;
+    QualifyLocalLabels(a, t);  // a call from the top level
+    return t;
+  };
+  const auto found = [&](const char* name) {
+    const TSymbol* s = FindSymbol(a, name);
+    return s ? s->Name : std::string("(none)");
+  };
+  EXPECT_EQ(argument("x+1"), "x+1");
+  EXPECT_EQ(found("x"), "x");
+  DefineSymbol(a, "_0x", skLocal, 0);
+  EXPECT_EQ(argument("x+1"), "_0x+1");
+  EXPECT_EQ(found("x"), "_0x");
+  DeleteSymbol(a, "_0x");
+  EXPECT_EQ(argument("x+1"), "x+1");
+  EXPECT_EQ(found("x"), "x");
+  EXPECT_EQ(found("5y"), "(none)");
+  DefineSymbol(a, "_05y", skLocal, 0);
+  EXPECT_EQ(found("5y"), "_05y");
+  a.expansion.ExpansionCounter = 4;
+  PurgeLocalLabels(a);  // "_05y" and "_3x" go
+  EXPECT_EQ(found("5y"), "(none)");
+  DefineSymbol(a, "_0x", skLocal, 0);
+  EXPECT_EQ(argument("x"), "_0x");
+  EXPECT_TRUE(fe.diagnostics.empty());
 }
 
 TEST_F(SymbolsTest, QualifyLocalLabelsUsesTheCallingExpansion) {

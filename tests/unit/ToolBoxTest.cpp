@@ -164,6 +164,10 @@ TEST(ToolBoxLabels, ValidLabelRules) {
       {"abcdefgh-x", false, false},  // a character no name has, after the packed head
       {"Bank1", true, true},         // an operator name's start only
       {"HIGHer", true, true},
+      {"pAgE", false, false},         // an operator name in mixed case
+      {"scnsz_lo", true, true},      // a longer operator name's first eight characters
+      {"SCNSZ_LOWx", true, true},    // one character longer than it
+      {"SCNSZ_HIGI", true, true},    // its length, its last character different
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidLabel(a, c.name, false), c.lenient) << c.name;
