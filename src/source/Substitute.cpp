@@ -593,18 +593,21 @@ bool ShortWay(Assembly& a, std::string_view text, size_t p, TShortWayResult& w, 
   return taken && build.Finish();
 }
 
-// The short way's result taken for a text of n characters: the levels and work the full
-// levels would count, the references they would record, the result.
-// The bookkeeping of the short way's result taken for a text of n characters: the levels
-// and work the full levels would count, the references they would record.
-[[gnu::always_inline]] inline void CountShortWay(Assembly& a, const TShortWayResult& w, size_t n) {
+// The bookkeeping of a short way's result taken for a text of n characters that copied in
+// `bodies` bodies of `bodyCharacters` characters and named the `count` texts `found`: the
+// levels and work the full levels would count, the references they would record.
+[[gnu::always_inline]] inline void CountShortWay(Assembly& a, size_t n, int32_t bodies, uint64_t bodyCharacters,
+                                                 TTextDefine* const* found, size_t count) {
   SubstitutionState& s = a.substitution;
   // What the full levels count: the statement's level and one level for each body.
-  s.LevelsRun = 1 + w.Bodies;
+  s.LevelsRun = 1 + bodies;
   s.LevelsExhausted = false;
-  s.CharactersScanned += n + w.BodyCharacters;
-  if (w.Count != 0 && !a.FirstPass && ReferencesWanted(a))  // (none are recorded in the first pass)
-    for (size_t i = 0; i < w.Count; ++i) RecordReference(a, w.Found[i]->Name, kUseMark);
+  s.CharactersScanned += n + bodyCharacters;
+  if (count != 0 && !a.FirstPass && ReferencesWanted(a))  // (none are recorded in the first pass)
+    for (size_t i = 0; i < count; ++i) RecordReference(a, found[i]->Name, kUseMark);
+}
+[[gnu::always_inline]] inline void CountShortWay(Assembly& a, const TShortWayResult& w, size_t n) {
+  CountShortWay(a, n, w.Bodies, w.BodyCharacters, w.Found.data(), w.Count);
 }
 
 // The short way's result taken for a text of n characters, into result.
@@ -650,10 +653,14 @@ inline constexpr struct TDirectiveStarts {
   }
 } kDirectiveStarts;
 
-[[gnu::always_inline]] inline bool MayHandOver(const TShortWayResult& w, std::string_view text) {
+// `lead` is where the text's first byte that is not a space lies.
+[[gnu::always_inline]] inline bool MayHandOver(std::string_view text, size_t lead) {
   // The first piece starts after the spaces: only a word from there starting with I, D or U
   // (or after a tab) can be a directive that keeps its names.
-  return !(kDirectiveStarts.Byte[static_cast<unsigned char>(text[w.Lead])] && KeepsItsNames(text, w.Lead));
+  return !(kDirectiveStarts.Byte[static_cast<unsigned char>(text[lead])] && KeepsItsNames(text, lead));
+}
+[[gnu::always_inline]] inline bool MayHandOver(const TShortWayResult& w, std::string_view text) {
+  return MayHandOver(text, w.Lead);
 }
 
 // The size of the n characters from r without the blanks that end them.
@@ -778,33 +785,36 @@ template <bool kPaddedText>
 }
 
 // What TShortWayBuilder<true> makes of a text followed by kCopyBlock bytes that may be read
-// whose only name of a #DEFINE text is [p, end), naming `def`, in w and at `out`; false
-// when the full path must take the text. The usual statement names one text, and this
-// keeps no state for more.
-[[gnu::always_inline]] inline bool OneName(Assembly& a, std::string_view text, TShortWayResult& w, char* out, size_t p,
-                                           size_t end, TTextDefine* def) {
+// whose only name of a #DEFINE text is [p, end), naming `def`: the result at `out`, its
+// size, the bodies copied in and their characters; false when the full path must take the
+// text. The usual statement names one text, and this keeps no state for more.
+struct TOneName {
+  size_t Size = 0;
+  int32_t Bodies = 0;
+  uint64_t BodyCharacters = 0;
+};
+[[gnu::always_inline]] inline bool OneName(Assembly& a, std::string_view text, char* out, size_t p, size_t end,
+                                           TTextDefine* def, TOneName& r) {
   if (!def->Params.empty()) return false;
   const char* const t = text.data();
   const size_t n = text.size();
   const std::string& body = def->Body;
   if (body.size() == end - p && std::memcmp(body.data(), t + p, body.size()) == 0) {
     CopyBlocks(out, t, n);
-    w.ResultSize = n;
-    w.Bodies = 0;
-    w.BodyCharacters = 0;
-  } else {
-    if (!(def->BodyCheckedAt == a.defines.Generation ? def->BodyStays : BodyStays(a, *def))) return false;
-    const size_t size = p + body.size() + (n - end);
-    if (size > kLineLimit) return false;
-    CopyBlocks(out, t, p);
-    CopyShort(out + p, body.data(), body.size());
-    CopyBlocks(out + p + body.size(), t + end, n - end);
-    w.ResultSize = size;
-    w.Bodies = 1;
-    w.BodyCharacters = body.size();
+    r.Size = n;
+    r.Bodies = 0;
+    r.BodyCharacters = 0;
+    return true;
   }
-  w.Found[0] = def;
-  w.Count = 1;
+  if (!(def->BodyCheckedAt == a.defines.Generation ? def->BodyStays : BodyStays(a, *def))) return false;
+  const size_t size = p + body.size() + (n - end);
+  if (size > kLineLimit) return false;
+  CopyBlocks(out, t, p);
+  CopyShort(out + p, body.data(), body.size());
+  CopyBlocks(out + p + body.size(), t + end, n - end);
+  r.Size = size;
+  r.Bodies = 1;
+  r.BodyCharacters = body.size();
   return true;
 }
 
@@ -831,8 +841,21 @@ template <bool kPaddedText>
   if (p == kNone) [[unlikely]]
     return PrepareStatement<true>(a, text, &out.Room, &out.Statement, out.Taken);
   TShortWayResult& w = a.substitution.Prepared;
+  const bool handOver = a.substitution.Nesting == 0 && !a.macros.DefiningMacro;
   if (!next) {
-    if (!OneName(a, text, w, out.Room.data(), first, firstEnd, def)) return first;
+    TOneName r;
+    if (!OneName(a, text, out.Room.data(), first, firstEnd, def, r)) return first;
+    if (handOver && MayHandOver(text, lead)) {
+      out.Statement = std::string_view(out.Room.data(), WithoutEndBlanks(out.Room.data(), r.Size));
+      CountShortWay(a, n, r.Bodies, r.BodyCharacters, &def, 1);
+      out.Taken = true;
+      return first;
+    }
+    w.ResultSize = r.Size;
+    w.Bodies = r.Bodies;
+    w.BodyCharacters = r.BodyCharacters;
+    w.Found[0] = def;
+    w.Count = 1;
   } else {
     TShortWayBuilder<true> build(a, text, w, out.Room.data());
     bool whole = build.Take(first, firstEnd, def) && build.Take(p, end, next);
@@ -844,14 +867,14 @@ template <bool kPaddedText>
       if (TTextDefine* other = LookUpDefine(d, std::string_view(t + p, end - p))) whole = build.Take(p, end, other);
     }
     if (!whole || !build.Finish()) return first;
+    if (handOver && MayHandOver(text, lead)) {
+      out.Statement = std::string_view(out.Room.data(), WithoutEndBlanks(out.Room.data(), w.ResultSize));
+      CountShortWay(a, w, n);
+      out.Taken = true;
+      return first;
+    }
   }
   w.Lead = lead;
-  if (a.substitution.Nesting == 0 && !a.macros.DefiningMacro && MayHandOver(w, text)) {
-    out.Statement = std::string_view(out.Room.data(), WithoutEndBlanks(out.Room.data(), w.ResultSize));
-    CountShortWay(a, w, n);
-    out.Taken = true;
-    return first;
-  }
   std::memcpy(w.Text.data(), t, n);
   w.Text[n] = ' ';
   w.Text[n + 1] = '\0';
