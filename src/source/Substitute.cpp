@@ -924,6 +924,19 @@ size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree) {
   return hashFree ? HashFreeStart(a, text) : StartLookingForHash(a, text);
 }
 
+namespace {
+
+// The bytes after a text that the reader's scan would take for part of it: a name's
+// characters and the blank.
+inline constexpr struct TNoTextEnd {
+  bool Byte[256] = {};
+  constexpr TNoTextEnd() {
+    for (int c = 0; c < 256; ++c) Byte[c] = kLabelClasses.Class[c] != 0 || c == ' ';
+  }
+} kNoTextEnd;
+
+}  // namespace
+
 [[gnu::noinline]] size_t SubstituteReadStatement(Assembly& a, std::string_view text, TReadStatement& out) {
   out.Taken = false;
   a.substitution.Prepared.Generation = 0;
@@ -937,7 +950,7 @@ size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree) {
   const size_t n = text.size();
   // The scan stops a name and a blank run at the byte after the text: a text followed by
   // another byte (never one of the reader's lines) is scanned in a copy.
-  if (IsLabelChar(t[n]) || t[n] == ' ') [[unlikely]]
+  if (kNoTextEnd.Byte[static_cast<unsigned char>(t[n])]) [[unlikely]]
     return PrepareStatement<true>(a, text, &out.Room, &out.Statement, out.Taken);
   const size_t lead = SkipSpaces(t, 0);
   size_t end = 0;

@@ -34,14 +34,15 @@ inline uint64_t DefineNameHead(std::string_view name) {
 
 // The hash of a substitution name whose head is known: every word of a statement that
 // passes the tallies below is hashed, so a name of up to eight characters is mixed from its
-// head and length alone, in one multiply; a longer one takes the rest eight bytes a step.
+// head and length alone, with one multiply; a longer one takes the rest eight bytes a step.
 inline uint32_t HashDefineName(std::string_view name, uint64_t head) {
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   const size_t n = name.size();
   if (n <= 8) {
-    // One multiply: its high half, folded into the low one that the slot index takes,
-    // depends on every byte of the head.
-    const uint64_t h = (head ^ n) * kMultiplier;
+    // The head's high bytes folded into its low ones, one multiply, and its high half folded
+    // into the low one that the slot index takes: every byte reaches the index.
+    const uint64_t x = head ^ n;
+    const uint64_t h = (x ^ (x >> 29)) * kMultiplier;
     return static_cast<uint32_t>(h ^ (h >> 32));
   }
   uint64_t h = (head ^ (uint64_t{n} * kMultiplier)) * kMultiplier;
