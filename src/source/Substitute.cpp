@@ -642,8 +642,6 @@ bool KeepsItsNames(std::string_view text, size_t lead) {
   }
 }
 
-// Whether the prepared result may be handed over as the statement of its text: not when
-// the text is a directive that keeps its names.
 // The first bytes after a statement's spaces that may begin a directive that keeps its
 // names: I, D or U in either case, or a tab before one.
 inline constexpr struct TDirectiveStarts {
@@ -653,7 +651,9 @@ inline constexpr struct TDirectiveStarts {
   }
 } kDirectiveStarts;
 
-// `lead` is where the text's first byte that is not a space lies.
+// Whether the prepared result may be handed over as the statement of its text: not when
+// the text is a directive that keeps its names. `lead` is where the text's first byte that
+// is not a space lies.
 [[gnu::always_inline]] inline bool MayHandOver(std::string_view text, size_t lead) {
   // The first piece starts after the spaces: only a word from there starting with I, D or U
   // (or after a tab) can be a directive that keeps its names.
@@ -704,11 +704,11 @@ inline constexpr struct TDirectiveStarts {
 // The text is copied first and followed by a blank and a NUL: the scan of a piece then
 // stops at its end without a test of the length (as ShortWay<true> from index 0 finds
 // the pieces). The copy stays for SubstituteStatement. With `statement`, the result is
-// handed over there at once where TakePreparedStatement would hand it over outside a
-// macro definition, and `taken` says so.
+// handed over at once where TakePreparedStatement would hand it over outside a macro
+// definition: copied into `room`, `statement` set to it, and `taken` says so.
 // With kPaddedText the text is followed by kCopyBlock bytes that may be read.
 template <bool kPaddedText>
-[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, std::array<char, kMaxLine + TShortWayResult::kTextStops>* room,
+[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, decltype(TReadStatement::Room)* room,
                                           std::string_view* statement, bool& taken) {
   TShortWayResult& w = a.substitution.Prepared;
   w.Generation = 0;
