@@ -708,13 +708,12 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
         CountFileLine(a, *f);
         if (!a.defines.Table.empty() || a.expansion.MacroDepth > 0) {
           // A #DEFINE or a macro parameter may name a piece of the statement.
-          bool taken = false;
-          const size_t from = SubstituteReadStatement(a, raw.substr(0, mark), source.StatementText, taken);
+          const size_t from = SubstituteReadStatement(a, raw.substr(0, mark), source.Substituted);
           if (from != std::string_view::npos) {
             // Substituted on the way, as PrepareSourceLine takes it.
-            if (taken) {
+            if (source.Substituted.Taken) {
               source.Line = raw;
-              source.Statement = source.StatementText;
+              source.Statement = source.Substituted.Statement;
               return;
             }
             // The scan TakeFileLine makes of this line, copied and prepared the full way.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "source/Substitute.h"
+
 namespace korax {
 
 struct Assembly;
@@ -31,6 +33,7 @@ struct ReaderState {
 struct TSourceLine {
   std::string_view Line, Statement;
   std::string LineText, StatementText;
+  TReadStatement Substituted;  // a file line's statement substituted on the way
 };
 
 void ReadSourceLine(Assembly& a, TSourceLine& source);

@@ -480,12 +480,14 @@ inline size_t PieceEnd(std::string_view text, size_t p) {
   return kNone;
 }
 
-// The short way's result built piece by piece (see ShortWay), into w. With kCopiedText the
-// text is the copy in w.Text, whose runs are copied a block at a time.
-template <bool kCopiedText = false>
+// The short way's result built piece by piece (see ShortWay), into w (its Result unless
+// another place is given for it). With kPaddedText the text is followed by kCopyBlock bytes
+// that may be read, and its runs are copied a block at a time.
+template <bool kPaddedText = false>
 class TShortWayBuilder {
  public:
-  TShortWayBuilder(Assembly& a, std::string_view text, TShortWayResult& w) : a_(a), text_(text), w_(w) {}
+  TShortWayBuilder(Assembly& a, std::string_view text, TShortWayResult& w, char* out = nullptr)
+      : a_(a), text_(text), w_(w), out_(out ? out : w.Result.data()) {}
 
   // The piece [p, end) of the text, pieces given in order; false when the full path must
   // take the text.
@@ -495,18 +497,23 @@ class TShortWayBuilder {
     if (!MayBeDefined(d, word)) return true;
     TTextDefine* def = LookUpDefine(d, word);
     if (!def) return true;
+    return Take(p, end, def);
+  }
+
+  // The piece [p, end), a name found to name `def`.
+  [[gnu::always_inline]] bool Take(size_t p, size_t end, TTextDefine* def) {
     if (first_ == kNone) first_ = p;
     if (!def->Params.empty() || count_ == w_.Found.size()) return false;
     w_.Found[count_++] = def;
     const std::string& body = def->Body;
-    if (body.size() == word.size() && std::memcmp(body.data(), word.data(), word.size()) == 0) return true;
-    const bool stays = def->BodyCheckedAt == d.Generation ? def->BodyStays : BodyStays(a_, *def);
+    const size_t size = end - p;
+    if (body.size() == size && std::memcmp(body.data(), text_.data() + p, size) == 0) return true;
+    const bool stays = def->BodyCheckedAt == a_.defines.Generation ? def->BodyStays : BodyStays(a_, *def);
     if (!stays) return false;
     const size_t before = p - copied_;
     if (length_ + before + body.size() > kLineLimit) return false;
-    char* const out = w_.Result.data();
-    CopyRun(out + length_, text_.data() + copied_, before);
-    CopyShort(out + length_ + before, body.data(), body.size());
+    CopyRun(out_ + length_, text_.data() + copied_, before);
+    CopyShort(out_ + length_ + before, body.data(), body.size());
     length_ += before + body.size();
     copied_ = end;
     bodyCharacters_ += body.size();
@@ -518,7 +525,7 @@ class TShortWayBuilder {
   bool Finish() {
     const size_t n = text_.size();
     if (length_ + (n - copied_) > kLineLimit) return false;
-    CopyRun(w_.Result.data() + length_, text_.data() + copied_, n - copied_);
+    CopyRun(out_ + length_, text_.data() + copied_, n - copied_);
     w_.ResultSize = length_ + (n - copied_);
     w_.Count = count_;
     w_.Bodies = bodies_;
@@ -532,13 +539,14 @@ class TShortWayBuilder {
  private:
   static void CopyRun(char* to, const char* from, size_t n) {
     static_assert(TShortWayResult::kTextStops >= kCopyBlock);
-    if constexpr (kCopiedText) CopyBlocks(to, from, n);
+    if constexpr (kPaddedText) CopyBlocks(to, from, n);
     else CopyShort(to, from, n);
   }
 
   Assembly& a_;
   std::string_view text_;
   TShortWayResult& w_;
+  char* const out_;
   size_t first_ = kNone;
   size_t count_ = 0;
   uint64_t bodyCharacters_ = 0;
@@ -585,18 +593,21 @@ bool ShortWay(Assembly& a, std::string_view text, size_t p, TShortWayResult& w, 
   return taken && build.Finish();
 }
 
-// The short way's result taken for a text of n characters: the levels and work the full
-// levels would count, the references they would record, the result.
-// The bookkeeping of the short way's result taken for a text of n characters: the levels
-// and work the full levels would count, the references they would record.
-[[gnu::always_inline]] inline void CountShortWay(Assembly& a, const TShortWayResult& w, size_t n) {
+// The bookkeeping of a short way's result taken for a text of n characters that copied in
+// `bodies` bodies of `bodyCharacters` characters and named the `count` texts `found`: the
+// levels and work the full levels would count, the references they would record.
+[[gnu::always_inline]] inline void CountShortWay(Assembly& a, size_t n, int32_t bodies, uint64_t bodyCharacters,
+                                                 TTextDefine* const* found, size_t count) {
   SubstitutionState& s = a.substitution;
   // What the full levels count: the statement's level and one level for each body.
-  s.LevelsRun = 1 + w.Bodies;
+  s.LevelsRun = 1 + bodies;
   s.LevelsExhausted = false;
-  s.CharactersScanned += n + w.BodyCharacters;
-  if (w.Count != 0 && ReferencesWanted(a))
-    for (size_t i = 0; i < w.Count; ++i) RecordReference(a, w.Found[i]->Name, kUseMark);
+  s.CharactersScanned += n + bodyCharacters;
+  if (count != 0 && !a.FirstPass && ReferencesWanted(a))  // (none are recorded in the first pass)
+    for (size_t i = 0; i < count; ++i) RecordReference(a, found[i]->Name, kUseMark);
+}
+[[gnu::always_inline]] inline void CountShortWay(Assembly& a, const TShortWayResult& w, size_t n) {
+  CountShortWay(a, n, w.Bodies, w.BodyCharacters, w.Found.data(), w.Count);
 }
 
 // The short way's result taken for a text of n characters, into result.
@@ -631,20 +642,40 @@ bool KeepsItsNames(std::string_view text, size_t lead) {
   }
 }
 
+// The first bytes after a statement's spaces that may begin a directive that keeps its
+// names: I, D or U in either case, or a tab before one.
+inline constexpr struct TDirectiveStarts {
+  bool Byte[256] = {};
+  constexpr TDirectiveStarts() {
+    for (char c : {'I', 'D', 'U', 'i', 'd', 'u', '\t'}) Byte[static_cast<unsigned char>(c)] = true;
+  }
+} kDirectiveStarts;
+
+// Whether the prepared result may be handed over as the statement of its text: not when
+// the text is a directive that keeps its names. `lead` is where the text's first byte that
+// is not a space lies.
+[[gnu::always_inline]] inline bool MayHandOver(std::string_view text, size_t lead) {
+  // The first piece starts after the spaces: only a word from there starting with I, D or U
+  // (or after a tab) can be a directive that keeps its names.
+  return !(kDirectiveStarts.Byte[static_cast<unsigned char>(text[lead])] && KeepsItsNames(text, lead));
+}
+[[gnu::always_inline]] inline bool MayHandOver(const TShortWayResult& w, std::string_view text) {
+  return MayHandOver(text, w.Lead);
+}
+
+// The size of the n characters from r without the blanks that end them.
+[[gnu::always_inline]] inline size_t WithoutEndBlanks(const char* r, size_t n) {
+  while (n > 0 && IsBlank(r[n - 1])) --n;
+  return n;
+}
+
 // The prepared result handed over as the statement, as TakePreparedStatement does; false
 // when the text is a directive that keeps its names.
 [[gnu::always_inline]] inline bool HandOver(Assembly& a, const TShortWayResult& w, std::string_view text,
                                             std::string& statement) {
-  // The first piece starts after the spaces: only a word from there starting with I, D or U
-  // (or after a tab) can be a directive that keeps its names.
-  // Bit 5 set makes a letter lower case and a tab ')': a ')' is let through too, and
-  // KeepsItsNames refuses it.
-  const char c = static_cast<char>(text[w.Lead] | 0x20);
-  if ((c == 'i' || c == 'd' || c == 'u' || c == ')') && KeepsItsNames(text, w.Lead)) return false;
-  size_t n = w.ResultSize;
-  while (n > 0 && IsBlank(w.Result[n - 1])) --n;
+  if (!MayHandOver(w, text)) return false;
   statement.clear();  // the buffer is reused from line to line: append only copies
-  statement.append(w.Result.data(), n);
+  statement.append(w.Result.data(), WithoutEndBlanks(w.Result.data(), w.ResultSize));
   CountShortWay(a, w, text.size());
   return true;
 }
@@ -673,11 +704,12 @@ bool KeepsItsNames(std::string_view text, size_t lead) {
 // The text is copied first and followed by a blank and a NUL: the scan of a piece then
 // stops at its end without a test of the length (as ShortWay<true> from index 0 finds
 // the pieces). The copy stays for SubstituteStatement. With `statement`, the result is
-// handed over there at once where TakePreparedStatement would hand it over outside a
-// macro definition, and `taken` says so.
+// handed over at once where TakePreparedStatement would hand it over outside a macro
+// definition: copied into `room`, `statement` set to it, and `taken` says so.
 // With kPaddedText the text is followed by kCopyBlock bytes that may be read.
 template <bool kPaddedText>
-[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, std::string* statement, bool& taken) {
+[[gnu::noinline]] size_t PrepareStatement(Assembly& a, std::string_view text, decltype(TReadStatement::Room)* room,
+                                          std::string_view* statement, bool& taken) {
   TShortWayResult& w = a.substitution.Prepared;
   w.Generation = 0;
   const size_t n = text.size();
@@ -711,8 +743,145 @@ template <bool kPaddedText>
     w.Source = text.data();
     w.TextSize = n;
     w.Generation = a.defines.Generation;
-    if (statement && a.substitution.Nesting == 0 && !a.macros.DefiningMacro) taken = HandOver(a, w, copy, *statement);
+    if (statement && a.substitution.Nesting == 0 && !a.macros.DefiningMacro && MayHandOver(w, copy)) {
+      std::memcpy(room->data(), w.Result.data(), w.ResultSize);
+      *statement = std::string_view(room->data(), WithoutEndBlanks(room->data(), w.ResultSize));
+      CountShortWay(a, w, n);
+      taken = true;
+    }
   }
+  return first;
+}
+
+// The index past the blanks at p of a text followed by a byte that is no blank: pieces are
+// mostly followed by a single blank or by another piece.
+[[gnu::always_inline]] inline size_t PastSpaces(const char* t, size_t p) {
+  if (t[p] != ' ') return p;
+  return t[p + 1] == ' ' ? SkipSpaces(t, p + 2) : p + 1;
+}
+
+// From index p (a piece's start, or n) of a text of n characters that is followed by a byte
+// that is neither a blank nor a name's character, over pieces and the blanks after them, to
+// the next piece that is a name some #DEFINE text may have (by its first byte and length):
+// its start, `end` just past it; n when there is none, kNone at a quote (whose string the
+// caller leaves to the scan of a copy).
+[[gnu::always_inline]] inline size_t NextPossibleName(const DefineState& d, const char* t, size_t n, size_t p,
+                                                      size_t& end) {
+  while (p < n) {
+    const char c = t[p];
+    end = p + 1;
+    if (IsLabelChar(c)) {
+      while (IsLabelChar(t[end])) ++end;
+      // Most words start with a byte that starts no name.
+      if (d.FirstAndLength[static_cast<unsigned char>(c)] != 0 && MayBeDefinedAs(d, c, end - p)) return p;
+    } else if (IsQuote(c)) {
+      return kNone;
+    } else {
+      while (end < n && t[end] != ' ' && !IsQuote(t[end]) && !IsLabelChar(t[end])) ++end;
+    }
+    p = PastSpaces(t, end);
+  }
+  return n;
+}
+
+// What TShortWayBuilder<true> makes of a text followed by kCopyBlock bytes that may be read
+// whose only name of a #DEFINE text is [p, end), naming `def`: the result at `out`, its
+// size, the bodies copied in and their characters; false when the full path must take the
+// text. The usual statement names one text, and this keeps no state for more.
+struct TOneName {
+  size_t Size = 0;
+  int32_t Bodies = 0;
+  uint64_t BodyCharacters = 0;
+};
+[[gnu::always_inline]] inline bool OneName(Assembly& a, std::string_view text, char* out, size_t p, size_t end,
+                                           TTextDefine* def, TOneName& r) {
+  if (!def->Params.empty()) return false;
+  const char* const t = text.data();
+  const size_t n = text.size();
+  const std::string& body = def->Body;
+  if (body.size() == end - p && std::memcmp(body.data(), t + p, body.size()) == 0) {
+    CopyBlocks(out, t, n);
+    r.Size = n;
+    r.Bodies = 0;
+    r.BodyCharacters = 0;
+    return true;
+  }
+  if (!(def->BodyCheckedAt == a.defines.Generation ? def->BodyStays : BodyStays(a, *def))) return false;
+  const size_t size = p + body.size() + (n - end);
+  if (size > kLineLimit) return false;
+  CopyBlocks(out, t, p);
+  CopyShort(out + p, body.data(), body.size());
+  CopyBlocks(out + p + body.size(), t + end, n - end);
+  r.Size = size;
+  r.Bodies = 1;
+  r.BodyCharacters = body.size();
+  return true;
+}
+
+// PrepareStatement<true> for the reader's statement, scanned where it lies, from the first
+// name that may be a #DEFINE text's (`p` to `end`, after the spaces that end at `lead`) on:
+// the result is made in out.Room, from where it is handed over. A result not handed over is
+// kept for SubstituteStatement with a copy of its text, as PrepareStatement keeps it.
+[[gnu::always_inline]] inline size_t BuildReadStatement(Assembly& a, std::string_view text, TReadStatement& out,
+                                                        size_t lead, size_t p, size_t end) {
+  const char* const t = text.data();
+  const size_t n = text.size();
+  const DefineState& d = a.defines;
+  TTextDefine* def = nullptr;
+  while (p < n && !(def = LookUpDefine(d, std::string_view(t + p, end - p))))
+    p = NextPossibleName(d, t, n, PastSpaces(t, end), end);
+  if (p == kNone) [[unlikely]]
+    return PrepareStatement<true>(a, text, &out.Room, &out.Statement, out.Taken);
+  if (!def) return kNone;
+  const size_t first = p, firstEnd = end;
+  // The next name of a text, if any.
+  TTextDefine* next = nullptr;
+  do p = NextPossibleName(d, t, n, PastSpaces(t, end), end);
+  while (p < n && !(next = LookUpDefine(d, std::string_view(t + p, end - p))));
+  if (p == kNone) [[unlikely]]
+    return PrepareStatement<true>(a, text, &out.Room, &out.Statement, out.Taken);
+  TShortWayResult& w = a.substitution.Prepared;
+  const bool handOver = a.substitution.Nesting == 0 && !a.macros.DefiningMacro;
+  if (!next) {
+    TOneName r;
+    if (!OneName(a, text, out.Room.data(), first, firstEnd, def, r)) return first;
+    if (handOver && MayHandOver(text, lead)) {
+      out.Statement = std::string_view(out.Room.data(), WithoutEndBlanks(out.Room.data(), r.Size));
+      CountShortWay(a, n, r.Bodies, r.BodyCharacters, &def, 1);
+      out.Taken = true;
+      return first;
+    }
+    w.ResultSize = r.Size;
+    w.Bodies = r.Bodies;
+    w.BodyCharacters = r.BodyCharacters;
+    w.Found[0] = def;
+    w.Count = 1;
+  } else {
+    TShortWayBuilder<true> build(a, text, w, out.Room.data());
+    bool whole = build.Take(first, firstEnd, def) && build.Take(p, end, next);
+    while (whole) {
+      p = NextPossibleName(d, t, n, PastSpaces(t, end), end);
+      if (p == n) break;
+      if (p == kNone) [[unlikely]]
+    return PrepareStatement<true>(a, text, &out.Room, &out.Statement, out.Taken);
+      if (TTextDefine* other = LookUpDefine(d, std::string_view(t + p, end - p))) whole = build.Take(p, end, other);
+    }
+    if (!whole || !build.Finish()) return first;
+    if (handOver && MayHandOver(text, lead)) {
+      out.Statement = std::string_view(out.Room.data(), WithoutEndBlanks(out.Room.data(), w.ResultSize));
+      CountShortWay(a, w, n);
+      out.Taken = true;
+      return first;
+    }
+  }
+  w.Lead = lead;
+  std::memcpy(w.Text.data(), t, n);
+  w.Text[n] = ' ';
+  w.Text[n + 1] = '\0';
+  std::memcpy(w.Result.data(), out.Room.data(), w.ResultSize);
+  w.Source = t;
+  w.TextSize = n;
+  w.Generation = d.Generation;
   return first;
 }
 
@@ -738,7 +907,7 @@ namespace {
   if (a.expansion.MacroDepth > 0) return FirstChangeInExpansion(a, text);
   if (text.size() > kLineLimit) return FirstDefinedPiece(a, CutView(text, kLineLimit));
   bool taken = false;
-  return PrepareStatement<false>(a, text, nullptr, taken);
+  return PrepareStatement<false>(a, text, nullptr, nullptr, taken);
 }
 
 // SubstitutionStart for a text that may hold '#', out of line: the reader's texts mostly
@@ -755,13 +924,47 @@ size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree) {
   return hashFree ? HashFreeStart(a, text) : StartLookingForHash(a, text);
 }
 
-size_t SubstituteReadStatement(Assembly& a, std::string_view text, std::string& statement, bool& taken) {
-  taken = false;
+namespace {
+
+// The bytes after a text that the reader's scan would take for part of it: a name's
+// characters and the blank.
+inline constexpr struct TNoTextEnd {
+  bool Byte[256] = {};
+  constexpr TNoTextEnd() {
+    for (int c = 0; c < 256; ++c) Byte[c] = kLabelClasses.Class[c] != 0 || c == ' ';
+  }
+} kNoTextEnd;
+
+}  // namespace
+
+[[gnu::noinline]] size_t SubstituteReadStatement(Assembly& a, std::string_view text, TReadStatement& out) {
+  out.Taken = false;
   a.substitution.Prepared.Generation = 0;
-  if (a.expansion.MacroDepth > 0) return FirstChangeInExpansion(a, text);
-  if (a.defines.Table.empty()) return kNone;
-  if (text.size() > kLineLimit) return FirstDefinedPiece(a, CutView(text, kLineLimit));
-  return PrepareStatement<true>(a, text, &statement, taken);
+  if (a.expansion.MacroDepth > 0) [[unlikely]]
+    return FirstChangeInExpansion(a, text);
+  if (a.defines.Table.empty()) [[unlikely]]
+    return kNone;
+  if (text.size() > kLineLimit) [[unlikely]]
+    return FirstDefinedPiece(a, CutView(text, kLineLimit));
+  const char* const t = text.data();
+  const size_t n = text.size();
+  // The scan stops a name and a blank run at the byte after the text: a text followed by
+  // another byte (never one of the reader's lines) is scanned in a copy.
+  if (kNoTextEnd.Byte[static_cast<unsigned char>(t[n])]) [[unlikely]]
+    return PrepareStatement<true>(a, text, &out.Room, &out.Statement, out.Taken);
+  const size_t lead = SkipSpaces(t, 0);
+  size_t end = 0;
+  const size_t p = NextPossibleName(a.defines, t, n, lead, end);
+  if (p == n) return kNone;
+  return BuildReadStatement(a, text, out, lead, p, end);
+}
+
+size_t SubstituteReadStatement(Assembly& a, std::string_view text, std::string& statement, bool& taken) {
+  TReadStatement out;
+  const size_t from = SubstituteReadStatement(a, text, out);
+  taken = out.Taken;
+  if (taken) statement.assign(out.Statement);
+  return from;
 }
 
 bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement) {

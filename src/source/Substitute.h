@@ -78,11 +78,21 @@ size_t SubstitutionStart(Assembly& a, std::string_view text, bool hashFree = fal
 // the blanks that end it, with the same references and level counts, and true. Otherwise
 // false with nothing recorded. `text` must be the very view SubstitutionStart was given.
 bool TakePreparedStatement(Assembly& a, std::string_view text, std::string& statement);
+// What SubstituteReadStatement hands over: the statement, made in Room, when Taken.
+struct TReadStatement {
+  std::string_view Statement;
+  bool Taken = false;
+  // A line, then room for copies a block at a time.
+  std::array<char, kMaxLine + TShortWayResult::kTextStops> Room;
+};
 // SubstitutionStart(a, text, true) for a text without '#' and then, where its answer is not
 // npos and no macro is being defined, TakePreparedStatement(a, text, statement), in one
 // call: the reader's file lines, each followed by at least 16 bytes that may be read (as
-// TextReader hands out a line). `taken` receives what TakePreparedStatement answers (false
-// when it is not called).
+// TextReader hands out a line) of which the first is neither a blank nor a name's character
+// (another text is scanned in a copy). out.Taken receives what TakePreparedStatement answers
+// (false when it is not called), out.Statement the statement handed over.
+size_t SubstituteReadStatement(Assembly& a, std::string_view text, TReadStatement& out);
+// The same, the statement handed over copied into `statement`.
 size_t SubstituteReadStatement(Assembly& a, std::string_view text, std::string& statement, bool& taken);
 void HandleDefine(Assembly& a, std::string_view label, std::string_view operands);
 void HandleUndefine(Assembly& a, std::string_view label, std::string_view operands);

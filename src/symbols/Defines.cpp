@@ -91,10 +91,21 @@ void RemoveSlot(TDefineTable& t, size_t hole) {
   t.Count -= 1;
 }
 
-// Counts a name in (change 1) or out (change -1) of the first-byte and length tallies.
+// Counts a name (cut to 32 characters) in (change 1) or out (change -1) of the tallies of
+// first bytes and lengths.
 void Tally(DefineState& d, std::string_view key, int change) {
-  d.Lengths[key.size()] += static_cast<uint32_t>(change);
-  if (!key.empty()) d.FirstBytes[static_cast<unsigned char>(key[0])] += static_cast<uint32_t>(change);
+  if (key.empty()) {
+    d.EmptyNames += static_cast<uint32_t>(change);
+    return;
+  }
+  constexpr size_t kLengths = static_cast<size_t>(kMaxName) + 1;
+  if (d.PairCounts.empty()) d.PairCounts.assign(256 * kLengths, 0);
+  const unsigned char first = static_cast<unsigned char>(key[0]);
+  uint32_t& count = d.PairCounts[first * kLengths + key.size()];
+  count += static_cast<uint32_t>(change);
+  const uint64_t bit = uint64_t{1} << key.size();
+  if (count != 0) d.FirstAndLength[first] |= bit;
+  else d.FirstAndLength[first] &= ~bit;
 }
 
 }  // namespace
@@ -149,8 +160,9 @@ void DiscardDefines(Assembly& a) {
   a.defines.Table.Mask = 0;
   a.defines.Table.Count = 0;
   a.defines.Generation += 1;
-  a.defines.FirstBytes.fill(0);
-  a.defines.Lengths.fill(0);
+  a.defines.FirstAndLength.fill(0);
+  a.defines.PairCounts.clear();
+  a.defines.EmptyNames = 0;
 }
 
 }  // namespace korax

@@ -34,21 +34,26 @@ inline uint64_t DefineNameHead(std::string_view name) {
 
 // The hash of a substitution name whose head is known: every word of a statement that
 // passes the tallies below is hashed, so a name of up to eight characters is mixed from its
-// head and length alone; a longer one takes the rest eight bytes a step.
+// head and length alone, with one multiply; a longer one takes the rest eight bytes a step.
 inline uint32_t HashDefineName(std::string_view name, uint64_t head) {
   constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
   const size_t n = name.size();
+  if (n <= 8) {
+    // The head's high bytes folded into its low ones, one multiply, and its high half folded
+    // into the low one that the slot index takes: every byte reaches the index.
+    const uint64_t x = head ^ n;
+    const uint64_t h = (x ^ (x >> 29)) * kMultiplier;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+  }
   uint64_t h = (head ^ (uint64_t{n} * kMultiplier)) * kMultiplier;
   h ^= h >> 29;
-  if (n > 8) {
-    size_t i = 8;
-    for (; i + 8 <= n; i += 8) {
-      h = (h ^ Load8(name.data() + i)) * kMultiplier;
-      h ^= h >> 29;
-    }
-    h = (h ^ LoadShort(name.data() + i, n - i)) * kMultiplier;
+  size_t i = 8;
+  for (; i + 8 <= n; i += 8) {
+    h = (h ^ Load8(name.data() + i)) * kMultiplier;
     h ^= h >> 29;
   }
+  h = (h ^ LoadShort(name.data() + i, n - i)) * kMultiplier;
+  h ^= h >> 29;
   h *= kMultiplier;
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
@@ -83,10 +88,13 @@ struct DefineState {
   // can change and then substitutes it, finding the same word twice.
   TTextDefine* LastFound = nullptr;
   uint64_t LastGeneration = 0;
-  // How many names start with each byte and how many have each length: a word that shares
-  // either with no name is found to be none without hashing it.
-  std::array<uint32_t, 256> FirstBytes{};
-  std::array<uint32_t, kMaxName + 1> Lengths{};
+  // For each first byte, bit n set while some name of n characters starts with it: a word
+  // whose first byte and length (as cut to a name) no name shares is found to be none
+  // without hashing it. PairCounts counts the names of each (first byte, length) pair, so
+  // that a bit goes when the last of its names goes; EmptyNames counts the empty name.
+  std::array<uint64_t, 256> FirstAndLength{};
+  std::vector<uint32_t> PairCounts;  // 256 * (kMaxName + 1) once a name is entered
+  uint32_t EmptyNames = 0;
 };
 
 // Enters a text; a name already defined is error 115. With registerSymbol the name also
@@ -94,11 +102,15 @@ struct DefineState {
 void DefineText(Assembly& a, std::string_view name, std::string_view params, std::string_view body,
                 bool registerSymbol);
 TTextDefine* FindDefine(Assembly& a, std::string_view name);
-// False when no name shares the word's length (as cut to a name) or its first byte: the
+static_assert(kMaxName < 64, "a name's length is a bit of a 64-bit mask");
+// False when no name has both the word's first byte and its length (as cut to a name): the
 // word is then no substitution, found without hashing it.
+[[gnu::always_inline]] inline bool MayBeDefinedAs(const DefineState& d, char first, size_t size) {
+  const size_t n = size < static_cast<size_t>(kMaxName) ? size : static_cast<size_t>(kMaxName);
+  return (d.FirstAndLength[static_cast<unsigned char>(first)] >> n) & 1;
+}
 inline bool MayBeDefined(const DefineState& d, std::string_view word) {
-  const size_t n = word.size() < static_cast<size_t>(kMaxName) ? word.size() : static_cast<size_t>(kMaxName);
-  return d.Lengths[n] != 0 && (n == 0 || d.FirstBytes[static_cast<unsigned char>(word[0])] != 0);
+  return word.empty() ? d.EmptyNames != 0 : MayBeDefinedAs(d, word[0], word.size());
 }
 // The text named by a name already cut to 32 characters, looked up by its hash; it is
 // remembered as the text last found.

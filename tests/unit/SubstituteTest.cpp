@@ -406,6 +406,13 @@ TEST_F(SubstituteFixture, TheShortWayAgreesWithTheFullLevels) {
       {"  DW K+R-K", false, true, true, "  DW 7+0x20-7", {}},
       // A name at the very end of a line of the longest length.
       {"  DW " + std::string(193, '1') + ",K", false, true, true, "  DW " + std::string(193, '1') + ",7", {}},
+      // One name whose body makes the result as long as a line may be, and one character more.
+      {"  DW " + std::string(44, '1') + ",LONG", false, true, true, "  DW " + std::string(44, '1') + "," + longBody, {}},
+      {"  DW " + std::string(45, '1') + ",LONG", false, false, false,
+       "  DW " + std::string(45, '1') + "," + std::string(149, 'A'), {148}},
+      // A name that is its own body before another name, and a second name with parameters.
+      {"  DW SELF, K", false, true, true, "  DW SELF, 7", {}},
+      {"  DW K, F(2)", false, false, false, "  DW 7, (2+1)", {}},
       // The directives that keep their names are left to the reader; a longer word is none.
       {"  IFDEF K", false, true, false, "  IFDEF 7", {}},
       {"  ifndef K", false, true, false, "  ifndef 7", {}},
@@ -636,6 +643,12 @@ TEST_F(SubstituteFixture, NamesOfEveryLengthAreFoundByTheirWholeText) {
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->Body, "q" + std::to_string(cut));
     std::string statement = "  DW " + std::string(n, 'Q');
+    const std::string padded = statement + std::string(16, '\0');  // as a file's line is followed
+    std::string read;
+    bool taken = false;
+    EXPECT_EQ(SubstituteReadStatement(a, std::string_view(padded.data(), statement.size()), read, taken), 5u);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(read, "  DW q" + std::to_string(cut));
     SubstitutionStart(a, statement);
     SubstituteStatement(a, statement, 201, true, 0);
     EXPECT_EQ(statement, "  DW q" + std::to_string(cut));
@@ -692,6 +705,10 @@ TEST_F(SubstituteFixture, TheStatementScanTellsNamesByFirstByteAndLength) {
       {"XY", nullptr, "  DW AB,2,XY,4,XYZ,A"},
       {"AY", "AB=5", "  DW 5,2,XY,AY,XYZ,A"},
       {"ABC", "A=6", "  DW 5,ABC,XY,AY,XYZ,6"},
+      // Two names of the same first byte and length: the one left is still found.
+      {nullptr, "AY=7", "  DW 5,ABC,XY,7,XYZ,6"},
+      {"AB", nullptr, "  DW AB,ABC,XY,7,XYZ,6"},
+      {"AY", "XYZ=8", "  DW AB,ABC,XY,AY,8,6"},
   };
   const std::string padded = text + std::string(16, ';');  // as a file's line is followed
   for (const Step& step : steps) {
@@ -707,6 +724,59 @@ TEST_F(SubstituteFixture, TheStatementScanTellsNamesByFirstByteAndLength) {
     EXPECT_TRUE(taken);
     EXPECT_EQ(statement, step.expected);
     EXPECT_EQ(SubstituteText(a, text, 201, true), step.expected);
+  }
+  // The empty name (a #DEFINE without operands) is found by its name alone, and no piece of
+  // a statement is empty.
+  DefineText(a, "", "", "9", false);
+  EXPECT_NE(FindDefine(a, ""), nullptr);
+  std::string statement;
+  bool taken = false;
+  SubstituteReadStatement(a, std::string_view(padded.data(), text.size()), statement, taken);
+  EXPECT_EQ(statement, "  DW AB,ABC,XY,AY,8,6");
+  UndefineText(a, "");
+  EXPECT_EQ(FindDefine(a, ""), nullptr);
+  // A table emptied at the start of a pass has no names left to pass a word through.
+  DiscardDefines(a);
+  EXPECT_EQ(SubstituteReadStatement(a, std::string_view(padded.data(), text.size()), statement, taken),
+            std::string::npos);
+  EXPECT_FALSE(taken);
+  DefineText(a, "XY", "", "3", false);
+  SubstituteReadStatement(a, std::string_view(padded.data(), text.size()), statement, taken);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(statement, "  DW AB,ABC,3,AY,XYZ,A");
+  EXPECT_TRUE(ui.diagnostics.empty());
+}
+
+// The reader's call looks at a file's line where it lies, up to the byte after it (the
+// comment's ';', the line's end or the padding after the file's text). Followed by any other
+// byte, a name's character or a blank, a text is substituted all the same.
+TEST_F(SubstituteFixture, TheReadersCallSeesOnlyItsText) {
+  DefineText(a, "K", "", "7", false);
+  DefineText(a, "KK", "", "8", false);
+  struct Case {
+    std::string text;
+    size_t from;
+    std::string expected;  // handed over
+  };
+  const Case cases[] = {
+      {"  MOVLW K", 8, "  MOVLW 7"},
+      {"  DW 1,KK", 7, "  DW 1,8"},
+      {"  MOVLW K  ", 8, "  MOVLW 7"},
+      {"K", 0, "7"},
+      {"  MOVLW KA", std::string::npos, ""},
+      {"     ", std::string::npos, ""},
+      {"", std::string::npos, ""},
+  };
+  for (const Case& c : cases) {
+    for (const char after : {';', '\0', '\n', '\r', 'K', '_', '7', ' ', '\t', '+'}) {
+      SCOPED_TRACE(c.text + " followed by " + std::to_string(static_cast<int>(after)));
+      const std::string padded = c.text + std::string(16, after);
+      std::string statement = "stale";
+      bool taken = false;
+      EXPECT_EQ(SubstituteReadStatement(a, std::string_view(padded.data(), c.text.size()), statement, taken), c.from);
+      EXPECT_EQ(taken, c.from != std::string::npos);
+      EXPECT_EQ(statement, taken ? c.expected : "stale");
+    }
   }
   EXPECT_TRUE(ui.diagnostics.empty());
 }
