@@ -220,7 +220,11 @@ void KeepLineFactsOf(Assembly& a, int32_t depth) {
     if (r.FactsOfFile.size() <= f->FileNumber) r.FactsOfFile.resize(f->FileNumber + size_t{1});
     r.FactsOfFile[f->FileNumber] = {static_cast<uint32_t>(r.Facts.size()), static_cast<uint32_t>(read.size()),
                                     f->File.Loads()};
-    r.Facts.insert(r.Facts.end(), read.begin(), read.end());
+    // The first file's facts become the run's as they are, without a copy.
+    if (r.Facts.empty())
+      r.Facts.swap(read);
+    else
+      r.Facts.insert(r.Facts.end(), read.begin(), read.end());
   }
   read.clear();
 }
@@ -1334,12 +1338,11 @@ void StartLineFacts(Assembly& a) {
 }
 
 // Pass 1 ends: the facts of the files still read are kept, the buffers they were found in
-// given back.
+// given back (the bytes a buffer holds past its facts are never touched).
 void EndLineFacts(Assembly& a) {
   ReaderState& r = a.reader;
   for (int32_t depth = std::min<int32_t>(a.source.IncludeDepth, kMaxIncludeDepth); depth >= 0; --depth) KeepLineFactsOf(a, depth);
   for (std::vector<uint8_t>& read : r.FactsRead) std::vector<uint8_t>().swap(read);
-  r.Facts.shrink_to_fit();
 }
 
 }  // namespace
