@@ -247,12 +247,7 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
 }
 
-int ParseDestination(Assembly& a, std::string_view text) {
-  // Mostly a single F or W, which needs no trimming.
-  if (text.size() == 1) {
-    if (text[0] == 'F' || text[0] == 'f') return 1;
-    if (text[0] == 'W' || text[0] == 'w') return 0;
-  }
+int ParseDestinationInFull(Assembly& a, std::string_view text) {
   text = Trimmed(text);
   if (text.empty()) {
     if (a.target.CurrentCore != cfCore16Enhanced) ReportMessage(a, TMessage::m305DefaultDestination);
