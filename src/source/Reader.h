@@ -37,15 +37,14 @@ struct ReaderState {
   uint32_t StatementsSincePump = 0;
 
   // Line facts: what pass 1's parse found of a file line that depends on its text alone,
-  // one byte a line (see LineFactOf in Reader.cpp), so that pass 2 parses the same text
+  // one byte a line (see kFactLabelFirst in Reader.cpp), so that pass 2 parses the same text
   // without looking its words up again. They hold only while the file's text is the one
   // they were read from, and the instruction tables and extended mode those of pass 1.
   bool KeepLineFacts = true;  // tests turn it off to compare with the full parse
   std::vector<uint8_t> Facts;  // the facts of every file, one file after another
   std::vector<TLineFactsSpan> FactsOfFile;  // by file number
-  // Pass 1: the facts of the file read at each include depth, and its file number.
+  // Pass 1: the facts of the file read at each include depth.
   std::array<std::vector<uint8_t>, kMaxIncludeDepth + 1> FactsRead{};
-  std::array<uint32_t, kMaxIncludeDepth + 1> FactsReadFile{};
   // Pass 2: the facts of the file read at each include depth (none when Count is 0).
   std::array<const uint8_t*, kMaxIncludeDepth + 1> DepthFacts{};
   std::array<uint32_t, kMaxIncludeDepth + 1> DepthFactCount{};
