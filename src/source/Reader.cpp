@@ -990,6 +990,7 @@ static_assert(kFactOpcodeRows < kFactRow, "the row bits hold every instruction r
 // them. One lookup gives the word's rows in every table; an instruction wins over a
 // pseudo-instruction, which wins over a directive, which wins over a macro. factRow is set
 // to the row bits of the word's line fact, 0 when it can have none.
+template <bool Facts>
 [[gnu::always_inline]] inline bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TTokenSpan& token,
                                                     uint64_t head, TStatement& st, unsigned& factRow) {
   const std::string_view word = Piece(statement, token.Begin, token.End);
@@ -1005,13 +1006,15 @@ static_assert(kFactOpcodeRows < kFactRow, "the row bits hold every instruction r
     st.Kind = stInstruction;
     separate = form != 1;
     required = form == 0;
-    factRow = !reserved->ExtendedOnly && static_cast<unsigned>(row) <= kFactOpcodeRows ? static_cast<unsigned>(row) : 0;
+    if constexpr (Facts)
+      factRow = !reserved->ExtendedOnly && static_cast<unsigned>(row) <= kFactOpcodeRows ? static_cast<unsigned>(row) : 0;
   } else if (reserved && reserved->Pseudo != 0) {
     row = reserved->Pseudo;
     if (column1) ReportWarning(a, TWarning::w204PseudoInColumn1, word);
     st.Kind = stPseudo;
     separate = required = a.isa.Pseudos[row - 1].HasOperand;
-    factRow = static_cast<unsigned>(row) <= kFactRow - kFactOpcodeRows ? kFactOpcodeRows + static_cast<unsigned>(row) : 0;
+    if constexpr (Facts)
+      factRow = static_cast<unsigned>(row) <= kFactRow - kFactOpcodeRows ? kFactOpcodeRows + static_cast<unsigned>(row) : 0;
   } else if (reserved && reserved->Directive != 0) {
     row = reserved->Directive;
     if (column1 && word.front() != '#') ReportWarning(a, TWarning::w205DirectiveInColumn1, word);
@@ -1029,17 +1032,18 @@ static_assert(kFactOpcodeRows < kFactRow, "the row bits hold every instruction r
     if (st.Operands.empty() && required) {
       ReportError(a, TError::e128MissingArgument);
       st.Ok = false;
-      factRow = 0;
+      if constexpr (Facts) factRow = 0;
     }
   } else if (!TrimmedRest(rest).empty()) {
     ReportWarning(a, TWarning::w211ExtraneousArguments);
-    factRow = 0;
+    if constexpr (Facts) factRow = 0;
   }
   return true;
 }
 
 // The statement parser, inlined into the dispatcher: st (as constructed) is filled, and
-// `fact` is what a line fact of the statement would be (0 when it can have none).
+// with Facts, `fact` is what a line fact of the statement would be (0 when it can have none).
+template <bool Facts>
 [[gnu::always_inline]] inline void ParseStatementInto(Assembly& a, std::string_view statement, TStatement& st,
                                                       unsigned& fact) {
   fact = 0;
@@ -1057,8 +1061,9 @@ static_assert(kFactOpcodeRows < kFactRow, "the row bits hold every instruction r
   }
   if (t.Kind == tkEnd) return;
   unsigned row = 0;
-  if (ClassifyMnemonic(a, statement, t, head, st, row)) {
-    if (t.Begin != 0) fact = row;  // column 1 may be warned about
+  if (ClassifyMnemonic<Facts>(a, statement, t, head, st, row)) {
+    if constexpr (Facts)
+      if (t.Begin != 0) fact = row;  // column 1 may be warned about
     return;
   }
 
@@ -1080,7 +1085,8 @@ static_assert(kFactOpcodeRows < kFactRow, "the row bits hold every instruction r
     return;
   }
   if (t.Kind == tkEnd) {
-    if (labelFact && next == statement.size()) fact = kFactLabelFirst;
+    if constexpr (Facts)
+      if (labelFact && next == statement.size()) fact = kFactLabelFirst;
     return;
   }
   if (t.Kind == tkOperator) {
@@ -1095,10 +1101,10 @@ static_assert(kFactOpcodeRows < kFactRow, "the row bits hold every instruction r
     }
     return;
   }
-  if (!ClassifyMnemonic(a, statement, t, head, st, row)) {
+  if (!ClassifyMnemonic<Facts>(a, statement, t, head, st, row)) {
     ReportError(a, TError::e122IllegalOpcode, Piece(statement, t.Begin, t.End));
     st.Ok = false;
-  } else if (labelFact && row != 0) {
+  } else if (Facts && labelFact && row != 0) {
     fact = kFactLabelFirst | row;
   }
 }
@@ -1201,7 +1207,7 @@ TToken ScanToken(std::string_view text, int& pos) {
 TStatement ParseStatement(Assembly& a, std::string_view statement) {
   TStatement st;
   unsigned fact = 0;
-  ParseStatementInto(a, statement, st, fact);
+  ParseStatementInto<false>(a, statement, st, fact);
   return st;
 }
 
@@ -1267,8 +1273,12 @@ namespace {
     TStatement st;
     if (fact == 0 || !ParseByFact(a, statement, fact, st)) {
       unsigned found = 0;
-      ParseStatementInto(a, statement, st, found);
-      if (factLine != 0 && found != 0) KeepLineFact(a, found, factLine);
+      if (factLine == 0) {
+        ParseStatementInto<false>(a, statement, st, found);
+      } else {
+        ParseStatementInto<true>(a, statement, st, found);
+        if (found != 0) KeepLineFact(a, found, factLine);
+      }
     }
     if (st.Ok) {
       // Conditional directives run in skipped regions too, so that nesting stays right.
