@@ -14,14 +14,16 @@ namespace korax {
 // Whether a word whose first byte lies at address passes every check of StoreCodeWord
 // without a word: no __MAXROM/__BADROM check can apply, it lies within the device's
 // program memory, its hex format reaches it and no address wraps. Each condition is
-// monotone in the address, so a run of words passes when its last word does.
+// monotone in the address, so a run of words passes when its last word does. Without
+// AskFormat the hex format is not asked (nothing is called): false then when it would be.
+template <bool AskFormat = true>
 [[gnu::always_inline]] inline bool WordChecksQuiet(const Assembly& a, int64_t address) {
   const bool object = a.options.ObjectMode;
   if (!object && (a.maps.MaxRomLimit != -1 || !a.maps.BadRom.empty())) return false;
   const int64_t checked = a.target.AddressesPerWord == 1 ? address / 2 : address;
   if (checked > a.device.MaxRomAddress) return false;
   if (!object && address >= 0x10000 && a.hex.HexFormat != hfInhx32 &&
-      !HexFormatReaches(static_cast<THexFormat>(a.hex.HexFormat), static_cast<uint32_t>(address)))
+      (!AskFormat || !HexFormatReaches(static_cast<THexFormat>(a.hex.HexFormat), static_cast<uint32_t>(address))))
     return false;
   return address < 0x20000 || a.cod.ConfigWordWrite || a.target.CurrentCore == cfCore16Enhanced;
 }
@@ -61,12 +63,14 @@ void ReportLayoutNote(Assembly& a, uint8_t note);
 }
 
 // Pass 1: moves the location counter over `words` words, as StoreCodeWord does, when none
-// of its checks can fire for any of them; false, and nothing changed, otherwise.
+// of its checks can fire for any of them; false, and nothing changed, otherwise (also when
+// the hex format would have to be asked, without AskFormat).
+template <bool AskFormat = true>
 [[gnu::always_inline]] inline bool SkipCodeWords(Assembly& a, int words) {
   if (!a.FirstPass || words <= 0) return false;
   const uint32_t step = a.target.CurrentCore == cfMemory8 ? 1u : 2u;
   const int64_t lc = static_cast<uint32_t>(a.target.LocationCounter);
-  if (!WordChecksQuiet(a, lc + int64_t{step} * (words - 1))) return false;
+  if (!WordChecksQuiet<AskFormat>(a, lc + int64_t{step} * (words - 1))) return false;
   a.target.LocationCounter = static_cast<int32_t>(static_cast<uint32_t>(lc + int64_t{step} * words));
   return true;
 }

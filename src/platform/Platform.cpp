@@ -428,6 +428,7 @@ bool TextReader::OpenResolved(std::string_view resolved, int64_t knownSize, File
     text_ = std::move(text);
     path_.assign(resolved);
     loaded_ = true;
+    ++loads_;
   }
   pos_ = 0;
   open_ = true;
@@ -442,6 +443,7 @@ bool TextReader::OpenText(std::string_view path, std::string_view text) {
     text_.append(kPadding, '\0');
     path_.assign(path);
     loaded_ = true;
+    ++loads_;
   }
   pos_ = 0;
   open_ = true;

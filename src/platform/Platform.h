@@ -168,6 +168,8 @@ class TextReader {
   void Rewind();
   void Close();  // ends the reading; the text stays for the next Open of the same file
   std::string_view OpenedPath() const { return path_; }
+  // How many texts this reader has loaded: unchanged while an open reads the text held.
+  uint32_t Loads() const { return loads_; }
 
  private:
   std::pmr::string path_{std::pmr::new_delete_resource()};  // the resolved path whose text is held
@@ -176,6 +178,7 @@ class TextReader {
   size_t pos_ = 0;
   bool loaded_ = false;
   bool open_ = false;
+  uint32_t loads_ = 0;
 
   // Past the line of `length` bytes just found, over its end: CR LF is one, a lone CR or LF another.
   void StepOver(size_t length) {

@@ -210,7 +210,41 @@ void RemoveIncludeEntry(Assembly& a) {
   }
 }
 
+// Pass 1: the facts of the lines of the file read at `depth`, whose reading ends, are kept
+// for pass 2 under its file number.
+void KeepLineFactsOf(Assembly& a, int32_t depth) {
+  ReaderState& r = a.reader;
+  std::vector<uint8_t>& read = r.FactsRead[static_cast<size_t>(depth)];
+  const TSourceFile* f = a.source.SourceFiles[static_cast<size_t>(depth)];
+  if (f && !read.empty() && r.KeepLineFacts) {
+    if (r.FactsOfFile.size() <= f->FileNumber) r.FactsOfFile.resize(f->FileNumber + size_t{1});
+    r.FactsOfFile[f->FileNumber] = {static_cast<uint32_t>(r.Facts.size()), static_cast<uint32_t>(read.size()),
+                                    f->File.Loads()};
+    // The first file's facts become the run's as they are, without a copy.
+    if (r.Facts.empty())
+      r.Facts.swap(read);
+    else
+      r.Facts.insert(r.Facts.end(), read.begin(), read.end());
+  }
+  read.clear();
+}
+
+// Pass 2: the facts of the file just opened at `depth`, when pass 1 read them from the text
+// the file holds now.
+void TakeLineFactsOf(Assembly& a, int32_t depth, const TSourceFile& f) {
+  ReaderState& r = a.reader;
+  const size_t d = static_cast<size_t>(depth);
+  r.DepthFactCount[d] = 0;
+  r.DepthFacts[d] = nullptr;
+  if (!r.KeepLineFacts || r.FactsMixed || f.FileNumber >= r.FactsOfFile.size()) return;
+  const TLineFactsSpan& span = r.FactsOfFile[f.FileNumber];
+  if (span.Count == 0 || span.Loads != f.File.Loads()) return;
+  r.DepthFacts[d] = r.Facts.data() + span.At;
+  r.DepthFactCount[d] = span.Count;
+}
+
 void CloseIncludeFile(Assembly& a) {
+  if (a.FirstPass) KeepLineFactsOf(a, a.source.IncludeDepth);
   if (TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth]) {
     f->TotalLines = f->CurrentLine;
     f->File.Close();
@@ -696,6 +730,8 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
   // short, without a tab, and without a quote or '#' before its comment. It is its own listed
   // copy, and its statement is the part before the comment without the blanks that end it,
   // as the full path below makes them.
+  source.Fact = 0;
+  source.FactLine = 0;
   const TSourceKind kind = LineSourceHere(a);
   if (IsFileSource(kind) && !a.macros.DeliveredLine && a.options.CaseSensitive) {
     TSourceFile* f = a.source.SourceFiles[a.source.IncludeDepth];
@@ -732,6 +768,13 @@ void PrepareCopiedLine(Assembly& a, TSourceLine& source, const TLineScan& scan, 
         while (end > 0 && raw[end - 1] == ' ') --end;
         source.Line = raw;
         source.Statement = raw.substr(0, end);
+        // The statement is the file's text: its fact, found in pass 1 or to be found now.
+        const size_t depth = static_cast<size_t>(a.source.IncludeDepth);
+        if (a.FirstPass) {
+          if (a.reader.KeepLineFacts) source.FactLine = f->CurrentLine;
+        } else if (f->CurrentLine <= a.reader.DepthFactCount[depth]) {
+          source.Fact = a.reader.DepthFacts[depth][f->CurrentLine - 1];
+        }
         return;
       }
       ReadOtherFileLine(a, *f, raw, mark, source);
@@ -925,12 +968,30 @@ packedName:
   return true;
 }
 
+// ---- Line facts ----
+//
+// A line fact is one byte: 0 for none; else the statement is, when kFactLabelFirst is set, a
+// label in column 1 (shorter than kMaxName, not a reserved word, named by no macro, with
+// an optional ':') and then, when the row bits are not 0, the mnemonic; without it the
+// mnemonic comes first, after column 1. The row bits are the instruction's row (up to
+// kFactOpcodeRows) or kFactOpcodeRows plus the pseudo-instruction's row. The mnemonic is
+// its row's name as written, followed by its operands (or by nothing, for a row without
+// them), and the parse reported nothing. All of that follows from the statement's text
+// and, for the words, from the instruction tables and the extended mode: with the same
+// text and the same tables, and no macro to name the label, the parse finds it again.
+inline constexpr uint8_t kFactLabelFirst = 0x80;
+inline constexpr uint8_t kFactRow = 0x7F;
+inline constexpr unsigned kFactOpcodeRows = InstructionSetState::kMaxRows;
+static_assert(kFactOpcodeRows < kFactRow, "the row bits hold every instruction row and some pseudo rows");
+
 // Classifies the name token (its head packed by the scanner) as an instruction, a
 // pseudo-instruction, a directive or a macro call and fills st; false when it is none of
 // them. One lookup gives the word's rows in every table; an instruction wins over a
-// pseudo-instruction, which wins over a directive, which wins over a macro.
+// pseudo-instruction, which wins over a directive, which wins over a macro. factRow is set
+// to the row bits of the word's line fact, 0 when it can have none.
+template <bool Facts>
 [[gnu::always_inline]] inline bool ClassifyMnemonic(Assembly& a, std::string_view statement, const TTokenSpan& token,
-                                                    uint64_t head, TStatement& st) {
+                                                    uint64_t head, TStatement& st, unsigned& factRow) {
   const std::string_view word = Piece(statement, token.Begin, token.End);
   const std::string_view rest = Piece(statement, token.End, statement.size());
   const bool column1 = token.Begin == 0 && a.listing.FixedFormat;
@@ -944,11 +1005,15 @@ packedName:
     st.Kind = stInstruction;
     separate = form != 1;
     required = form == 0;
+    if constexpr (Facts)
+      factRow = !reserved->ExtendedOnly && static_cast<unsigned>(row) <= kFactOpcodeRows ? static_cast<unsigned>(row) : 0;
   } else if (reserved && reserved->Pseudo != 0) {
     row = reserved->Pseudo;
     if (column1) ReportWarning(a, TWarning::w204PseudoInColumn1, word);
     st.Kind = stPseudo;
     separate = required = a.isa.Pseudos[row - 1].HasOperand;
+    if constexpr (Facts)
+      factRow = static_cast<unsigned>(row) <= kFactRow - kFactOpcodeRows ? kFactOpcodeRows + static_cast<unsigned>(row) : 0;
   } else if (reserved && reserved->Directive != 0) {
     row = reserved->Directive;
     if (column1 && word.front() != '#') ReportWarning(a, TWarning::w205DirectiveInColumn1, word);
@@ -966,35 +1031,46 @@ packedName:
     if (st.Operands.empty() && required) {
       ReportError(a, TError::e128MissingArgument);
       st.Ok = false;
+      if constexpr (Facts) factRow = 0;
     }
   } else if (!TrimmedRest(rest).empty()) {
     ReportWarning(a, TWarning::w211ExtraneousArguments);
+    if constexpr (Facts) factRow = 0;
   }
   return true;
 }
 
-// The statement parser, inlined into the dispatcher.
-[[gnu::always_inline]] inline TStatement ParseStatementHere(Assembly& a, std::string_view statement) {
-  TStatement st;
+// The statement parser, inlined into the dispatcher: st (as constructed) is filled, and
+// with Facts, `fact` is what a line fact of the statement would be (0 when it can have none).
+template <bool Facts>
+[[gnu::always_inline]] inline void ParseStatementInto(Assembly& a, std::string_view statement, TStatement& st,
+                                                      unsigned& fact) {
+  fact = 0;
   uint64_t head = 0;
   TTokenSpan t = ScanTokenHere(statement, 0, head);
   if (t.Kind == tkIllegal) {
     ReportError(a, TError::e108IllegalCharacter, Piece(statement, t.Begin, t.End));
     st.Ok = false;
-    return st;
+    return;
   }
   if (t.Kind == tkOperator) {
     ReportError(a, TError::e111MissingSymbol);
     st.Ok = false;
-    return st;
+    return;
   }
-  if (t.Kind == tkEnd) return st;
-  if (ClassifyMnemonic(a, statement, t, head, st)) return st;
+  if (t.Kind == tkEnd) return;
+  unsigned row = 0;
+  if (ClassifyMnemonic<Facts>(a, statement, t, head, st, row)) {
+    if constexpr (Facts)
+      if (t.Begin != 0) fact = row;  // column 1 may be warned about
+    return;
+  }
 
   // Not a mnemonic: the label.
   const std::string_view label = Piece(statement, t.Begin, t.End);
   if (t.Begin != 0 && a.listing.FixedFormat) ReportWarning(a, TWarning::w207LabelAfterColumn1, label);
   if (label.size() > static_cast<size_t>(kMaxName)) ReportWarning(a, TWarning::w208LabelTruncated, label);
+  const bool labelFact = t.Begin == 0 && label.size() < static_cast<size_t>(kMaxName);
   st.Label = CutView(label, kMaxName);
   size_t next = t.End;
   if (next < statement.size() && statement[next] == ':') ++next;
@@ -1005,9 +1081,13 @@ packedName:
       ReportError(a, TError::e108IllegalCharacter, Piece(statement, t.Begin, t.End));
       st.Ok = false;
     }
-    return st;
+    return;
   }
-  if (t.Kind == tkEnd) return st;
+  if (t.Kind == tkEnd) {
+    if constexpr (Facts)
+      if (labelFact && next == statement.size()) fact = kFactLabelFirst;
+    return;
+  }
   if (t.Kind == tkOperator) {
     st.Mnemonic = Piece(statement, t.Begin, t.End);
     st.Kind = stAssignment;
@@ -1018,13 +1098,92 @@ packedName:
         st.Ok = false;
       }
     }
-    return st;
+    return;
   }
-  if (!ClassifyMnemonic(a, statement, t, head, st)) {
+  if (!ClassifyMnemonic<Facts>(a, statement, t, head, st, row)) {
     ReportError(a, TError::e122IllegalOpcode, Piece(statement, t.Begin, t.End));
     st.Ok = false;
+  } else if (Facts && labelFact && row != 0) {
+    fact = kFactLabelFirst | row;
   }
-  return st;
+}
+
+// The tables or the mode of a fact differ from those of the facts before it: the first
+// fact sets them, any other leaves every fact unused. False when the fact is not to be kept.
+[[gnu::noinline]] bool NoteFactsContext(Assembly& a) {
+  ReaderState& r = a.reader;
+  if (r.FactsExtendedMode != ReaderState::kNoFactsMode) {
+    r.FactsMixed = true;
+    return false;
+  }
+  r.FactsOpcodes = a.isa.Opcodes;
+  r.FactsExtendedMode = a.target.ExtendedMode;
+  return true;
+}
+
+// Facts of lines without one before the line `line` (from 1) of a file.
+[[gnu::noinline]] void PadFacts(std::vector<uint8_t>& read, uint32_t line) { read.resize(line - 1); }
+
+// Whether the tables and the mode are those of the facts (the pseudo-instruction table is
+// installed with the instruction table, the one of its core).
+[[gnu::always_inline]] inline bool InFactsContext(const Assembly& a) {
+  return a.reader.FactsOpcodes == a.isa.Opcodes && a.reader.FactsExtendedMode == a.target.ExtendedMode;
+}
+
+// Pass 1: keeps the fact found of the statement of line `line` (from 1) just read from the
+// file at the current include depth (the text of the line before its comment).
+[[gnu::always_inline]] inline void KeepLineFact(Assembly& a, unsigned fact, uint32_t line) {
+  if (!InFactsContext(a) && !NoteFactsContext(a)) return;
+  std::vector<uint8_t>& read = a.reader.FactsRead[static_cast<size_t>(a.source.IncludeDepth)];
+  if (read.size() + 1 != line) PadFacts(read, line);
+  read.push_back(static_cast<uint8_t>(fact));
+}
+
+// Pass 2: the parse of a statement (the text of its file line before the comment) from
+// the fact pass 1 found of it, when the tables and the mode are pass 1's and no macro can
+// name its label: st as ParseStatementHere makes it. False when the fact cannot be used.
+[[gnu::always_inline]] inline bool ParseByFact(const Assembly& a, std::string_view statement, uint8_t fact,
+                                               TStatement& st) {
+  if (!InFactsContext(a)) return false;
+  size_t at = 0;
+  if ((fact & kFactLabelFirst) != 0) {
+    if (!a.macros.Table.empty()) return false;
+    uint64_t head = 0;
+    const TTokenSpan t = ScanTokenHere(statement, 0, head);
+    st.Label = Piece(statement, 0, t.End);
+    at = t.End;
+    if (at < statement.size() && statement[at] == ':') ++at;
+    if ((fact & kFactRow) == 0) return true;
+    at = SkipBlanks(statement, at);
+  } else {
+    at = SkipBlanks(statement, 0);
+  }
+  const unsigned row = fact & kFactRow;
+  std::string_view name;
+  bool separate = false;
+  if (row <= kFactOpcodeRows) {
+    if (static_cast<int>(row) > a.isa.OpcodeCount) return false;
+    const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
+    name = info.Name;
+    separate = info.OperandForm != kOperandsNone;
+    st.Kind = stInstruction;
+    st.Index = static_cast<int>(row);
+  } else {
+    const int pseudo = static_cast<int>(row - kFactOpcodeRows);
+    if (pseudo > a.isa.PseudoCount) return false;
+    const TPseudoInfo& info = a.isa.Pseudos[pseudo - 1];
+    name = info.Name;
+    separate = info.HasOperand;
+    st.Kind = stPseudo;
+    st.Index = pseudo;
+  }
+  const size_t end = at + name.size();
+  if (end > statement.size()) return false;
+  st.Mnemonic = Piece(statement, at, end);
+  // The statement ends without a blank (the file line's text before the comment, without
+  // the spaces that end it, and no tab in it).
+  if (separate) st.Operands = Piece(statement, SkipBlanksInField(statement, end), statement.size());
+  return true;
 }
 
 }  // namespace
@@ -1044,7 +1203,12 @@ TToken ScanToken(std::string_view text, int& pos) {
   return t;
 }
 
-TStatement ParseStatement(Assembly& a, std::string_view statement) { return ParseStatementHere(a, statement); }
+TStatement ParseStatement(Assembly& a, std::string_view statement) {
+  TStatement st;
+  unsigned fact = 0;
+  ParseStatementInto<false>(a, statement, st, fact);
+  return st;
+}
 
 // ---- Statement execution ----
 
@@ -1088,7 +1252,9 @@ namespace {
 namespace {
 
 // ProcessStatement itself, inlined into the line loop.
-[[gnu::always_inline]] inline void ProcessStatementHere(Assembly& a, std::string_view line, std::string_view statement) {
+// `fact` and `factLine` are those of TSourceLine.
+[[gnu::always_inline]] inline void ProcessStatementHere(Assembly& a, std::string_view line, std::string_view statement,
+                                                        uint8_t fact = 0, uint32_t factLine = 0) {
   if (a.reader.StatementCut) {
     // The line is still cut as it always was, but no longer without a word.
     a.reader.StatementCut = false;
@@ -1103,7 +1269,16 @@ namespace {
     a.cursor.ListObjectField.clear();
     a.expansion.MacroCallLine = false;
     a.expansion.ExitmLine = false;
-    TStatement st = ParseStatementHere(a, statement);
+    TStatement st;
+    if (fact == 0 || !ParseByFact(a, statement, fact, st)) {
+      unsigned found = 0;
+      if (factLine == 0) {
+        ParseStatementInto<false>(a, statement, st, found);
+      } else {
+        ParseStatementInto<true>(a, statement, st, found);
+        if (found != 0) KeepLineFact(a, found, factLine);
+      }
+    }
     if (st.Ok) {
       // Conditional directives run in skipped regions too, so that nesting stays right.
       // Outside every IF level the assembly is active, which spares the call.
@@ -1151,15 +1326,46 @@ void ProcessStatement(Assembly& a, const std::string_view& line, const std::stri
   ProcessStatementHere(a, line, statement);
 }
 
+namespace {
+
+// Where each pass starts with the line facts: pass 1 finds them anew, pass 2 takes the
+// main file's.
+void StartLineFacts(Assembly& a) {
+  ReaderState& r = a.reader;
+  r.DepthFacts.fill(nullptr);
+  r.DepthFactCount.fill(0);
+  if (a.FirstPass) {
+    r.Facts.clear();
+    r.FactsOfFile.clear();
+    for (std::vector<uint8_t>& read : r.FactsRead) read.clear();
+    r.FactsOpcodes = nullptr;
+    r.FactsExtendedMode = ReaderState::kNoFactsMode;
+    r.FactsMixed = false;
+  } else if (const TSourceFile* main = a.source.SourceFiles[0]) {
+    TakeLineFactsOf(a, 0, *main);
+  }
+}
+
+// Pass 1 ends: the facts of the files still read are kept, the buffers they were found in
+// given back (the bytes a buffer holds past its facts are never touched).
+void EndLineFacts(Assembly& a) {
+  ReaderState& r = a.reader;
+  for (int32_t depth = std::min<int32_t>(a.source.IncludeDepth, kMaxIncludeDepth); depth >= 0; --depth) KeepLineFactsOf(a, depth);
+  for (std::vector<uint8_t>& read : r.FactsRead) std::vector<uint8_t>().swap(read);
+}
+
+}  // namespace
+
 void ProcessSourceLines(Assembly& a) {
   TSourceLine source;
   source.LineText.reserve(kMaxText + 1);
   source.StatementText.reserve(kMaxText + 1);
   const uint32_t pumpInterval = std::max<uint32_t>(a.ui.PumpInterval(), 1);
+  StartLineFacts(a);
   for (;;) {
     ReadSourceLineHere(a, source);
     if (a.Aborted || a.source.SourceExhausted || a.source.EndSeen) break;  // this line is not processed
-    ProcessStatementHere(a, source.Line, source.Statement);
+    ProcessStatementHere(a, source.Line, source.Statement, source.Fact, source.FactLine);
     if (++a.reader.StatementsSincePump >= pumpInterval) {
       a.reader.StatementsSincePump = 0;
       if (a.ui.PumpMessages()) {
@@ -1168,6 +1374,7 @@ void ProcessSourceLines(Assembly& a) {
       }
     }
   }
+  if (a.FirstPass) EndLineFacts(a);
 }
 
 int32_t CombineAssignment(std::string_view op, int32_t current, int32_t value, bool& divideByZero) {
@@ -1310,6 +1517,10 @@ void HandleInclude(Assembly& a, std::string_view, std::string_view operands) {
   f->Identity = &include.Identity;
   f->CurrentLine = 0;  // a file read again counts its lines from 1 again
   a.source.SourceFiles[a.source.IncludeDepth] = f;
+  if (a.FirstPass)
+    a.reader.FactsRead[static_cast<size_t>(a.source.IncludeDepth)].clear();
+  else
+    TakeLineFactsOf(a, a.source.IncludeDepth, *f);
   if (a.FirstPass && a.options.ObjectMode) AddFileSymbol(a, *f);
   // A run inside a program notes where each include was met (file numbers for now).
   if (a.results && !a.FirstPass && a.source.IncludeDepth > 0)

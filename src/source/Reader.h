@@ -3,10 +3,13 @@
 // the assignment statements.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/NewTypes.h"
 #include "source/Substitute.h"
 
 namespace korax {
@@ -14,6 +17,15 @@ namespace korax {
 struct Assembly;
 struct TIncludeIdentity;
 struct TMacro;
+struct TOpcodeInfo;
+
+// Where pass 1's line facts of one file lie in ReaderState::Facts, and the load of the
+// file's text (TextReader::Loads) they were read from.
+struct TLineFactsSpan {
+  uint32_t At = 0;
+  uint32_t Count = 0;
+  uint32_t Loads = 0;
+};
 
 struct ReaderState {
   bool StatementCut = false;  // the line just read lost part of its statement to the length limit
@@ -24,6 +36,26 @@ struct ReaderState {
   uint32_t ProgressFrom = 0, ProgressUntil = 0, ProgressTotal = 0;
   // Statements processed in this run since the front end's PumpMessages was last called.
   uint32_t StatementsSincePump = 0;
+
+  // Line facts: what pass 1's parse found of a file line that depends on its text alone,
+  // one byte a line (see kFactLabelFirst in Reader.cpp), so that pass 2 parses the same text
+  // without looking its words up again. They hold only while the file's text is the one
+  // they were read from, and the instruction tables and extended mode those of pass 1.
+  bool KeepLineFacts = true;  // tests turn it off to compare with the full parse
+  std::vector<uint8_t> Facts;  // the facts of every file, one file after another
+  std::vector<TLineFactsSpan> FactsOfFile;  // by file number
+  // Pass 1: the facts of the file read at each include depth.
+  std::array<std::vector<uint8_t>, kMaxIncludeDepth + 1> FactsRead{};
+  // Pass 2: the facts of the file read at each include depth (none when Count is 0).
+  std::array<const uint8_t*, kMaxIncludeDepth + 1> DepthFacts{};
+  std::array<uint32_t, kMaxIncludeDepth + 1> DepthFactCount{};
+  // The instruction table and extended mode under which pass 1 found its facts (the mode
+  // kNoFactsMode before the first); FactsMixed when they changed while it did, which leaves
+  // every fact unused.
+  static constexpr uint8_t kNoFactsMode = 0xFF;
+  const TOpcodeInfo* FactsOpcodes = nullptr;
+  uint8_t FactsExtendedMode = kNoFactsMode;
+  bool FactsMixed = false;
 };
 
 // A line as ReadSourceLine prepares it: Line is listed, Statement (the code before the
@@ -34,6 +66,11 @@ struct TSourceLine {
   std::string_view Line, Statement;
   std::string LineText, StatementText;
   TReadStatement Substituted;  // a file line's statement substituted on the way
+  // A file line whose statement is its text before the comment: in pass 2 the fact pass 1
+  // found of it (0 for none), in pass 1 its line number when the fact its parse finds is
+  // kept (0 otherwise).
+  uint8_t Fact = 0;
+  uint32_t FactLine = 0;
 };
 
 void ReadSourceLine(Assembly& a, TSourceLine& source);

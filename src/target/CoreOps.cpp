@@ -197,13 +197,25 @@ const TPseudoInfo& PseudoRow(const Assembly& a, int row) { return a.isa.Pseudos[
 namespace {
 
 // Pass 1 of DispatchInstruction: the words placed by size, or the encoder run.
-[[gnu::noinline]] void DispatchInPassOne(Assembly& a, int row, std::string_view operands) {
+[[gnu::noinline]] void DispatchInPassOneInFull(Assembly& a, int row, std::string_view operands) {
   const TOpcodeInfo& info = a.isa.Opcodes[row - 1];
   if (row <= InstructionSetState::kMaxRows &&
       PlacedBySize(a, a.isa.OpcodeWords[static_cast<size_t>(row - 1)],
                    a.isa.OpcodeObjectWords[static_cast<size_t>(row - 1)], operands))
     return;
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
+}
+
+// The same, the common case first: outside object mode, words that the location counter
+// moves over without a check that could fire, as PlacedBySize places them then, when no hex
+// format has to be asked: nothing is called. Anything else takes the full way, from the
+// start (nothing was changed here).
+[[gnu::noinline]] void DispatchInPassOne(Assembly& a, int row, std::string_view operands) {
+  if (row <= InstructionSetState::kMaxRows && !a.options.ObjectMode) {
+    const uint8_t words = a.isa.OpcodeWords[static_cast<size_t>(row - 1)];
+    if (words != 0 && OperandsLeftForPassTwo(a, operands) && SkipCodeWords<false>(a, words)) return;
+  }
+  return DispatchInPassOneInFull(a, row, operands);
 }
 
 }  // namespace
@@ -235,12 +247,7 @@ void DispatchPseudo(Assembly& a, int row, std::string_view operands) {
   info.Encoder(a, static_cast<uint16_t>(info.Opcode & 0xFFFF), operands.substr(0, kMaxLine));
 }
 
-int ParseDestination(Assembly& a, std::string_view text) {
-  // Mostly a single F or W, which needs no trimming.
-  if (text.size() == 1) {
-    if (text[0] == 'F' || text[0] == 'f') return 1;
-    if (text[0] == 'W' || text[0] == 'w') return 0;
-  }
+int ParseDestinationInFull(Assembly& a, std::string_view text) {
   text = Trimmed(text);
   if (text.empty()) {
     if (a.target.CurrentCore != cfCore16Enhanced) ReportMessage(a, TMessage::m305DefaultDestination);

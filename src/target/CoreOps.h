@@ -80,7 +80,16 @@ bool SizedWithoutOperands(const Assembly& a, std::string_view operands);
 
 // Destination operand: empty gives 1 (message 305 except on the enhanced 16-bit core),
 // a single "F" or "W" gives 1 or 0, anything else is evaluated and warning-checked 0..1.
-int ParseDestination(Assembly& a, std::string_view text);
+int ParseDestinationInFull(Assembly& a, std::string_view text);
+// Mostly a single F or W (setting bit 5 folds the case of exactly these letters), told inline.
+inline int ParseDestination(Assembly& a, std::string_view text) {
+  if (text.size() == 1) {
+    const char c = static_cast<char>(text[0] | 0x20);
+    if (c == 'f') return 1;
+    if (c == 'w') return 0;
+  }
+  return ParseDestinationInFull(a, text);
+}
 // The operand with one leading "#" removed (literal operands may be written "#k").
 std::string_view StripLiteralPrefix(std::string_view text);
 // A register operand of relocation kind `kind`: evaluated and, unless relocatable, checked
