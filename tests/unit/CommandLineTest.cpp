@@ -29,24 +29,9 @@ struct ProgramResult {
 };
 
 // Runs in a fresh temporary directory, the current one while the test runs.
-class CommandLine : public ::testing::Test {
+class CommandLine : public korax::test::InTempDirectory {
  protected:
-  void SetUp() override {
-    dir_ = korax::test::MakeTempDir("kxcli");
-    ASSERT_FALSE(dir_.empty());
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::current_path(old_, ec);
-    fs::remove_all(dir_, ec);
-  }
-
-  static void Write(const fs::path& p, const std::string& text) {
-    if (p.has_parent_path()) fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  CommandLine() : InTempDirectory("kxcli") {}
 
   // The program with these arguments (each quoted for the shell), through prefix.
   static ProgramResult Run(const std::vector<std::string>& args, const std::string& prefix = "") {
@@ -67,8 +52,6 @@ class CommandLine : public ::testing::Test {
   std::vector<std::string> Files() const { return korax::test::FilesBelow(dir_); }
 
   std::string Cwd() const { return dir_.string() + "/"; }
-
-  fs::path dir_, old_;
 };
 
 const char kSmall[] = "\tprocessor KX14\n\tnop\n\tend\n";

@@ -57,23 +57,9 @@ void ExpectSameRuns(const std::string& file, const std::string& switches) {
   EXPECT_EQ(kept.result, full.result) << file << " " << switches;
 }
 
-class LineFacts : public ::testing::Test {
+class LineFacts : public test::InTempDirectory {
  protected:
-  void SetUp() override {
-    dir_ = test::MakeTempDir("kxfacts");
-    ASSERT_FALSE(dir_.empty());
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::current_path(old_, ec);
-    fs::remove_all(dir_, ec);
-  }
-  static void Write(const std::string& name, const std::string& text) {
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  fs::path dir_, old_;
+  LineFacts() : InTempDirectory("kxfacts") {}
 };
 
 // LATER, a label defined at the end, is unknown to IFDEF in pass 1 and known in pass 2: the
@@ -191,22 +177,11 @@ TEST_F(LineFacts, EveryShapeAssemblesAsTheFullParseGivesIt) {
 }
 
 TEST_F(LineFacts, EveryGoldenSourceAndExampleAssemblesAsTheFullParseGivesIt) {
-  std::vector<fs::path> sources;
-  for (const char* where : {KORAX_GOLDEN_DIR, KORAX_EXAMPLES_DIR}) {
-    for (const auto& e : fs::directory_iterator(where)) {
-      if (e.is_regular_file()) fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::skip_existing);
-      if (e.path().extension() == ".asm") sources.push_back(e.path().filename());
-    }
-  }
-  std::sort(sources.begin(), sources.end());
+  const std::vector<test::SampleSource> sources = test::CopySampleSources(dir_, {KORAX_GOLDEN_DIR, KORAX_EXAMPLES_DIR});
   ASSERT_GT(sources.size(), 20u);
-  for (const fs::path& source : sources) {
-    const std::string text = test::ReadFile(source);
-    std::string switches;
-    const std::string marker = "; korax-args:";
-    if (text.compare(0, marker.size(), marker) == 0) switches = text.substr(marker.size(), text.find_first_of("\r\n") - marker.size());
-    ExpectSameRuns(source.string(), switches);
-    ExpectSameRuns(source.string(), switches + " /o");
+  for (const test::SampleSource& source : sources) {
+    ExpectSameRuns(source.name.string(), source.switches);
+    ExpectSameRuns(source.name.string(), source.switches + " /o");
   }
 }
 

@@ -33,22 +33,13 @@ using korax::test::RecordingFrontEnd;
 constexpr const char* kClean = "\tprocessor KX14\n\tnop\n\tend\n";
 constexpr const char* kWithError = "\tprocessor KX14\n\taddwf\n\tend\n";
 
-class RunOutputs : public ::testing::Test {
+class RunOutputs : public korax::test::InTempDirectory {
  protected:
-  void SetUp() override {
-    dir_ = korax::test::MakeTempDir("kxr");
-    ASSERT_FALSE(dir_.empty());
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
+  RunOutputs() : InTempDirectory("kxr") {}
   void TearDown() override {
     a_.reset();
-    std::error_code ec;
-    fs::current_path(old_, ec);
-    fs::remove_all(dir_, ec);
+    InTempDirectory::TearDown();
   }
-
-  static void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
   int32_t Run(const std::string& commandLine) {
     a_.reset();
@@ -64,7 +55,6 @@ class RunOutputs : public ::testing::Test {
   std::vector<std::string> Files() const { return korax::test::FilesBelow(dir_); }
   std::string Cwd() const { return dir_.string() + "/"; }
 
-  fs::path dir_, old_;
   std::unique_ptr<RecordingFrontEnd> ui_;
   std::unique_ptr<Assembly> a_;
   int failed_ = 0;

@@ -1,11 +1,13 @@
 // Helpers shared by the unit tests: a front end that records what it is shown.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -23,6 +25,32 @@ inline std::filesystem::path MakeTempDir(std::string_view prefix) {
   if (!::mkdtemp(pattern.data())) return {};
   return pattern;
 }
+
+// A test run in a new temporary directory, the current one while it runs; removed after.
+class InTempDirectory : public ::testing::Test {
+ protected:
+  explicit InTempDirectory(std::string_view prefix) : prefix_(prefix) {}
+  void SetUp() override {
+    dir_ = MakeTempDir(prefix_);
+    ASSERT_FALSE(dir_.empty());
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    std::filesystem::remove_all(dir_, ec);
+  }
+  // Writes the bytes to p, making its directories first.
+  static void Write(const std::filesystem::path& p, const std::string& bytes) {
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  std::filesystem::path dir_, old_;
+
+ private:
+  std::string prefix_;
+};
 
 // The debug file's completion steps in the order an assembly runs them (listing aside).
 inline void CompleteCodeImage(Assembly& a) {
@@ -114,5 +142,34 @@ class RecordingFrontEnd final : public FrontEnd {
     return n;
   }
 };
+
+// A source of the golden and example directories, and the switches its first line names
+// ("; korax-args: ...").
+struct SampleSource {
+  std::filesystem::path name;
+  std::string switches;
+};
+// Copies every file of the directories `from` into `into` (the first of a name wins) and gives
+// their sources, sorted by name.
+inline std::vector<SampleSource> CopySampleSources(const std::filesystem::path& into,
+                                                   std::initializer_list<const char*> from) {
+  std::vector<SampleSource> sources;
+  for (const char* where : from) {
+    for (const auto& e : std::filesystem::directory_iterator(where)) {
+      const std::filesystem::path name = e.path().filename();
+      if (!e.is_regular_file() || std::filesystem::exists(into / name)) continue;
+      std::filesystem::copy_file(e.path(), into / name);
+      if (name.extension() == ".asm") sources.push_back({name, {}});
+    }
+  }
+  std::sort(sources.begin(), sources.end(), [](const SampleSource& x, const SampleSource& y) { return x.name < y.name; });
+  const std::string marker = "; korax-args:";
+  for (SampleSource& s : sources) {
+    const std::string text = ReadFile(into / s.name);
+    if (text.compare(0, marker.size(), marker) == 0)
+      s.switches = text.substr(marker.size(), text.find_first_of("\r\n") - marker.size());
+  }
+  return sources;
+}
 
 }  // namespace korax::test
