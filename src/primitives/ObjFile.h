@@ -110,7 +110,6 @@ struct TObjectPart {
   DataFile File;                    // open once spilled (unless it could not be created)
   uint32_t Kept = 0;                // the bytes before the buffer's: in Blocks or in File
   bool Spilled = false;
-  uint32_t Size() const { return Kept + static_cast<uint32_t>(Pending.size()); }
 };
 
 struct ObjectState {

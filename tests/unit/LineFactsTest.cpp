@@ -20,27 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunRecord {
-  std::vector<uint16_t> words;
-  std::vector<std::string> diagnostics;
-  int32_t result = 0;
-};
+using RunRecord = test::PassRecord;
 
 // Assembles `file` of the current directory with the given switches.
 RunRecord Assemble(const std::string& file, const std::string& switches, bool facts) {
-  test::RecordingFrontEnd ui;
-  Assembly a(&ui);
-  a.reader.KeepLineFacts = facts;
-  RunRecord r;
-  ParseCommandLine(a, "korax /q " + switches + " " + file, "");
-  RunPass1(a);
-  RunPass2(a);
-  BuildFiles(a);
-  r.result = a.diag.ErrorCount;
-  r.words = ui.words;
-  for (const auto& d : ui.diagnostics)
-    r.diagnostics.push_back(d.kind + " " + std::to_string(d.number) + " line " + std::to_string(d.line) + ": " + d.text);
-  return r;
+  return test::AssembleByPasses(file, switches, [facts](Assembly& a) { a.reader.KeepLineFacts = facts; });
 }
 
 std::vector<int> Numbers(const RunRecord& r) {
@@ -50,11 +34,7 @@ std::vector<int> Numbers(const RunRecord& r) {
 }
 
 void ExpectSameRuns(const std::string& file, const std::string& switches) {
-  const RunRecord kept = Assemble(file, switches, true);
-  const RunRecord full = Assemble(file, switches, false);
-  EXPECT_EQ(kept.words, full.words) << file << " " << switches;
-  EXPECT_EQ(kept.diagnostics, full.diagnostics) << file << " " << switches;
-  EXPECT_EQ(kept.result, full.result) << file << " " << switches;
+  test::ExpectSameRecords(Assemble(file, switches, true), Assemble(file, switches, false), file + " " + switches);
 }
 
 class LineFacts : public test::InTempDirectory {

@@ -22,41 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunRecord {
-  std::map<std::string, std::pair<int, int32_t>> symbolsAfterPass1;  // name: kind, value
-  int32_t locationAfterPass1 = 0;
-  std::vector<uint16_t> words;
-  std::vector<std::string> diagnostics;
-  int32_t result = 0;
-};
+using RunRecord = test::PassRecord;
 
 // Assembles `file` of the current directory with the given switches, pass by pass.
 RunRecord AssembleByPasses(const std::string& file, const std::string& switches, bool sizing) {
-  test::RecordingFrontEnd ui;
-  Assembly a(&ui);
-  a.isa.SizeInPassOne = sizing;
-  RunRecord r;
-  ParseCommandLine(a, "korax /q " + switches + " " + file, "");
-  RunPass1(a);
-  ForEachSymbol(a, [&](TSymbol& s) { r.symbolsAfterPass1[s.Name] = {s.Kind, s.Value}; });
-  r.locationAfterPass1 = a.target.LocationCounter;
-  RunPass2(a);
-  BuildFiles(a);
-  r.result = a.diag.ErrorCount;
-  r.words = ui.words;
-  for (const auto& d : ui.diagnostics)
-    r.diagnostics.push_back(d.kind + " " + std::to_string(d.number) + " line " + std::to_string(d.line) + ": " + d.text);
-  return r;
+  return test::AssembleByPasses(file, switches, [sizing](Assembly& a) { a.isa.SizeInPassOne = sizing; });
 }
 
 void ExpectSameRuns(const std::string& file, const std::string& switches) {
-  const RunRecord sized = AssembleByPasses(file, switches, true);
-  const RunRecord full = AssembleByPasses(file, switches, false);
-  EXPECT_EQ(sized.symbolsAfterPass1, full.symbolsAfterPass1) << file << " " << switches;
-  EXPECT_EQ(sized.locationAfterPass1, full.locationAfterPass1) << file << " " << switches;
-  EXPECT_EQ(sized.words, full.words) << file << " " << switches;
-  EXPECT_EQ(sized.diagnostics, full.diagnostics) << file << " " << switches;
-  EXPECT_EQ(sized.result, full.result) << file << " " << switches;
+  test::ExpectSameRecords(AssembleByPasses(file, switches, true), AssembleByPasses(file, switches, false),
+                          file + " " + switches);
 }
 
 class PassOneSizing : public test::InTempDirectory {

@@ -9,12 +9,16 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Assembly.h"
+#include "driver/AsmInit.h"
+#include "driver/Korax.h"
 #include "output/CodFile.h"
+#include "symbols/Symbols.h"
 
 namespace korax::test {
 
@@ -170,6 +174,46 @@ inline std::vector<SampleSource> CopySampleSources(const std::filesystem::path& 
       s.switches = text.substr(marker.size(), text.find_first_of("\r\n") - marker.size());
   }
   return sources;
+}
+
+// What a run of a source gave, pass by pass: the symbols and the location counter pass 1
+// left, the words stored, every diagnostic ("kind number line N: text") and the error count.
+struct PassRecord {
+  std::map<std::string, std::pair<int, int32_t>> symbolsAfterPass1;  // name: kind, value
+  int32_t locationAfterPass1 = 0;
+  std::vector<uint16_t> words;
+  std::vector<std::string> diagnostics;
+  int32_t result = 0;
+};
+
+// Assembles `file` of the current directory with the given switches, pass by pass, the
+// assembly set up by `configure` first.
+template <typename Configure>
+PassRecord AssembleByPasses(const std::string& file, const std::string& switches, Configure&& configure) {
+  RecordingFrontEnd ui;
+  Assembly a(&ui);
+  configure(a);
+  PassRecord r;
+  ParseCommandLine(a, "korax /q " + switches + " " + file, "");
+  RunPass1(a);
+  ForEachSymbol(a, [&](TSymbol& s) { r.symbolsAfterPass1[s.Name] = {s.Kind, s.Value}; });
+  r.locationAfterPass1 = a.target.LocationCounter;
+  RunPass2(a);
+  BuildFiles(a);
+  r.result = a.diag.ErrorCount;
+  r.words = ui.words;
+  for (const auto& d : ui.diagnostics)
+    r.diagnostics.push_back(d.kind + " " + std::to_string(d.number) + " line " + std::to_string(d.line) + ": " + d.text);
+  return r;
+}
+
+// Expects two runs to agree in everything PassRecord holds.
+inline void ExpectSameRecords(const PassRecord& x, const PassRecord& y, const std::string& what) {
+  EXPECT_EQ(x.symbolsAfterPass1, y.symbolsAfterPass1) << what;
+  EXPECT_EQ(x.locationAfterPass1, y.locationAfterPass1) << what;
+  EXPECT_EQ(x.words, y.words) << what;
+  EXPECT_EQ(x.diagnostics, y.diagnostics) << what;
+  EXPECT_EQ(x.result, y.result) << what;
 }
 
 }  // namespace korax::test
